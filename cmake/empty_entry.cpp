@@ -1,0 +1,1 @@
+// Stands in for the module's entry file until the entry exists; defines nothing.
