@@ -21,6 +21,8 @@ namespace {
 class LocalizedTextTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Death tests re-run the test in a new process, so nothing has been looked up there.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     PlatformStandin::ResetBundleOverride();
     PlatformStandin::SetCallOnSubscribe(true);
     PlatformStandin::SetLanguage("en");
