@@ -1,7 +1,7 @@
 // Safe assertions: a failed internal check is reported (log, trace event, stack trace) and
 // execution goes on, unless the process was set up to stop in the debugger or to abort.
 //
-//   if (!COMMON_SAFE_ASSERT(count > 0)) return;  // false: handler off or stopped in the debugger
+//   if (!(count > 0)) { COMMON_SAFE_ASSERT(count > 0); return kFallback; }
 #pragma once
 #include <string>
 
