@@ -5,6 +5,8 @@
 //   if (!e.IsSuccess()) throw e;
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "core/common/error_location.h"
 #include "core/common/error_record.h"
@@ -73,6 +75,22 @@ class PLATFORM_API Error {
 
   // Releases one reference of `record` and of every inner record it was the last holder of.
   static void ReleaseRecords(ErrorRecord* record) noexcept;
+
+  // The chain's byte form: the version byte 0x01, then every record, outermost first. The
+  // caller owns the array; `size` receives its length.
+  std::unique_ptr<uint8_t[]> Serialize(uint32_t& size) const;
+  // The chain read back from `bytes[0, size)`, which is all it reads. Never fails: a malformed
+  // input gives the records that were complete before the fault, or the empty error.
+  static Error Deserialize(const uint8_t* bytes, uint32_t size) noexcept;
+
+  // The whole chain as a multi-line text, a block per record, outermost first; the localized
+  // success text for a success.
+  static String GetDescription(const Error& error);
+  // GetDescription as UTF-8.
+  static std::string GetDescriptionUtf8(const Error& error);
+  // The block of `error`'s head record, which must exist; `outermost` picks the error label
+  // instead of the reason label.
+  static String DescribeRecord(const Error& error, bool outermost);
 
  private:
   // Takes over a record whose count was 0 (a fresh block), or the out-of-memory record.
