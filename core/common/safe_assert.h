@@ -2,7 +2,16 @@
 // execution goes on, unless the process was set up to stop in the debugger or to abort.
 //
 //   if (!(count > 0)) { COMMON_SAFE_ASSERT(count > 0); return kFallback; }
+//
+// The process settings come from BRIMTEL_SAFE_ASSERT, read at the first assertion: unset or
+// empty gives the words debug, log, event and stack; a hexadecimal number other than 0 (an
+// optional "0x" first) is the mask itself; anything else is a list of blank-separated words
+// (the first 127 characters count): "break" 0x01, "debug" 0x02, "log" 0x04, "event" 0x08,
+// "msgbox" 0x10, "abort" 0x20, "stack" 0x40. An unknown word switches the handler off. With
+// "log", BRIMTEL_SAFE_ASSERT_LOGFILE picks the log stream: "stdout", "stderr" (the default)
+// or a file opened for appending (standard error when it cannot be opened).
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace Common {
@@ -18,6 +27,14 @@ bool HandleSafeAssert(const char* expression, const char* file, int line, const 
 
 // Reads BRIMTEL_SAFE_ASSERT and BRIMTEL_SAFE_ASSERT_LOGFILE; only the first call does anything.
 void ReadSafeAssertSettings();
+
+// Receives assertion messages and stack texts (level 5, facility 0, code 27) when the settings
+// have "event". `text` is valid only during the call.
+using SafeAssertEventSink = void (*)(uint32_t level, uint32_t facility, uint32_t code, const char* text);
+
+// Installs the process's event sink (null removes it). Start-up code installs the trace
+// forwarder. Any thread.
+void SetSafeAssertEventSink(SafeAssertEventSink sink) noexcept;
 
 }  // namespace Common
 
