@@ -154,6 +154,9 @@ bool ReadEntries(const Input& input, size_t at, std::vector<ParsedEntry>& entrie
   while (input.At(at) != 0) {
     const size_t name_end = input.FindNul(at);
     if (name_end == kNoPosition || name_end + 1 >= input.Size()) return false;
+    // Names travel in one comma-separated list, so a name with a comma cannot be kept apart
+    // from its neighbours: no writer makes one, and the input is malformed.
+    if (std::memchr(input.Data(at), ',', name_end - at) != nullptr) return false;
     ParsedEntry entry{std::string_view(input.Chars(at), name_end - at), input.At(name_end + 1),
                       input.Data(name_end + 2), 0};
     const size_t value = name_end + 2;

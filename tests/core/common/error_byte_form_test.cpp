@@ -311,19 +311,15 @@ TEST(ErrorByteForm, LocationNamesWithAnotherTypeAreParameters) {
   EXPECT_STREQ(e.GetAsciiParameter("$line"), "x");
 }
 
-TEST(ErrorByteForm, ParsedKindStaysInsideItsTable) {
-  // "a,b" is one name with a comma: the list "a,b,c" has three positions but two values.
-  const std::string form = "\x01" "\x03\x00\x00\x00" "\x00\x00\x00\x00\x00\x00\x00\x00" "\0"
-                           "a,b\0" "N" "\x01\x00\x00\x00\x00\x00\x00\x00"
-                           "c\0" "N" "\x02\x00\x00\x00\x00\x00\x00\x00" "\0"s;
-  const Error e = Read(std::vector<uint8_t>(form.begin(), form.end()));
-  EXPECT_STREQ(e.GetParameterNames(), "a,b,c");
-  EXPECT_EQ(e.GetNumberParameter("a"), 1u);
-  EXPECT_EQ(e.GetNumberParameter("b"), 2u);
-  EXPECT_EQ(e.GetNumberParameter("c"), 0u);
-  EXPECT_EQ(e.GetAsciiParameter("c"), nullptr);
-  EXPECT_EQ(e.GetNumberParameter("a,b"), 0u);
-  EXPECT_EQ(e.GetNumberParameter(nullptr), 0u);
+TEST(ErrorByteForm, NameWithACommaEndsTheReading) {
+  // No writer makes such a name: it would split into two in the record's names list.
+  std::vector<uint8_t> form = TwoRecordForm();
+  const size_t inner_module = 1 + kOuterRecord.size() + kInnerRecord.find("$module");
+  form[inner_module + 3] = ',';
+  ExpectTwoRecordPrefix(Read(form), 1);
+  const std::string alone = "\x01" "\x03\x00\x00\x00" "\x00\x00\x00\x00\x00\x00\x00\x00" "\0"
+                            "a,b\0" "N" "\x01\x00\x00\x00\x00\x00\x00\x00" "\0"s;
+  EXPECT_EQ(Read(std::vector<uint8_t>(alone.begin(), alone.end())).GetHead(), nullptr);
 }
 
 TEST(ErrorByteForm, ParsedKindAnswersTheFirstOfEqualNames) {
