@@ -96,7 +96,9 @@ void NormalizePath(std::string& base, std::string_view path) {
       RemoveLastComponent(base);
       continue;
     }
-    if (base.size() > 1) base += '/';
+    // A one-character relative base ("a") needs its separator as much as a longer one does;
+    // only an empty base or one ending in '/' (the root) takes the component directly.
+    if (!base.empty() && base.back() != '/') base += '/';
     base += component;
   }
 }

@@ -16,8 +16,8 @@ std::string GetModulePath();
 
 // Applies the '/'-separated `path` to `base`: a leading '/' resets `base` to "/"; empty and "."
 // components are skipped; ".." removes the last component of `base` ("/" when nothing is
-// left); any other component is appended, after a '/' when `base` is longer than one
-// character. Symbolic links are not followed.
+// left); any other component is appended, after a '/' unless `base` is empty or ends in one.
+// Symbolic links are not followed.
 //
 //   std::string base = "/usr/lib";
 //   NormalizePath(base, "../bin/./x");  // base == "/usr/bin/x"

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "tests/support/scratch_dir.h"
+#include "tests/support/traced_run.h"
 
 namespace Common {
 namespace {
@@ -31,6 +32,22 @@ enum class LogFile { kUnset, kStdout, kStderr, kFile, kUnopenable };
 enum class Where { kNowhere, kStdout, kStderr, kFile };
 enum class Outcome { kGoesOn, kSwitchedOff, kAborts };
 enum class Events { kNone, kMessage, kMessageAndStack };
+
+const char* NameOf(LogFile log_file) {
+  switch (log_file) {
+    case LogFile::kUnset:
+      return "unset";
+    case LogFile::kStdout:
+      return "stdout";
+    case LogFile::kStderr:
+      return "stderr";
+    case LogFile::kFile:
+      return "a file";
+    case LogFile::kUnopenable:
+      return "a file that cannot be opened";
+  }
+  return "?";
+}
 
 std::string PathOf(const std::string& run, const char* what) { return ScratchPath(run + "." + what); }
 
@@ -236,7 +253,7 @@ TEST_F(SafeAssertTest, ReportsAsTheSettingsSay) {
   int index = 0;
   for (const SettingsCase& c : kSettingsCases) {
     const std::string label = c.settings == nullptr ? "(unset)" : "\"" + std::string(c.settings) + "\"";
-    SCOPED_TRACE(label + " logfile " + std::to_string(static_cast<int>(c.log_file)));
+    SCOPED_TRACE(label + ", log file " + NameOf(c.log_file));
     RunSettingsCase("settings" + std::to_string(index++), c.settings, c.log_file, c.outcome, c.report_to,
                     c.stack_lines, c.events);
   }
@@ -313,6 +330,49 @@ TEST_F(SafeAssertTest, SettingsAreReadOnce) {
   EXPECT_EQ(ReadWholeFile(PathOf(run, "log")), std::string(kEarlierLine) +
                                                     "Assertion failed: first, file a.cpp, line 1\n"
                                                     "Assertion failed: second, file a.cpp, line 2\n");
+}
+
+// Bodies run under a tracer: each sets its words and asserts once; the exit code is 0 when
+// the assertion said to go on.
+int AssertWith(const char* settings) {
+  setenv("BRIMTEL_SAFE_ASSERT", settings, 1);
+  return SafeAssert("x > 0", "dir/a.cpp", 12) ? 0 : 1;
+}
+int AssertWithBreak() { return AssertWith("break"); }
+int AssertWithMsgBox() { return AssertWith("msgbox"); }
+int AssertWithLog() { return AssertWith("log"); }
+int HandleWithoutExpressionWithMsgBox() {
+  setenv("BRIMTEL_SAFE_ASSERT", "msgbox", 1);
+  return HandleSafeAssert(nullptr, "dir/a.cpp", 12, "message") ? 0 : 1;
+}
+
+struct DebuggerCase {
+  const char* label;
+  int (*body)();
+  const char* expected;
+};
+
+const DebuggerCase kDebuggerCases[] = {
+    {"break", &AssertWithBreak, "exit 1, traps 1"},
+    {"msgbox", &AssertWithMsgBox, "exit 1, traps 1"},
+    {"msgbox without expression", &HandleWithoutExpressionWithMsgBox, "exit 0, traps 0"},
+    {"log", &AssertWithLog, "exit 0, traps 0"},
+};
+
+TEST_F(SafeAssertTest, StopsInAnAttachedDebugger) {
+  for (const DebuggerCase& c : kDebuggerCases) {
+    SCOPED_TRACE(c.label);
+    const std::string result = ScratchPath(std::string("debugger ") + c.label);
+    EXPECT_EXIT(
+        {
+          WriteWholeFile(result, Describe(TestSupport::RunUnderTracer(c.body)));
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    const std::string traced = ReadWholeFile(result);
+    if (traced == "not traced") GTEST_SKIP() << "tracing is not permitted here";
+    EXPECT_EQ(traced, c.expected);
+  }
 }
 
 }  // namespace
