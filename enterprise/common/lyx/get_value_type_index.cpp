@@ -1,0 +1,16 @@
+// The kind index of a unit's value.
+#include "enterprise/common/lyx/get_value_type_index.h"
+
+#include "enterprise/common/lyx/unit.h"
+#include "enterprise/common/lyx/unit_visitor_adaptor.h"
+
+namespace Lyx::Util {
+
+uint32_t GetValueTypeIndex(const View::Unit& unit) {
+  GetValueTypeIndexVisitor visitor;
+  View::Detail::UnitVisitorAdaptor<GetValueTypeIndexVisitor> reader(visitor);
+  unit.Accept(reader);
+  return visitor.GetIndex();
+}
+
+}  // namespace Lyx::Util

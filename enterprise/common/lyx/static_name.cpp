@@ -1,0 +1,59 @@
+// Names of traits and properties.
+#include "enterprise/common/lyx/static_name.h"
+
+#include <cstring>
+#include <utility>
+
+namespace Lyx {
+
+StaticName StaticName::Owning(std::string_view text, uint64_t hash) {
+  StaticName name;
+  name.owned_.assign(text.substr(0, text.find('\0')));
+  name.text_ = name.owned_.c_str();
+  name.hash_ = hash;
+  return name;
+}
+
+void StaticName::TakeTextOf(const StaticName& other) noexcept {
+  // Called after owned_ got the other's text, or with an outside text.
+  text_ = other.OwnsText() ? owned_.c_str() : other.text_;
+}
+
+StaticName::StaticName(const StaticName& other)
+    : owned_(other.OwnsText() ? other.owned_ : std::string()), hash_(other.hash_) {
+  TakeTextOf(other);
+}
+
+StaticName::StaticName(StaticName&& other) noexcept : hash_(other.hash_) {
+  const bool owned = other.OwnsText();
+  owned_ = std::move(other.owned_);
+  text_ = owned ? owned_.c_str() : other.text_;
+  other.owned_.clear();
+  other.text_ = "";
+  other.hash_ = 0;
+}
+
+StaticName& StaticName::operator=(const StaticName& other) {
+  if (this == &other) return *this;
+  StaticName copy(other);
+  return *this = std::move(copy);
+}
+
+StaticName& StaticName::operator=(StaticName&& other) noexcept {
+  if (this == &other) return *this;
+  const bool owned = other.OwnsText();
+  owned_ = std::move(other.owned_);
+  text_ = owned ? owned_.c_str() : other.text_;
+  hash_ = other.hash_;
+  other.owned_.clear();
+  other.text_ = "";
+  other.hash_ = 0;
+  return *this;
+}
+
+int CompareNames(const StaticName& a, const StaticName& b) noexcept {
+  // strcmp compares the bytes as unsigned char, a shorter text first.
+  return std::strcmp(a.GetText(), b.GetText());
+}
+
+}  // namespace Lyx

@@ -1,0 +1,59 @@
+// Units of the three layers: one value of one of the 17 kinds plus a collection of traits.
+//
+// Code never asks a unit for its kind: Accept calls the one Visit of the visitor that belongs
+// to the unit's kind, with the unit's value interface of the visitor's layer.
+//
+//   struct Reader : Lyx::View::NullVisitor {
+//     using NullVisitor::Visit;
+//     void Visit(const Lyx::View::ComplexValue<Common::String>& v) override { text = &v.Get(); }
+//     const Common::String* text = nullptr;
+//   } reader;
+//   unit.Accept(reader);
+#pragma once
+#include "enterprise/common/lyx/detail/non_copyable.h"
+#include "enterprise/common/lyx/forward.h"
+
+namespace Lyx {
+namespace View {
+
+// Not safe for concurrent use: one thread owns a unit tree at a time; shared trees are only read.
+class Unit : private ::Lyx::Detail::NonCopyable {
+ public:
+  Unit() = default;
+  virtual ~Unit() = default;
+
+  // Calls the reader's Visit of this unit's kind with the read-only value; nothing else.
+  virtual void Accept(UnitReader& reader) const = 0;
+  // The unit's traits, valid while the unit lives.
+  virtual const Traits& GetTraits() const = 0;
+};
+
+}  // namespace View
+
+namespace Modification {
+
+class Unit : public View::Unit {
+ public:
+  using View::Unit::Accept;
+  // The same with the value for change in place.
+  virtual void Accept(UnitWriter& writer) = 0;
+};
+
+}  // namespace Modification
+
+namespace Construction {
+
+// A unit that can also be built. Owned by exactly one holder; deleting it deletes its value,
+// its traits and every unit below it.
+class Unit : public Modification::Unit {
+ public:
+  using Modification::Unit::Accept;
+  using View::Unit::GetTraits;
+  // The same with the value for building (arrays and composites take owned units).
+  virtual void Accept(UnitBuilder& builder) = 0;
+  // The unit's traits, for change.
+  virtual Traits& GetTraits() = 0;
+};
+
+}  // namespace Construction
+}  // namespace Lyx
