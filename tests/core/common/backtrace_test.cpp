@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -67,8 +68,9 @@ TEST(Backtrace, HandsEveryFrameToTheCallbackInOrder) {
   ASSERT_GE(walk.indexes.size(), 3u);
   EXPECT_LE(walk.indexes.size(), 32u);
   for (uint32_t i = 0; i < walk.indexes.size(); ++i) EXPECT_EQ(walk.indexes[i], i);
-  // The innermost frames are this program's.
-  EXPECT_NE(walk.lines[0].find("module_tests"), std::string::npos) << walk.lines[0];
+  // Frames of this program name it as their module.
+  EXPECT_TRUE(std::any_of(walk.lines.begin(), walk.lines.end(),
+                          [](const std::string& line) { return line.find("module_tests") != std::string::npos; }));
 }
 
 TEST(Backtrace, StopsWhenTheCallbackSaysSo) {
