@@ -9,11 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace Common {
 namespace {
@@ -150,6 +153,27 @@ TEST_F(SafeCloseTest, ClosingAGoodStreamActsOnNothing) {
         FILE* stream = std::fopen("/dev/null", "w");
         std::fputs("kept", stream);
         std::exit(SafeFClose(stream) == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// The first closes of a fresh process race to look the C library's functions up
+// (ThreadSanitizer checks the publication).
+TEST_F(SafeCloseTest, FirstClosesOnSeveralThreadsAtOnce) {
+  ScopedPolicyVariable policy(nullptr);
+  EXPECT_EXIT(
+      {
+        std::atomic<int> closed{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t) {
+          threads.emplace_back([&] {
+            if (SafeClose(open("/dev/null", O_RDONLY)) == 0) closed.fetch_add(1);
+            FILE* stream = std::fopen("/dev/null", "r");
+            if (SafeFClose(stream) == 0) closed.fetch_add(1);
+          });
+        }
+        for (std::thread& thread : threads) thread.join();
+        std::exit(closed.load() == 16 ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }

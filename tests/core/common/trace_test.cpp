@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/common/safe_assert.h"
@@ -217,6 +219,35 @@ TEST_F(TraceTest, FailedSafeAssertionIsTracedFromStartUp) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "^sink trace 0 5 0 27 Assertion failed: x, file a\\.cpp, line 3\n$");
+}
+
+// Counts what it gets; safe to call from several threads.
+class CountingSink : public TraceLogic {
+ public:
+  void Trace(uintptr_t, uint32_t, uint32_t, uint32_t, const char16_t*) override { count.fetch_add(1); }
+  std::atomic<int> count{0};
+};
+
+// The level is set on one thread while others trace (ThreadSanitizer checks the access).
+TEST_F(TraceTest, LevelMayChangeWhileOtherThreadsTrace) {
+  CountingSink sink;
+  TraceFanOut fan_out;
+  fan_out.Add(&sink);
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> tracers;
+  for (int t = 0; t < 4; ++t) {
+    tracers.emplace_back([&] {
+      while (!stop.load()) fan_out.Trace(0, 3, 0, 0, u"x");
+    });
+  }
+  for (int i = 0; i < 1000; ++i) SetTraceLevel(i % 2 == 0 ? 4 : 2);
+  stop.store(true);
+  for (std::thread& tracer : tracers) tracer.join();
+  SetTraceLevel(2);
+  const int before = sink.count.load();
+  fan_out.Trace(0, 3, 0, 0, u"x");
+  EXPECT_EQ(sink.count.load(), before + 1);
+  fan_out.Remove(&sink);
 }
 
 }  // namespace
