@@ -34,9 +34,10 @@ TEST(StaticName, HashesKnownRanges) {
 
 TEST(StaticName, LiteralPointsAtItAndHashesTheNul) {
   static constexpr char kText[] = "abc";
-  static_assert(StaticName(kText).GetHash() == 0x28253ca30c4ac);
+  static_assert(HashStaticName(kText, 4) == 0x28253ca30c4ac);
   const StaticName name(kText);
   EXPECT_EQ(name.GetText(), kText);
+  EXPECT_EQ(name.GetHash(), 0x28253ca30c4acu);
   EXPECT_FALSE(name.OwnsText());
   EXPECT_EQ(StaticName("").GetHash(), 0x9e3779b9u);
 }

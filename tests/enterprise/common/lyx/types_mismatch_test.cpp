@@ -4,6 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "core/common/trace.h"
 #include "enterprise/common/lyx/module_error.h"
 #include "tests/support/error_matchers.h"
 
@@ -69,6 +73,44 @@ TEST(TypesMismatch, ExhaustedMemoryGivesTheOutOfMemoryError) {
   EXPECT_EQ(MakeTypeMismatchError().GetHead(), Common::Error::GetOutOfMemoryRecord());
   EXPECT_EQ(MakeTypeMismatchError(1, 2).GetHead(), Common::Error::GetOutOfMemoryRecord());
   EXPECT_EQ(MakePropertyTypeMismatchError(StaticName("a"), 1, 2).GetHead(), Common::Error::GetOutOfMemoryRecord());
+}
+
+// Keeps the texts of the level-2 events it receives.
+class TraceCapture : public Common::TraceLogic {
+ public:
+  TraceCapture() { Common::AddTraceLogic(this); }
+  ~TraceCapture() override { Common::RemoveTraceLogic(this); }
+  void Trace(uintptr_t, uint32_t level, uint32_t facility, uint32_t code, const char16_t* text) override {
+    if (level == 2 && facility == 0 && code == 0) texts.push_back(ConvertToUtf8(text ? text : u""));
+  }
+  bool ForceAll() const override { return true; }
+  std::vector<std::string> texts;
+};
+
+TEST(TypesMismatch, EveryMakerFirstLogsTheCallStack) {
+  struct LogCase {
+    const char* heading;
+    Common::Error (*make)();
+  };
+  const LogCase cases[] = {
+      {"Stack logging from 'Lyx::Util::Detail::MakeTypeMismatchError'", [] { return MakeTypeMismatchError(); }},
+      {"Stack logging from 'Lyx::Util::Detail::MakeTypeMismatchError'", [] { return MakeTypeMismatchError(1, 2); }},
+      {"Stack logging from 'Lyx::Util::Detail::MakePropertyTypeMismatchError'",
+       [] { return MakePropertyTypeMismatchError(StaticName("p"), 1, 2); }},
+  };
+  for (const LogCase& c : cases) {
+    SCOPED_TRACE(c.heading);
+    TraceCapture capture;
+    c.make();
+    ASSERT_GE(capture.texts.size(), 2u);
+    EXPECT_EQ(capture.texts[0], c.heading);
+    EXPECT_LE(capture.texts.size(), 33u);
+    for (size_t i = 1; i < capture.texts.size(); ++i) {
+      const std::string prefix = "Stack frame " + std::to_string(i - 1) + ": '";
+      EXPECT_EQ(capture.texts[i].rfind(prefix, 0), 0u) << capture.texts[i];
+      EXPECT_EQ(capture.texts[i].back(), '\'');
+    }
+  }
 }
 
 TEST(TypesMismatch, ThrowTypeMismatchThrowsAModuleError) {
