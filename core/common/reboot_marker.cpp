@@ -6,8 +6,13 @@
 namespace Common {
 
 bool IsRebootEnvironment() noexcept {
-  static const bool in_reboot_environment = access("/etc/reboot_magic_file", R_OK) == 0;
+  static const bool in_reboot_environment = Detail::RebootMarkerPresent("/etc/reboot_magic_file");
   return in_reboot_environment;
 }
 
+namespace Detail {
+
+bool RebootMarkerPresent(const char* path) noexcept { return access(path, R_OK) == 0; }
+
+}  // namespace Detail
 }  // namespace Common

@@ -7,4 +7,10 @@ namespace Common {
 // give the same answer. Any thread.
 bool IsRebootEnvironment() noexcept;
 
+namespace Detail {
+
+// The probe behind IsRebootEnvironment: whether the marker file at `path` is readable now.
+bool RebootMarkerPresent(const char* path) noexcept;
+
+}  // namespace Detail
 }  // namespace Common

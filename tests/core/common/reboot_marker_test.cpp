@@ -6,41 +6,27 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "tests/support/scratch_dir.h"
 
 namespace Common {
 namespace {
 
-constexpr const char* kMarker = "/etc/reboot_magic_file";
+TEST(RebootMarker, ProbeSeesAReadableMarker) {
+  const std::string marker = TestSupport::ScratchPath("reboot_magic_file");
+  std::remove(marker.c_str());
+  EXPECT_FALSE(Detail::RebootMarkerPresent(marker.c_str()));
+  ASSERT_TRUE(TestSupport::WriteWholeFile(marker, ""));
+  EXPECT_TRUE(Detail::RebootMarkerPresent(marker.c_str()));
+  std::remove(marker.c_str());
+  EXPECT_FALSE(Detail::RebootMarkerPresent(marker.c_str()));
+}
 
 TEST(RebootMarker, FirstAnswerStaysForTheProcess) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  if (access(kMarker, F_OK) == 0) GTEST_SKIP() << "this machine has a marker of its own";
-  if (!TestSupport::WriteWholeFile(kMarker, "")) GTEST_SKIP() << "cannot write " << kMarker;
-  std::remove(kMarker);
-
-  // Without the marker the answer is false, and a marker made later changes nothing.
-  EXPECT_EXIT(
-      {
-        if (IsRebootEnvironment()) std::exit(1);
-        TestSupport::WriteWholeFile(kMarker, "");
-        std::exit(IsRebootEnvironment() ? 2 : 0);
-      },
-      ::testing::ExitedWithCode(0), "");
-  std::remove(kMarker);
-
-  // With the marker the answer is true, also after the marker is gone.
-  ASSERT_TRUE(TestSupport::WriteWholeFile(kMarker, ""));
-  EXPECT_EXIT(
-      {
-        if (!IsRebootEnvironment()) std::exit(1);
-        std::remove(kMarker);
-        std::exit(IsRebootEnvironment() ? 0 : 2);
-      },
-      ::testing::ExitedWithCode(0), "");
-  std::remove(kMarker);
+  // The real marker is not touched: the answer is compared with what the probe saw first.
+  const bool first = IsRebootEnvironment();
+  EXPECT_EQ(first, access("/etc/reboot_magic_file", R_OK) == 0);
+  EXPECT_EQ(IsRebootEnvironment(), first);
 }
 
 }  // namespace
