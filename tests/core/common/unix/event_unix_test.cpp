@@ -277,10 +277,13 @@ TEST(EventConcurrency, EachAutomaticSignalWakesExactlyOneOfManyWaiters) {
   }
   for (int signal = 1; signal <= kSignals; ++signal) {
     event.Set();
-    ASSERT_TRUE(WaitUntil([&] { return wakes.load() >= signal; }));
+    if (!WaitUntil([&] { return wakes.load() >= signal; })) {
+      ADD_FAILURE() << "signal " << signal << " woke nobody";
+      break;
+    }
   }
   std::this_thread::sleep_for(milliseconds(20));
-  EXPECT_EQ(wakes.load(), kSignals);
+  EXPECT_EQ(wakes.load(), kSignals);  // none woke twice
   stop = true;
   EXPECT_TRUE(WaitUntil([&] {
     event.Set();

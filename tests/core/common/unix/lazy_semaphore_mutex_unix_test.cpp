@@ -86,7 +86,7 @@ TEST(LazySemaphoreMutexConcurrency, WaiterGetsTheLockOnlyAtRelease) {
     acquired = true;
     lock.Unlock();
   });
-  ASSERT_TRUE(WaitUntil([&] { return Probe::Count(lock) == 2 && Probe::Semaphore(lock) != nullptr; }));
+  EXPECT_TRUE(WaitUntil([&] { return Probe::Count(lock) == 2 && Probe::Semaphore(lock) != nullptr; }));
   sem_t* const semaphore = Probe::Semaphore(lock);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(acquired.load());
@@ -167,12 +167,16 @@ TEST(LazySemaphoreMutexConcurrency, InterruptedWaitIsRepeated) {
     released_before_acquired = released.load();
     lock.Unlock();
   });
-  ASSERT_TRUE(WaitUntil([&] { return Probe::Count(lock) == 2 && Probe::Semaphore(lock) != nullptr; }));
-  for (int i = 0; i < 5; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(WaitUntil([&] { return Probe::Count(lock) == 2 && Probe::Semaphore(lock) != nullptr; }));
+  // One signal at a time, so that none merges with a pending one.
+  for (int sent = 1; sent <= 5; ++sent) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
     pthread_kill(waiter.native_handle(), SIGUSR1);
+    if (!WaitUntil([sent] { return g_signals_seen.load() == sent; })) {
+      ADD_FAILURE() << "signal " << sent << " was not handled";
+      break;
+    }
   }
-  EXPECT_TRUE(WaitUntil([] { return g_signals_seen.load() == 5; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   released = true;
   lock.Unlock();

@@ -21,6 +21,13 @@ constexpr char kNonOwnerMessage[] =
     "Assertion failed: ret == 0 && \"Probably unlock from non-owner thread!\", file "
     "core/common/unix/mutex_unix.cpp, line 51";
 
+// ThreadSanitizer reports an unlock by a non-owner itself, before the mutex can refuse it.
+#if defined(__SANITIZE_THREAD__)
+#define SKIP_MISUSE_UNDER_TSAN() GTEST_SKIP() << "ThreadSanitizer reports the misuse itself"
+#else
+#define SKIP_MISUSE_UNDER_TSAN() static_cast<void>(0)
+#endif
+
 // Usable before any dynamic initialiser has run.
 constinit Mutex g_file_scope_mutex;
 
@@ -68,6 +75,7 @@ TEST(Mutex, ScopedLockHoldsForTheScope) {
 }
 
 TEST(Mutex, UnlockWithoutHoldingIsReported) {
+  SKIP_MISUSE_UNDER_TSAN();
   TestSupport::AssertionRecorder recorder;
   Mutex mutex;
   mutex.Unlock();
@@ -76,6 +84,7 @@ TEST(Mutex, UnlockWithoutHoldingIsReported) {
 }
 
 TEST(Mutex, UnlockFromAnotherThreadIsReportedAndKeepsTheLock) {
+  SKIP_MISUSE_UNDER_TSAN();
   TestSupport::AssertionRecorder recorder;
   Mutex mutex;
   mutex.Lock();
