@@ -35,7 +35,7 @@ void WaitUntilLiveCountIs(size_t count) {
   EXPECT_EQ(PlatformStandin::LiveThreadCount(), count);
 }
 
-TEST(ThreadPoolStandin, WaitsFromSeveralThreadsAndAfterTheEnd) {
+TEST(ThreadPoolStandinConcurrency, WaitsFromSeveralThreadsAndAfterTheEnd) {
   Gate gate;
   ThreadPoolThread* thread = ThreadPoolCreateThread(&WaitAtGate, &gate, 2);
   ASSERT_NE(thread, nullptr);

@@ -175,7 +175,9 @@ TEST_F(TimeFormatIcuTest, RoundTripOfLocalValues) {
   }
 }
 
-TEST_F(TimeFormatIcuTest, ConcurrentFirstUsesAgree) {
+using TimeFormatIcuConcurrency = TimeFormatIcuTest;
+
+TEST_F(TimeFormatIcuConcurrency, FirstUsesAgree) {
   // A fresh process, so these are the first uses of the calendar locale.
   EXPECT_EXIT(
       {
