@@ -1,0 +1,335 @@
+// One-shot timeouts: firing, stopping, destruction while and inside the callback, own threads,
+// the monitor thread's life, failed thread creation, and many threads at once.
+#include "core/common/timeout.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <semaphore>
+#include <thread>
+#include <vector>
+
+#include "core/common/error.h"
+#include "core/common/trace.h"
+#include "platform/thread_pool_control.h"
+#include "tests/support/error_matchers.h"
+
+namespace Common {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+using TestSupport::HasCode;
+
+// Generous bounds: the tests must pass on a loaded machine and under the sanitizers.
+constexpr auto kLongWait = std::chrono::seconds(10);
+
+uint64_t Self() { return static_cast<uint64_t>(pthread_self()); }
+
+// What a callback saw.
+struct Probe {
+  std::atomic<int> calls{0};
+  std::atomic<uint64_t> thread{0};
+  std::counting_semaphore<16> fired{0};
+};
+
+uint32_t Record(void* context) {
+  auto* probe = static_cast<Probe*>(context);
+  probe->thread = Self();
+  ++probe->calls;
+  probe->fired.release();
+  return 0;
+}
+
+// Waits until the live thread count is `count`; the count of the thread-pool stand-in drops
+// when a thread's function has returned.
+bool LiveThreadsReach(size_t count) {
+  const auto end = steady_clock::now() + kLongWait;
+  while (PlatformStandin::LiveThreadCount() != count) {
+    if (steady_clock::now() > end) return false;
+    usleep(1000);
+  }
+  return true;
+}
+
+TEST(TimeoutConcurrency, DelayZeroFiresOnTheMonitorThread) {
+  Probe probe;
+  Timeout timeout(&Record, &probe, 0, false);
+  ASSERT_TRUE(probe.fired.try_acquire_for(kLongWait));
+  EXPECT_EQ(probe.calls, 1);
+  EXPECT_NE(probe.thread, Self());
+}
+
+TEST(TimeoutConcurrency, FiresOnceAfterItsDelay) {
+  Probe probe;
+  const auto start = steady_clock::now();
+  Timeout timeout(&Record, &probe, 100, false);
+  ASSERT_TRUE(probe.fired.try_acquire_for(kLongWait));
+  EXPECT_GE(steady_clock::now() - start, milliseconds(100));
+  usleep(50000);
+  EXPECT_EQ(probe.calls, 1);
+}
+
+TEST(TimeoutConcurrency, StoppedBeforeItsDeadlineNeverFires) {
+  Probe probe;
+  const auto start = steady_clock::now();
+  { Timeout timeout(&Record, &probe, 60000, false); }
+  EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(5));
+  { Timeout timeout(&Record, &probe, 60000, true); }
+  usleep(20000);
+  EXPECT_EQ(probe.calls, 0);
+}
+
+TEST(TimeoutConcurrency, EarlierDeadlineWakesTheMonitor) {
+  Probe late;
+  Probe early;
+  Timeout late_timeout(&Record, &late, 60000, false);
+  usleep(20000);  // the monitor now sleeps towards the late deadline
+  const auto start = steady_clock::now();
+  Timeout early_timeout(&Record, &early, 30, false);
+  ASSERT_TRUE(early.fired.try_acquire_for(kLongWait));
+  EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(late.calls, 0);
+}
+
+// A clock that stands still, so that timeouts get equal deadlines.
+std::atomic<uint64_t> g_frozen_now{1000000};
+uint64_t FrozenClock() { return g_frozen_now.load(); }
+
+struct Gate {
+  std::binary_semaphore entered{0};
+  std::binary_semaphore leave{0};
+};
+
+uint32_t HoldMonitor(void* context) {
+  auto* gate = static_cast<Gate*>(context);
+  gate->entered.release();
+  gate->leave.acquire();
+  return 0;
+}
+
+TEST(TimeoutConcurrency, EqualDeadlinesAllFire) {
+  const Detail::MillisecondClock previous = Detail::SetTimeoutClock(&FrozenClock);
+  {
+    Gate gate;
+    Timeout hold(&HoldMonitor, &gate, 0, false);
+    ASSERT_TRUE(gate.entered.try_acquire_for(kLongWait));
+    // While the monitor is busy, three timeouts are armed for the same millisecond.
+    Probe probes[3];
+    std::vector<std::unique_ptr<Timeout>> timeouts;
+    for (Probe& probe : probes) timeouts.push_back(std::make_unique<Timeout>(&Record, &probe, 0, false));
+    gate.leave.release();
+    for (Probe& probe : probes) {
+      ASSERT_TRUE(probe.fired.try_acquire_for(kLongWait));
+      EXPECT_EQ(probe.calls, 1);
+    }
+  }
+  Detail::SetTimeoutClock(previous);
+}
+
+struct Blocking {
+  Gate gate;
+  std::atomic<bool> returned{false};
+};
+
+uint32_t BlockUntilReleased(void* context) {
+  auto* blocking = static_cast<Blocking*>(context);
+  blocking->gate.entered.release();
+  blocking->gate.leave.acquire();
+  usleep(20000);
+  blocking->returned = true;
+  return 0;
+}
+
+TEST(TimeoutConcurrency, DestructionWaitsForARunningCallback) {
+  for (bool own_thread : {false, true}) {
+    SCOPED_TRACE(own_thread ? "own thread" : "monitor thread");
+    Blocking blocking;
+    auto timeout = std::make_unique<Timeout>(&BlockUntilReleased, &blocking, 0, own_thread);
+    ASSERT_TRUE(blocking.gate.entered.try_acquire_for(kLongWait));
+    std::atomic<bool> destroyed{false};
+    std::atomic<bool> returned_before_destroyed{false};
+    std::thread destroyer([&] {
+      timeout.reset();
+      returned_before_destroyed = blocking.returned.load();
+      destroyed = true;
+    });
+    usleep(50000);
+    EXPECT_FALSE(destroyed);
+    blocking.gate.leave.release();
+    destroyer.join();
+    EXPECT_TRUE(returned_before_destroyed);
+  }
+}
+
+struct SelfDestroying {
+  std::unique_ptr<Timeout> timeout;
+  std::binary_semaphore made{0};  // released by the test once `timeout` is set
+  std::binary_semaphore done{0};
+};
+
+uint32_t DestroyItself(void* context) {
+  auto* self = static_cast<SelfDestroying*>(context);
+  self->made.acquire();
+  self->timeout.reset();  // returns at once, although the callback is running
+  self->done.release();
+  return 0;
+}
+
+TEST(TimeoutConcurrency, DestructionInsideTheCallbackReturnsAtOnce) {
+  for (bool own_thread : {false, true}) {
+    SCOPED_TRACE(own_thread ? "own thread" : "monitor thread");
+    const size_t live = PlatformStandin::LiveThreadCount();
+    SelfDestroying self;
+    self.timeout = std::make_unique<Timeout>(&DestroyItself, &self, 0, own_thread);
+    self.made.release();
+    ASSERT_TRUE(self.done.try_acquire_for(kLongWait));
+    // The last timeout is gone, so the monitor thread (and the own thread) end by themselves.
+    EXPECT_TRUE(LiveThreadsReach(live));
+  }
+}
+
+struct Sleeper {
+  std::binary_semaphore entered{0};
+  std::atomic<uint64_t> thread{0};
+};
+
+uint32_t SleepAWhile(void* context) {
+  auto* sleeper = static_cast<Sleeper*>(context);
+  sleeper->thread = Self();
+  sleeper->entered.release();
+  usleep(100000);
+  return 0;
+}
+
+TEST(TimeoutConcurrency, OwnThreadRunsTheCallbackAndIsWaitedFor) {
+  Probe on_monitor;
+  Timeout keep_monitor(&Record, &on_monitor, 0, false);
+  ASSERT_TRUE(on_monitor.fired.try_acquire_for(kLongWait));
+  const size_t live = PlatformStandin::LiveThreadCount();
+  const size_t created = PlatformStandin::CreatedThreadCount();
+
+  Sleeper sleeper;
+  auto timeout = std::make_unique<Timeout>(&SleepAWhile, &sleeper, 0, true);
+  ASSERT_TRUE(sleeper.entered.try_acquire_for(kLongWait));
+  EXPECT_EQ(PlatformStandin::CreatedThreadCount(), created + 1);
+  EXPECT_NE(sleeper.thread, on_monitor.thread);
+  EXPECT_NE(sleeper.thread, Self());
+  timeout.reset();
+  // Destruction returned only after the own thread had ended.
+  EXPECT_EQ(PlatformStandin::LiveThreadCount(), live);
+}
+
+TEST(TimeoutConcurrency, MonitorThreadLivesWhileTimeoutsExist) {
+  const size_t live = PlatformStandin::LiveThreadCount();
+  const size_t created = PlatformStandin::CreatedThreadCount();
+  auto first = std::make_unique<Timeout>(&Record, nullptr, 60000, false);
+  EXPECT_EQ(PlatformStandin::LiveThreadCount(), live + 1);
+  auto second = std::make_unique<Timeout>(&Record, nullptr, 60000, false);
+  EXPECT_EQ(PlatformStandin::CreatedThreadCount(), created + 1);  // one monitor for both
+  first.reset();
+  EXPECT_EQ(PlatformStandin::LiveThreadCount(), live + 1);
+  second.reset();
+  EXPECT_EQ(PlatformStandin::LiveThreadCount(), live);  // the last one joined the monitor
+  Timeout third(&Record, nullptr, 60000, false);
+  EXPECT_EQ(PlatformStandin::CreatedThreadCount(), created + 2);
+  EXPECT_EQ(PlatformStandin::LiveThreadCount(), live + 1);
+}
+
+TEST(TimeoutConcurrency, MonitorThreadThatCannotBeMadeIsThrown) {
+  const size_t live = PlatformStandin::LiveThreadCount();
+  PlatformStandin::SetThreadCreationFails(true);
+  Probe probe;
+  const Error e = TestSupport::ExpectThrows<Error>([&] { Timeout timeout(&Record, &probe, 0, false); });
+  PlatformStandin::SetThreadCreationFails(false);
+  EXPECT_THAT(e, HasCode(7u));
+  EXPECT_EQ(PlatformStandin::LiveThreadCount(), live);
+  // Nothing was left behind: the next timeout makes a monitor and fires.
+  Timeout timeout(&Record, &probe, 0, false);
+  ASSERT_TRUE(probe.fired.try_acquire_for(kLongWait));
+}
+
+// Keeps the errors traced to it.
+class ErrorSink : public TraceLogic {
+ public:
+  void TraceError(uintptr_t, uint32_t level, const Error& error) override {
+    std::lock_guard lock(mutex_);
+    levels_.push_back(level);
+    errors_.push_back(error);
+  }
+  bool ForceAll() const override { return true; }
+  std::vector<uint32_t> Levels() {
+    std::lock_guard lock(mutex_);
+    return levels_;
+  }
+  std::vector<Error> Errors() {
+    std::lock_guard lock(mutex_);
+    return errors_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<uint32_t> levels_;
+  std::vector<Error> errors_;
+};
+
+TEST(TimeoutConcurrency, OwnThreadThatCannotBeMadeIsTracedAndTheMonitorGoesOn) {
+  ErrorSink sink;
+  AddTraceLogic(&sink);
+  {
+    Probe keep;
+    Timeout keep_monitor(&Record, &keep, 60000, false);
+    PlatformStandin::SetThreadCreationFails(true);
+    Probe never;
+    auto failed = std::make_unique<Timeout>(&Record, &never, 0, true);
+    const auto end = steady_clock::now() + kLongWait;
+    while (sink.Errors().empty() && steady_clock::now() < end) usleep(1000);
+    PlatformStandin::SetThreadCreationFails(false);
+    ASSERT_EQ(sink.Errors().size(), 1u);
+    EXPECT_THAT(sink.Errors()[0], HasCode(7u));
+    EXPECT_EQ(sink.Levels()[0], 4u);
+    // The monitor thread is still there and fires the next timeout.
+    Probe next;
+    Timeout next_timeout(&Record, &next, 0, false);
+    ASSERT_TRUE(next.fired.try_acquire_for(kLongWait));
+    failed.reset();
+    EXPECT_EQ(never.calls, 0);
+  }
+  RemoveTraceLogic(&sink);
+}
+
+TEST(TimeoutConcurrency, ManyThreadsArmingAndDestroying) {
+  const size_t live = PlatformStandin::LiveThreadCount();
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 150;
+  std::atomic<int> calls{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &calls] {
+      for (int round = 0; round < kRounds; ++round) {
+        const uint32_t delay = static_cast<uint32_t>((t + round) % 3);
+        const bool own_thread = (t + round) % 4 == 0;
+        Timeout timeout(
+            [](void* context) -> uint32_t {
+              ++*static_cast<std::atomic<int>*>(context);
+              return 0;
+            },
+            &calls, delay, own_thread);
+        if (round % 2 == 0) usleep(static_cast<useconds_t>(500 * (round % 5)));
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_LE(calls, kThreads * kRounds);
+  EXPECT_GT(calls, 0);
+  EXPECT_TRUE(LiveThreadsReach(live));
+}
+
+}  // namespace
+}  // namespace Common
