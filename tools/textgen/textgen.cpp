@@ -3,6 +3,9 @@
 //
 // Usage: textgen TEXTS_FILE OUTPUT_DIR
 //
+// A line is KEY, tab, English text, and optionally tab and "fixed": such a text is the same in
+// every bundle.
+//
 // The literal block is: stamp word, key count word, then one word per key; a key is the byte
 // offset of its word (8, 12, 16, ...). A bundle is: size word, stamp word, then at each key
 // offset a word holding the distance from that offset to the key's UTF-16 text, then the texts.
@@ -21,6 +24,7 @@ namespace {
 struct Entry {
   std::string key;
   std::u16string text;
+  bool fixed = false;  // the same in every language
 };
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -131,7 +135,7 @@ std::vector<uint8_t> BuildBundle(const std::vector<Entry>& entries, uint32_t sta
   PutWord(image, 4, stamp);
   for (size_t i = 0; i < entries.size(); ++i) {
     const size_t key = 8 + 4 * i;
-    const std::u16string text = pseudo ? Pseudo(entries[i].text) : entries[i].text;
+    const std::u16string text = pseudo && !entries[i].fixed ? Pseudo(entries[i].text) : entries[i].text;
     PutWord(image, key, static_cast<uint32_t>(image.size() - key));
     for (char16_t u : text) {
       image.push_back(static_cast<uint8_t>(u & 0xFF));
@@ -189,7 +193,15 @@ int main(int argc, char** argv) {
     if (line.empty() || line[0] == '#') continue;
     const size_t tab = line.find('\t');
     if (tab == std::string::npos) Fail("line " + std::to_string(line_no) + ": no tab");
-    Entry e{line.substr(0, tab), Decode(line.substr(tab + 1), line_no)};
+    std::string text = line.substr(tab + 1);
+    bool fixed = false;
+    const size_t flag_tab = text.find('\t');
+    if (flag_tab != std::string::npos) {
+      if (text.substr(flag_tab + 1) != "fixed") Fail("line " + std::to_string(line_no) + ": unknown flag");
+      fixed = true;
+      text.resize(flag_tab);
+    }
+    Entry e{line.substr(0, tab), Decode(text, line_no), fixed};
     if (!IsIdentifier(e.key)) Fail("line " + std::to_string(line_no) + ": bad key '" + e.key + "'");
     for (const Entry& other : entries) {
       if (other.key == e.key) Fail("line " + std::to_string(line_no) + ": duplicate key " + e.key);

@@ -73,6 +73,13 @@ TEST_F(LocalizedTextTest, LanguageChangeSwitchesLaterLookups) {
   EXPECT_FALSE(PlatformStandin::SetLanguage("xx"));
 }
 
+TEST_F(LocalizedTextTest, FixedTextsAreTheSameInEveryLanguage) {
+  ASSERT_TRUE(PlatformStandin::SetLanguage("qps"));
+  EXPECT_EQ(std::u16string(LookupLocalizedText(Texts::kCalendarLocale)), u"en_US");
+  EXPECT_EQ(std::u16string(LookupLocalizedText(Texts::kSystemCodePage)), u"UTF-8");
+  EXPECT_EQ(std::u16string(LookupLocalizedText(Texts::kPluralRule)), u"1");
+}
+
 TEST_F(LocalizedTextTest, ReadsTheBundleLayout) {
   // Size word, stamp word, then at each key (8 and 12) the distance to its UTF-16 text.
   alignas(4) unsigned char bundle[36] = {
