@@ -1,0 +1,69 @@
+// The in-memory composite value: owned properties sorted by name, one per name, serving all
+// three layers.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "enterprise/common/lyx/composite_value.h"
+#include "enterprise/common/lyx/property.h"
+#include "enterprise/common/lyx/property_iterator.h"
+
+namespace Lyx {
+
+// Names are ordered and found by their texts byte by byte (binary search).
+class CompositeValueHolder final : public Construction::CompositeValue {
+ public:
+  using PropertyList = std::vector<std::unique_ptr<Construction::Property>>;
+
+  // The position of one iterator over one holder's live properties: a property set or removed
+  // before the position shifts what the iterator sees next. Made once per GetIterator and
+  // shared by the iterator's copies.
+  template <typename P>
+  class IteratorState final : public PropertyIterator<P>::State {
+   public:
+    explicit IteratorState(const PropertyList& properties) : properties_(properties) {}
+    P& Current() override { return *properties_[static_cast<size_t>(position_)]; }
+    void Next() override {
+      if (position_ < properties_.size()) ++position_;
+    }
+    bool IsValid() const override { return position_ < properties_.size(); }
+
+   private:
+    uint64_t position_ = 0;
+    const PropertyList& properties_;
+  };
+
+  CompositeValueHolder() = default;
+  // Deletes every property in order.
+  ~CompositeValueHolder() override;
+
+  void ForEach(ItemProcessor<const View::Property>& processor) const override;
+  bool FindNamed(const StaticName& name, ItemProcessor<const View::Property>& processor) const override;
+  PropertyIterator<const View::Property> GetIterator() const override;
+
+  void ForEach(ItemProcessor<Modification::Property>& processor) override;
+  bool FindNamed(const StaticName& name, ItemProcessor<Modification::Property>& processor) override;
+
+  void ForEach(ItemProcessor<Construction::Property>& processor) override;
+  bool FindNamed(const StaticName& name, ItemProcessor<Construction::Property>& processor) override;
+  // Throws Lyx::ModuleError 0xfa000b for null, with nothing changed.
+  void Set(std::unique_ptr<Construction::Property> property) override;
+  void Remove(const StaticName& name) override;
+  PropertyIterator<Construction::Property> GetIterator() override;
+
+ private:
+  // The first index whose name does not compare lower than `name`.
+  size_t LowerBound(const StaticName& name) const;
+  // The index of the property called `name`, or the size when there is none.
+  size_t Find(const StaticName& name) const;
+  template <typename P>
+  void ProcessEach(ItemProcessor<P>& processor) const;
+  template <typename P>
+  bool ProcessNamed(const StaticName& name, ItemProcessor<P>& processor) const;
+
+  PropertyList properties_;
+};
+
+}  // namespace Lyx

@@ -1,0 +1,41 @@
+// The in-memory unit: one value holder and the unit's traits, in one allocation.
+//
+//   auto unit = std::make_unique<Lyx::Object<Lyx::ScalarValueHolder<int>>>(5);
+//   unit->Accept(reader);  // reader.Visit(const View::ScalarValue<int>&)
+#pragma once
+#include <utility>
+
+#include "enterprise/common/lyx/traits_holder.h"
+#include "enterprise/common/lyx/unit.h"
+#include "enterprise/common/lyx/unit_visitor.h"
+
+namespace Lyx {
+
+// `H` is a value holder (NilValueHolder, ScalarValueHolder, ComplexValueHolder,
+// ArrayValueHolder, CompositeValueHolder); its type fixes the unit's kind for good. Each Accept
+// calls the visitor's Visit of that kind, chosen at compile time, with the holder. Deleting the
+// unit deletes its traits first, then the value and every unit below it.
+template <typename H>
+class Object final : public Construction::Unit {
+ public:
+  // Makes the holder from `args`; no traits.
+  template <typename... A>
+  explicit Object(A&&... args) : value_(std::forward<A>(args)...) {}
+
+  void Accept(View::UnitReader& reader) const override { reader.Visit(value_); }
+  const View::Traits& GetTraits() const override { return traits_; }
+  void Accept(Modification::UnitWriter& writer) override { writer.Visit(value_); }
+  void Accept(Construction::UnitBuilder& builder) override { builder.Visit(value_); }
+  Construction::Traits& GetTraits() override { return traits_; }
+
+  // The holder itself, for code that made the unit.
+  H& GetValue() { return value_; }
+  const H& GetValue() const { return value_; }
+
+ private:
+  // Members are destroyed in reverse order: the traits before the value.
+  H value_;
+  TraitsHolder traits_;
+};
+
+}  // namespace Lyx

@@ -1,0 +1,26 @@
+// The in-memory property.
+#include "enterprise/common/lyx/property_holder.h"
+
+#include <cstdint>
+#include <utility>
+
+#include "core/common/localized_text.h"
+#include "enterprise/common/lyx/module_error.h"
+
+namespace Lyx {
+namespace {
+
+// Location ids of this file's sites are this constant plus the line of the site.
+constexpr uint64_t kFileConstant = 0x8efe7e9c26b66d90ull;
+
+}  // namespace
+
+PropertyHolder::PropertyHolder(const StaticName& name, std::unique_ptr<Construction::Unit> value)
+    : name_(name), value_(std::move(value)) {
+  if (value_ != nullptr) return;
+  throw ModuleError(Detail::MakeObjectModelError(kErrorNullItem,
+                                                 Common::LookupLocalizedText(Common::Texts::kLyxNullPropertyValue),
+                                                 COMMON_ERROR_LOCATION_AT(kFileConstant, "PropertyHolder", 36)));
+}
+
+}  // namespace Lyx

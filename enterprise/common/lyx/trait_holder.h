@@ -1,0 +1,25 @@
+// The in-memory trait: a name and the value unit it owns.
+#pragma once
+#include <memory>
+
+#include "enterprise/common/lyx/static_name.h"
+#include "enterprise/common/lyx/trait.h"
+#include "enterprise/common/lyx/unit.h"
+
+namespace Lyx {
+
+class TraitHolder final : public View::Trait {
+ public:
+  // Copies `name` (an owned text is copied, a literal is pointed at) and takes `value` over.
+  // Throws Lyx::ModuleError 0xfa000b when `value` is null.
+  TraitHolder(const StaticName& name, std::unique_ptr<Construction::Unit> value);
+
+  const StaticName& GetName() const override { return name_; }
+  const View::Unit& GetValue() const override { return *value_; }
+
+ private:
+  StaticName name_;
+  std::unique_ptr<Construction::Unit> value_;
+};
+
+}  // namespace Lyx

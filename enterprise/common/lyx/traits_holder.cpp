@@ -1,0 +1,97 @@
+// The trait collection of every in-memory unit.
+#include "enterprise/common/lyx/traits_holder.h"
+
+#include <utility>
+
+#include "core/common/localized_text.h"
+#include "enterprise/common/lyx/item_processor.h"
+#include "enterprise/common/lyx/module_error.h"
+#include "enterprise/common/lyx/static_name.h"
+#include "enterprise/common/lyx/unit_ordering.h"
+
+namespace Lyx {
+namespace {
+
+// Location ids of this file's sites are this constant plus the line of the site.
+constexpr uint64_t kFileConstant = 0x5cd0989439b91bd0ull;
+
+// The first index in [first, last) for which `before(index)` is false, assuming the indexes
+// for which it is true come first. Each step halves the range, so the search ends whatever
+// `before` answers.
+template <typename Before>
+size_t PartitionPoint(size_t first, size_t last, Before before) {
+  while (first < last) {
+    const size_t middle = first + (last - first) / 2;
+    if (before(middle)) {
+      first = middle + 1;
+    } else {
+      last = middle;
+    }
+  }
+  return first;
+}
+
+}  // namespace
+
+TraitsHolder::Run TraitsHolder::FindNamed(const StaticName& name) const {
+  const TraitList& traits = *traits_;
+  const size_t first =
+      PartitionPoint(0, traits.size(), [&](size_t i) { return CompareNames(traits[i]->GetName(), name) < 0; });
+  const size_t last =
+      PartitionPoint(first, traits.size(), [&](size_t i) { return CompareNames(traits[i]->GetName(), name) == 0; });
+  return {first, last};
+}
+
+void TraitsHolder::ForEach(ItemProcessor<const View::Trait>& processor) const {
+  if (traits_ == nullptr) return;
+  for (const std::unique_ptr<View::Trait>& trait : *traits_) {
+    if (processor.Process(*trait)) return;
+  }
+}
+
+void TraitsHolder::ForEachNamed(const StaticName& name, ItemProcessor<const View::Trait>& processor) const {
+  if (traits_ == nullptr) return;
+  const Run run = FindNamed(name);
+  for (size_t i = run.first; i < run.last; ++i) {
+    if (processor.Process(*(*traits_)[i])) return;
+  }
+}
+
+void TraitsHolder::Add(std::unique_ptr<View::Trait> trait) {
+  if (traits_ == nullptr) traits_ = std::make_unique<TraitList>();
+  if (trait == nullptr) {
+    throw ModuleError(Detail::MakeObjectModelError(kErrorNullItem, Common::LookupLocalizedText(Common::Texts::kLyxNullItem),
+                                                   COMMON_ERROR_LOCATION_AT(kFileConstant, "Add", 109)));
+  }
+  TraitList& traits = *traits_;
+  const View::Unit& value = trait->GetValue();
+
+  // Traits copied from another collection arrive in order: append without a search.
+  if (!traits.empty()) {
+    const View::Trait& last = *traits.back();
+    const int by_name = CompareNames(last.GetName(), trait->GetName());
+    if (by_name < 0 || (by_name == 0 && Util::Less(last.GetValue(), value))) {
+      traits.push_back(std::move(trait));
+      return;
+    }
+  }
+
+  // The insertion point is the first trait of the name whose value is not less than the new
+  // one. Only a trait there that compares level (0) is an equal one: a value unordered against
+  // everything, even itself, never compares level and so is always inserted.
+  const Run run = FindNamed(trait->GetName());
+  const size_t at =
+      PartitionPoint(run.first, run.last, [&](size_t i) { return Util::Less(traits[i]->GetValue(), value); });
+  if (at < run.last && Util::Compare(traits[at]->GetValue(), value) == 0) return;  // `trait` is deleted
+  traits.insert(traits.begin() + static_cast<std::ptrdiff_t>(at), std::move(trait));
+}
+
+uint32_t TraitsHolder::Remove(const StaticName& name) {
+  if (traits_ == nullptr || traits_->empty()) return 0;
+  const Run run = FindNamed(name);
+  traits_->erase(traits_->begin() + static_cast<std::ptrdiff_t>(run.first),
+                 traits_->begin() + static_cast<std::ptrdiff_t>(run.last));
+  return static_cast<uint32_t>(run.last - run.first);
+}
+
+}  // namespace Lyx

@@ -1,0 +1,149 @@
+// Equality of unit trees.
+#include "enterprise/common/lyx/unit_equality.h"
+
+#include "enterprise/common/lyx/array_value.h"
+#include "enterprise/common/lyx/binary_value_operation.h"
+#include "enterprise/common/lyx/composite_value.h"
+#include "enterprise/common/lyx/error_comparison.h"
+#include "enterprise/common/lyx/item_processor.h"
+#include "enterprise/common/lyx/pair_walks.h"
+#include "enterprise/common/lyx/property.h"
+#include "enterprise/common/lyx/trait.h"
+#include "enterprise/common/lyx/traits.h"
+#include "enterprise/common/lyx/unit.h"
+#include "enterprise/common/lyx/value_interfaces.h"
+
+namespace Lyx::Util {
+namespace {
+
+// Value equality for the binary value operation: values of different kinds are unequal.
+struct ValueComparator {
+  template <typename L, typename R>
+  void Apply(const L&, const R&) {
+    equal = false;
+  }
+  void Apply(const View::NilValue&, const View::NilValue&) { equal = true; }
+  // Doubles compare in IEEE 754: a NaN equals nothing, +0.0 equals -0.0.
+  template <typename T>
+  void Apply(const View::ScalarValue<T>& a, const View::ScalarValue<T>& b) {
+    equal = a.Get() == b.Get();
+  }
+  template <typename T>
+  void Apply(const View::ComplexValue<T>& a, const View::ComplexValue<T>& b) {
+    equal = a.Get() == b.Get();
+  }
+  void Apply(const View::ComplexValue<Common::Error>& a, const View::ComplexValue<Common::Error>& b) {
+    equal = CompareErrorValues(a, b) == 0;
+  }
+  void Apply(const View::ArrayValue& a, const View::ArrayValue& b) { equal = ArrayValuesEqual(a, b); }
+  void Apply(const View::CompositeValue& a, const View::CompositeValue& b) { equal = CompositeValuesEqual(a, b); }
+
+  bool equal = false;
+};
+
+// Looks among the traits of one name for a value equal to the one it holds.
+class TargetTraitsProcessor final : public ItemProcessor<const View::Trait> {
+ public:
+  explicit TargetTraitsProcessor(const View::Unit& value) : value_(value) {}
+  bool Process(const View::Trait& trait) override {
+    found_ = UnitsEqual(value_, trait.GetValue());
+    return found_;
+  }
+  bool Found() const { return found_; }
+
+ private:
+  const View::Unit& value_;
+  bool found_ = false;
+};
+
+// Stops at the first trait of the first unit that the second unit's traits lack.
+class SourceTraitsIncludeProcessor final : public ItemProcessor<const View::Trait> {
+ public:
+  explicit SourceTraitsIncludeProcessor(const View::Traits& target) : target_(target) {}
+  bool Process(const View::Trait& trait) override {
+    TargetTraitsProcessor finder(trait.GetValue());
+    target_.ForEachNamed(trait.GetName(), finder);
+    included_ = finder.Found();
+    return !included_;
+  }
+  bool Included() const { return included_; }
+
+ private:
+  const View::Traits& target_;
+  bool included_ = true;
+};
+
+class ArrayEqualityChecker final : public ArrayElementsWalker {
+ public:
+  bool Pair(const View::Unit& left, const View::Unit& right) override {
+    equal_ = UnitsEqual(left, right);
+    return !equal_;
+  }
+  bool LeftOverflow(const View::Unit&) override { return Differ(); }
+  bool RightOverflow(const View::Unit&) override { return Differ(); }
+  bool Equal() const { return equal_; }
+
+ private:
+  bool Differ() {
+    equal_ = false;
+    return true;
+  }
+  bool equal_ = true;
+};
+
+class CompositeEqualityChecker final : public CompositePropertyWalker {
+ public:
+  bool Pair(const View::Property& left, const View::Property& right) override {
+    equal_ = UnitsEqual(left.GetValue(), right.GetValue());
+    return !equal_;
+  }
+  bool LeftOnly(const View::Property&) override { return Differ(); }
+  bool RightOnly(const View::Property&) override { return Differ(); }
+  bool Equal() const { return equal_; }
+
+ private:
+  bool Differ() {
+    equal_ = false;
+    return true;
+  }
+  bool equal_ = true;
+};
+
+}  // namespace
+
+bool UnitsEqual(const View::Unit& a, const View::Unit& b) {
+  if (&a == &b) return true;
+  if (!TraitsEqual(a, b)) return false;
+  return ValuesEqual(a, b);
+}
+
+bool ValuesEqual(const View::Unit& a, const View::Unit& b) {
+  // A unit that visits no value leaves the result unequal.
+  ValueComparator comparator;
+  BinaryValueOperation::Run(comparator, a, b);
+  return comparator.equal;
+}
+
+bool TraitsIncluded(const View::Unit& first, const View::Unit& second) {
+  SourceTraitsIncludeProcessor processor(second.GetTraits());
+  first.GetTraits().ForEach(processor);
+  return processor.Included();
+}
+
+bool TraitsEqual(const View::Unit& a, const View::Unit& b) { return TraitsIncluded(a, b) && TraitsIncluded(b, a); }
+
+bool ArrayValuesEqual(const View::ArrayValue& a, const View::ArrayValue& b) {
+  // Arrays of different lengths differ whatever their elements hold.
+  if (a.Size() != b.Size()) return false;
+  ArrayEqualityChecker checker;
+  WalkElementPairs(a, b, checker);
+  return checker.Equal();
+}
+
+bool CompositeValuesEqual(const View::CompositeValue& a, const View::CompositeValue& b) {
+  CompositeEqualityChecker checker;
+  WalkPropertyPairs(a, b, checker);
+  return checker.Equal();
+}
+
+}  // namespace Lyx::Util

@@ -1,0 +1,237 @@
+// Three-way ordering of unit trees.
+#include "enterprise/common/lyx/unit_ordering.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "core/common/guid.h"
+#include "enterprise/common/lyx/array_value.h"
+#include "enterprise/common/lyx/binary_value_operation.h"
+#include "enterprise/common/lyx/composite_value.h"
+#include "enterprise/common/lyx/error_comparison.h"
+#include "enterprise/common/lyx/get_value_type_index.h"
+#include "enterprise/common/lyx/pair_walks.h"
+#include "enterprise/common/lyx/property.h"
+#include "enterprise/common/lyx/static_name.h"
+#include "enterprise/common/lyx/trait.h"
+#include "enterprise/common/lyx/trait_pair_walk.h"
+#include "enterprise/common/lyx/unit.h"
+#include "enterprise/common/lyx/value_interfaces.h"
+
+namespace Lyx::Util {
+namespace {
+
+// -1 when `a` is before `b`; otherwise 0 when they are equal, else 1. A pair that is neither
+// (a NaN on either side) gives 1.
+template <typename T>
+int Order(const T& a, const T& b) {
+  if (a < b) return -1;
+  return a == b ? 0 : 1;
+}
+
+int Sign(int c) {
+  if (c < 0) return -1;
+  return c > 0 ? 1 : 0;
+}
+
+int CompareBlobs(const ByteArray& a, const ByteArray& b) {
+  const size_t common = std::min(a.size(), b.size());
+  if (common > 0) {
+    const int c = std::memcmp(a.data(), b.data(), common);
+    if (c != 0) return Sign(c);
+  }
+  return Order(a.size(), b.size());
+}
+
+// The order of the GUIDs' text forms: the 32-bit field, the two 16-bit fields, then the bytes.
+int CompareGuids(const Common::Guid& a, const Common::Guid& b) {
+  if (a.Data1() != b.Data1()) return Order(a.Data1(), b.Data1());
+  if (a.Data2() != b.Data2()) return Order(a.Data2(), b.Data2());
+  if (a.Data3() != b.Data3()) return Order(a.Data3(), b.Data3());
+  return Sign(std::memcmp(a.Data4().data(), b.Data4().data(), a.Data4().size()));
+}
+
+// Code units as unsigned 16-bit numbers, the shorter string first when one begins the other.
+int CompareStrings(const Common::String& a, const Common::String& b) { return Sign(a.compare(b)); }
+
+// Value order for the binary value operation: values of different kinds by their kind index.
+class PerformValueCompare {
+ public:
+  explicit PerformValueCompare(int& result) : result_(result) {}
+
+  template <typename L, typename R>
+  void Apply(const L& a, const R& b) {
+    GetValueTypeIndexVisitor left;
+    GetValueTypeIndexVisitor right;
+    left.Visit(a);
+    right.Visit(b);
+    result_ = left.GetIndex() < right.GetIndex() ? -1 : 1;
+  }
+  void Apply(const View::NilValue&, const View::NilValue&) { result_ = 0; }
+  template <typename T>
+  void Apply(const View::ScalarValue<T>& a, const View::ScalarValue<T>& b) {
+    result_ = Order(a.Get(), b.Get());
+  }
+  void Apply(const View::ComplexValue<ByteArray>& a, const View::ComplexValue<ByteArray>& b) {
+    result_ = CompareBlobs(a.Get(), b.Get());
+  }
+  void Apply(const View::ComplexValue<Common::Guid>& a, const View::ComplexValue<Common::Guid>& b) {
+    result_ = CompareGuids(a.Get(), b.Get());
+  }
+  void Apply(const View::ComplexValue<Common::String>& a, const View::ComplexValue<Common::String>& b) {
+    result_ = CompareStrings(a.Get(), b.Get());
+  }
+  void Apply(const View::ComplexValue<Common::Error>& a, const View::ComplexValue<Common::Error>& b) {
+    result_ = CompareErrorValues(a, b);
+  }
+  void Apply(const View::ArrayValue& a, const View::ArrayValue& b) { result_ = CompareArrays(a, b); }
+  void Apply(const View::CompositeValue& a, const View::CompositeValue& b) { result_ = CompareComposites(a, b); }
+
+ private:
+  int& result_;
+};
+
+class ArrayComparisonWalker final : public ArrayElementsWalker {
+ public:
+  bool Pair(const View::Unit& left, const View::Unit& right) override {
+    result_ = Compare(left, right);
+    return result_ != 0;
+  }
+  bool LeftOverflow(const View::Unit&) override {
+    result_ = 1;
+    return true;
+  }
+  bool RightOverflow(const View::Unit&) override {
+    result_ = -1;
+    return true;
+  }
+  int Result() const { return result_; }
+
+ private:
+  int result_ = 0;
+};
+
+// Keeps the first one-sided name of each side (by pointer: the composites outlive the walk)
+// and, while there is none, the first pair of values that is not level.
+class CompositeComparisonWalker final : public CompositePropertyWalker {
+ public:
+  bool Pair(const View::Property& left, const View::Property& right) override {
+    if (Recorded(left_name_) || Recorded(right_name_)) return false;
+    if (result_ == 0) result_ = Compare(left.GetValue(), right.GetValue());
+    return false;
+  }
+  bool LeftOnly(const View::Property& left) override {
+    if (Recorded(left_name_)) return false;
+    left_name_ = &left.GetName();
+    return Recorded(right_name_);
+  }
+  bool RightOnly(const View::Property& right) override {
+    if (Recorded(right_name_)) return false;
+    right_name_ = &right.GetName();
+    return Recorded(left_name_);
+  }
+
+  int Result() const {
+    if (!Recorded(left_name_) && !Recorded(right_name_)) return result_;
+    return Sign(std::strcmp(Text(left_name_), Text(right_name_)));
+  }
+
+ private:
+  // A name counts as recorded when its text is not empty.
+  static bool Recorded(const StaticName* name) { return name != nullptr && name->GetText()[0] != '\0'; }
+  static const char* Text(const StaticName* name) { return name != nullptr ? name->GetText() : ""; }
+
+  int result_ = 0;
+  const StaticName* left_name_ = nullptr;
+  const StaticName* right_name_ = nullptr;
+};
+
+// Sets matched traits aside; keeps, per side, the least unmatched value under the first
+// unmatched name.
+class TraitsComparisonWalker final : public UnitTraitsWalker {
+ public:
+  bool EqualPair(const View::Trait& left, const View::Trait& right) override {
+    if (left_candidate_ != nullptr || right_candidate_ != nullptr) return false;
+    result_ = Compare(left.GetValue(), right.GetValue());
+    return result_ != 0;
+  }
+  bool LeftOnly(const View::Trait& left) override {
+    return Unmatched(left, left_candidate_, left_done_, right_done_);
+  }
+  bool RightOnly(const View::Trait& right) override {
+    return Unmatched(right, right_candidate_, right_done_, left_done_);
+  }
+
+  int Result() const {
+    if (left_candidate_ != nullptr && right_candidate_ == nullptr) return 1;
+    if (right_candidate_ != nullptr && left_candidate_ == nullptr) return -1;
+    if (left_candidate_ == nullptr) return result_;
+    const int by_name = CompareNames(left_candidate_->GetName(), right_candidate_->GetName());
+    if (by_name != 0) return Sign(by_name);
+    return Compare(left_candidate_->GetValue(), right_candidate_->GetValue());
+  }
+
+ private:
+  static bool Unmatched(const View::Trait& trait, const View::Trait*& candidate, bool& done, bool other_done) {
+    if (done) return other_done;
+    if (candidate == nullptr) {
+      candidate = &trait;
+      return false;
+    }
+    if (CompareNames(trait.GetName(), candidate->GetName()) != 0) {
+      done = true;
+      return other_done;
+    }
+    if (Less(trait.GetValue(), candidate->GetValue())) candidate = &trait;
+    return false;
+  }
+
+  int result_ = 0;
+  bool left_done_ = false;
+  bool right_done_ = false;
+  const View::Trait* left_candidate_ = nullptr;
+  const View::Trait* right_candidate_ = nullptr;
+};
+
+}  // namespace
+
+int Compare(const View::Unit& a, const View::Unit& b) {
+  if (&a == &b) return 0;
+  const int by_value = CompareValues(a, b);
+  if (by_value != 0) return by_value;
+  return CompareTraits(a, b);
+}
+
+bool Less(const View::Unit& a, const View::Unit& b) { return Compare(a, b) == -1; }
+
+int CompareValues(const View::Unit& a, const View::Unit& b) {
+  // A unit that visits no value leaves the values level.
+  int result = 0;
+  PerformValueCompare operation(result);
+  BinaryValueOperation::Run(operation, a, b);
+  return result;
+}
+
+int CompareTraits(const View::Unit& a, const View::Unit& b) {
+  TraitsComparisonWalker walker;
+  WalkTraitPairs(a, b, walker);
+  return walker.Result();
+}
+
+int CompareArrays(const View::ArrayValue& a, const View::ArrayValue& b) {
+  const uint64_t size_a = a.Size();
+  const uint64_t size_b = b.Size();
+  if (size_a != size_b) return size_a < size_b ? -1 : 1;
+  ArrayComparisonWalker walker;
+  WalkElementPairs(a, b, walker);
+  return walker.Result();
+}
+
+int CompareComposites(const View::CompositeValue& a, const View::CompositeValue& b) {
+  CompositeComparisonWalker walker;
+  WalkPropertyPairs(a, b, walker);
+  return walker.Result();
+}
+
+}  // namespace Lyx::Util
