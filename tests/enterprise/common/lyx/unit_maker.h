@@ -101,6 +101,21 @@ inline UnitPtr WithTrait(UnitPtr unit, const Lyx::StaticName& name, UnitPtr valu
   return unit;
 }
 
+// The value of a dword unit; -1 for a unit of any other kind.
+struct DWordReader {
+  void Visit(const Lyx::View::ScalarValue<unsigned int>& v) { value = v.Get(); }
+  template <typename V>
+  void Visit(const V&) {}
+  long long value = -1;
+};
+
+inline long long DWordOf(const Lyx::View::Unit& unit) {
+  DWordReader reader;
+  Lyx::View::Detail::UnitVisitorAdaptor<DWordReader> adaptor(reader);
+  unit.Accept(adaptor);
+  return reader.value;
+}
+
 // A unit of the kind with index `kind` (0 to 16) holding one fixed value of that kind; every
 // call makes a new unit with the same value.
 inline UnitPtr UnitOfKind(uint32_t kind) {
