@@ -1,0 +1,53 @@
+// The in-memory trait: its name copy and its refusal of a null value.
+#include "enterprise/common/lyx/trait_holder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "enterprise/common/lyx/module_error.h"
+#include "tests/enterprise/common/lyx/unit_maker.h"
+#include "tests/support/error_matchers.h"
+
+namespace Lyx {
+namespace {
+
+using namespace LyxTest;  // NOLINT: the unit makers
+using TestSupport::ExpectThrows;
+using TestSupport::HasCode;
+using TestSupport::TextIs;
+
+TEST(TraitHolder, RefusesANullValue) {
+  const ModuleError e = ExpectThrows<ModuleError>([] { TraitHolder trait("X", nullptr); });
+  EXPECT_THAT(e, HasCode(0xfa000b));
+  EXPECT_THAT(e, TextIs("A unit, trait or property is required, but none was given."));
+  EXPECT_EQ(e.GetLocation().id, 0x745f8494f2497f11ull);
+  EXPECT_STREQ(e.GetLocation().function, "TraitHolder");
+  EXPECT_EQ(e.GetLocation().line, 37u);
+  EXPECT_EQ(e.GetNumberParameter("TraceLevel"), 1u);
+  EXPECT_THAT(e.GetLocation().file, ::testing::EndsWith("enterprise/common/lyx/trait_holder.cpp"));
+}
+
+TEST(TraitHolder, CopiesAnOwnedNameAndPointsAtALiteral) {
+  static const char kLiteral[] = "Literal";
+  const StaticName literal(kLiteral);
+  const TraitHolder from_literal(literal, Nil());
+  EXPECT_EQ(from_literal.GetName().GetText(), kLiteral);
+  EXPECT_EQ(from_literal.GetName().GetHash(), literal.GetHash());
+
+  TraitHolder* from_owned = nullptr;
+  std::unique_ptr<TraitHolder> keep;
+  {
+    const StaticName owned = StaticName::Owning("Owned", 77);
+    keep = std::make_unique<TraitHolder>(owned, DWord(4));
+    from_owned = keep.get();
+    EXPECT_NE(from_owned->GetName().GetText(), owned.GetText());
+  }
+  EXPECT_STREQ(from_owned->GetName().GetText(), "Owned");
+  EXPECT_EQ(from_owned->GetName().GetHash(), 77u);
+  EXPECT_EQ(DWordOf(from_owned->GetValue()), 4);
+}
+
+}  // namespace
+}  // namespace Lyx
