@@ -116,6 +116,16 @@ inline long long DWordOf(const Lyx::View::Unit& unit) {
   return reader.value;
 }
 
+// True when the unit carries at least one trait of its own.
+inline bool HasTraitsOf(const Lyx::View::Unit& unit) {
+  struct Any final : Lyx::ItemProcessor<const Lyx::View::Trait> {
+    bool Process(const Lyx::View::Trait&) override { return found = true; }
+    bool found = false;
+  } any;
+  unit.GetTraits().ForEach(any);
+  return any.found;
+}
+
 // A unit of the kind with index `kind` (0 to 16) holding one fixed value of that kind; every
 // call makes a new unit with the same value.
 inline UnitPtr UnitOfKind(uint32_t kind) {
