@@ -4,10 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "enterprise/common/lyx/get_value_type_index.h"
+#include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "tests/enterprise/common/lyx/test_units.h"
 #include "tests/support/error_matchers.h"
 
@@ -40,6 +42,28 @@ TEST(ArrayVisitor, AcceptsArraysAndThrowsForOtherKinds) {
   EXPECT_THAT(c, TextIs("Type mismatch: a value of type array was expected, but the unit holds a value of type "
                         "composite."));
   EXPECT_EQ(meter.size, 0u);
+}
+
+// Keeps the Construction array it is given.
+struct ArrayBuilderCast : Construction::ArrayVisitor {
+  using ArrayVisitor::Visit;
+  void Visit(Construction::ArrayValue& array) override { found = &array; }
+  Construction::ArrayValue* found = nullptr;
+};
+
+TEST(ArrayVisitor, ConstructionVisitorAcceptsArrays) {
+  const std::unique_ptr<Construction::Unit> array = GetDefaultUnitFactory().CreateArray();
+  Construction::ArrayVisitor plain;
+  array->Accept(plain);  // does nothing
+  ArrayBuilderCast cast;
+  array->Accept(cast);
+  ASSERT_NE(cast.found, nullptr);
+  cast.found->PushBack(GetDefaultUnitFactory().CreateNil());
+  EXPECT_EQ(cast.found->Size(), 1u);
+  const std::unique_ptr<Construction::Unit> composite = GetDefaultUnitFactory().CreateComposite();
+  const Common::Error e = ExpectThrows<Common::Error>([&] { composite->Accept(plain); });
+  EXPECT_THAT(e, TextIs("Type mismatch: a value of type array was expected, but the unit holds a value of type "
+                        "composite."));
 }
 
 TEST(ArrayVisitor, ConstructionVisitorThrowsForOtherKinds) {
