@@ -1,7 +1,9 @@
 // The in-memory array value: an ordered list of owned units, serving all three layers.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "enterprise/common/lyx/array_value.h"
@@ -45,6 +47,20 @@ class ArrayValueHolder final : public Construction::ArrayValue {
   void PushFront(std::unique_ptr<Construction::Unit> unit) override;
   bool At(uint64_t index, ItemProcessor<Construction::Unit>& processor) override;
   void ForEach(ItemProcessor<Construction::Unit>& processor) override;
+
+  // `value` as this holder when it is one, else null; cheaper than a dynamic cast, since the
+  // class is final.
+  static const ArrayValueHolder* From(const View::ArrayValue& value) {
+    return typeid(value) == typeid(ArrayValueHolder) ? static_cast<const ArrayValueHolder*>(&value) : nullptr;
+  }
+  static ArrayValueHolder* From(Construction::ArrayValue& value) {
+    return typeid(value) == typeid(ArrayValueHolder) ? static_cast<ArrayValueHolder*>(&value) : nullptr;
+  }
+
+  // The elements in order, for walks that go through two arrays side by side.
+  const std::vector<std::unique_ptr<Construction::Unit>>& Elements() const { return elements_; }
+  // Makes room for `count` elements in all.
+  void Reserve(size_t count) { elements_.reserve(count); }
 
  private:
   template <typename U>

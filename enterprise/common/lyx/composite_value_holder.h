@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "enterprise/common/lyx/composite_value.h"
@@ -52,6 +53,20 @@ class CompositeValueHolder final : public Construction::CompositeValue {
   void Set(std::unique_ptr<Construction::Property> property) override;
   void Remove(const StaticName& name) override;
   PropertyIterator<Construction::Property> GetIterator() override;
+
+  // `value` as this holder when it is one, else null; cheaper than a dynamic cast, since the
+  // class is final.
+  static const CompositeValueHolder* From(const View::CompositeValue& value) {
+    return typeid(value) == typeid(CompositeValueHolder) ? static_cast<const CompositeValueHolder*>(&value) : nullptr;
+  }
+  static CompositeValueHolder* From(Construction::CompositeValue& value) {
+    return typeid(value) == typeid(CompositeValueHolder) ? static_cast<CompositeValueHolder*>(&value) : nullptr;
+  }
+
+  // The properties in name order, for walks that go through two composites side by side.
+  const PropertyList& Properties() const { return properties_; }
+  // Makes room for `count` properties in all.
+  void Reserve(size_t count) { properties_.reserve(count); }
 
  private:
   // The first index whose name does not compare lower than `name`.

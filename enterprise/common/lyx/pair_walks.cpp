@@ -3,11 +3,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "enterprise/common/lyx/array_value.h"
+#include "enterprise/common/lyx/array_value_holder.h"
 #include "enterprise/common/lyx/composite_value.h"
+#include "enterprise/common/lyx/composite_value_holder.h"
 #include "enterprise/common/lyx/item_processor.h"
 #include "enterprise/common/lyx/property.h"
+#include "enterprise/common/lyx/static_name.h"
 #include "enterprise/common/lyx/unit.h"
 
 namespace Lyx::Util {
@@ -141,9 +145,73 @@ class RightOnlyProcessor final : public ItemProcessor<const View::Property> {
   CompositePropertyWalker& walker_;
 };
 
+// Name order of two property names; names that point at one text (a literal and its copies)
+// are equal without reading it.
+int CompareNameTexts(const StaticName& a, const StaticName& b) {
+  if (a.GetText() == b.GetText()) return 0;
+  return std::strcmp(a.GetText(), b.GetText());
+}
+
+// The element walk over two in-memory arrays: the same calls in the same order, by index.
+void WalkHeldElements(const ArrayValueHolder& left, const ArrayValueHolder& right, ArrayElementsWalker& walker) {
+  const auto& l = left.Elements();
+  const auto& r = right.Elements();
+  const size_t common = std::min(l.size(), r.size());
+  for (size_t i = 0; i < common; ++i) {
+    if (walker.Pair(*l[i], *r[i])) return;
+  }
+  if (r.size() >= l.size()) {
+    for (size_t i = common; i < r.size(); ++i) {
+      if (walker.RightOverflow(*r[i])) return;
+    }
+    return;
+  }
+  for (size_t i = common; i < l.size(); ++i) {
+    if (walker.LeftOverflow(*l[i])) return;
+  }
+}
+
+// The property walk over two in-memory composites, both sorted by name: a merge of the two
+// lists makes the same calls in the same order as the lookups by name.
+void WalkHeldProperties(const CompositeValueHolder& left, const CompositeValueHolder& right,
+                        CompositePropertyWalker& walker) {
+  const auto& l = left.Properties();
+  const auto& r = right.Properties();
+  size_t paired = 0;
+  size_t j = 0;
+  for (size_t i = 0; i < l.size(); ++i) {
+    const StaticName& name = l[i]->GetName();
+    int order = 1;
+    while (j < r.size() && (order = CompareNameTexts(r[j]->GetName(), name)) < 0) ++j;
+    bool stop = false;
+    if (j < r.size() && order == 0) {
+      ++paired;
+      stop = walker.Pair(*l[i], *r[j++]);
+    } else {
+      stop = walker.LeftOnly(*l[i]);
+    }
+    if (stop) return;
+  }
+  if (paired == r.size()) return;  // every right name was paired: none is right-only
+  size_t i = 0;
+  for (j = 0; j < r.size(); ++j) {
+    const StaticName& name = r[j]->GetName();
+    int order = 1;
+    while (i < l.size() && (order = CompareNameTexts(l[i]->GetName(), name)) < 0) ++i;
+    if (i < l.size() && order == 0) {
+      ++i;
+      continue;
+    }
+    if (walker.RightOnly(*r[j])) return;
+  }
+}
+
 }  // namespace
 
 void WalkElementPairs(const View::ArrayValue& left, const View::ArrayValue& right, ArrayElementsWalker& walker) {
+  const ArrayValueHolder* held_left = ArrayValueHolder::From(left);
+  const ArrayValueHolder* held_right = ArrayValueHolder::From(right);
+  if (held_left != nullptr && held_right != nullptr) return WalkHeldElements(*held_left, *held_right, walker);
   const uint64_t left_size = left.Size();
   const uint64_t right_size = right.Size();
   const uint64_t common = std::min(left_size, right_size);
@@ -163,6 +231,9 @@ void WalkElementPairs(const View::ArrayValue& left, const View::ArrayValue& righ
 
 void WalkPropertyPairs(const View::CompositeValue& left, const View::CompositeValue& right,
                        CompositePropertyWalker& walker) {
+  const CompositeValueHolder* held_left = CompositeValueHolder::From(left);
+  const CompositeValueHolder* held_right = CompositeValueHolder::From(right);
+  if (held_left != nullptr && held_right != nullptr) return WalkHeldProperties(*held_left, *held_right, walker);
   LeftPropertyProcessor pairs(right, walker);
   left.ForEach(pairs);
   if (pairs.Stop()) return;

@@ -4,6 +4,7 @@
 #include "enterprise/common/lyx/item_processor.h"
 #include "enterprise/common/lyx/trait.h"
 #include "enterprise/common/lyx/traits.h"
+#include "enterprise/common/lyx/traits_holder.h"
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/lyx/unit_equality.h"
 
@@ -63,6 +64,10 @@ class RightTraitProcessor final : public ItemProcessor<const View::Trait> {
 void WalkTraitPairs(const View::Unit& left, const View::Unit& right, UnitTraitsWalker& walker) {
   const View::Traits& left_traits = left.GetTraits();
   const View::Traits& right_traits = right.GetTraits();
+  // Two empty in-memory collections have nothing to walk.
+  const TraitsHolder* held_left = TraitsHolder::From(left_traits);
+  const TraitsHolder* held_right = TraitsHolder::From(right_traits);
+  if (held_left != nullptr && held_right != nullptr && held_left->Count() == 0 && held_right->Count() == 0) return;
   LeftTraitProcessor pairs(right_traits, walker);
   left_traits.ForEach(pairs);
   if (pairs.Stop()) return;

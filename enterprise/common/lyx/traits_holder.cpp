@@ -15,6 +15,13 @@ namespace {
 // Location ids of this file's sites are this constant plus the line of the site.
 constexpr uint64_t kFileConstant = 0x5cd0989439b91bd0ull;
 
+// Name order; names that point at one text (a literal and its copies) are equal without
+// reading it.
+int CompareNameTexts(const StaticName& a, const StaticName& b) {
+  if (a.GetText() == b.GetText()) return 0;
+  return CompareNames(a, b);
+}
+
 // The first index in [first, last) for which `before(index)` is false, assuming the indexes
 // for which it is true come first. Each step halves the range, so the search ends whatever
 // `before` answers.
@@ -36,9 +43,9 @@ size_t PartitionPoint(size_t first, size_t last, Before before) {
 TraitsHolder::Run TraitsHolder::FindNamed(const StaticName& name) const {
   const TraitList& traits = *traits_;
   const size_t first =
-      PartitionPoint(0, traits.size(), [&](size_t i) { return CompareNames(traits[i]->GetName(), name) < 0; });
+      PartitionPoint(0, traits.size(), [&](size_t i) { return CompareNameTexts(traits[i]->GetName(), name) < 0; });
   const size_t last =
-      PartitionPoint(first, traits.size(), [&](size_t i) { return CompareNames(traits[i]->GetName(), name) == 0; });
+      PartitionPoint(first, traits.size(), [&](size_t i) { return CompareNameTexts(traits[i]->GetName(), name) == 0; });
   return {first, last};
 }
 
@@ -69,7 +76,7 @@ void TraitsHolder::Add(std::unique_ptr<View::Trait> trait) {
   // Traits copied from another collection arrive in order: append without a search.
   if (!traits.empty()) {
     const View::Trait& last = *traits.back();
-    const int by_name = CompareNames(last.GetName(), trait->GetName());
+    const int by_name = CompareNameTexts(last.GetName(), trait->GetName());
     if (by_name < 0 || (by_name == 0 && Util::Less(last.GetValue(), value))) {
       traits.push_back(std::move(trait));
       return;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "enterprise/common/lyx/traits.h"
@@ -28,8 +29,18 @@ class TraitsHolder final : public Construction::Traits {
   void Add(std::unique_ptr<View::Trait> trait) override;
   uint32_t Remove(const StaticName& name) override;
 
- private:
   using TraitList = std::vector<std::unique_ptr<View::Trait>>;
+
+  // `traits` as this collection when it is one, else null; cheaper than a dynamic cast, since
+  // the class is final.
+  static const TraitsHolder* From(const View::Traits& traits) {
+    return typeid(traits) == typeid(TraitsHolder) ? static_cast<const TraitsHolder*>(&traits) : nullptr;
+  }
+  // The traits in order, for code that goes through two collections side by side.
+  size_t Count() const { return traits_ != nullptr ? traits_->size() : 0; }
+  const View::Trait& At(size_t index) const { return *(*traits_)[index]; }
+
+ private:
 
   // The run [first, last) of traits whose name text equals `name`'s.
   struct Run {

@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "enterprise/common/lyx/array_value.h"
+#include "enterprise/common/lyx/array_value_holder.h"
 #include "enterprise/common/lyx/array_visitor.h"
 #include "enterprise/common/lyx/composite_value.h"
+#include "enterprise/common/lyx/composite_value_holder.h"
 #include "enterprise/common/lyx/item_processor.h"
 #include "enterprise/common/lyx/property.h"
 #include "enterprise/common/lyx/trait.h"
@@ -92,6 +94,7 @@ class ArrayValueAccessor final : public Construction::ArrayVisitor {
       : factory_(factory), source_(source) {}
   using ArrayVisitor::Visit;
   void Visit(Construction::ArrayValue& target) override {
+    if (ArrayValueHolder* held = ArrayValueHolder::From(target)) held->Reserve(source_.Size());
     ArrayValueFitter fitter(factory_, target);
     source_.ForEach(fitter);
   }
@@ -108,6 +111,9 @@ class CompositeValueAccessor final : public Construction::TypeMismatchThrowingVi
       : TypeMismatchThrowingVisitor(IndexOf(ValueTypeIndex::kComposite)), factory_(factory), source_(source) {}
   using TypeMismatchThrowingVisitor::Visit;
   void Visit(Construction::CompositeValue& target) override {
+    const CompositeValueHolder* held_source = CompositeValueHolder::From(source_);
+    CompositeValueHolder* held_target = CompositeValueHolder::From(target);
+    if (held_source != nullptr && held_target != nullptr) held_target->Reserve(held_source->Properties().size());
     CompositeValueFitter fitter(factory_, target);
     source_.ForEach(fitter);
   }

@@ -1,6 +1,8 @@
 // Equality of unit trees.
 #include "enterprise/common/lyx/unit_equality.h"
 
+#include <cstddef>
+
 #include "enterprise/common/lyx/array_value.h"
 #include "enterprise/common/lyx/binary_value_operation.h"
 #include "enterprise/common/lyx/composite_value.h"
@@ -9,7 +11,9 @@
 #include "enterprise/common/lyx/pair_walks.h"
 #include "enterprise/common/lyx/property.h"
 #include "enterprise/common/lyx/trait.h"
+#include "enterprise/common/lyx/static_name.h"
 #include "enterprise/common/lyx/traits.h"
+#include "enterprise/common/lyx/traits_holder.h"
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/lyx/value_interfaces.h"
 
@@ -56,20 +60,23 @@ class TargetTraitsProcessor final : public ItemProcessor<const View::Trait> {
   bool found_ = false;
 };
 
-// Stops at the first trait of the first unit that the second unit's traits lack.
+// Stops at the first trait of the first unit that the second unit's traits lack. The second
+// unit's traits are asked for only when the first unit has a trait.
 class SourceTraitsIncludeProcessor final : public ItemProcessor<const View::Trait> {
  public:
-  explicit SourceTraitsIncludeProcessor(const View::Traits& target) : target_(target) {}
+  explicit SourceTraitsIncludeProcessor(const View::Unit& target) : target_(target) {}
   bool Process(const View::Trait& trait) override {
+    if (target_traits_ == nullptr) target_traits_ = &target_.GetTraits();
     TargetTraitsProcessor finder(trait.GetValue());
-    target_.ForEachNamed(trait.GetName(), finder);
+    target_traits_->ForEachNamed(trait.GetName(), finder);
     included_ = finder.Found();
     return !included_;
   }
   bool Included() const { return included_; }
 
  private:
-  const View::Traits& target_;
+  const View::Unit& target_;
+  const View::Traits* target_traits_ = nullptr;
   bool included_ = true;
 };
 
@@ -109,6 +116,21 @@ class CompositeEqualityChecker final : public CompositePropertyWalker {
   bool equal_ = true;
 };
 
+// True when both hold the same number of traits, equal at every position.
+bool SameTraitsInOrder(const TraitsHolder& a, const TraitsHolder& b) {
+  const size_t count = a.Count();
+  if (count != b.Count()) return false;
+  for (size_t i = 0; i < count; ++i) {
+    const View::Trait& left = a.At(i);
+    const View::Trait& right = b.At(i);
+    if (left.GetName().GetText() != right.GetName().GetText() && CompareNames(left.GetName(), right.GetName()) != 0) {
+      return false;
+    }
+    if (!UnitsEqual(left.GetValue(), right.GetValue())) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool UnitsEqual(const View::Unit& a, const View::Unit& b) {
@@ -125,12 +147,19 @@ bool ValuesEqual(const View::Unit& a, const View::Unit& b) {
 }
 
 bool TraitsIncluded(const View::Unit& first, const View::Unit& second) {
-  SourceTraitsIncludeProcessor processor(second.GetTraits());
+  SourceTraitsIncludeProcessor processor(second);
   first.GetTraits().ForEach(processor);
   return processor.Included();
 }
 
-bool TraitsEqual(const View::Unit& a, const View::Unit& b) { return TraitsIncluded(a, b) && TraitsIncluded(b, a); }
+bool TraitsEqual(const View::Unit& a, const View::Unit& b) {
+  // Two in-memory collections that hold equal traits at every position include each other;
+  // otherwise each inclusion is looked up by name.
+  const TraitsHolder* held_a = TraitsHolder::From(a.GetTraits());
+  const TraitsHolder* held_b = TraitsHolder::From(b.GetTraits());
+  if (held_a != nullptr && held_b != nullptr && SameTraitsInOrder(*held_a, *held_b)) return true;
+  return TraitsIncluded(a, b) && TraitsIncluded(b, a);
+}
 
 bool ArrayValuesEqual(const View::ArrayValue& a, const View::ArrayValue& b) {
   // Arrays of different lengths differ whatever their elements hold.
