@@ -75,7 +75,8 @@ bool CompositeValueHolder::FindNamed(const StaticName& name, ItemProcessor<Const
 
 void CompositeValueHolder::Set(std::unique_ptr<Construction::Property> property) {
   if (property == nullptr) {
-    throw ModuleError(Detail::MakeObjectModelError(kErrorNullItem, Common::LookupLocalizedText(Common::Texts::kLyxNullItem),
+    throw ModuleError(Detail::MakeObjectModelError(kErrorNullItem,
+                                                   Common::LookupLocalizedText(Common::Texts::kLyxNullItem),
                                                    COMMON_ERROR_LOCATION_AT(kFileConstant, "Set", 104)));
   }
   // Properties copied from another composite arrive in name order: append without a search.

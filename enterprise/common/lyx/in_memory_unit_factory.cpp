@@ -57,11 +57,13 @@ std::unique_ptr<Unit> InMemoryUnitFactory::CreateComposite() const {
 }
 
 // `value` is owned here from the call on, so it is deleted when the holder cannot be made.
-std::unique_ptr<View::Trait> InMemoryUnitFactory::CreateTrait(const StaticName& name, std::unique_ptr<Unit> value) const {
+std::unique_ptr<View::Trait> InMemoryUnitFactory::CreateTrait(const StaticName& name,
+                                                              std::unique_ptr<Unit> value) const {
   return std::make_unique<TraitHolder>(name, std::move(value));
 }
 
-std::unique_ptr<Property> InMemoryUnitFactory::CreateProperty(const StaticName& name, std::unique_ptr<Unit> value) const {
+std::unique_ptr<Property> InMemoryUnitFactory::CreateProperty(const StaticName& name,
+                                                              std::unique_ptr<Unit> value) const {
   return std::make_unique<PropertyHolder>(name, std::move(value));
 }
 

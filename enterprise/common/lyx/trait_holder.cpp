@@ -18,7 +18,8 @@ constexpr uint64_t kFileConstant = 0x745f8494f2497eecull;
 TraitHolder::TraitHolder(const StaticName& name, std::unique_ptr<Construction::Unit> value)
     : name_(name), value_(std::move(value)) {
   if (value_ != nullptr) return;
-  throw ModuleError(Detail::MakeObjectModelError(kErrorNullItem, Common::LookupLocalizedText(Common::Texts::kLyxNullItem),
+  throw ModuleError(Detail::MakeObjectModelError(kErrorNullItem,
+                                                 Common::LookupLocalizedText(Common::Texts::kLyxNullItem),
                                                  COMMON_ERROR_LOCATION_AT(kFileConstant, "TraitHolder", 37)));
 }
 

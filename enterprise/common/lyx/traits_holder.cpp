@@ -67,7 +67,8 @@ void TraitsHolder::ForEachNamed(const StaticName& name, ItemProcessor<const View
 void TraitsHolder::Add(std::unique_ptr<View::Trait> trait) {
   if (traits_ == nullptr) traits_ = std::make_unique<TraitList>();
   if (trait == nullptr) {
-    throw ModuleError(Detail::MakeObjectModelError(kErrorNullItem, Common::LookupLocalizedText(Common::Texts::kLyxNullItem),
+    throw ModuleError(Detail::MakeObjectModelError(kErrorNullItem,
+                                                   Common::LookupLocalizedText(Common::Texts::kLyxNullItem),
                                                    COMMON_ERROR_LOCATION_AT(kFileConstant, "Add", 109)));
   }
   TraitList& traits = *traits_;

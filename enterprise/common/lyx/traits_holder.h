@@ -41,7 +41,6 @@ class TraitsHolder final : public Construction::Traits {
   const View::Trait& At(size_t index) const { return *(*traits_)[index]; }
 
  private:
-
   // The run [first, last) of traits whose name text equals `name`'s.
   struct Run {
     size_t first;

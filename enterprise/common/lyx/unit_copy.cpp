@@ -123,7 +123,8 @@ class CompositeValueAccessor final : public Construction::TypeMismatchThrowingVi
   const View::CompositeValue& source_;
 };
 
-std::unique_ptr<Construction::Unit> FillArray(const View::ArrayValue& source, const Construction::UnitFactory& factory) {
+std::unique_ptr<Construction::Unit> FillArray(const View::ArrayValue& source,
+                                              const Construction::UnitFactory& factory) {
   std::unique_ptr<Construction::Unit> copy = factory.CreateArray();
   ArrayValueAccessor accessor(factory, source);
   copy->Accept(accessor);

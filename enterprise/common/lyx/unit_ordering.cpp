@@ -156,9 +156,7 @@ class TraitsComparisonWalker final : public UnitTraitsWalker {
     result_ = Compare(left.GetValue(), right.GetValue());
     return result_ != 0;
   }
-  bool LeftOnly(const View::Trait& left) override {
-    return Unmatched(left, left_candidate_, left_done_, right_done_);
-  }
+  bool LeftOnly(const View::Trait& left) override { return Unmatched(left, left_candidate_, left_done_, right_done_); }
   bool RightOnly(const View::Trait& right) override {
     return Unmatched(right, right_candidate_, right_done_, left_done_);
   }

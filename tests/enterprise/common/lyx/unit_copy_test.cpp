@@ -176,7 +176,7 @@ TEST(UnitCopy, CopyValueLeavesOutOnlyTheUnitsOwnTraits) {
 }
 
 TEST(UnitCopy, CopiesOneValueGivenByItsType) {
-  const Construction::InMemoryUnitFactory& factory = static_cast<const Construction::InMemoryUnitFactory&>(Factory());
+  const Construction::UnitFactory& factory = Factory();
   const UnitPtr array = WithTrait(Array(DWord(1), WithTrait(DWord(2), "X", Nil())), "Own", Nil());
   const UnitPtr composite = WithTrait(Composite(Prop("p", WithTrait(Nil(), "X", Nil()))), "Own", Nil());
   const UnitPtr array_copy = CopyValue(static_cast<const View::ArrayValue&>(ArrayOf(*array)), factory);

@@ -146,7 +146,6 @@ const OrderCase kTraitCases[] = {
      [] { return WithTrait(WithTrait(Nil(), "Y", Str(u"y")), "X", DWord(1)); }, 0},
     {"a trait value with a trait of its own", [] { return WithTrait(Nil(), "X", WithTrait(DWord(1), "Z", Nil())); },
      [] { return WithTrait(Nil(), "X", DWord(1)); }, 1},
-    {"values decide before traits", [] { return WithTrait(DWord(1), "X", Nil()); }, [] { return DWord(2); }, -1},
 };
 
 TEST(UnitOrdering, OrdersTraitsBetweenLevelValues) {
@@ -156,8 +155,17 @@ TEST(UnitOrdering, OrdersTraitsBetweenLevelValues) {
     const UnitPtr b = c.right();
     EXPECT_EQ(Compare(*a, *b), c.expected);
     EXPECT_EQ(Compare(*b, *a), -c.expected);
-    EXPECT_EQ(CompareValues(*a, *b), c.label == std::string("values decide before traits") ? -1 : 0);
+    EXPECT_EQ(CompareValues(*a, *b), 0);
+    EXPECT_EQ(CompareTraits(*a, *b), c.expected);
   }
+}
+
+TEST(UnitOrdering, ValuesDecideBeforeTraits) {
+  const UnitPtr traited_one = WithTrait(DWord(1), "X", Nil());
+  const UnitPtr two = DWord(2);
+  EXPECT_EQ(Compare(*traited_one, *two), -1);
+  EXPECT_EQ(Compare(*two, *traited_one), 1);
+  EXPECT_EQ(CompareTraits(*traited_one, *two), 1);
 }
 
 TEST(UnitOrdering, CountsNoMultiplicityOfEqualTraits) {
