@@ -1,0 +1,23 @@
+// Questions about the kind of a unit's value.
+#include "enterprise/common/lyx/kind_checks.h"
+
+#include "enterprise/common/lyx/get_value_type_index.h"
+#include "enterprise/common/lyx/static_name.h"
+#include "enterprise/common/lyx/trait_utilities.h"
+
+namespace Lyx::Util {
+namespace {
+
+constexpr StaticName kSearchable("Searchable");
+
+}  // namespace
+
+bool HaveSameKind(const View::Unit& a, const View::Unit& b) { return GetValueTypeIndex(a) == GetValueTypeIndex(b); }
+
+bool IsArray(const View::Unit& unit) { return GetValueTypeIndex(unit) == IndexOf(ValueTypeIndex::kArray); }
+
+bool IsComposite(const View::Unit& unit) { return GetValueTypeIndex(unit) == IndexOf(ValueTypeIndex::kComposite); }
+
+bool IsSearchableArray(const View::Unit& unit) { return IsArray(unit) && HasTrait(unit, kSearchable); }
+
+}  // namespace Lyx::Util

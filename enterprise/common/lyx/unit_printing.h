@@ -1,0 +1,28 @@
+// A unit tree as indented, human-readable text, for error messages and logs.
+//
+//   Lyx::Util::ToString(unit)  // u" Root (Composite)\n   A (j) = 5\n"
+//
+// One line for the unit, named "Root", then, two blanks further in, one line per trait
+// (bracketed, everything inside it run on), then one line per array element (named 0, 1, ...)
+// or property (by name), recursively. Scalars show a type letter and the value, texts and
+// names are UTF-8, errors show their code, location id and text, and each inner reason on a
+// line of its own.
+#pragma once
+#include <ostream>
+#include <string_view>
+
+#include "core/common/string.h"
+#include "enterprise/common/lyx/forward.h"
+
+namespace Lyx::Util {
+
+// Writes the printout of `unit` into `out`, every line beginning with `indentation`. With
+// `line_end` every line ends with "\n" and the stream is flushed after it; without, nothing
+// ends the lines and all runs on. Blob sizes and error codes follow the stream's number
+// settings. Raises nothing of its own; stream failures are not checked. The unit must not
+// change while it is printed.
+void Print(const View::Unit& unit, std::string_view indentation, std::ostream& out, bool line_end);
+// Print with the indentation " " and line ends, in decimal, as UTF-16.
+Common::String ToString(const View::Unit& unit);
+
+}  // namespace Lyx::Util
