@@ -14,9 +14,12 @@ namespace Lyx {
 // Names are ordered by their texts byte by byte; traits of one name by Lyx::Util::Less of their
 // values. A unit without traits allocates nothing for them.
 //
-// A value that is unordered against itself (a NaN double anywhere in it) makes the order of its
-// name's traits partial. The searches here are our own and end for any answers of the
-// comparison; such a trait is never taken for a duplicate, so every Add of one keeps it once.
+// A value that is unordered against itself (a NaN double anywhere in it) compares 1 both ways
+// with every other value, so the order of its name's traits becomes partial. The searches here
+// are our own and end whatever the comparison answers. Such a trait is never equal to another,
+// so every Add of one keeps it once; and once the collection has met one, an Add looks for an
+// equal trait among all traits of its name instead of at one position, so no equal trait is
+// ever kept twice.
 class TraitsHolder final : public Construction::Traits {
  public:
   TraitsHolder() = default;
@@ -37,8 +40,8 @@ class TraitsHolder final : public Construction::Traits {
     return typeid(traits) == typeid(TraitsHolder) ? static_cast<const TraitsHolder*>(&traits) : nullptr;
   }
   // The traits in order, for code that goes through two collections side by side.
-  size_t Count() const { return traits_ != nullptr ? traits_->size() : 0; }
-  const View::Trait& At(size_t index) const { return *(*traits_)[index]; }
+  size_t Count() const { return store_ != nullptr ? store_->traits.size() : 0; }
+  const View::Trait& At(size_t index) const { return *store_->traits[index]; }
 
  private:
   // The run [first, last) of traits whose name text equals `name`'s.
@@ -48,8 +51,15 @@ class TraitsHolder final : public Construction::Traits {
   };
   Run FindNamed(const StaticName& name) const;
 
+  struct Store {
+    TraitList traits;
+    // Set once a value turned out unordered against the one next to its place; the traits of
+    // a name are then searched for an equal one from first to last.
+    bool partially_ordered = false;
+  };
+
   // Null until the first Add.
-  std::unique_ptr<TraitList> traits_;
+  std::unique_ptr<Store> store_;
 };
 
 }  // namespace Lyx

@@ -178,6 +178,28 @@ TEST(TraitsHolder, KeepsEveryTraitWhoseValueIsUnorderedAgainstItself) {
   EXPECT_EQ(traits.Remove("X"), 5u);
 }
 
+TEST(TraitsHolder, NeverKeepsAnEqualTraitTwiceBesideAnUnorderedOne) {
+  TraitsHolder traits;
+  for (double v : {2.0, kNaN, 1.0, 3.0, 1.5, 2.5}) Add(traits, "X", Double(v));
+  ASSERT_EQ(Named(traits, "X").size(), 6u);
+  // Each of these is equal to a trait already there, wherever the NaN put it.
+  for (double v : {2.0, 2.5, 1.0, 3.0, 1.5}) {
+    SCOPED_TRACE(v);
+    bool deleted = false;
+    traits.Add(std::make_unique<WatchedTrait>("X", Double(v), deleted));
+    EXPECT_TRUE(deleted);
+  }
+  std::vector<std::string> named = Named(traits, "X");
+  std::sort(named.begin(), named.end());
+  EXPECT_EQ(named, (std::vector<std::string>{"X=1.000000", "X=1.500000", "X=2.000000", "X=2.500000", "X=3.000000",
+                                             "X=NaN"}));
+  // Another name's traits keep their order.
+  Add(traits, "Y", DWord(2));
+  Add(traits, "Y", DWord(1));
+  Add(traits, "Y", DWord(1));
+  EXPECT_EQ(Named(traits, "Y"), (std::vector<std::string>{"Y=1", "Y=2"}));
+}
+
 void ExpectNullItemError(const Common::Error& e, const char* function, uint32_t line, uint64_t id) {
   EXPECT_THAT(e, HasCode(0xfa000b));
   EXPECT_THAT(e, TextIs("A unit, trait or property is required, but none was given."));
