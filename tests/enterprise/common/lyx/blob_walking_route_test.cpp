@@ -1,0 +1,304 @@
+#include "enterprise/common/lyx/blob_walking_route.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "enterprise/common/lyx/module_error.h"
+#include "enterprise/common/lyx/unit_equality.h"
+#include "enterprise/common/lyx/unit_printing.h"
+#include "enterprise/common/strings/utf8.h"
+#include "tests/enterprise/common/lyx/recording_walker.h"
+#include "tests/enterprise/common/lyx/unit_maker.h"
+#include "tests/support/error_matchers.h"
+
+namespace {
+
+using namespace LyxTest;
+using Lyx::ByteArray;
+using TestSupport::HasCode;
+using TestSupport::TextIs;
+
+std::string Hex(const ByteArray& bytes) {
+  std::string text;
+  char digits[4];
+  for (uint8_t b : bytes) {
+    std::snprintf(digits, sizeof(digits), "%02x ", b);
+    text += digits;
+  }
+  return text;
+}
+
+std::string Printed(const Lyx::View::Unit* unit) {
+  return unit == nullptr ? std::string("(no unit)") : ConvertToUtf8(Lyx::Util::ToString(*unit));
+}
+
+ByteArray Written(const Lyx::View::Unit& unit) {
+  ByteArray bytes;
+  Lyx::Util::UnitToBinary(unit, bytes);
+  return bytes;
+}
+
+struct FormCase {
+  const char* label;
+  std::function<UnitPtr()> unit;
+  ByteArray bytes;
+};
+
+// Worked out by hand: "U" 55, "E" 45, "A" 41, "C" 43, "P" 50, "T" 54; numbers little-endian;
+// strings and names are 0D, the byte length, UTF-16LE units.
+const FormCase kFormCases[] = {
+    {"nil", [] { return Nil(); }, {0x55, 0x00, 0x45}},
+    {"dword 1 with the trait Nil",
+     [] { return WithTrait(DWord(1), "Nil", Nil()); },
+     {0x55, 0x06, 0x01, 0x00, 0x00, 0x00, 0x54, 0x0D, 0x06, 0x00, 0x00,
+      0x00, 0x4E, 0x00, 0x69, 0x00, 0x6C, 0x00, 0x55, 0x00, 0x45, 0x45}},
+    {"empty array", [] { return Array(); }, {0x55, 0x41, 0x45}},
+    {"empty composite", [] { return Composite(); }, {0x55, 0x43, 0x45}},
+    {"empty string", [] { return Str(u""); }, {0x55, 0x0D, 0x00, 0x00, 0x00, 0x00, 0x45}},
+    {"empty blob", [] { return Blob({}); }, {0x55, 0x0B, 0x00, 0x00, 0x00, 0x00, 0x45}},
+    {"worked example",
+     [] { return WithTrait(Composite(Prop("Name", Str(u"abc"))), "Is", Str(u"X")); },
+     {0x55, 0x43, 0x50, 0x0D, 0x08, 0x00, 0x00, 0x00, 0x4E, 0x00, 0x61, 0x00, 0x6D, 0x00, 0x65, 0x00, 0x55,
+      0x0D, 0x06, 0x00, 0x00, 0x00, 0x61, 0x00, 0x62, 0x00, 0x63, 0x00, 0x45, 0x54, 0x0D, 0x04, 0x00, 0x00,
+      0x00, 0x49, 0x00, 0x73, 0x00, 0x55, 0x0D, 0x02, 0x00, 0x00, 0x00, 0x58, 0x00, 0x45, 0x45}},
+    {"boolean", [] { return Bool(true); }, {0x55, 0x01, 0x01, 0x45}},
+    {"byte", [] { return Byte(0xAB); }, {0x55, 0x02, 0xAB, 0x45}},
+    {"sbyte", [] { return SByte(-2); }, {0x55, 0x03, 0xFE, 0x45}},
+    {"word", [] { return Word(0x1234); }, {0x55, 0x04, 0x34, 0x12, 0x45}},
+    {"sword", [] { return SWord(-2); }, {0x55, 0x05, 0xFE, 0xFF, 0x45}},
+    {"dword", [] { return DWord(0x01020304); }, {0x55, 0x06, 0x04, 0x03, 0x02, 0x01, 0x45}},
+    {"sdword", [] { return SDWord(-1); }, {0x55, 0x07, 0xFF, 0xFF, 0xFF, 0xFF, 0x45}},
+    {"qword",
+     [] { return QWord(0x0102030405060708ull); },
+     {0x55, 0x08, 0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0x45}},
+    {"sqword", [] { return SQWord(-2); }, {0x55, 0x09, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x45}},
+    {"double", [] { return Double(1.0); }, {0x55, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x3F, 0x45}},
+    {"blob",
+     [] {
+       return Blob({1, 2, 3});
+     },
+     {0x55, 0x0B, 0x03, 0x00, 0x00, 0x00, 0x01, 0x02, 0x03, 0x45}},
+    {"guid",
+     [] {
+       return Guid(GuidOf({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+     },
+     {0x55, 0x0C, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 0x45}},
+    {"string beyond ASCII",
+     [] { return Str(u"\u00e9\U0001F600"); },
+     {0x55, 0x0D, 0x06, 0x00, 0x00, 0x00, 0xE9, 0x00, 0x3D, 0xD8, 0x00, 0xDE, 0x45}},
+    {"empty error", [] { return Err(Common::Error()); }, {0x55, 0x0E, 0x01, 0x00, 0x00, 0x00, 0x01, 0x45}},
+    {"array elements in order",
+     [] { return Array(DWord(1), Nil()); },
+     {0x55, 0x41, 0x55, 0x06, 0x01, 0x00, 0x00, 0x00, 0x45, 0x55, 0x00, 0x45, 0x45}},
+    {"properties by name, a name beyond ASCII",
+     [] { return Composite(Prop(Lyx::StaticName::Owning("\xC3\xA9"), Nil()), Prop("b", Nil())); },
+     {0x55, 0x43, 0x50, 0x0D, 0x02, 0x00, 0x00, 0x00, 0x62, 0x00, 0x55, 0x00, 0x45,
+      0x50, 0x0D, 0x02, 0x00, 0x00, 0x00, 0xE9, 0x00, 0x55, 0x00, 0x45, 0x45}},
+    {"traits by name, then value; an empty name",
+     [] { return WithTrait(WithTrait(WithTrait(Nil(), "t", Byte(2)), "t", Byte(1)), "", Nil()); },
+     {0x55, 0x00, 0x54, 0x0D, 0x00, 0x00, 0x00, 0x00, 0x55, 0x00, 0x45, 0x54, 0x0D, 0x02, 0x00, 0x00, 0x00, 0x74,
+      0x00, 0x55, 0x02, 0x01, 0x45, 0x54, 0x0D, 0x02, 0x00, 0x00, 0x00, 0x74, 0x00, 0x55, 0x02, 0x02, 0x45, 0x45}},
+};
+
+TEST(UnitByteForm, WritesKnownForms) {
+  for (const FormCase& c : kFormCases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(Hex(Written(*c.unit())), Hex(c.bytes));
+  }
+}
+
+TEST(UnitByteForm, ReadsKnownForms) {
+  for (const FormCase& c : kFormCases) {
+    SCOPED_TRACE(c.label);
+    const UnitPtr read = Lyx::Util::UnitFromBinary(c.bytes, Factory());
+    const UnitPtr expected = c.unit();
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(Lyx::Util::UnitsEqual(*read, *expected)) << Printed(read.get());
+  }
+}
+
+TEST(UnitByteForm, AppendsAfterWhatTheVectorHeld) {
+  ByteArray bytes = {0xAA};
+  Lyx::Util::UnitToBinary(*Nil(), bytes);
+  EXPECT_EQ(Hex(bytes), Hex({0xAA, 0x55, 0x00, 0x45}));
+}
+
+struct ReadCase {
+  const char* label;
+  ByteArray bytes;
+  std::function<UnitPtr()> expected;  // null for no unit
+};
+
+const ReadCase kReadCases[] = {
+    {"empty input", {}, [] { return UnitPtr(); }},
+    {"unclosed unit", {0x55, 0x00}, [] { return UnitPtr(); }},
+    {"odd string length: the last byte is passed over",
+     {0x55, 0x0D, 0x03, 0x00, 0x00, 0x00, 0x41, 0x00, 0x42, 0x45},
+     [] { return Str(u"A"); }},
+    {"property value without U",
+     {0x55, 0x43, 0x50, 0x0D, 0x02, 0x00, 0x00, 0x00, 0x61, 0x00, 0x06, 0x05, 0x00, 0x00, 0x00, 0x45, 0x45},
+     [] { return Composite(Prop("a", DWord(5))); }},
+    {"trait value without U",
+     {0x55, 0x00, 0x54, 0x0D, 0x02, 0x00, 0x00, 0x00, 0x74, 0x00, 0x01, 0x01, 0x45, 0x45},
+     [] { return WithTrait(Nil(), "t", Bool(true)); }},
+    {"value without any U", {0x06, 0x07, 0x00, 0x00, 0x00, 0x45}, [] { return DWord(7); }},
+    {"odd name length",
+     {0x55, 0x43, 0x50, 0x0D, 0x03, 0x00, 0x00, 0x00, 0x61, 0x00, 0x62, 0x55, 0x00, 0x45, 0x45},
+     [] { return Composite(Prop("a", Nil())); }},
+    {"a boolean byte other than 0 and 1 reads as true", {0x55, 0x01, 0x02, 0x45}, [] { return Bool(true); }},
+    {"the byte after P is not looked at",
+     {0x55, 0x43, 0x50, 0xFF, 0x02, 0x00, 0x00, 0x00, 0x61, 0x00, 0x55, 0x00, 0x45, 0x45},
+     [] { return Composite(Prop("a", Nil())); }},
+};
+
+TEST(UnitByteForm, ReadsWhatTheWriterDoesNotWrite) {
+  for (const ReadCase& c : kReadCases) {
+    SCOPED_TRACE(c.label);
+    const UnitPtr read = Lyx::Util::UnitFromBinary(c.bytes, Factory());
+    const UnitPtr expected = c.expected();
+    if (expected == nullptr) {
+      EXPECT_EQ(read, nullptr) << Printed(read.get());
+      continue;
+    }
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(Lyx::Util::UnitsEqual(*read, *expected)) << Printed(read.get());
+  }
+}
+
+// The error, which must be thrown as plain Common::Error.
+Common::Error MalformedError(const ByteArray& bytes) {
+  try {
+    Lyx::Util::UnitFromBinary(bytes, Factory());
+  } catch (const Lyx::ModuleError&) {
+    ADD_FAILURE() << "thrown as Lyx::ModuleError";
+  } catch (const Common::Error& e) {
+    return e;
+  }
+  ADD_FAILURE() << "nothing thrown";
+  return Common::Error();
+}
+
+struct MalformedCase {
+  const char* label;
+  ByteArray bytes;
+  const char* text;
+};
+
+const MalformedCase kMalformedCases[] = {
+    {"kind byte 0F", {0x55, 0x0F, 0x45}, "The unit byte form 550f45 is malformed at position 1."},
+    {"B is no tag", {0x55, 0x42, 0x45}, "The unit byte form 554245 is malformed at position 1."},
+    {"a dword cut short", {0x55, 0x06, 0x01, 0x00}, "The unit byte form 55060100 is malformed at position 1."},
+    {"a length cut short", {0x55, 0x0D, 0x01, 0x00}, "The unit byte form 550d0100 is malformed at position 1."},
+    {"a string shorter than its length",
+     {0x55, 0x0D, 0x04, 0x00, 0x00, 0x00, 0x61},
+     "The unit byte form 550d0400000061 is malformed at position 1."},
+    {"a blob length of 4 GiB - 1",
+     {0x55, 0x0B, 0xFF, 0xFF, 0xFF, 0xFF, 0x00},
+     "The unit byte form 550bffffffff00 is malformed at position 1."},
+    {"a guid cut short", {0x0C, 0x01, 0x02}, "The unit byte form 0c0102 is malformed at position 0."},
+    {"an error cut short",
+     {0x55, 0x0E, 0x02, 0x00, 0x00, 0x00, 0x01},
+     "The unit byte form 550e0200000001 is malformed at position 1."},
+    {"P at the end", {0x55, 0x43, 0x50}, "The unit byte form 554350 is malformed at position 2."},
+    {"P and a kind byte at the end",
+     {0x55, 0x43, 0x50, 0x0D},
+     "The unit byte form 5543500d is malformed at position 2."},
+    {"a name cut short",
+     {0x55, 0x43, 0x50, 0x0D, 0x08, 0x00, 0x00, 0x00, 0x4E, 0x00},
+     "The unit byte form 5543500d080000004e00 is malformed at position 2."},
+    {"a value after a name cut short",
+     {0x55, 0x00, 0x54, 0x0D, 0x02, 0x00, 0x00, 0x00, 0x41, 0x00, 0x06, 0x01},
+     "The unit byte form 5500540d0200000041000601 is malformed at position 10."},
+    {"a lowercase letter", {0x75}, "The unit byte form 75 is malformed at position 0."},
+};
+
+TEST(UnitByteForm, MalformedInputNamesTheInputAndThePosition) {
+  for (const MalformedCase& c : kMalformedCases) {
+    SCOPED_TRACE(c.label);
+    const Common::Error error = MalformedError(c.bytes);
+    EXPECT_THAT(error, HasCode(0xfa0021u));
+    EXPECT_THAT(error, TextIs(c.text));
+  }
+}
+
+TEST(UnitByteForm, MalformedInputErrorHasTheReadersLocation) {
+  const Common::Error error = MalformedError({0x55, 0x0F, 0x45});
+  const Common::ErrorLocation location = error.GetLocation();
+  EXPECT_EQ(location.id, 0x351351f36518c665ull);
+  EXPECT_STREQ(location.function, "Follow");
+  EXPECT_EQ(location.line, 251u);
+  EXPECT_EQ(error.GetReason().GetHead(), nullptr);
+  EXPECT_EQ(error.GetNumberParameter("TraceLevel"), 0u) << "a plain UTF-16 record";
+}
+
+TEST(UnitByteForm, FollowGivesTheEventsOfEachItem) {
+  const FormCase& example = kFormCases[6];
+  ASSERT_STREQ(example.label, "worked example");
+  RecordingWalker walker;
+  Lyx::Util::Follow(example.bytes.data(), example.bytes.size(), walker);
+  const std::vector<std::string> expected = {"BeginUnit", "BeginUnit",   "BeginUnit", "Composite", "Property(Name)",
+                                             "BeginUnit", "String(abc)", "End",       "Trait(Is)", "BeginUnit",
+                                             "String(X)", "End",         "End"};
+  EXPECT_EQ(walker.events, expected);
+}
+
+TEST(UnitByteForm, FollowOfNothingBeginsOneUnit) {
+  RecordingWalker walker;
+  Lyx::Util::Follow(nullptr, 0, walker);
+  EXPECT_EQ(walker.events, std::vector<std::string>{"BeginUnit"});
+}
+
+TEST(UnitByteForm, EventsBeforeAMalformedItemStayGiven) {
+  const ByteArray bytes = {0x55, 0x00, 0x42};
+  RecordingWalker walker;
+  EXPECT_THROW(Lyx::Util::Follow(bytes.data(), bytes.size(), walker), Common::Error);
+  EXPECT_EQ(walker.events, (std::vector<std::string>{"BeginUnit", "BeginUnit", "Nil"}));
+}
+
+// `depth` arrays, each the only element of the one around it, in the writer's form.
+ByteArray NestedArrays(size_t depth) {
+  ByteArray bytes;
+  for (size_t i = 0; i < depth; ++i) bytes.insert(bytes.end(), {0x55, 0x41});
+  bytes.insert(bytes.end(), depth, 0x45);
+  return bytes;
+}
+
+TEST(UnitByteForm, NestingUpToTheLimitIsRebuiltAndDeeperIsMalformed) {
+  const ByteArray deepest = NestedArrays(Lyx::Util::kMaxByteFormNesting);
+  const UnitPtr unit = Lyx::Util::UnitFromBinary(deepest, Factory());
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(Hex(Written(*unit)), Hex(deepest));
+
+  const Common::Error error = MalformedError(NestedArrays(Lyx::Util::kMaxByteFormNesting + 1));
+  EXPECT_THAT(error, HasCode(0xfa0021u));
+  // The "A" of the unit one level too deep.
+  EXPECT_THAT(error, TestSupport::TextContains(
+                         ("at position " + std::to_string(2 * Lyx::Util::kMaxByteFormNesting + 1) + ".").c_str()));
+}
+
+TEST(UnitByteForm, ATreeWithEveryKindTraitsAtEveryLevelAndErrorsRoundTrips) {
+  Common::Error reason(0x00FC0031, u"inner", Common::ErrorLocation{0x10, "inner.cpp", "Inner", 5});
+  Common::Error error(0x00FA0011, "outer", Common::ErrorLocation{0x20, "outer.cpp", "Outer", 9});
+  error.SetReason(reason);
+  const auto tagged = [](UnitPtr unit, const char* trait) {
+    return WithTrait(std::move(unit), Lyx::StaticName::Owning(trait), Str(u"t"));
+  };
+  UnitPtr kinds = Factory().CreateArray();
+  for (uint32_t kind = 0; kind <= 16; ++kind) ArrayOf(*kinds).PushBack(tagged(UnitOfKind(kind), "k"));
+  const UnitPtr tree = tagged(
+      Composite(Prop("kinds", tagged(std::move(kinds), "list")), Prop("error", tagged(Err(error), "e")),
+                Prop("nested", Composite(Prop("deeper", tagged(Composite(Prop("x", Double(-0.0))), "d")))),
+                Prop("names", WithTrait(Array(Str(u""), Str(u"\uFFFF\u0000z")), "Is", WithTrait(Nil(), "Nil", Nil())))),
+      "Is");
+  const ByteArray bytes = Written(*tree);
+  const UnitPtr read = Lyx::Util::UnitFromBinary(bytes, Factory());
+  ASSERT_NE(read, nullptr);
+  EXPECT_TRUE(Lyx::Util::UnitsEqual(*read, *tree)) << Printed(read.get()) << "written:\n" << Printed(tree.get());
+  EXPECT_EQ(Hex(Written(*read)), Hex(bytes));
+}
+
+}  // namespace
