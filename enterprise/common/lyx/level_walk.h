@@ -1,0 +1,13 @@
+// Walks a unit tree level by level: the root, then every unit at depth 1 in tree order, then
+// depth 2, and so on.
+#pragma once
+#include "enterprise/common/lyx/forward.h"
+
+namespace Lyx {
+
+// Hands each unit to `processor`, level by level; array elements and property values lie one
+// level below their unit, traits are not visited. A true answer ends the whole walk. Each
+// level costs a descent from the root.
+void EnumerateUnitsByLevel(ItemProcessor<const View::Unit>& processor, const View::Unit& root);
+
+}  // namespace Lyx
