@@ -280,6 +280,17 @@ TEST(UnitByteForm, NestingUpToTheLimitIsRebuiltAndDeeperIsMalformed) {
                          ("at position " + std::to_string(2 * Lyx::Util::kMaxByteFormNesting + 1) + ".").c_str()));
 }
 
+TEST(UnitByteForm, InputNestedFarDeeperThanTheStackHoldsIsMalformed) {
+  // A million arrays, each the only element of the one before: without the limit, destroying
+  // or walking such a tree overflows the stack.
+  const ByteArray bytes(1000000, 0x41);
+  const Common::Error error = MalformedError(bytes);
+  EXPECT_THAT(error, HasCode(0xfa0021u));
+  EXPECT_THAT(error,
+              TestSupport::TextContains(
+                  (" is malformed at position " + std::to_string(Lyx::Util::kMaxByteFormNesting) + ".").c_str()));
+}
+
 TEST(UnitByteForm, ATreeWithEveryKindTraitsAtEveryLevelAndErrorsRoundTrips) {
   Common::Error reason(0x00FC0031, u"inner", Common::ErrorLocation{0x10, "inner.cpp", "Inner", 5});
   Common::Error error(0x00FA0011, "outer", Common::ErrorLocation{0x20, "outer.cpp", "Outer", 9});

@@ -1,0 +1,36 @@
+// The trees the benchmarks run on, the same data in each model: in-memory units, nlohmann::json
+// and msgpack objects.
+//
+// A plan-like tree: a composite with class traits, an id, a name, a schedule and an array of
+// item composites (paths, sizes, times, ids, weights, nested options); every unit carries one
+// or two traits. In JSON and msgpack a trait is a key "@name" of the unit's object (a value
+// with traits becomes an object holding it under "value").
+#pragma once
+#include <cstddef>
+#include <memory>
+#include <msgpack.hpp>
+#include <nlohmann/json.hpp>
+
+#include "enterprise/common/lyx/unit.h"
+#include "enterprise/common/lyx/value_type_index.h"
+
+namespace Bench {
+
+struct Trees {
+  std::unique_ptr<Lyx::Construction::Unit> unit;
+  // A second, separately built unit equal to `unit`.
+  std::unique_ptr<Lyx::Construction::Unit> unit_twin;
+  size_t unit_count = 0;  // trait values included
+  Lyx::ByteArray byte_form;
+  nlohmann::json json;
+  nlohmann::json json_twin;
+  msgpack::object_handle message;
+  msgpack::sbuffer message_bytes;
+};
+
+// About 2,000 units.
+const Trees& PlanTree();
+// About 200,000 units.
+const Trees& LargeTree();
+
+}  // namespace Bench

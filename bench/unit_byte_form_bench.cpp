@@ -1,0 +1,76 @@
+// The unit byte form written and read back, against msgpack's pack and unpack of the same tree
+// and against copying the same number of bytes.
+#include <cstring>
+#include <vector>
+
+#include "bench/bench_registry.h"
+#include "enterprise/common/lyx/blob_walking_route.h"
+#include "enterprise/common/lyx/in_memory_unit_factory.h"
+
+namespace {
+
+// msgpack references no input bytes from the object it reads: like a unit, it owns its texts.
+bool CopyEverything(msgpack::type::object_type, std::size_t, void*) { return false; }
+
+void CopyBytes(benchmark::State& state, size_t size) {
+  std::vector<uint8_t> from(size, 0x5a);
+  std::vector<uint8_t> to(size);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), size);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+
+[[maybe_unused]] const bool kWrite = Bench::RegisterCase(
+    "ByteFormWrite",
+    {
+        {"lyx",
+         [](benchmark::State& state, const Bench::Trees& trees) {
+           for (auto _ : state) {
+             Lyx::ByteArray bytes;
+             Lyx::Util::UnitToBinary(*trees.unit, bytes);
+             benchmark::DoNotOptimize(bytes.data());
+           }
+           state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * trees.byte_form.size()));
+         }},
+        {"msgpack",
+         [](benchmark::State& state, const Bench::Trees& trees) {
+           for (auto _ : state) {
+             msgpack::sbuffer buffer;
+             msgpack::pack(buffer, trees.message.get());
+             benchmark::DoNotOptimize(buffer.data());
+           }
+           state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * trees.message_bytes.size()));
+         }},
+        {"memcpy",
+         [](benchmark::State& state, const Bench::Trees& trees) { CopyBytes(state, trees.byte_form.size()); }},
+    });
+
+[[maybe_unused]] const bool kRead = Bench::RegisterCase(
+    "ByteFormRead",
+    {
+        {"lyx",
+         [](benchmark::State& state, const Bench::Trees& trees) {
+           const Lyx::Construction::UnitFactory& factory = Lyx::GetDefaultUnitFactory();
+           for (auto _ : state) {
+             std::unique_ptr<Lyx::Construction::Unit> unit = Lyx::Util::UnitFromBinary(trees.byte_form, factory);
+             benchmark::DoNotOptimize(unit.get());
+           }
+           state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * trees.byte_form.size()));
+         }},
+        {"msgpack",
+         [](benchmark::State& state, const Bench::Trees& trees) {
+           for (auto _ : state) {
+             msgpack::object_handle handle =
+                 msgpack::unpack(trees.message_bytes.data(), trees.message_bytes.size(), CopyEverything);
+             benchmark::DoNotOptimize(handle.get().type);
+           }
+           state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * trees.message_bytes.size()));
+         }},
+        {"memcpy",
+         [](benchmark::State& state, const Bench::Trees& trees) { CopyBytes(state, trees.byte_form.size()); }},
+    });
+
+}  // namespace

@@ -1,0 +1,48 @@
+// Deep copy and equality of a unit tree, against nlohmann::json's copy and == of the same tree.
+#include "bench/bench_registry.h"
+#include "enterprise/common/lyx/in_memory_unit_factory.h"
+#include "enterprise/common/lyx/unit_copy.h"
+#include "enterprise/common/lyx/unit_equality.h"
+
+namespace {
+
+[[maybe_unused]] const bool kCopy = Bench::RegisterCase(
+    "Copy", {
+                {"lyx",
+                 [](benchmark::State& state, const Bench::Trees& trees) {
+                   const Lyx::Construction::UnitFactory& factory = Lyx::GetDefaultUnitFactory();
+                   for (auto _ : state) {
+                     std::unique_ptr<Lyx::Construction::Unit> copy = Lyx::Util::Copy(*trees.unit, factory);
+                     benchmark::DoNotOptimize(copy.get());
+                   }
+                 }},
+                {"nlohmann",
+                 [](benchmark::State& state, const Bench::Trees& trees) {
+                   for (auto _ : state) {
+                     nlohmann::json copy = trees.json;
+                     benchmark::DoNotOptimize(&copy);
+                   }
+                 }},
+            });
+
+[[maybe_unused]] const bool kEqual =
+    Bench::RegisterCase("Equal", {
+                                     {"lyx",
+                                      [](benchmark::State& state, const Bench::Trees& trees) {
+                                        for (auto _ : state) {
+                                          bool equal = Lyx::Util::UnitsEqual(*trees.unit, *trees.unit_twin);
+                                          benchmark::DoNotOptimize(equal);
+                                          if (!equal) state.SkipWithError("the twin trees differ");
+                                        }
+                                      }},
+                                     {"nlohmann",
+                                      [](benchmark::State& state, const Bench::Trees& trees) {
+                                        for (auto _ : state) {
+                                          bool equal = trees.json == trees.json_twin;
+                                          benchmark::DoNotOptimize(equal);
+                                          if (!equal) state.SkipWithError("the twin trees differ");
+                                        }
+                                      }},
+                                 });
+
+}  // namespace
