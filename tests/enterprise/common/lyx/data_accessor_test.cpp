@@ -12,6 +12,7 @@
 #include "enterprise/common/lyx/module_error.h"
 #include "enterprise/common/lyx/unit_value_getter.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
+#include "tests/support/allocation_counter.h"
 #include "tests/support/error_matchers.h"
 
 namespace {
@@ -172,6 +173,18 @@ TEST(DataAccessor, InvalidConstructionAccessorThrowsItsOwnError) {
   EXPECT_STREQ(e.GetParameterNames(), "TraceLevel,$module");
   EXPECT_STREQ(e.GetLocation().function, "EnsureUnitIsValid");
   Lyx::DataAccessor(tree.get())["a"].EnsureUnitIsValid();
+}
+
+TEST(DataAccessor, CompositeMapHitAllocatesNothing) {
+  UnitPtr tree = Composite(Prop("a", Composite(Prop("b", DWord(5)))), Prop("c", DWord(1)));
+  const Lyx::ConstDataAccessor root(tree.get());
+  const Lyx::View::Unit* found = nullptr;
+  {
+    TestSupport::AllocationCounter counter;
+    found = &root["a"]["b"].Get();
+    EXPECT_EQ(counter.Count(), 0u);
+  }
+  EXPECT_EQ(LyxTest::DWordOf(*found), 5);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "enterprise/common/lyx/module_error.h"
 #include "enterprise/common/lyx/value_setter.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
+#include "tests/support/allocation_counter.h"
 #include "tests/support/error_matchers.h"
 
 namespace {
@@ -228,6 +229,34 @@ TEST(ValueSetter, OtherKindThrowsTheKindFreeMismatchAndLeavesTheUnit) {
   UnitPtr word = LyxTest::Word(2);
   EXPECT_THAT(ExpectThrows<Lyx::ModuleError>([&] { Lyx::Util::SetValue(*word, 3u); }), HasCode(0xfa000au));
   EXPECT_EQ(GetValue<unsigned short>(*word), 2);
+}
+
+TEST(UnitValueGetter, ReadsAndSetsWithoutAllocating) {
+  UnitPtr dword = LyxTest::DWord(3);
+  UnitPtr text = LyxTest::Str(u"a text longer than any short-string buffer");
+  UnitPtr id = LyxTest::Guid(Common::Guid());
+  const Common::Guid guid = LyxTest::GuidOf({4, 5});
+  const Common::String fail_safe;
+  unsigned int number = 0;
+  const Common::String* read = nullptr;
+  {
+    TestSupport::AllocationCounter counter;
+    number = GetValue<unsigned int>(*dword);
+    read = GetValueOr<Common::String>(*text, &fail_safe);
+    Lyx::Util::SetValue(*dword, 8u);
+    Lyx::Util::SetValue(*id, guid);
+    EXPECT_EQ(counter.Count(), 0u);
+  }
+  EXPECT_EQ(number, 3u);
+  EXPECT_EQ(*read, u"a text longer than any short-string buffer");
+  EXPECT_EQ(GetValue<unsigned int>(*dword), 8u);
+  EXPECT_EQ(*GetValue<Common::Guid>(*id), guid);
+}
+
+TEST(AllocationCounter, SeesAnAllocation) {
+  TestSupport::AllocationCounter counter;
+  auto made = std::make_unique<std::vector<int>>(100);
+  EXPECT_GE(counter.Count(), 2u);
 }
 
 }  // namespace
