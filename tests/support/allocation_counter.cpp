@@ -2,6 +2,7 @@
 // otherwise through replaced global allocation functions.
 #include "tests/support/allocation_counter.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 
@@ -15,7 +16,9 @@
 #endif
 
 #if defined(TEST_SUPPORT_SANITIZER_HOOKS)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's hook registration; its header is not installed everywhere.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*));
 #endif
 
 namespace {
