@@ -174,7 +174,8 @@ TEST(UnitValueGetter, ReportErrorOfAComplexTypeYieldsTheFailSafeAddress) {
   RecordingHandler handler;
   const Common::Guid fail_safe;
   const Common::Guid* result = nullptr;
-  Getter getter(result, handler, Lyx::StaticName("Id"), &fail_safe);
+  const Lyx::StaticName name("Id");
+  Getter getter(result, handler, name, &fail_safe);
   Lyx::View::Detail::UnitVisitorAdaptor<Getter> reader(getter);
   UnitPtr text = LyxTest::Str(u"x");
   text->Accept(reader);
