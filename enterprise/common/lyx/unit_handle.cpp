@@ -5,9 +5,9 @@
 
 #include "core/common/localized_text.h"
 #include "enterprise/common/lyx/array_value.h"
-#include "enterprise/common/lyx/array_visitor.h"
 #include "enterprise/common/lyx/handle_errors.h"
 #include "enterprise/common/lyx/module_error.h"
+#include "enterprise/common/lyx/null_visitor.h"
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/lyx/unit_copy.h"
 #include "enterprise/common/lyx/unit_factory.h"
@@ -29,9 +29,9 @@ Detail::ConstructionRootBox MakeConstructionBox(std::shared_ptr<Construction::Un
 
 Detail::ViewRootBox MakeViewBox() { return std::make_shared<std::shared_ptr<const View::Unit>>(); }
 
-class ArrayOf final : public Construction::ArrayVisitor {
+class ArrayOf final : public Construction::NullVisitor {
  public:
-  using ArrayVisitor::Visit;
+  using NullVisitor::Visit;
   void Visit(Construction::ArrayValue& value) override { array = &value; }
   Construction::ArrayValue* array = nullptr;
 };
