@@ -29,9 +29,6 @@
 namespace Lyx {
 namespace {
 
-constexpr StaticName kFirst("first");
-constexpr StaticName kSecond("second");
-
 // The units, values and properties of one layer, for the map lookup.
 struct ViewLayer {
   using Unit = const View::Unit;
@@ -85,9 +82,9 @@ class ArrayMapSearch final : public ItemProcessor<typename Layer::Unit> {
   bool Process(typename Layer::Unit& element) override {
     typename Layer::Composite* composite = Layer::template Cast<typename Layer::Composite>(element);
     if (composite == nullptr) return false;
-    typename Layer::Property* first = Util::FindProperty(*composite, kFirst);
+    typename Layer::Property* first = Util::FindProperty(*composite, "first");
     if (first == nullptr || !FirstMatches(first->GetValue(), *key_)) return false;
-    typename Layer::Property* second = Util::FindProperty(*composite, kSecond);
+    typename Layer::Property* second = Util::FindProperty(*composite, "second");
     result = second ? &second->GetValue() : nullptr;
     return true;
   }

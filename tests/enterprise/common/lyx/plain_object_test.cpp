@@ -100,7 +100,8 @@ TEST(PlainObject, CopiesAndAssignmentShareUnits) {
   assigned = first;
   EXPECT_EQ(&assigned.Branch(), &first.Branch());
   EXPECT_EQ(first.Root().use_count(), 3);
-  assigned = assigned;
+  Lyx::BaseObject& same = assigned;
+  assigned = same;
   EXPECT_EQ(&assigned.Branch(), &first.Branch());
   EXPECT_EQ(first.Root().use_count(), 3);
 }
