@@ -201,6 +201,11 @@ TEST(PlainObject, BadCastErrorNamesBothClasses) {
   }
 }
 
+TEST(PlainObject, BadCastErrorWithoutMemoryIsTheOutOfMemoryError) {
+  TestSupport::FailNthRecordAllocation fail(1, true);
+  EXPECT_EQ(Lyx::MakeBadCastError("A", "B").GetHead(), Common::Error::GetOutOfMemoryRecord());
+}
+
 TEST(DefaultErrorHandler, EveryReportThrowsAPlainError) {
   Lyx::ErrorHandler& handler = Lyx::GetDefaultErrorHandler();
   const Common::Error missing = ExpectPlainError([&] { handler.PropertyNotFound("Count"); });
