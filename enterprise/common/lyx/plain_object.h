@@ -124,9 +124,9 @@ class BaseObject : public PlainObject, public Serialization::CategoryHolder {
   std::unique_ptr<Construction::Unit> CopyWithoutNil() const;
 };
 
-// The deleter of ShareBranch's pointer: holds one share of the root and deletes nothing.
 namespace Util {
 
+// The deleter of ShareBranch's pointer: holds one share of the root and deletes nothing.
 class RootHolder {
  public:
   explicit RootHolder(std::shared_ptr<Construction::Unit> root) noexcept : root_(std::move(root)) {}
