@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "enterprise/common/lyx/array_value.h"
+#include "enterprise/common/lyx/detail/unit_allocation.h"
 #include "enterprise/common/lyx/unit.h"
 
 namespace Lyx {
@@ -17,6 +18,9 @@ namespace Lyx {
 // of an empty array return false without calling the processor.
 class ArrayValueHolder final : public Construction::ArrayValue {
  public:
+  using ElementList = std::vector<std::unique_ptr<Construction::Unit>,
+                                  ::Lyx::Detail::UnitBlockAllocator<std::unique_ptr<Construction::Unit>>>;
+
   ArrayValueHolder() = default;
   // Deletes every element in order.
   ~ArrayValueHolder() override;
@@ -58,7 +62,7 @@ class ArrayValueHolder final : public Construction::ArrayValue {
   }
 
   // The elements in order, for walks that go through two arrays side by side.
-  const std::vector<std::unique_ptr<Construction::Unit>>& Elements() const { return elements_; }
+  const ElementList& Elements() const { return elements_; }
   // Makes room for `count` elements in all.
   void Reserve(size_t count) { elements_.reserve(count); }
 
@@ -72,7 +76,7 @@ class ArrayValueHolder final : public Construction::ArrayValue {
   template <typename U>
   void ProcessEach(ItemProcessor<U>& processor) const;
 
-  std::vector<std::unique_ptr<Construction::Unit>> elements_;
+  ElementList elements_;
 };
 
 }  // namespace Lyx

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "enterprise/common/lyx/composite_value.h"
+#include "enterprise/common/lyx/detail/unit_allocation.h"
 #include "enterprise/common/lyx/property.h"
 #include "enterprise/common/lyx/property_iterator.h"
 
@@ -16,7 +17,8 @@ namespace Lyx {
 // Names are ordered and found by their texts byte by byte (binary search).
 class CompositeValueHolder final : public Construction::CompositeValue {
  public:
-  using PropertyList = std::vector<std::unique_ptr<Construction::Property>>;
+  using PropertyList = std::vector<std::unique_ptr<Construction::Property>,
+                                   ::Lyx::Detail::UnitBlockAllocator<std::unique_ptr<Construction::Property>>>;
 
   // The position of one iterator over one holder's live properties: a property set or removed
   // before the position shifts what the iterator sees next. Made once per GetIterator and

@@ -3,8 +3,10 @@
 //   auto unit = std::make_unique<Lyx::Object<Lyx::ScalarValueHolder<int>>>(5);
 //   unit->Accept(reader);  // reader.Visit(const View::ScalarValue<int>&)
 #pragma once
+#include <cstddef>
 #include <utility>
 
+#include "enterprise/common/lyx/detail/unit_allocation.h"
 #include "enterprise/common/lyx/traits_holder.h"
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/lyx/unit_visitor.h"
@@ -22,6 +24,9 @@ class Object final : public Construction::Unit {
   template <typename... A>
   explicit Object(A&&... args) : value_(std::forward<A>(args)...) {}
 
+  // Small blocks come from the per-thread caches of freed unit blocks.
+  static void* operator new(std::size_t size) { return ::Lyx::Detail::AllocateUnitBlock(size); }
+  static void operator delete(void* block, std::size_t size) noexcept { ::Lyx::Detail::FreeUnitBlock(block, size); }
   void Accept(View::UnitReader& reader) const override { reader.Visit(value_); }
   const View::Traits& GetTraits() const override { return traits_; }
   void Accept(Modification::UnitWriter& writer) override { writer.Visit(value_); }

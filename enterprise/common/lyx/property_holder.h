@@ -1,7 +1,9 @@
 // The in-memory property: a name and the value unit it owns.
 #pragma once
+#include <cstddef>
 #include <memory>
 
+#include "enterprise/common/lyx/detail/unit_allocation.h"
 #include "enterprise/common/lyx/property.h"
 #include "enterprise/common/lyx/static_name.h"
 #include "enterprise/common/lyx/unit.h"
@@ -14,6 +16,9 @@ class PropertyHolder final : public Construction::Property {
   // Throws Lyx::ModuleError 0xfa000b when `value` is null.
   PropertyHolder(const StaticName& name, std::unique_ptr<Construction::Unit> value);
 
+  // Small blocks come from the per-thread caches of freed unit blocks.
+  static void* operator new(std::size_t size) { return ::Lyx::Detail::AllocateUnitBlock(size); }
+  static void operator delete(void* block, std::size_t size) noexcept { ::Lyx::Detail::FreeUnitBlock(block, size); }
   const StaticName& GetName() const override { return name_; }
   const View::Unit& GetValue() const override { return *value_; }
   Construction::Unit& GetValue() override { return *value_; }

@@ -7,6 +7,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "enterprise/common/lyx/detail/unit_allocation.h"
 #include "enterprise/common/lyx/traits.h"
 
 namespace Lyx {
@@ -32,7 +33,8 @@ class TraitsHolder final : public Construction::Traits {
   void Add(std::unique_ptr<View::Trait> trait) override;
   uint32_t Remove(const StaticName& name) override;
 
-  using TraitList = std::vector<std::unique_ptr<View::Trait>>;
+  using TraitList =
+      std::vector<std::unique_ptr<View::Trait>, ::Lyx::Detail::UnitBlockAllocator<std::unique_ptr<View::Trait>>>;
 
   // `traits` as this collection when it is one, else null; cheaper than a dynamic cast, since
   // the class is final.
@@ -52,6 +54,9 @@ class TraitsHolder final : public Construction::Traits {
   Run FindNamed(const StaticName& name) const;
 
   struct Store {
+    static void* operator new(std::size_t size) { return ::Lyx::Detail::AllocateUnitBlock(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { ::Lyx::Detail::FreeUnitBlock(block, size); }
+
     TraitList traits;
     // Set once a value turned out unordered against the one next to its place; the traits of
     // a name are then searched for an equal one from first to last.
