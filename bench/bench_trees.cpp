@@ -31,9 +31,10 @@ struct Node {
   double real = 0;
   std::string text;
   std::array<uint8_t, 16> guid{};
-  std::vector<std::pair<std::string, Node>> properties;  // sorted by name
+  // Names are literals, as in the code that declares data objects.
+  std::vector<std::pair<Lyx::StaticName, Node>> properties;  // sorted by name
   std::vector<Node> elements;
-  std::vector<std::pair<std::string, Node>> traits;  // sorted by name, one or two
+  std::vector<std::pair<Lyx::StaticName, Node>> traits;  // sorted by name, one or two
 };
 
 // A fixed pseudo-random sequence, so every run measures the same data.
@@ -190,10 +191,10 @@ std::unique_ptr<Lyx::Construction::Unit> ToUnit(const Node& node, const Lyx::Con
   unit->Accept(builder);
   for (const Node& element : node.elements) cast.array->PushBack(ToUnit(element, factory));
   for (const auto& [name, value] : node.properties) {
-    cast.composite->Set(factory.CreateProperty(Lyx::StaticName::Owning(name), ToUnit(value, factory)));
+    cast.composite->Set(factory.CreateProperty(name, ToUnit(value, factory)));
   }
   for (const auto& [name, value] : node.traits) {
-    unit->GetTraits().Add(factory.CreateTrait(Lyx::StaticName::Owning(name), ToUnit(value, factory)));
+    unit->GetTraits().Add(factory.CreateTrait(name, ToUnit(value, factory)));
   }
   return unit;
 }
@@ -229,12 +230,12 @@ nlohmann::json ToJson(const Node& node) {
       break;
     case Node::Kind::kComposite:
       value = nlohmann::json::object();
-      for (const auto& [name, property] : node.properties) value[name] = ToJson(property);
+      for (const auto& [name, property] : node.properties) value[name.GetText()] = ToJson(property);
       break;
   }
   if (node.traits.empty()) return value;
   if (!value.is_object()) value = nlohmann::json::object({{"value", std::move(value)}});
-  for (const auto& [name, trait] : node.traits) value["@" + name] = ToJson(trait);
+  for (const auto& [name, trait] : node.traits) value["@" + std::string(name.GetView())] = ToJson(trait);
   return value;
 }
 

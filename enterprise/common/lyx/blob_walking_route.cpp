@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,13 @@ constexpr uint8_t kLastKindByte = static_cast<uint8_t>(ValueTypeIndex::kError);
 class BlobWriter final : public BinaryDataConsumer {
  public:
   explicit BlobWriter(ByteArray& bytes) : bytes_(bytes) {}
-  void Write(const uint8_t* data, uint32_t length) override { bytes_.insert(bytes_.end(), data, data + length); }
+  void Write(const uint8_t* data, uint32_t length) override {
+    if (length == 1) {
+      bytes_.push_back(*data);  // tags and nil: most writes are one byte
+      return;
+    }
+    bytes_.insert(bytes_.end(), data, data + length);
+  }
 
  private:
   ByteArray& bytes_;
@@ -174,7 +181,7 @@ class ByteFormReader {
       case 'P':
       case 'T': {
         const bool property = data_[position_] == 'P';
-        const StaticName name = ReadName();
+        const StaticName& name = ReadName();
         if (property) {
           walker_.Property(name);
         } else {
@@ -231,15 +238,45 @@ class ByteFormReader {
     return text_;
   }
 
-  // The tag, a byte taken to be the string kind byte, the length and the units.
-  StaticName ReadName() {
+  // When the UTF-16LE units are all ASCII (as most names are), their text up to the first 0 unit;
+  // false otherwise.
+  static bool AsciiText(const uint8_t* bytes, uint32_t length, std::string& text) {
+    const size_t count = length / 2;
+    text.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+      const uint8_t low = bytes[2 * i];
+      if (bytes[2 * i + 1] != 0 || low >= 0x80) return false;
+      if (low == 0) {
+        text.resize(i);
+        return true;
+      }
+      text[i] = static_cast<char>(low);
+    }
+    return true;
+  }
+
+  // The tag, a byte taken to be the string kind byte, the length and the units. Valid until the
+  // next name is read.
+  const StaticName& ReadName() {
     if (!Holds(position_, 2)) Malformed(item_start_);
     uint32_t length = 0;
     const uint8_t* bytes = LengthAndBytes(position_ + 2, length);
-    const Common::String& units = Units(bytes, length);
+    // The same few names recur all over a tree: each is decoded once.
+    uint64_t hash = length;
+    for (uint32_t i = 0; i < length && i < 16; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+    CachedName& cached = names_[hash % std::size(names_)];
+    if (cached.filled && cached.bytes.size() == length && std::memcmp(cached.bytes.data(), bytes, length) == 0) {
+      return cached.name;
+    }
     std::string text;
-    Common::Utf16ToUtf8(text, units.data(), units.size());
-    return StaticName::Owning(text);
+    if (!AsciiText(bytes, length, text)) {
+      const Common::String& units = Units(bytes, length);
+      Common::Utf16ToUtf8(text, units.data(), units.size());
+    }
+    cached.bytes.assign(bytes, bytes + length);
+    cached.name = StaticName::Owning(text);
+    cached.filled = true;
+    return cached.name;
   }
 
   // The value whose kind byte (0 to 14) is at the position.
@@ -345,6 +382,13 @@ class ByteFormReader {
   size_t item_start_ = 0;
   // Reused for every text, so reading a string allocates only when it outgrows the last.
   Common::String text_;
+  // Names by the bytes they were read from.
+  struct CachedName {
+    std::vector<uint8_t> bytes;
+    StaticName name;
+    bool filled = false;
+  };
+  CachedName names_[64];
   // Stand-ins for Array and Composite, which have no value in memory to hand over.
   const ArrayValueHolder empty_array_;
   const CompositeValueHolder empty_composite_;

@@ -47,20 +47,12 @@ UnitAccumulator::~UnitAccumulator() {
 }
 
 void UnitAccumulator::PushOwned(FrameKind kind, std::unique_ptr<Construction::Unit> unit, const StaticName& name) {
-  Frame frame;
-  frame.name = name;
-  frame.kind = kind;
-  frame.unit = unit.get();
-  frame.owned = std::move(unit);
-  frames_.push_back(std::move(frame));
+  Construction::Unit* held = unit.get();
+  frames_.push_back(Frame{name, kind, std::move(unit), held, 0, 0, false});
 }
 
 void UnitAccumulator::PushBorrowed(FrameKind kind, Construction::Unit* unit, const StaticName& name) {
-  Frame frame;
-  frame.name = name;
-  frame.kind = kind;
-  frame.unit = unit;
-  frames_.push_back(std::move(frame));
+  frames_.push_back(Frame{name, kind, nullptr, unit, 0, 0, false});
 }
 
 template <typename Make>
