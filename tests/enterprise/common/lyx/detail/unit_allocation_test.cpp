@@ -47,7 +47,7 @@ TEST(UnitAllocation, AFreedBlockServesTheNextAllocationOfItsSizeClass) {
   FreeUnitBlock(same_class, 33);
 }
 
-TEST(UnitAllocation, BlocksMayBeFreedOnAnotherThread) {
+TEST(UnitAllocationConcurrency, BlocksMayBeFreedOnAnotherThread) {
   // Sizes 8, 16, ... 512, cached and not.
   const auto size_of = [](size_t i) { return 8 * (i + 1); };
   constexpr size_t kCount = 64;
