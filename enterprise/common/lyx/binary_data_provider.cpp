@@ -28,6 +28,9 @@ constexpr uint8_t kCompositeTag = 'C';
 constexpr uint8_t kPropertyTag = 'P';
 constexpr uint8_t kTraitTag = 'T';
 
+// Texts of up to this many UTF-16 units are written as one item.
+constexpr size_t kShortTextUnits = 128;
+
 constexpr uint8_t KindByte(ValueTypeIndex kind) { return static_cast<uint8_t>(kind); }
 
 // Stores `value` little-endian at `out`.
@@ -67,16 +70,21 @@ void BinaryDataProvider::Trait(const StaticName& name) {
 
 void BinaryDataProvider::Name(const StaticName& name) {
   const std::string_view text = name.GetView();
-  // Most names are ASCII: each byte is its own UTF-16 unit, with no conversion needed.
-  char16_t units[64];
-  if (text.size() <= std::size(units)) {
+  // Most names are short and ASCII: each byte is its own UTF-16 unit, and the whole item goes
+  // out in one write.
+  if (text.size() <= kShortTextUnits) {
+    uint8_t item[5 + 2 * kShortTextUnits];
+    item[0] = KindByte(ValueTypeIndex::kString);
+    StoreLittleEndian(item + 1, static_cast<uint32_t>(2 * text.size()));
     bool ascii = true;
     for (size_t i = 0; i < text.size() && ascii; ++i) {
-      ascii = static_cast<unsigned char>(text[i]) < 0x80;
-      units[i] = static_cast<char16_t>(static_cast<unsigned char>(text[i]));
+      const auto byte = static_cast<unsigned char>(text[i]);
+      ascii = byte < 0x80;
+      item[5 + 2 * i] = byte;
+      item[6 + 2 * i] = 0;
     }
     if (ascii) {
-      Text(units, text.size());
+      consumer_.Write(item, static_cast<uint32_t>(5 + 2 * text.size()));
       return;
     }
   }
@@ -133,12 +141,20 @@ void BinaryDataProvider::Guid(const Common::Guid& value) {
 void BinaryDataProvider::String(const Common::String& value) { Text(value.data(), value.size()); }
 
 void BinaryDataProvider::Text(const char16_t* units, size_t count) {
+  const uint32_t length = PayloadLength(count > std::numeric_limits<uint32_t>::max() / 2 ? size_t{1} << 32 : count * 2);
+  if (count <= kShortTextUnits) {
+    // The whole item in one write.
+    uint8_t item[5 + 2 * kShortTextUnits];
+    item[0] = KindByte(ValueTypeIndex::kString);
+    StoreLittleEndian(item + 1, length);
+    for (size_t i = 0; i < count; ++i) StoreLittleEndian(item + 5 + 2 * i, static_cast<uint16_t>(units[i]));
+    consumer_.Write(item, 5 + length);
+    return;
+  }
   uint8_t head[5];
   head[0] = KindByte(ValueTypeIndex::kString);
-  const uint32_t length = PayloadLength(count > std::numeric_limits<uint32_t>::max() / 2 ? size_t{1} << 32 : count * 2);
   StoreLittleEndian(head + 1, length);
   consumer_.Write(head, sizeof(head));
-  if (length == 0) return;
   if constexpr (std::endian::native == std::endian::little) {
     consumer_.Write(reinterpret_cast<const uint8_t*>(units), length);
   } else {
