@@ -262,9 +262,12 @@ class ByteFormReader {
     uint32_t length = 0;
     const uint8_t* bytes = LengthAndBytes(position_ + 2, length);
     // The same few names recur all over a tree: each is decoded once.
-    uint64_t hash = length;
-    for (uint32_t i = 0; i < length && i < 16; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
-    CachedName& cached = names_[hash % std::size(names_)];
+    // The slot is picked by the length and three of the bytes: cheap, and rarely shared by two
+    // names of one tree (which then only decode again).
+    uint32_t key = length;
+    if (length >= 2)
+      key ^= (uint32_t{bytes[0]} << 8) ^ (uint32_t{bytes[length / 2]} << 16) ^ (uint32_t{bytes[length - 2]} << 24);
+    CachedName& cached = names_[(key * 0x9e3779b1u) >> 26];
     if (cached.filled && cached.bytes.size() == length && std::memcmp(cached.bytes.data(), bytes, length) == 0) {
       return cached.name;
     }
@@ -388,7 +391,7 @@ class ByteFormReader {
     StaticName name;
     bool filled = false;
   };
-  CachedName names_[64];
+  CachedName names_[64];  // as many as the slot's 6 bits pick
   // Stand-ins for Array and Composite, which have no value in memory to hand over.
   const ArrayValueHolder empty_array_;
   const CompositeValueHolder empty_composite_;
