@@ -1,6 +1,7 @@
 // The unit byte form: the writer entry point, the reader and the rebuilding of a unit.
 #include "enterprise/common/lyx/blob_walking_route.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <iterator>
@@ -30,6 +31,9 @@ namespace {
 constexpr uint64_t kFileConstant = 0x351351f36518c56aull;
 
 constexpr uint8_t kLastKindByte = static_cast<uint8_t>(ValueTypeIndex::kError);
+
+// The most input bytes that the malformed-input error shows.
+constexpr size_t kMaxMalformedBytesShown = 1024;
 
 // Appends what it is given to a byte vector it borrows.
 class BlobWriter final : public BinaryDataConsumer {
@@ -364,12 +368,16 @@ class ByteFormReader {
   // The malformed-input error at `position`, naming the whole input.
   [[noreturn]] void Malformed(size_t position) const {
     static constexpr char16_t kDigits[] = u"0123456789abcdef";
+    // A text four times the size of a large input would itself exhaust memory: past the limit
+    // the input is cut and marked "...".
+    const size_t shown = std::min(size_, kMaxMalformedBytesShown);
     Common::String hex;
-    hex.reserve(size_ * 2);
-    for (size_t i = 0; i < size_; ++i) {
+    hex.reserve(shown * 2 + 3);
+    for (size_t i = 0; i < shown; ++i) {
       hex.push_back(kDigits[data_[i] >> 4]);
       hex.push_back(kDigits[data_[i] & 0xf]);
     }
+    if (shown < size_) hex.append(u"...");
     const std::string decimal = std::to_string(static_cast<unsigned long long>(position));
     const Common::String text = Common::SubstitutePlaceholders(
         Common::String(Common::LookupLocalizedText(Common::Texts::kLyxMalformedByteForm)),

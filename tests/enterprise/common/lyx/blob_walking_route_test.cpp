@@ -225,6 +225,24 @@ TEST(UnitByteForm, MalformedInputNamesTheInputAndThePosition) {
   }
 }
 
+TEST(UnitByteForm, MalformedInputTextShowsAtMostTheFirstKilobyte) {
+  struct Case {
+    size_t size;
+    std::string shown;
+  };
+  // Nils, then a "B" that is no tag.
+  const Case cases[] = {{1024, std::string(2046, '0') + "42"}, {1025, std::string(2048, '0') + "..."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    ByteArray bytes(c.size, 0x00);
+    bytes.back() = 0x42;
+    const Common::Error error = MalformedError(bytes);
+    EXPECT_THAT(error, TextIs(("The unit byte form " + c.shown + " is malformed at position " +
+                               std::to_string(c.size - 1) + ".")
+                                  .c_str()));
+  }
+}
+
 TEST(UnitByteForm, MalformedInputErrorHasTheReadersLocation) {
   const Common::Error error = MalformedError({0x55, 0x0F, 0x45});
   const Common::ErrorLocation location = error.GetLocation();
