@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 
 #include "core/common/localized_text.h"
 #include "enterprise/common/lyx/array_value.h"
+#include "enterprise/common/lyx/array_value_holder.h"
 #include "enterprise/common/lyx/composite_value.h"
 #include "enterprise/common/lyx/composite_value_holder.h"
 #include "enterprise/common/lyx/detail/path_component_name.h"
@@ -13,7 +16,9 @@
 #include "enterprise/common/lyx/item_processor.h"
 #include "enterprise/common/lyx/module_error.h"
 #include "enterprise/common/lyx/null_visitor.h"
+#include "enterprise/common/lyx/object.h"
 #include "enterprise/common/lyx/property.h"
+#include "enterprise/common/lyx/property_holder.h"
 #include "enterprise/common/lyx/static_name.h"
 #include "enterprise/common/lyx/trait_utilities.h"
 #include "enterprise/common/lyx/unit.h"
@@ -22,7 +27,6 @@
 namespace Lyx::Util {
 namespace {
 
-using ::Lyx::Detail::CompareNameText;
 using ::Lyx::Detail::PathComponentName;
 
 // Location ids of this file's sites are this constant plus the line of the site.
@@ -53,6 +57,30 @@ class ConstructionContainer final : public Construction::NullVisitor {
   Construction::CompositeValue* composite = nullptr;
 };
 
+// The containers of one layer: `U` is `const View::Unit` or `Construction::Unit`.
+template <typename U>
+struct Layer;
+
+template <>
+struct Layer<const View::Unit> {
+  using Array = const View::ArrayValue;
+  using Composite = const View::CompositeValue;
+  using Property = const View::Property;
+  using Visitor = ViewContainer;
+};
+
+template <>
+struct Layer<Construction::Unit> {
+  using Array = Construction::ArrayValue;
+  using Composite = Construction::CompositeValue;
+  using Property = Construction::Property;
+  using Visitor = ConstructionContainer;
+};
+
+// Copies `U`'s constness onto `T`.
+template <typename U, typename T>
+using Like = std::conditional_t<std::is_const_v<U>, const T, T>;
+
 // Keeps the one item it is handed.
 template <typename T>
 class KeepItem final : public ItemProcessor<T> {
@@ -64,52 +92,93 @@ class KeepItem final : public ItemProcessor<T> {
   T* item_ = nullptr;
 };
 
+// True when `object` is exactly of the final class `T`. Compares the identity of the type
+// information, which is unique within one program; where it is not, this answers false and the
+// caller takes the general path, which gives the same result.
+template <typename T, typename B>
+bool IsExactly(const B& object) {
+  return &typeid(object) == &typeid(T);
+}
+
+// The name and value of a property; in-memory properties are read without a virtual call.
+const StaticName& NameOf(const Construction::Property& property) {
+  if (IsExactly<PropertyHolder>(property)) return static_cast<const PropertyHolder&>(property).GetName();
+  return property.GetName();
+}
+Construction::Unit& ValueOf(Construction::Property& property) {
+  if (IsExactly<PropertyHolder>(property)) return static_cast<PropertyHolder&>(property).GetValue();
+  return property.GetValue();
+}
+
+// The value of the property of that name in the sorted list of an in-memory composite, found
+// without making a name.
+Construction::Unit* PropertyValueIn(const CompositeValueHolder& holder, const PathComponentName& name) {
+  const CompositeValueHolder::PropertyList& properties = holder.Properties();
+  size_t first = 0;
+  size_t last = properties.size();
+  while (first < last) {
+    const size_t middle = first + (last - first) / 2;
+    const int order = name.CompareTo(NameOf(*properties[middle]).GetText());
+    if (order == 0) return &ValueOf(*properties[middle]);
+    if (order < 0) {
+      first = middle + 1;
+    } else {
+      last = middle;
+    }
+  }
+  return nullptr;
+}
+
+// The value of the property of that name, or null.
+template <typename U>
+U* PropertyValue(typename Layer<U>::Composite& composite, const PathComponentName& name) {
+  if (const CompositeValueHolder* holder = CompositeValueHolder::From(composite)) {
+    return PropertyValueIn(*holder, name);
+  }
+  KeepItem<typename Layer<U>::Property> keep;
+  composite.FindNamed(name.ToStaticName(), keep);
+  return keep.item_ != nullptr ? &keep.item_->GetValue() : nullptr;
+}
+
 // The element at the index the name reads as, or null when it reads as none; past the end
 // the array throws its index error.
-template <typename U, typename A>
-U* ElementAt(A& array, const PathComponentName& name) {
+template <typename U>
+U* ElementAt(typename Layer<U>::Array& array, const PathComponentName& name) {
   uint64_t index = 0;
   if (!name.ToIndex(index)) return nullptr;
+  if (const auto* holder = ArrayValueHolder::From(array); holder != nullptr && index < holder->Size()) {
+    return holder->Elements()[static_cast<size_t>(index)].get();
+  }
   KeepItem<U> keep;
   array.At(index, keep);
   return keep.item_;
 }
 
-// The property of that name. In-memory composites are searched in their sorted list without
-// making a name; others through FindNamed.
-template <typename P, typename C>
-P* PropertyNamed(C& composite, const PathComponentName& name) {
-  if (auto* holder = CompositeValueHolder::From(composite)) {
-    const CompositeValueHolder::PropertyList& properties = holder->Properties();
-    const std::string_view text = name.Text();
-    const auto found = std::lower_bound(properties.begin(), properties.end(), text, [](const auto& property, std::string_view n) {
-      return CompareNameText(property->GetName().GetText(), n) < 0;
-    });
-    if (found == properties.end() || CompareNameText((*found)->GetName().GetText(), text) != 0) return nullptr;
-    return found->get();
+// One property or element step below `unit`; null for other kinds. In-memory units are told
+// apart by their type, others by a visit.
+template <typename U>
+U* ContainerStep(U& unit, const PathComponentName& name) {
+  if (IsExactly<Object<CompositeValueHolder>>(unit)) {
+    return PropertyValueIn(static_cast<const Object<CompositeValueHolder>&>(unit).GetValue(), name);
   }
-  KeepItem<P> keep;
-  composite.FindNamed(name.ToStaticName(), keep);
-  return keep.item_;
+  if (IsExactly<Object<ArrayValueHolder>>(unit)) {
+    return ElementAt<U>(static_cast<Like<U, Object<ArrayValueHolder>>&>(unit).GetValue(), name);
+  }
+  typename Layer<U>::Visitor container;
+  unit.Accept(container);
+  if (container.array != nullptr) return ElementAt<U>(*container.array, name);
+  if (container.composite != nullptr) return PropertyValue<U>(*container.composite, name);
+  return nullptr;
 }
 
 const View::Unit* ViewStep(const PathComponentName& name, const View::Unit& unit, bool is_trait) {
   if (is_trait) return &GetUniqueTraitByName(unit, name.ToStaticName());
-  ViewContainer container;
-  unit.Accept(container);
-  if (container.array != nullptr) return ElementAt<const View::Unit>(*container.array, name);
-  if (container.composite == nullptr) return nullptr;
-  const View::Property* property = PropertyNamed<const View::Property>(*container.composite, name);
-  return property != nullptr ? &property->GetValue() : nullptr;
+  return ContainerStep<const View::Unit>(unit, name);
 }
 
+// The mutable step reads a trait component as a property.
 Construction::Unit* ConstructionStep(const PathComponentName& name, Construction::Unit& unit, bool) {
-  ConstructionContainer container;
-  unit.Accept(container);
-  if (container.array != nullptr) return ElementAt<Construction::Unit>(*container.array, name);
-  if (container.composite == nullptr) return nullptr;
-  Construction::Property* property = PropertyNamed<Construction::Property>(*container.composite, name);
-  return property != nullptr ? &property->GetValue() : nullptr;
+  return ContainerStep<Construction::Unit>(unit, name);
 }
 
 // Steps from `unit` through each component of `path`.
@@ -123,9 +192,9 @@ U* Resolve(std::u16string_view path, U* unit, Step step) {
       is_trait = *p == kTraitSeparator;
       ++p;
     }
-    const char16_t* const component_end = FindComponentEnd(p, end);
+    const char16_t* component_end = end;
+    const PathComponentName name(p, end, component_end);
     if (component_end == p) return unit;
-    const PathComponentName name(p, component_end);
     unit = step(name, *unit, is_trait);
     p = component_end;
   }
@@ -135,11 +204,15 @@ U* Resolve(std::u16string_view path, U* unit, Step step) {
 }  // namespace
 
 const View::Unit* FindUnitByPath(std::u16string_view path, const View::Unit* unit) {
-  return Resolve(path, unit, ViewStep);
+  return Resolve(path, unit, [](const PathComponentName& name, const View::Unit& at, bool is_trait) {
+    return ViewStep(name, at, is_trait);
+  });
 }
 
 Construction::Unit* FindUnitByPath(std::u16string_view path, Construction::Unit* unit) {
-  return Resolve(path, unit, ConstructionStep);
+  return Resolve(path, unit, [](const PathComponentName& name, Construction::Unit& at, bool is_trait) {
+    return ConstructionStep(name, at, is_trait);
+  });
 }
 
 bool HasUnitAtPath(std::u16string_view path, const View::Unit* unit) { return FindUnitByPath(path, unit) != nullptr; }

@@ -1,7 +1,8 @@
-// The name of one path component as UTF-8, made without heap memory for a short component
-// without escapes.
+// The name of one path component, read from the path without heap memory or copies when it is
+// plain ASCII without escapes.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -9,33 +10,52 @@
 
 namespace Lyx::Detail {
 
-// The unescaped text of [begin, end) converted to UTF-8 as Common::Utf16ToUtf8 does (surrogate
-// pairs give 4 bytes, lone surrogates 3, a 0 unit ends the text). The range is read once, at
-// construction; the object is not copied, and views of it are valid while it lives.
+// The unescaped text of a component as UTF-8, as Common::Utf16ToUtf8 converts it (surrogate
+// pairs give 4 bytes, lone surrogates 3, a 0 unit ends the text). A component of plain ASCII
+// without escapes is kept as a view of the path, which must outlive this object; any other is
+// converted at construction. Not copied.
 class PathComponentName {
  public:
+  // The whole of [begin, end).
   PathComponentName(const char16_t* begin, const char16_t* end);
+  // The first component of [begin, end), as Util::FindComponentEnd delimits it; its end is
+  // written to `component_end`. One pass over a component of plain ASCII.
+  PathComponentName(const char16_t* begin, const char16_t* end, const char16_t*& component_end);
   PathComponentName(const PathComponentName&) = delete;
   PathComponentName& operator=(const PathComponentName&) = delete;
 
-  std::string_view Text() const { return text_; }
+  // Byte order of the NUL-terminated `text` against this name: negative, 0 or positive, as the
+  // names of properties are ordered.
+  int CompareTo(const char* text) const noexcept;
+  // The UTF-8 text.
+  std::string Utf8() const;
   // A name owning a copy of the text, hash 0.
-  StaticName ToStaticName() const { return StaticName::Owning(text_); }
+  StaticName ToStaticName() const;
   // The text read as an unsigned decimal number (Common::StringToUInt64, base 10: blanks
   // around the digits, a "0x" prefix or an 'h' suffix for hexadecimal); false when it is none.
   bool ToIndex(uint64_t& index) const;
 
  private:
-  // Components of up to this many units without escapes are converted here.
-  static constexpr size_t kInlineUnits = 64;
+  void Convert(const char16_t* begin, const char16_t* end);
 
-  char inline_[kInlineUnits * 3];
-  std::string heap_;
-  std::string_view text_;
+  // Plain ASCII: the units as they stand in the path.
+  std::u16string_view ascii_;
+  // Otherwise the converted text.
+  std::string converted_;
+  bool is_ascii_ = false;
 };
 
 // Byte order of a NUL-terminated `text` against `name`: negative, 0 or positive, as the names
 // of properties are ordered.
-int CompareNameText(const char* text, std::string_view name) noexcept;
+inline int CompareNameText(const char* text, std::string_view name) noexcept {
+  for (const char c : name) {
+    const auto a = static_cast<unsigned char>(*text);
+    const auto b = static_cast<unsigned char>(c);
+    // The NUL that ends `text` sorts before every byte of `name`.
+    if (a != b) return a < b ? -1 : 1;
+    ++text;
+  }
+  return *text == 0 ? 0 : 1;
+}
 
 }  // namespace Lyx::Detail

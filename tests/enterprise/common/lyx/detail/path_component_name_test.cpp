@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "enterprise/common/lyx/unit_path_text.h"
 #include "enterprise/common/strings/utf8.h"
 
 namespace {
@@ -13,7 +14,7 @@ using Lyx::Detail::PathComponentName;
 
 std::string NameOf(const Common::String& units) {
   const PathComponentName name(units.data(), units.data() + units.size());
-  return std::string(name.Text());
+  return name.Utf8();
 }
 
 TEST(PathComponentName, ConvertsAndUnescapes) {
@@ -74,6 +75,47 @@ TEST(PathComponentName, ReadsIndexes) {
   uint64_t index = 0;
   EXPECT_TRUE(long_name.ToIndex(index));
   EXPECT_EQ(index, 7u);
+}
+
+TEST(PathComponentName, ReadsTheFirstComponentInOnePass) {
+  const Common::String long_plain = Common::String(u".") + Common::String(300, u'a') + u".b";
+  const Common::String long_doubled = Common::String(u".") + Common::String(3, u'a') + u"..b" + Common::String(4, u'c');
+  const Common::String kPaths[] = {
+      u"",       u".",        u"a",          u".abc",      u".abcdefgh.x", u".ab..cd.e", u"..b",        u".^b",
+      u"^t.x",   u".a^^b.c",  u".a.",        u".a..",      u".x&d;y.z",    u".\u00e9t.x", u".a\xd83d\xde00", u"abcd",
+      u"abcd.e", u".abcd",    u"...",        long_plain,   long_doubled,   Common::String(u".ab\0c.d", 7),
+  };
+  for (const Common::String& path : kPaths) {
+    SCOPED_TRACE(ConvertToUtf8(path));
+    const char16_t* begin = path.data();
+    const char16_t* end = begin + path.size();
+    const char16_t* component_end = nullptr;
+    const PathComponentName name(begin, end, component_end);
+    const char16_t* expected_end = Lyx::Util::FindComponentEnd(begin, end);
+    EXPECT_EQ(component_end, expected_end);
+    EXPECT_EQ(name.Utf8(), NameOf(Common::String(begin, expected_end)));
+  }
+}
+
+TEST(PathComponentName, ComparesWithPropertyNames) {
+  struct Case {
+    const char16_t* component;
+    const char* text;
+    int order;
+  };
+  constexpr Case kCases[] = {
+      {u"abc", "abc", 0},   {u"abc", "ab", -1},      {u"ab", "abc", 1},          {u"b", "a", -1},
+      {u"a", "b", 1},       {u"a", "\xc3\xa9", 1},   {u"\u00e9", "\xc3\xa9", 0}, {u"\u00e9", "z", -1},
+      {u"x&d;y", "x.y", 0}, {u"", "", 0},            {u"", "a", 1},
+  };
+  for (const Case& c : kCases) {
+    const Common::String units = c.component;
+    SCOPED_TRACE(ConvertToUtf8(units) + " / " + c.text);
+    const PathComponentName name(units.data(), units.data() + units.size());
+    const int order = name.CompareTo(c.text);
+    EXPECT_EQ(order < 0 ? -1 : (order > 0 ? 1 : 0), c.order);
+    EXPECT_EQ(name.ToStaticName().GetView(), NameOf(units));
+  }
 }
 
 TEST(PathComponentName, ComparesTextsByteByByte) {
