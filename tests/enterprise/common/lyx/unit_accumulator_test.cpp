@@ -309,6 +309,18 @@ const OverlayCase kOverlayCases[] = {
        b.End();
      },
      [] { return Composite(Prop("a", Array(DWord(1)))); }},
+    {"elements announced for an existing value of another kind are dropped",
+     [] { return Composite(Prop("a", Str(u"s"))); },
+     [](UnitBuilder& b) {
+       b.BeginComposite();
+       b.Property("a");
+       b.BeginArray();
+       b.DWord(1);
+       b.End();
+       b.End();
+       b.End();
+     },
+     [] { return Composite(Prop("a", Str(u"s"))); }},
     {"nested composites are laid over, traits added",
      [] { return Composite(Prop("inner", Composite(Prop("x", Word(1)), Prop("y", Word(2))))); },
      [](UnitBuilder& b) {
