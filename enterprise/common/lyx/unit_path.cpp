@@ -20,7 +20,9 @@
 #include "enterprise/common/lyx/property.h"
 #include "enterprise/common/lyx/property_holder.h"
 #include "enterprise/common/lyx/static_name.h"
+#include "enterprise/common/lyx/trait.h"
 #include "enterprise/common/lyx/trait_utilities.h"
+#include "enterprise/common/lyx/traits_holder.h"
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/lyx/unit_path_text.h"
 
@@ -171,8 +173,25 @@ U* ContainerStep(U& unit, const PathComponentName& name) {
   return nullptr;
 }
 
+// The value of the unit's only trait of that name. In-memory traits are searched without
+// making a name; none or several leave the error to GetUniqueTraitByName.
+const View::Unit& UniqueTraitValue(const View::Unit& unit, const PathComponentName& name) {
+  if (const TraitsHolder* traits = TraitsHolder::From(unit.GetTraits())) {
+    const View::Unit* found = nullptr;
+    size_t count = 0;
+    for (size_t i = 0; i < traits->Count(); ++i) {
+      const View::Trait& trait = traits->At(i);
+      if (name.CompareTo(trait.GetName().GetText()) != 0) continue;
+      found = &trait.GetValue();
+      ++count;
+    }
+    if (count == 1) return *found;
+  }
+  return GetUniqueTraitByName(unit, name.ToStaticName());
+}
+
 const View::Unit* ViewStep(const PathComponentName& name, const View::Unit& unit, bool is_trait) {
-  if (is_trait) return &GetUniqueTraitByName(unit, name.ToStaticName());
+  if (is_trait) return &UniqueTraitValue(unit, name);
   return ContainerStep<const View::Unit>(unit, name);
 }
 

@@ -75,6 +75,40 @@ const char16_t* ScanAscii(const char16_t* begin, const char16_t* end) {
   return p;
 }
 
+// Writes the UTF-8 form of [begin, end) to `out`, which holds at least 3 bytes a unit; stops
+// at a 0 unit. Returns the number of bytes written.
+size_t ConvertShort(const char16_t* begin, const char16_t* end, char* out) {
+  char* const start = out;
+  for (const char16_t* p = begin; p != end; ++p) {
+    const char32_t unit = *p;
+    if (unit == 0) break;
+    if (unit < 0x80) {
+      *out++ = static_cast<char>(unit);
+      continue;
+    }
+    if (unit < 0x800) {
+      *out++ = static_cast<char>(0xc0 | (unit >> 6));
+      *out++ = static_cast<char>(0x80 | (unit & 0x3f));
+      continue;
+    }
+    const bool high = unit >= 0xd800 && unit < 0xdc00;
+    if (high && p + 1 != end && p[1] >= 0xdc00 && p[1] < 0xe000) {
+      const char32_t code = 0x10000 + ((unit - 0xd800) << 10) + (static_cast<char32_t>(p[1]) - 0xdc00);
+      ++p;
+      *out++ = static_cast<char>(0xf0 | (code >> 18));
+      *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3f));
+      *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+      *out++ = static_cast<char>(0x80 | (code & 0x3f));
+      continue;
+    }
+    // Other units of three bytes, lone surrogates included.
+    *out++ = static_cast<char>(0xe0 | (unit >> 12));
+    *out++ = static_cast<char>(0x80 | ((unit >> 6) & 0x3f));
+    *out++ = static_cast<char>(0x80 | (unit & 0x3f));
+  }
+  return static_cast<size_t>(out - start);
+}
+
 }  // namespace
 
 PathComponentName::PathComponentName(const char16_t* begin, const char16_t* end) {
@@ -101,9 +135,14 @@ PathComponentName::PathComponentName(const char16_t* begin, const char16_t* end,
 }
 
 void PathComponentName::Convert(const char16_t* begin, const char16_t* end) {
+  if (static_cast<size_t>(end - begin) <= kInlineUnits && std::find(begin, end, u'&') == end) {
+    converted_ = std::string_view(inline_, ConvertShort(begin, end, inline_));
+    return;
+  }
   Common::String units(begin, end);
   Util::UnescapePathName(units);
-  Common::Utf16ToUtf8(converted_, units.data(), units.size());
+  Common::Utf16ToUtf8(heap_, units.data(), units.size());
+  converted_ = heap_;
 }
 
 int PathComponentName::CompareTo(const char* text) const noexcept {
@@ -118,7 +157,7 @@ int PathComponentName::CompareTo(const char* text) const noexcept {
 }
 
 std::string PathComponentName::Utf8() const {
-  if (!is_ascii_) return converted_;
+  if (!is_ascii_) return std::string(converted_);
   return std::string(ascii_.begin(), ascii_.end());
 }
 
@@ -142,7 +181,7 @@ bool PathComponentName::ToIndex(uint64_t& index) const {
   for (const char c : converted_) {
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   }
-  return Common::StringToUInt64(index, Common::MakeU16String(converted_.c_str()).c_str(), 10);
+  return Common::StringToUInt64(index, Common::MakeU16String(std::string(converted_).c_str()).c_str(), 10);
 }
 
 }  // namespace Lyx::Detail

@@ -13,7 +13,8 @@ namespace Lyx::Detail {
 // The unescaped text of a component as UTF-8, as Common::Utf16ToUtf8 converts it (surrogate
 // pairs give 4 bytes, lone surrogates 3, a 0 unit ends the text). A component of plain ASCII
 // without escapes is kept as a view of the path, which must outlive this object; any other is
-// converted at construction. Not copied.
+// converted at construction, into a buffer of the object when it has no escapes and up to 64
+// units, so only longer or escaped components take heap memory. Not copied.
 class PathComponentName {
  public:
   // The whole of [begin, end).
@@ -36,13 +37,18 @@ class PathComponentName {
   bool ToIndex(uint64_t& index) const;
 
  private:
+  // Components of up to this many units without escapes are converted into the object.
+  static constexpr size_t kInlineUnits = 64;
+
   void Convert(const char16_t* begin, const char16_t* end);
 
   // Plain ASCII: the units as they stand in the path.
   std::u16string_view ascii_;
-  // Otherwise the converted text.
-  std::string converted_;
   bool is_ascii_ = false;
+  // Otherwise the converted text, in `inline_` or in `heap_`.
+  std::string_view converted_;
+  char inline_[kInlineUnits * 3];
+  std::string heap_;
 };
 
 // Byte order of a NUL-terminated `text` against `name`: negative, 0 or positive, as the names

@@ -144,6 +144,22 @@ TEST(UnitPath, ResolvesThroughCompositesOfOtherImplementations) {
   EXPECT_EQ(outer.Value().finds, 4);
 }
 
+TEST(UnitPath, ResolvesTraitsByTheirUnescapedNames) {
+  const UnitPtr unit = WithTrait(WithTrait(Nil(), "a.long^trait name \xc3\xa9", DWord(1)), "b", DWord(2));
+  const Lyx::View::Unit* view = unit.get();
+  EXPECT_EQ(DWordOf(*Lyx::Util::FindUnitByPath(u"^a&d;long&r;trait name \u00e9", view)), 1);
+  EXPECT_EQ(DWordOf(*Lyx::Util::FindUnitByPath(u"^b", view)), 2);
+  EXPECT_THAT(ExpectThrows<Lyx::ModuleError>([&] { Lyx::Util::FindUnitByPath(u"^a.long", view); }),
+              HasCode(Lyx::kErrorTraitMissing));
+  // Traits of another implementation, one name twice.
+  ListedTraitsUnit listed(Nil());
+  listed.With("t", DWord(3)).With("u", DWord(4)).With("t", DWord(5));
+  EXPECT_EQ(DWordOf(*Lyx::Util::FindUnitByPath(u"^u", &listed)), 4);
+  const auto e = ExpectThrows<Lyx::ModuleError>([&] { Lyx::Util::FindUnitByPath(u"^t", &listed); });
+  EXPECT_THAT(e, HasCode(Lyx::kErrorTraitNotUnique));
+  EXPECT_THAT(e, TextContains("\"t\""));
+}
+
 TEST(UnitPath, ChecksBranches) {
   const UnitPtr tree = Composite();
   EXPECT_EQ(&Lyx::Util::CheckBranchValidity(tree.get(), u".x"), tree.get());
