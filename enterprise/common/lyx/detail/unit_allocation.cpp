@@ -21,7 +21,7 @@ namespace {
 constexpr std::size_t kGranule = 16;
 constexpr std::size_t kClassCount = 16;  // 16, 32, ... 256 bytes
 constexpr std::size_t kLargestCached = kGranule * kClassCount;
-constexpr std::size_t kCachedBytesPerThread = 512 * 1024;
+[[maybe_unused]] constexpr std::size_t kCachedBytesPerThread = 512 * 1024;  // unused without the cache
 
 static_assert(kGranule >= alignof(std::max_align_t), "every class size keeps the fundamental alignment");
 
