@@ -8,7 +8,7 @@
 namespace Lyx::Util {
 namespace {
 
-constexpr StaticName kSearchable("Searchable");
+const StaticName kSearchable("Searchable");
 
 }  // namespace
 

@@ -10,8 +10,8 @@
 namespace Lyx {
 namespace {
 
-constexpr StaticName kPrimaryKey("PrimaryKey");
-constexpr StaticName kType("Type");
+const StaticName kPrimaryKey("PrimaryKey");
+const StaticName kType("Type");
 
 }  // namespace
 
