@@ -272,7 +272,8 @@ class ByteFormReader {
     if (length >= 2)
       key ^= (uint32_t{bytes[0]} << 8) ^ (uint32_t{bytes[length / 2]} << 16) ^ (uint32_t{bytes[length - 2]} << 24);
     CachedName& cached = names_[(key * 0x9e3779b1u) >> 26];
-    if (cached.filled && cached.bytes.size() == length && std::memcmp(cached.bytes.data(), bytes, length) == 0) {
+    if (cached.filled && cached.bytes.size() == length &&
+        (length == 0 || std::memcmp(cached.bytes.data(), bytes, length) == 0)) {
       return cached.name;
     }
     std::string text;
