@@ -141,8 +141,9 @@ void PathComponentName::Convert(const char16_t* begin, const char16_t* end) {
   }
   Common::String units(begin, end);
   Util::UnescapePathName(units);
-  Common::Utf16ToUtf8(heap_, units.data(), units.size());
-  converted_ = heap_;
+  heap_.emplace();
+  Common::Utf16ToUtf8(*heap_, units.data(), units.size());
+  converted_ = *heap_;
 }
 
 int PathComponentName::CompareTo(const char* text) const noexcept {

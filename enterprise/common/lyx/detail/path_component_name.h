@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,7 +49,8 @@ class PathComponentName {
   // Otherwise the converted text, in `inline_` or in `heap_`.
   std::string_view converted_;
   char inline_[kInlineUnits * 3];
-  std::string heap_;
+  // Made only for a long or escaped component.
+  std::optional<std::string> heap_;
 };
 
 // Byte order of a NUL-terminated `text` against `name`: negative, 0 or positive, as the names
