@@ -6,6 +6,7 @@
 
 #include "enterprise/common/lyx/array_value.h"
 #include "enterprise/common/lyx/composite_value.h"
+#include "enterprise/common/lyx/detail/container_probe.h"
 #include "enterprise/common/lyx/item_processor.h"
 #include "enterprise/common/lyx/null_visitor.h"
 #include "enterprise/common/lyx/property.h"
@@ -20,15 +21,6 @@
 namespace Lyx::Util {
 namespace {
 
-class Children final : public View::NullVisitor {
- public:
-  using NullVisitor::Visit;
-  void Visit(const View::ArrayValue& value) override { array = &value; }
-  void Visit(const View::CompositeValue& value) override { composite = &value; }
-  const View::ArrayValue* array = nullptr;
-  const View::CompositeValue* composite = nullptr;
-};
-
 // Visits the children of one unit, each under `prefix`, and descends into each.
 class TraitPathEnumerator final : private ItemProcessor<const View::Property>,
                                   private ItemProcessor<const View::Unit>,
@@ -40,7 +32,7 @@ class TraitPathEnumerator final : private ItemProcessor<const View::Property>,
 
   // True when the consumer stopped the enumeration.
   bool VisitChildren(const View::Unit& unit) {
-    Children children;
+    Detail::ViewContainerProbe children;
     unit.Accept(children);
     if (children.array != nullptr) children.array->ForEach(static_cast<ItemProcessor<const View::Unit>&>(*this));
     if (children.composite != nullptr) {

@@ -11,6 +11,7 @@
 #include "enterprise/common/lyx/array_value_holder.h"
 #include "enterprise/common/lyx/composite_value.h"
 #include "enterprise/common/lyx/composite_value_holder.h"
+#include "enterprise/common/lyx/detail/container_probe.h"
 #include "enterprise/common/lyx/detail/path_component_name.h"
 #include "enterprise/common/lyx/detail/pattern_error.h"
 #include "enterprise/common/lyx/item_processor.h"
@@ -40,24 +41,8 @@ Common::Error MakePathError(uint32_t code, uint32_t text_key, std::u16string_vie
                                          COMMON_ERROR_LOCATION_AT(kFileConstant, function, line));
 }
 
-// The array or composite value of the unit visited, if it is one.
-class ViewContainer final : public View::NullVisitor {
- public:
-  using NullVisitor::Visit;
-  void Visit(const View::ArrayValue& value) override { array = &value; }
-  void Visit(const View::CompositeValue& value) override { composite = &value; }
-  const View::ArrayValue* array = nullptr;
-  const View::CompositeValue* composite = nullptr;
-};
-
-class ConstructionContainer final : public Construction::NullVisitor {
- public:
-  using NullVisitor::Visit;
-  void Visit(Construction::ArrayValue& value) override { array = &value; }
-  void Visit(Construction::CompositeValue& value) override { composite = &value; }
-  Construction::ArrayValue* array = nullptr;
-  Construction::CompositeValue* composite = nullptr;
-};
+using ViewContainer = Detail::ViewContainerProbe;
+using ConstructionContainer = Detail::ConstructionContainerProbe;
 
 // The containers of one layer: `U` is `const View::Unit` or `Construction::Unit`.
 template <typename U>
