@@ -1,0 +1,170 @@
+// Text layer of URIs.
+#include "core/common/uri/utils.h"
+
+#include <array>
+#include <cassert>
+
+#include "core/common/error.h"
+#include "core/common/icu_text_services.h"
+#include "core/common/localized_text.h"
+#include "core/common/parameterized_error.h"
+#include "enterprise/common/strings/utf8.h"
+
+namespace UriUtils {
+namespace {
+
+// Location ids of this file's sites are this constant plus the line of the site.
+constexpr uint64_t kFileConstant = 0x559A7DC66E4555BAull;
+
+constexpr Common::ErrorParameterSpec kStringParameter[] = {{"string", Common::ErrorParameterType::kAscii}};
+constinit const Common::ParameterizedErrorKind kStringKind("string,$module", kStringParameter);
+constexpr Common::ErrorParameterSpec kSymbolParameter[] = {{"symbol", Common::ErrorParameterType::kWide}};
+constinit const Common::ParameterizedErrorKind kSymbolKind("symbol,$module", kSymbolParameter);
+
+// Per byte: the flag bit that lets it stand, kAlways, or 0 when it is always escaped.
+constexpr uint16_t kAlways = 0xFFFF;
+
+constexpr std::array<uint16_t, 256> MakeByteClasses() {
+  std::array<uint16_t, 256> classes{};
+  for (int c = 'A'; c <= 'Z'; ++c) classes[c] = kAlways;
+  for (int c = 'a'; c <= 'z'; ++c) classes[c] = kAlways;
+  for (int c = '0'; c <= '9'; ++c) classes[c] = kAlways;
+  for (char c : {'-', '.', '_', '~', '!', '$', '\'', '(', ')', '*', ',', '|'}) classes[static_cast<unsigned char>(c)] = kAlways;
+  classes['/'] = kKeepSlashes;
+  classes['\\'] = kKeepSlashes;
+  classes['?'] = kKeepQuestion;
+  classes[':'] = kKeepColon;
+  classes['&'] = kKeepAmpersand;
+  classes['='] = kKeepEquals;
+  classes['+'] = kKeepPlus;
+  classes['@'] = kKeepAt;
+  classes['%'] = kKeepPercent;
+  classes[';'] = kKeepSemicolon;
+  return classes;
+}
+
+constexpr std::array<uint16_t, 256> kByteClasses = MakeByteClasses();
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+}  // namespace
+
+Common::String ToString(const std::string& utf8) {
+  Common::String text;
+  if (Common::Utf8ToUtf16(text, utf8.c_str(), Common::kUpToNul)) return text;
+  throw kStringKind.Make(kErrorInvalidUtf8, Common::LookupLocalizedText(Common::Texts::kUriInvalidUtf8),
+                         {utf8.c_str()}, COMMON_ERROR_LOCATION_AT(kFileConstant, "ToString", 32));
+}
+
+std::string ToUtf8(const Common::String& text) {
+  std::string bytes;
+  Common::Utf16ToUtf8(bytes, text.c_str(), Common::kUpToNul);
+  return bytes;
+}
+
+bool IsAllowedSymbol(unsigned char byte, EscapeFlags flags) {
+  const uint16_t group = kByteClasses[byte];
+  return group == kAlways || (group & flags) != 0;
+}
+
+int StringToHexDigit(unsigned char byte) {
+  if (byte >= '0' && byte <= '9') return byte - '0';
+  if (byte >= 'a' && byte <= 'f') return byte - 'a' + 10;
+  if (byte >= 'A' && byte <= 'F') return byte - 'A' + 10;
+  const char16_t symbol[2] = {static_cast<char16_t>(byte), 0};
+  throw kSymbolKind.Make(kErrorNoHexDigit, Common::LookupLocalizedText(Common::Texts::kUriNoHexDigit), {symbol},
+                         COMMON_ERROR_LOCATION_AT(kFileConstant, "StringToHexDigit", 149));
+}
+
+std::string EncodeSymbols(const std::string& bytes, EscapeFlags flags) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (IsAllowedSymbol(byte, flags)) {
+      out.push_back(c);
+      continue;
+    }
+    out.push_back('%');
+    out.push_back(kHexDigits[byte >> 4]);
+    out.push_back(kHexDigits[byte & 0xF]);
+  }
+  return out;
+}
+
+Common::String EncodeSymbols(const Common::String& text, EscapeFlags flags) {
+  // The escaped form is ASCII, so widening it unit by unit is its UTF-8 reading.
+  const std::string escaped = EncodeSymbols(ToUtf8(text), flags);
+  return Common::String(escaped.begin(), escaped.end());
+}
+
+std::string DecodeSymbols(const std::string& bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  const size_t length = bytes.size();
+  for (size_t i = 0; i < length;) {
+    if (bytes[i] != '%' || i + 2 >= length) {
+      out.push_back(bytes[i]);
+      ++i;
+      continue;
+    }
+    try {
+      const int high = StringToHexDigit(static_cast<unsigned char>(bytes[i + 1]));
+      const int low = StringToHexDigit(static_cast<unsigned char>(bytes[i + 2]));
+      out.push_back(static_cast<char>(high * 16 + low));
+    } catch (const Common::Error& reason) {
+      Common::Error error =
+          kStringKind.Make(kErrorBadEscape, Common::LookupLocalizedText(Common::Texts::kUriBadEscape), {bytes.c_str()},
+                           COMMON_ERROR_LOCATION_AT(kFileConstant, "DecodeSymbols", 199));
+      error.SetReason(reason);
+      throw error;
+    }
+    i += 3;
+  }
+  return out;
+}
+
+Common::String DecodeSymbols(const Common::String& text) { return ToString(DecodeSymbols(ToUtf8(text))); }
+
+const char16_t* CopyUntil(Common::String& out, const char16_t* position, char16_t stop) {
+  assert(position != nullptr && "CopyUntil needs a position");
+  const char16_t* end = position;
+  while (*end != 0 && *end != stop) ++end;
+  out.append(position, end);
+  return end;
+}
+
+const char16_t* ReadQueryValue(Common::String& out, const char16_t* position) {
+  Common::String raw;
+  const char16_t* end = CopyUntil(raw, position, u'&');
+  out.append(DecodeSymbols(raw));
+  return end;
+}
+
+Common::String MakeQuery(const QueryMap& map) {
+  Common::String text;
+  for (const auto& [key, value] : map) {
+    if (!text.empty()) text.push_back(u'&');
+    text.append(key);
+    text.push_back(u'=');
+    text.append(EncodeSymbols(value, 0));
+  }
+  return text;
+}
+
+QueryMap& ParseQuery(const Common::String& query, QueryMap& out, uint32_t flags) {
+  out.clear();
+  const char16_t* position = query.c_str();
+  while (*position != 0) {
+    Common::String key;
+    position = CopyUntil(key, position, u'=');
+    if ((flags & kLowerCaseKeys) != 0) Common::ToLower(key);
+    Common::String value;
+    if (*position == u'=') position = ReadQueryValue(value, position + 1);
+    if (!key.empty()) out.emplace(std::move(key), std::move(value));
+    if (*position == u'&') ++position;
+  }
+  return out;
+}
+
+}  // namespace UriUtils

@@ -1,0 +1,199 @@
+// URI text layer: percent coding, UTF-8 conversion and query maps.
+#include "core/common/uri/utils.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/common/error.h"
+#include "tests/support/error_matchers.h"
+
+namespace {
+
+using TestSupport::ExpectThrows;
+using TestSupport::HasCode;
+
+struct EncodeCase {
+  std::u16string text;
+  UriUtils::EscapeFlags flags;
+  std::u16string encoded;
+};
+
+TEST(UriUtils, EncodesUnderEachMask) {
+  const EncodeCase cases[] = {
+      {u"a b/c?d", 0, u"a%20b%2fc%3fd"},
+      {u"a b/c?d", 7, u"a%20b/c?d"},
+      {u"50%", 0, u"50%25"},
+      {u"50%", 199, u"50%"},
+      {u"AZaz09~_-.!$'()*,|", 0, u"AZaz09~_-.!$'()*,|"},
+      {u"[a]", 0, u"%5ba%5d"},
+      {u"\t", 0, u"%09"},
+      {u"\u00e9", 0, u"%c3%a9"},
+      {u"\xd800", 0, u"%ed%a0%80"},
+      {u"x\"#<>^`{} \x7f", 0x1FF, u"x%22%23%3c%3e%5e%60%7b%7d%20%7f"},
+      // One mask bit per group; the backslash goes with '/'.
+      {u"/\\?:&=+@%;", 0, u"%2f%5c%3f%3a%26%3d%2b%40%25%3b"},
+      {u"/\\?:&=+@%;", 0x001, u"/\\%3f%3a%26%3d%2b%40%25%3b"},
+      {u"/\\?:&=+@%;", 0x002, u"%2f%5c?%3a%26%3d%2b%40%25%3b"},
+      {u"/\\?:&=+@%;", 0x004, u"%2f%5c%3f:%26%3d%2b%40%25%3b"},
+      {u"/\\?:&=+@%;", 0x008, u"%2f%5c%3f%3a&%3d%2b%40%25%3b"},
+      {u"/\\?:&=+@%;", 0x010, u"%2f%5c%3f%3a%26=%2b%40%25%3b"},
+      {u"/\\?:&=+@%;", 0x020, u"%2f%5c%3f%3a%26%3d+%40%25%3b"},
+      {u"/\\?:&=+@%;", 0x040, u"%2f%5c%3f%3a%26%3d%2b@%25%3b"},
+      {u"/\\?:&=+@%;", 0x080, u"%2f%5c%3f%3a%26%3d%2b%40%%3b"},
+      {u"/\\?:&=+@%;", 0x100, u"%2f%5c%3f%3a%26%3d%2b%40%25;"},
+      {u"/\\?:&=+@%;", 56, u"%2f%5c%3f%3a&=+%40%25%3b"},
+      {u"/\\?:&=+@%;", ~0u, u"/\\?:&=+@%;"},
+  };
+  for (const EncodeCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "flags " << c.flags << " case " << (&c - cases));
+    EXPECT_EQ(UriUtils::EncodeSymbols(c.text, c.flags), c.encoded);
+  }
+}
+
+TEST(UriUtils, EightBitEncodingCoversNulAndHighBytes) {
+  EXPECT_EQ(UriUtils::EncodeSymbols(std::string("a\0b\xff", 4), 0), "a%00b%ff");
+  // The UTF-16 form reads up to the first NUL.
+  EXPECT_EQ(UriUtils::EncodeSymbols(std::u16string(u"a\0b", 3), 0), u"a");
+}
+
+struct DecodeCase {
+  std::string text;
+  std::string decoded;
+};
+
+TEST(UriUtils, DecodesEscapesAndKeepsShortTails) {
+  const DecodeCase cases[] = {
+      {"%41%2F%2f", "A//"}, {"a+b", "a+b"}, {"abc%4", "abc%4"}, {"abc%", "abc%"},
+      {"%4", "%4"},         {"%41", "A"},   {"%00", std::string("\0", 1)}, {"", ""},
+  };
+  for (const DecodeCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(UriUtils::DecodeSymbols(c.text), c.decoded);
+  }
+}
+
+struct BadEscapeCase {
+  std::string text;
+  std::u16string symbol;
+};
+
+TEST(UriUtils, BadEscapeThrowsWithTheDigitErrorAsReason) {
+  const BadEscapeCase cases[] = {{"%zz", u"z"}, {"%%41", u"%"}, {"ab%4g", u"g"}};
+  for (const BadEscapeCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Common::Error e = ExpectThrows<Common::Error>([&] { UriUtils::DecodeSymbols(c.text); });
+    EXPECT_THAT(e, HasCode(0x260006u));
+    ASSERT_NE(e.GetAsciiParameter("string"), nullptr);
+    EXPECT_EQ(std::string(e.GetAsciiParameter("string")), c.text);
+    EXPECT_STREQ(e.GetParameterNames(), "string,$module");
+    EXPECT_EQ(e.GetLocation().line, 199u);
+    EXPECT_EQ(e.GetLocation().id, 0x559A7DC66E455681ull);
+    EXPECT_STREQ(e.GetLocation().function, "DecodeSymbols");
+    const Common::Error reason = e.GetReason();
+    EXPECT_THAT(reason, HasCode(0x260005u));
+    ASSERT_NE(reason.GetWideParameter("symbol"), nullptr);
+    EXPECT_EQ(std::u16string(reason.GetWideParameter("symbol")), c.symbol);
+    EXPECT_STREQ(reason.GetParameterNames(), "symbol,$module");
+    EXPECT_EQ(reason.GetLocation().id, 0x559A7DC66E45564Full);
+    EXPECT_EQ(reason.GetLocation().line, 149u);
+  }
+}
+
+TEST(UriUtils, HexDigitsOfEitherCase) {
+  EXPECT_EQ(UriUtils::StringToHexDigit('0'), 0);
+  EXPECT_EQ(UriUtils::StringToHexDigit('9'), 9);
+  EXPECT_EQ(UriUtils::StringToHexDigit('a'), 10);
+  EXPECT_EQ(UriUtils::StringToHexDigit('F'), 15);
+  for (unsigned char byte : {'g', 'G', '/', ':', '@', '`', '\xff'}) {
+    SCOPED_TRACE(static_cast<int>(byte));
+    EXPECT_THAT(ExpectThrows<Common::Error>([&] { UriUtils::StringToHexDigit(byte); }), HasCode(0x260005u));
+  }
+}
+
+TEST(UriUtils, Utf16DecodingChecksUtf8AndStopsAtNul) {
+  EXPECT_EQ(UriUtils::DecodeSymbols(std::u16string(u"%c3%a9")), u"\u00e9");
+  EXPECT_EQ(UriUtils::DecodeSymbols(std::u16string(u"a%00b")), u"a");
+  const Common::Error e = ExpectThrows<Common::Error>([] { UriUtils::DecodeSymbols(std::u16string(u"%ff")); });
+  EXPECT_THAT(e, HasCode(0x260003u));
+  EXPECT_EQ(std::string(e.GetAsciiParameter("string")), "\xff");
+  EXPECT_EQ(e.GetLocation().id, 0x559A7DC66E4555DAull);
+  EXPECT_EQ(e.GetLocation().line, 32u);
+  EXPECT_STREQ(e.GetLocation().function, "ToString");
+  // '%zz' fails in the escape first, so the UTF-8 check never runs.
+  EXPECT_THAT(ExpectThrows<Common::Error>([] { UriUtils::DecodeSymbols(std::u16string(u"%zz%ff")); }),
+              HasCode(0x260006u));
+}
+
+TEST(UriUtils, ConvertsUtf8BothWays) {
+  EXPECT_EQ(UriUtils::ToString("a\xc3\xa9"), u"a\u00e9");
+  EXPECT_EQ(UriUtils::ToString(std::string("a\0\xff", 3)), u"a");  // read up to the NUL
+  EXPECT_THAT(ExpectThrows<Common::Error>([] { UriUtils::ToString("\xc0\x80"); }), HasCode(0x260003u));
+  EXPECT_EQ(UriUtils::ToUtf8(u"\u00e9\xdc00"), "\xc3\xa9\xed\xb0\x80");
+  EXPECT_EQ(UriUtils::ToUtf8(std::u16string(u"a\0b", 3)), "a");
+  EXPECT_TRUE(UriUtils::IsSlash(u'/'));
+  EXPECT_TRUE(UriUtils::IsSlash(u'\\'));
+  EXPECT_FALSE(UriUtils::IsSlash(u'|'));
+}
+
+struct QueryCase {
+  std::u16string text;
+  UriUtils::QueryMap map;
+};
+
+TEST(UriUtils, ParsesQueries) {
+  const QueryCase cases[] = {
+      {u"", {}},
+      {u"a=1&b=2", {{u"a", u"1"}, {u"b", u"2"}}},
+      {u"a=1&a=2", {{u"a", u"1"}}},
+      {u"=x&b=2", {{u"b", u"2"}}},
+      {u"a", {{u"a", u""}}},
+      {u"a=b=c", {{u"a", u"b=c"}}},
+      {u"a&b=2", {{u"a&b", u"2"}}},
+      {u"a=1&&b=2", {{u"a", u"1"}, {u"&b", u"2"}}},
+      {u"a%20b=%20", {{u"a%20b", u" "}}},
+      {u"a=1&", {{u"a", u"1"}}},
+      {u"Key=V", {{u"Key", u"V"}}},
+      {std::u16string(u"a=1\0b=2", 7), {{u"a", u"1"}}},
+  };
+  for (const QueryCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+    UriUtils::QueryMap map = {{u"stale", u"x"}};
+    EXPECT_EQ(UriUtils::ParseQuery(c.text, map), c.map);
+  }
+}
+
+TEST(UriUtils, LowerCasesKeysOnRequest) {
+  UriUtils::QueryMap map;
+  EXPECT_EQ(UriUtils::ParseQuery(u"Key=V", map, UriUtils::kLowerCaseKeys), (UriUtils::QueryMap{{u"key", u"V"}}));
+}
+
+TEST(UriUtils, FailedQueryKeepsThePairsBefore) {
+  UriUtils::QueryMap map;
+  EXPECT_THAT(ExpectThrows<Common::Error>([&] { UriUtils::ParseQuery(u"a=1&b=%zz&c=3", map); }), HasCode(0x260006u));
+  EXPECT_EQ(map, (UriUtils::QueryMap{{u"a", u"1"}}));
+}
+
+TEST(UriUtils, MakesQueriesInKeyOrder) {
+  EXPECT_EQ(UriUtils::MakeQuery({{u"b", u"2"}, {u"a", u"x y"}, {u"c", u""}}), u"a=x%20y&b=2&c=");
+  EXPECT_EQ(UriUtils::MakeQuery({{u"k&=", u"v"}}), u"k&==v");
+  EXPECT_EQ(UriUtils::MakeQuery({}), u"");
+  // Code-unit order: a prefix first, upper case before lower case.
+  EXPECT_EQ(UriUtils::MakeQuery({{u"ab", u"1"}, {u"a", u"2"}, {u"B", u"3"}}), u"B=3&a=2&ab=1");
+  EXPECT_EQ(UriUtils::MakeQuery({{u"v", u"a=1&b"}}), u"v=a%3d1%26b");
+}
+
+TEST(UriUtils, CopyUntilStopsAtTheStopOrTheEnd) {
+  const char16_t text[] = u"ab=cd";
+  std::u16string out = u">";
+  EXPECT_EQ(UriUtils::CopyUntil(out, text, u'='), text + 2);
+  EXPECT_EQ(out, u">ab");
+  EXPECT_EQ(UriUtils::CopyUntil(out, text + 3, u'='), text + 5);
+  EXPECT_EQ(out, u">abcd");
+  std::u16string value;
+  const char16_t query[] = u"x%41&y";
+  EXPECT_EQ(UriUtils::ReadQueryValue(value, query), query + 4);
+  EXPECT_EQ(value, u"xA");
+}
+
+}  // namespace
