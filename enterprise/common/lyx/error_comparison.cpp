@@ -104,16 +104,25 @@ int CompareParameters(const Common::ErrorRecord* a, const Common::ErrorRecord* b
   }
 }
 
-// The chains from `a` and `b` on (either may be null, an error without records).
+// The chains from `a` and `b` on (either may be null, an error without records). The codes
+// decide first, from the heads inwards; under equal codes the deepest pair of records whose
+// parameters differ decides. Walked in loops, so a chain of any length takes no stack.
 int CompareChains(const Common::ErrorRecord* a, const Common::ErrorRecord* b) {
-  if (a == nullptr && b == nullptr) return 0;
-  if (a == nullptr) return b->code != 0 ? -1 : 0;
-  if (b == nullptr) return a->code != 0 ? 1 : 0;
-  if (a->code != b->code) return a->code < b->code ? -1 : 1;
-  if (a->code == 0) return 0;
-  const int r = CompareChains(a->reason, b->reason);
-  if (r != 0) return r;
-  return CompareParameters(a, b);
+  const Common::ErrorRecord* x = a;
+  const Common::ErrorRecord* y = b;
+  while (x != nullptr && y != nullptr && x->code == y->code && x->code != 0) {
+    x = x->reason;
+    y = y->reason;
+  }
+  if (x == nullptr && y != nullptr && y->code != 0) return -1;
+  if (y == nullptr && x != nullptr && x->code != 0) return 1;
+  if (x != nullptr && y != nullptr && x->code != y->code) return x->code < y->code ? -1 : 1;
+  int result = 0;
+  for (; a != x; a = a->reason, b = b->reason) {
+    const int r = CompareParameters(a, b);
+    if (r != 0) result = r;
+  }
+  return result;
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ namespace {
 
 // What each level below a unit adds to the indentation.
 constexpr std::string_view kIndentStep = "  ";
+// The most steps by which an error's inner reasons are indented below its head line.
+constexpr size_t kMaxErrorIndentSteps = 32;
 
 void EndLine(std::ostream& out, bool line_end) {
   if (line_end) out << '\n' << std::flush;
@@ -79,20 +81,31 @@ void PrintUnit(const View::Unit& unit, const Common::String& name, const std::st
                std::string_view prefix, bool line_end, std::ostream& out);
 
 // The error's head record on one line, then each inner reason with a non-zero code on a line
-// of its own, one step further in.
+// of its own, one step further in; past kMaxErrorIndentSteps steps the reasons stay at that
+// indentation, so the printout grows in proportion to the chain.
 void PrintError(bool line_end, std::ostream& out, const std::string& title, const std::string& indentation,
                 std::string_view prefix, const Common::Error& error) {
-  out << indentation << prefix << title;
-  out << " Code = " << error.GetCode();
-  std::ostringstream line_tag;
-  line_tag << std::hex << error.GetLocation().id;
-  out << " LineTag = " << line_tag.str();
-  const Common::String text = error.GetText();
-  if (!text.empty()) out << " Message = " << Common::MakeUtf8String(text.c_str());
-  EndLine(out, line_end);
-  const Common::Error reason = error.GetReason();
-  if (reason.GetCode() == 0) return;
-  PrintError(line_end, out, "(SubError)", indentation + std::string(kIndentStep), "", reason);
+  std::string inner = indentation;
+  size_t steps = 0;
+  std::string_view line_title = title;
+  for (Common::Error record = error;;) {
+    out << inner << prefix << line_title;
+    out << " Code = " << record.GetCode();
+    std::ostringstream line_tag;
+    line_tag << std::hex << record.GetLocation().id;
+    out << " LineTag = " << line_tag.str();
+    const Common::String text = record.GetText();
+    if (!text.empty()) out << " Message = " << Common::MakeUtf8String(text.c_str());
+    EndLine(out, line_end);
+    record = record.GetReason();
+    if (record.GetCode() == 0) return;
+    if (steps < kMaxErrorIndentSteps) {
+      inner += kIndentStep;
+      ++steps;
+    }
+    line_title = "(SubError)";
+    prefix = "";
+  }
 }
 
 // Each trait on one line: "[", the value's printout run on, "]".

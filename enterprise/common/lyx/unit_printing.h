@@ -6,7 +6,7 @@
 // (bracketed, everything inside it run on), then one line per array element (named 0, 1, ...)
 // or property (by name), recursively. Scalars show a type letter and the value, texts and
 // names are UTF-8, errors show their code, location id and text, and each inner reason on a
-// line of its own.
+// line of its own, one step further in, up to 32 steps below the error's line.
 #pragma once
 #include <ostream>
 #include <string_view>

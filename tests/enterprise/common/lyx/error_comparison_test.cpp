@@ -181,5 +181,56 @@ TEST(ErrorComparison, ObjectModelErrorsCompareByTheirTraceLevel) {
   EXPECT_EQ(CompareErrors(one, other_one), 0);
 }
 
+TEST(ErrorComparison, TheDeepestRecordWhoseParametersDifferDecides) {
+  TestRecord inner_low = MakeRecord(3, "n,$module", {{"n", nullptr, nullptr, 1}});
+  TestRecord inner_high = MakeRecord(3, "n,$module", {{"n", nullptr, nullptr, 2}});
+  TestRecord outer_high = MakeRecord(0x20, "n,$module", {{"n", nullptr, nullptr, 9}}, &inner_low);
+  TestRecord outer_low = MakeRecord(0x20, "n,$module", {{"n", nullptr, nullptr, 0}}, &inner_high);
+  TestRecord outer_same = MakeRecord(0x20, "n,$module", {{"n", nullptr, nullptr, 9}}, &inner_high);
+  EXPECT_EQ(CompareErrors(Common::Error(&outer_high), Common::Error(&outer_low)), -1);
+  EXPECT_EQ(CompareErrors(Common::Error(&outer_low), Common::Error(&outer_high)), 1);
+  EXPECT_EQ(CompareErrors(Common::Error(&outer_high), Common::Error(&outer_same)), -1);
+  EXPECT_EQ(CompareErrors(Common::Error(&outer_same), Common::Error(&outer_same)), 0);
+}
+
+// A chain of `length` records: a head of TraceLevel `head_level`, plain records of code 5,
+// then an innermost record of code `innermost_code` and TraceLevel `innermost_level`.
+Common::Error LongChain(size_t length, uint32_t innermost_code, uint64_t innermost_level, uint64_t head_level) {
+  Common::Error chain = kKind.Make(innermost_code, u"", {innermost_level}, Common::ErrorLocation{});
+  for (size_t i = 2; i < length; ++i) {
+    Common::Error outer(5, Common::ErrorLocation{});
+    outer.SetReason(chain);
+    chain = std::move(outer);
+  }
+  Common::Error head = kKind.Make(0xfa0001, u"", {head_level}, Common::ErrorLocation{});
+  head.SetReason(chain);
+  return head;
+}
+
+TEST(ErrorComparison, ChainsFarLongerThanTheStackHoldsCompare) {
+  // 400,000 records: a walk of one frame per record overflows the stack.
+  constexpr size_t kLength = 400000;
+  const Common::Error base = LongChain(kLength, 7, 1, 2);
+  struct Case {
+    const char* label;
+    size_t length;
+    uint32_t innermost_code;
+    uint64_t innermost_level;
+    uint64_t head_level;
+    int expected;  // CompareErrors(base, other)
+  } const cases[] = {
+      {"equal", kLength, 7, 1, 2, 0},
+      {"innermost code 7 / 8", kLength, 8, 1, 2, -1},
+      {"innermost level 1 / 0 under head level 2 / 3", kLength, 7, 0, 3, 1},
+      {"innermost code 7 / a record of code 5 before it", kLength + 1, 7, 1, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Common::Error other = LongChain(c.length, c.innermost_code, c.innermost_level, c.head_level);
+    EXPECT_EQ(CompareErrors(base, other), c.expected);
+    EXPECT_EQ(CompareErrors(other, base), -c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace Lyx::Util

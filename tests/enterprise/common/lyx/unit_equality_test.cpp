@@ -153,5 +153,26 @@ TEST(UnitEquality, ComparesAnyViewUnitsThroughTheirInterfaces) {
   EXPECT_TRUE(UnitsEqual(valueless, valueless));
 }
 
+// `length` records of code 5, then an innermost record of code `innermost_code`.
+Common::Error LongChain(size_t length, uint32_t innermost_code) {
+  Common::Error chain(innermost_code, Common::ErrorLocation{});
+  for (size_t i = 1; i < length; ++i) {
+    Common::Error outer(5, Common::ErrorLocation{});
+    outer.SetReason(chain);
+    chain = std::move(outer);
+  }
+  return chain;
+}
+
+TEST(UnitEquality, ErrorsOfChainsFarLongerThanTheStackHolds) {
+  // 400,000 records, 5.6 MB in the byte form: a walk of one frame per record overflows the
+  // stack.
+  constexpr size_t kLength = 400000;
+  const UnitPtr base = Err(LongChain(kLength, 7));
+  EXPECT_TRUE(UnitsEqual(*base, *Err(LongChain(kLength, 7))));
+  EXPECT_FALSE(UnitsEqual(*base, *Err(LongChain(kLength, 8))));
+  EXPECT_FALSE(UnitsEqual(*base, *Err(LongChain(kLength + 1, 7))));
+}
+
 }  // namespace
 }  // namespace Lyx::Util

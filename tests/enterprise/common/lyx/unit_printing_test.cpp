@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -147,6 +149,48 @@ TEST(UnitPrinting, ErrorsShowEachReasonOnALineOfItsOwn) {
             "   (SubError) Code = 5 LineTag = ff\n"
             "     (SubError) Code = 7 LineTag = 10 Message = root cause\n"
             "   [Nil (NIL)]\n");
+}
+
+// `length` records: a head of code 9, then records of code 5 whose location ids count from 1.
+Common::Error Chain(size_t length) {
+  Common::Error chain;
+  for (size_t i = length; i-- > 1;) {
+    Common::Error outer(5, Common::ErrorLocation{i, nullptr, nullptr, 0});
+    outer.SetReason(chain);
+    chain = std::move(outer);
+  }
+  Common::Error head(9, Common::ErrorLocation{});
+  head.SetReason(chain);
+  return head;
+}
+
+TEST(UnitPrinting, ReasonsPastThirtyTwoStepsStayAtThatIndentation) {
+  // Reason i (from 1) is 1 + 2 min(i, 32) blanks in; its location id is i in hexadecimal.
+  std::string expected = " Root (Common::Error) Code = 9 LineTag = 0\n";
+  const char* const ids[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "a", "b", "c", "d", "e", "f", "10", "11",
+                             "12", "13", "14", "15", "16", "17", "18", "19", "1a", "1b", "1c", "1d", "1e", "1f",
+                             "20", "21", "22", "23", "24"};
+  for (size_t i = 1; i <= std::size(ids); ++i) {
+    expected += std::string(1 + 2 * std::min<size_t>(i, 32), ' ') + "(SubError) Code = 5 LineTag = " + ids[i - 1] + "\n";
+  }
+  expected += "   [t (NIL)]\n";
+  EXPECT_EQ(ToUtf8String(*WithTrait(Err(Chain(1 + std::size(ids))), "t", Nil())), expected);
+}
+
+TEST(UnitPrinting, AChainFarLongerThanTheStackHoldsPrintsInProportionToItsLength) {
+  // 20,000 records (280 KB in the byte form).
+  constexpr size_t kLength = 20000;
+  const std::string printed = ToUtf8String(*Err(Chain(kLength)));
+  size_t id_digits = 0;
+  for (size_t i = 1; i < kLength; ++i) id_digits += i < 0x10 ? 1 : i < 0x100 ? 2 : i < 0x1000 ? 3 : 4;
+  // Reasons 1 to 32 have 3, 5, ... 65 blanks in front, every later one 65.
+  const size_t blanks = 32 + 2 * (32 * 33 / 2) + (kLength - 1 - 32) * 65;
+  EXPECT_EQ(printed.size(), std::string(" Root (Common::Error) Code = 9 LineTag = 0\n").size() + blanks +
+                                (kLength - 1) * std::string("(SubError) Code = 5 LineTag = \n").size() + id_digits);
+  const std::string tail = std::string(65, ' ') + "(SubError) Code = 5 LineTag = 4e1e\n" + std::string(65, ' ') +
+                           "(SubError) Code = 5 LineTag = 4e1f\n";
+  ASSERT_GE(printed.size(), tail.size());
+  EXPECT_EQ(printed.substr(printed.size() - tail.size()), tail);
 }
 
 TEST(UnitPrinting, PrintKeepsTheStreamsNumberSettings) {
