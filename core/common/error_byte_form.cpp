@@ -191,6 +191,16 @@ void AppendUnits(std::vector<uint8_t>& block, const String& units) {
   block.insert(block.end(), bytes, bytes + (units.size() + 1) * sizeof(char16_t));
 }
 
+// Words per parameter in a parsed record's lookup table: the offset and length of its name in
+// the names list, then the offset of its value's type byte.
+constexpr size_t kLookupRowWords = 3;
+
+struct LookupRow {
+  std::string_view name;
+  size_t name_at;
+  size_t value_at;
+};
+
 void StoreOffset(std::vector<uint8_t>& block, size_t slot_at, size_t offset) {
   const auto value = static_cast<uint32_t>(offset);
   std::memcpy(block.data() + slot_at, &value, sizeof value);
@@ -220,17 +230,21 @@ ErrorRecord* ReadRecord(const Input& input, size_t& position, uint64_t count) {
     names.append(entry.name);
   }
 
-  // Header, offset table (names list, then one per parameter), text, names list, values.
+  // Header, lookup table (names list, then one row per parameter), text, names list, values.
   std::vector<uint8_t> block(sizeof(TextErrorRecord));
   const size_t table_at = block.size();
-  block.resize(table_at + (parameter_count + 1) * sizeof(uint32_t));
+  block.resize(table_at + (1 + kLookupRowWords * parameter_count) * sizeof(uint32_t));
   const size_t text_at = block.size();
   AppendUnits(block, text);
-  StoreOffset(block, table_at, block.size());
+  const size_t names_at = block.size();
+  StoreOffset(block, table_at, names_at);
   block.insert(block.end(), names.c_str(), names.c_str() + names.size() + 1);
 
+  // The rows in list order first; sorted by name below.
+  std::vector<LookupRow> rows;
+  rows.reserve(parameter_count);
   ErrorLocation location{location_id, nullptr, nullptr, 0};
-  size_t slot_at = table_at + sizeof(uint32_t);
+  size_t name_at = names_at;
   for (const ParsedEntry& entry : entries) {
     if (IsLocationEntry(entry)) {
       const auto* value = reinterpret_cast<const char*>(entry.value);
@@ -241,8 +255,8 @@ ErrorRecord* ReadRecord(const Input& input, size_t& position, uint64_t count) {
     }
     // A UTF-16 value follows its type byte at an even offset, so it can be read in place.
     if (entry.type == kWideType && block.size() % 2 == 0) block.push_back(0);
-    StoreOffset(block, slot_at, block.size());
-    slot_at += sizeof(uint32_t);
+    rows.push_back({entry.name, name_at, block.size()});
+    name_at += entry.name.size() + 1;
     block.push_back(entry.type);
     switch (entry.type) {
       case kNumberType:
@@ -258,6 +272,16 @@ ErrorRecord* ReadRecord(const Input& input, size_t& position, uint64_t count) {
         break;
       }
     }
+  }
+  // Equal names keep their list order, so a lookup finds the first of them.
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const LookupRow& a, const LookupRow& b) { return a.name < b.name; });
+  size_t slot_at = table_at + sizeof(uint32_t);
+  for (const LookupRow& row : rows) {
+    StoreOffset(block, slot_at, row.name_at);
+    StoreOffset(block, slot_at + sizeof(uint32_t), row.name.size());
+    StoreOffset(block, slot_at + 2 * sizeof(uint32_t), row.value_at);
+    slot_at += kLookupRowWords * sizeof(uint32_t);
   }
   if (block.size() > std::numeric_limits<uint32_t>::max()) return nullptr;
 
@@ -292,31 +316,39 @@ uint32_t TableSlot(const ErrorRecord* record, size_t slot) {
   return offset;
 }
 
-// The table runs from the header to the text, one slot for the names list first.
+// The table runs from the header to the text: the names list's slot, then the rows.
 size_t ParameterCount(const ErrorRecord* record) {
   const uintptr_t text_at = static_cast<const TextErrorRecord*>(record)->text;
-  return (text_at - sizeof(TextErrorRecord)) / sizeof(uint32_t) - 1;
+  return ((text_at - sizeof(TextErrorRecord)) / sizeof(uint32_t) - 1) / kLookupRowWords;
 }
 
 const char* ParsedNames(const ErrorRecord* record) {
   return reinterpret_cast<const char*>(BlockOf(record) + TableSlot(record, 0));
 }
 
-// The type byte of `name`'s value: the slot of the first equal name in the list. Null when the
-// name is not in the list, or its position has no slot (a name read with a comma in it).
+std::string_view RowName(const ErrorRecord* record, size_t row) {
+  const size_t slot = 1 + row * kLookupRowWords;
+  return std::string_view(reinterpret_cast<const char*>(BlockOf(record) + TableSlot(record, slot)),
+                          TableSlot(record, slot + 1));
+}
+
+// The type byte of `name`'s value, that of the first equal name in the list: a binary search
+// over the rows. Null when the name is not in the list.
 const uint8_t* FindValue(const ErrorRecord* record, const char* name) {
   if (name == nullptr) return nullptr;
-  const std::string_view list = ParsedNames(record);
-  const size_t count = ParameterCount(record);
-  size_t from = 0;
-  for (size_t position = 0;; ++position) {
-    const size_t comma = std::min(list.find(',', from), list.size());
-    if (list.substr(from, comma - from) == name) {
-      return position < count ? BlockOf(record) + TableSlot(record, position + 1) : nullptr;
+  const std::string_view wanted(name);
+  size_t low = 0;
+  size_t high = ParameterCount(record);
+  while (low < high) {
+    const size_t middle = low + (high - low) / 2;
+    if (RowName(record, middle) < wanted) {
+      low = middle + 1;
+    } else {
+      high = middle;
     }
-    if (comma == list.size()) return nullptr;
-    from = comma + 1;
   }
+  if (low == ParameterCount(record) || RowName(record, low) != wanted) return nullptr;
+  return BlockOf(record) + TableSlot(record, 1 + low * kLookupRowWords + 2);
 }
 
 void ParsedDestroy(ErrorRecord* record) { Detail::FreeRecordBlock(record); }

@@ -332,6 +332,63 @@ TEST(ErrorByteForm, ParsedKindAnswersTheFirstOfEqualNames) {
   EXPECT_EQ(e.GetWideParameter("d"), nullptr);
 }
 
+TEST(ErrorByteForm, ParsedKindFindsEachNameWhateverTheListOrder) {
+  const std::string form = "\x01" "\x03\x00\x00\x00" "\x00\x00\x00\x00\x00\x00\x00\x00" "\0"
+                           "m\0" "N" "\x01\x00\x00\x00\x00\x00\x00\x00"
+                           "b\0" "A" "bee\0"
+                           "ab\0" "N" "\x03\x00\x00\x00\x00\x00\x00\x00"
+                           "a\0" "N" "\x04\x00\x00\x00\x00\x00\x00\x00"
+                           "b\0" "N" "\x05\x00\x00\x00\x00\x00\x00\x00"
+                           "zz\0" "W" "zed\0" "\0"s;
+  const Error e = Read(std::vector<uint8_t>(form.begin(), form.end()));
+  EXPECT_STREQ(e.GetParameterNames(), "m,b,ab,a,b,zz");
+  struct Case {
+    const char* name;
+    uint64_t number;
+    const char* ascii;
+    const char16_t* wide;
+  } const cases[] = {
+      {"m", 1, nullptr, nullptr},  {"b", 0, "bee", nullptr}, {"ab", 3, nullptr, nullptr},
+      {"a", 4, nullptr, nullptr},  {"zz", 0, nullptr, u"zed"}, {"", 0, nullptr, nullptr},
+      {"0", 0, nullptr, nullptr},  {"aa", 0, nullptr, nullptr}, {"abc", 0, nullptr, nullptr},
+      {"c", 0, nullptr, nullptr},  {"zzz", 0, nullptr, nullptr}, {"b,zz", 0, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(e.GetNumberParameter(c.name), c.number);
+    EXPECT_EQ(Str(e.GetAsciiParameter(c.name)), Str(c.ascii));
+    const char16_t* wide = e.GetWideParameter(c.name);
+    EXPECT_EQ(wide != nullptr ? std::u16string(wide) : u"(none)", c.wide != nullptr ? c.wide : u"(none)");
+  }
+}
+
+// One record of `count` number parameters whose names are not in order: "p" and (7919 i mod
+// count) for parameter i, valued i.
+std::vector<uint8_t> ManyParameterForm(uint32_t count) {
+  std::string form = "\x01" "\x03\x00\x00\x00" "\x00\x00\x00\x00\x00\x00\x00\x00" "\0"s;
+  for (uint32_t i = 0; i < count; ++i) {
+    form += "p" + std::to_string(uint64_t{7919} * i % count) + '\0' + 'N';
+    for (int byte = 0; byte < 8; ++byte) form.push_back(static_cast<char>(byte < 4 ? (i >> (8 * byte)) & 0xff : 0));
+  }
+  form.push_back('\0');
+  return std::vector<uint8_t>(form.begin(), form.end());
+}
+
+TEST(ErrorByteForm, ARecordOfFortyThousandParametersWritesBackTheSameBytes) {
+  const std::vector<uint8_t> form = ManyParameterForm(40000);
+  ASSERT_EQ(form.size(), 628905u);
+  const Error e = Read(form);
+  EXPECT_EQ(SerializeToVector(e), form);
+  // 7919 i mod 40000 for i = 0, 1, 39999 and 5051 (7919 * 5051 = 39998869).
+  EXPECT_EQ(e.GetNumberParameter("p0"), 0u);
+  EXPECT_EQ(e.GetNumberParameter("p7919"), 1u);
+  EXPECT_EQ(e.GetNumberParameter("p32081"), 39999u);
+  EXPECT_EQ(e.GetNumberParameter("p38869"), 5051u);
+  EXPECT_EQ(e.GetNumberParameter("p40000"), 0u);
+  const std::string description = Error::GetDescriptionUtf8(e);
+  EXPECT_NE(description.find("\n| p7919: 0x1\n| p15838: 0x2\n"), std::string::npos);
+}
+
 TEST(ErrorByteForm, SharedParsedHeadIsClonedWithItsParameters) {
   Error e = Read(TwoRecordForm());
   const Error shared = e;
