@@ -35,6 +35,13 @@ constexpr uint8_t kLastKindByte = static_cast<uint8_t>(ValueTypeIndex::kError);
 // The most input bytes that the malformed-input error shows.
 constexpr size_t kMaxMalformedBytesShown = 1024;
 
+// The byte form of the empty error: its version byte alone.
+constexpr uint8_t kEmptyErrorForm = 0x01;
+
+bool IsEmptyErrorForm(const uint8_t* bytes, uint32_t length) {
+  return length == 0 || (length == 1 && bytes[0] == kEmptyErrorForm);
+}
+
 // Appends what it is given to a byte vector it borrows.
 class BlobWriter final : public BinaryDataConsumer {
  public:
@@ -356,7 +363,11 @@ class ByteFormReader {
       case ValueTypeIndex::kError: {
         uint32_t length = 0;
         const uint8_t* bytes = LengthAndBytes(at, length);
-        walker_.Error(Common::Error::Deserialize(bytes, length));
+        Common::Error error = Common::Error::Deserialize(bytes, length);
+        // Only the empty payload and the empty error's form read as no record; anything else
+        // that does is not an error's byte form, and must not become a success.
+        if (error.GetHead() == nullptr && !IsEmptyErrorForm(bytes, length)) Malformed(item_start_);
+        walker_.Error(error);
         return;
       }
       case ValueTypeIndex::kArray:

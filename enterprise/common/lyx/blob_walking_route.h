@@ -32,9 +32,10 @@ void UnitToBinary(const View::Unit& unit, ByteArray& bytes);
 // its event ("C" gives BeginUnit, then Composite). Tags need not balance and values may stand
 // anywhere; a name may be followed directly by a value. Reads only inside the input. Throws
 // Common::Error 0xfa0021 for a byte at an item's start that is neither a tag nor a kind byte,
-// and for an item that the input ends inside (at the item's first byte); its text names the
-// input in hexadecimal (the first 1,024 bytes, then "...") and the position. Events already
-// given stay given; what the walker throws passes through.
+// for an item that the input ends inside, and for an error payload that reads as no record
+// although it is neither empty nor the empty error's form 01 (each at the item's first byte);
+// its text names the input in hexadecimal (the first 1,024 bytes, then "...") and the
+// position. Events already given stay given; what the walker throws passes through.
 void Follow(const uint8_t* data, size_t size, UnitWalker& walker);
 
 // The unit rebuilt from `bytes` with `factory`, owned by the caller; null for empty input and

@@ -150,6 +150,9 @@ const ReadCase kReadCases[] = {
      {0x55, 0x43, 0x50, 0x0D, 0x03, 0x00, 0x00, 0x00, 0x61, 0x00, 0x62, 0x55, 0x00, 0x45, 0x45},
      [] { return Composite(Prop("a", Nil())); }},
     {"a boolean byte other than 0 and 1 reads as true", {0x55, 0x01, 0x02, 0x45}, [] { return Bool(true); }},
+    {"an error payload of no bytes is the empty error",
+     {0x55, 0x0E, 0x00, 0x00, 0x00, 0x00, 0x45},
+     [] { return Err(Common::Error()); }},
     {"the byte after P is not looked at",
      {0x55, 0x43, 0x50, 0xFF, 0x02, 0x00, 0x00, 0x00, 0x61, 0x00, 0x55, 0x00, 0x45, 0x45},
      [] { return Composite(Prop("a", Nil())); }},
@@ -214,6 +217,23 @@ const MalformedCase kMalformedCases[] = {
      {0x55, 0x00, 0x54, 0x0D, 0x02, 0x00, 0x00, 0x00, 0x41, 0x00, 0x06, 0x01},
      "The unit byte form 5500540d0200000041000601 is malformed at position 10."},
     {"a lowercase letter", {0x75}, "The unit byte form 75 is malformed at position 0."},
+    {"an error payload of another version byte",
+     {0x55, 0x0E, 0x01, 0x00, 0x00, 0x00, 0x02, 0x45},
+     "The unit byte form 550e010000000245 is malformed at position 1."},
+    {"an error payload shorter than a record",
+     {0x55, 0x0E, 0x05, 0x00, 0x00, 0x00, 0x01, 0x21, 0x00, 0xFA, 0x00, 0x45},
+     "The unit byte form 550e05000000012100fa0045 is malformed at position 1."},
+    {"an error payload whose first record has code 0",
+     {0x55, 0x0E, 0x0F, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x45},
+     "The unit byte form 550e0f00000001000000000000000000000000000045 is malformed at position 1."},
+    {"an error payload whose first record never ends",
+     {0x55, 0x0E, 0x0F, 0x00, 0x00, 0x00, 0x01, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00,
+      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x61, 0x45},
+     "The unit byte form 550e0f00000001030000000000000000000000006145 is malformed at position 1."},
+    {"a trait's error payload of the version byte and one more",
+     {0x55, 0x00, 0x54, 0x0D, 0x02, 0x00, 0x00, 0x00, 0x58, 0x00, 0x0E, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x45},
+     "The unit byte form 5500540d0200000058000e02000000010045 is malformed at position 10."},
 };
 
 TEST(UnitByteForm, MalformedInputNamesTheInputAndThePosition) {
@@ -328,6 +348,64 @@ TEST(UnitByteForm, ATreeWithEveryKindTraitsAtEveryLevelAndErrorsRoundTrips) {
   ASSERT_NE(read, nullptr);
   EXPECT_TRUE(Lyx::Util::UnitsEqual(*read, *tree)) << Printed(read.get()) << "written:\n" << Printed(tree.get());
   EXPECT_EQ(Hex(Written(*read)), Hex(bytes));
+}
+
+// The error item (kind byte, length, payload) of `records` records, each the smallest: code
+// 5 (the innermost `innermost_code`), location id 0, no text and no entries.
+ByteArray ChainItem(size_t records, uint32_t innermost_code) {
+  ByteArray payload = {0x01};
+  for (size_t i = 0; i < records; ++i) {
+    const uint32_t code = i + 1 == records ? innermost_code : 5;
+    payload.insert(payload.end(), {static_cast<uint8_t>(code), 0x00, 0x00, 0x00});
+    payload.insert(payload.end(), 10, 0x00);
+  }
+  const auto length = static_cast<uint32_t>(payload.size());
+  ByteArray item = {0x0E, static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
+                    static_cast<uint8_t>(length >> 16), static_cast<uint8_t>(length >> 24)};
+  item.insert(item.end(), payload.begin(), payload.end());
+  return item;
+}
+
+TEST(UnitByteForm, TraitsOfErrorChainsFarLongerThanTheStackHolds) {
+  // A nil with two traits "X", errors of 400,000 records (5.6 MB each) that differ only in the
+  // innermost code: adding the second compares the two chains to their ends.
+  constexpr size_t kRecords = 400000;
+  const ByteArray trait_start = {0x54, 0x0D, 0x02, 0x00, 0x00, 0x00, 0x58, 0x00, 0x55};
+  ByteArray bytes = {0x55, 0x00};
+  for (const uint32_t innermost : {6u, 7u}) {
+    bytes.insert(bytes.end(), trait_start.begin(), trait_start.end());
+    const ByteArray item = ChainItem(kRecords, innermost);
+    bytes.insert(bytes.end(), item.begin(), item.end());
+    bytes.push_back(0x45);
+  }
+  bytes.push_back(0x45);
+  ASSERT_EQ(bytes.size(), 11200035u);
+  const UnitPtr unit = Lyx::Util::UnitFromBinary(bytes, Factory());
+  ASSERT_NE(unit, nullptr);
+  EXPECT_TRUE(Written(*unit) == bytes);
+}
+
+TEST(UnitByteForm, AnErrorOfFortyThousandParametersIsReadAndWrittenBack) {
+  // One record of 40,000 number parameters named "p" and (7919 i mod 40000), valued i.
+  constexpr uint32_t kCount = 40000;
+  ByteArray payload = {0x01, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  for (uint32_t i = 0; i < kCount; ++i) {
+    const std::string name = "p" + std::to_string(uint64_t{7919} * i % kCount);
+    payload.insert(payload.end(), name.begin(), name.end());
+    payload.insert(payload.end(), {0x00, 'N', static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8),
+                                   static_cast<uint8_t>(i >> 16), 0x00, 0x00, 0x00, 0x00, 0x00});
+  }
+  payload.push_back(0x00);
+  ASSERT_EQ(payload.size(), 628905u);
+  const auto length = static_cast<uint32_t>(payload.size());
+  ByteArray bytes = {0x55, 0x0E, static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
+                     static_cast<uint8_t>(length >> 16), 0x00};
+  bytes.insert(bytes.end(), payload.begin(), payload.end());
+  bytes.push_back(0x45);
+  const UnitPtr unit = Lyx::Util::UnitFromBinary(bytes, Factory());
+  ASSERT_NE(unit, nullptr);
+  EXPECT_TRUE(Written(*unit) == bytes);
+  EXPECT_TRUE(Lyx::Util::UnitsEqual(*unit, *Lyx::Util::UnitFromBinary(bytes, Factory())));
 }
 
 }  // namespace
