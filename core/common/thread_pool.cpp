@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/common/error.h"
+#include "core/common/localized_text.h"
 #include "core/common/safe_assert.h"
 #include "platform/thread_pool.h"
 
@@ -13,11 +14,16 @@ namespace {
 
 constexpr uint64_t kThreadPoolFile = 0x4FB1B094D6DFBF88 - 128;
 constexpr uint32_t kThreadCreationFailed = 7;
+// The library reported an error whose bytes read back as no error at all.
+constexpr uint32_t kThreadErrorUnreadable = 0xFFF3;
 
 class ThreadAccessorImpl final : public ThreadAccessor {
  public:
-  explicit ThreadAccessorImpl(ThreadPoolThread* handle) : handle_(handle) {}
-  ~ThreadAccessorImpl() override { ThreadPoolCloseThread(handle_); }
+  // Made before its thread, so that nothing can fail once the thread runs; Adopt follows.
+  ThreadAccessorImpl() = default;
+  ~ThreadAccessorImpl() override {
+    if (handle_ != nullptr) ThreadPoolCloseThread(handle_);
+  }
   ThreadAccessorImpl(const ThreadAccessorImpl&) = delete;
   ThreadAccessorImpl& operator=(const ThreadAccessorImpl&) = delete;
 
@@ -61,29 +67,36 @@ class ThreadAccessorImpl final : public ThreadAccessor {
     return exit_code;
   }
 
+  void Adopt(ThreadPoolThread* handle) { handle_ = handle; }
+
  private:
-  // Throws the library's pending error, if it reported one and hands it over.
+  // Throws the library's pending error, if it reported one and hands it over. Bytes that read
+  // back as the empty error (success) throw kThreadErrorUnreadable instead.
   void ThrowPendingError(uint32_t error_size) {
     if (error_size == 0) return;
     const auto buffer = std::make_unique<uint8_t[]>(error_size);
     if (ThreadPoolReadError(handle_, buffer.get(), error_size) == 0) return;
-    throw Error::Deserialize(buffer.get(), error_size);
+    Error error = Error::Deserialize(buffer.get(), error_size);
+    if (error.IsSuccess()) {
+      throw Error(kThreadErrorUnreadable, LookupLocalizedText(Texts::kThreadPoolErrorUnreadable), COMMON_ERROR_LOCATION());
+    }
+    throw error;
   }
 
-  ThreadPoolThread* const handle_;  // owned; never null
+  ThreadPoolThread* handle_ = nullptr;  // owned; set by Adopt right after the thread starts
 };
 
 }  // namespace
 
 std::unique_ptr<ThreadAccessor> CreateThread(ThreadFunction function, void* argument, uint32_t option) {
+  // Once the thread runs with `argument` nothing may throw, or the caller would free what the
+  // thread reads: the accessor is allocated first.
+  auto accessor = std::make_unique<ThreadAccessorImpl>();
   ThreadPoolThread* handle = ThreadPoolCreateThread(function, argument, option);
   if (handle == nullptr) {
     throw Error(kThreadCreationFailed, COMMON_ERROR_LOCATION_AT(kThreadPoolFile, "CreateThread", 128));
   }
-  // Closes the handle when the accessor cannot be made.
-  std::unique_ptr<ThreadPoolThread, void (*)(ThreadPoolThread*)> guard(handle, &ThreadPoolCloseThread);
-  auto accessor = std::make_unique<ThreadAccessorImpl>(handle);
-  guard.release();
+  accessor->Adopt(handle);
   return accessor;
 }
 

@@ -8,8 +8,8 @@
 
 namespace Common {
 
-// One pool thread. Every query throws the Common::Error that the library reports for it; its
-// result is then not returned. Any thread may call, one handle being released only once.
+// One pool thread. Every query throws the Common::Error that the library reports for it (code
+// 0xFFF3 when the reported bytes read back as no error); its result is then not returned. Any thread may call, one handle being released only once.
 class ThreadAccessor {
  public:
   // Releases the library's handle; never waits for the thread.
@@ -33,7 +33,9 @@ class ThreadAccessor {
 using ThreadFunction = uint32_t (*)(void* argument);
 
 // Starts `function(argument)` on a new pool thread; `option` goes to the library unchanged.
-// Throws Common::Error with code 7 when the library makes no thread.
+// Throws Common::Error with code 7 when the library makes no thread, and std::bad_alloc when
+// the accessor cannot be allocated; either comes before the thread starts, so on a throw
+// `function` never runs and `argument` may be freed.
 std::unique_ptr<ThreadAccessor> CreateThread(ThreadFunction function, void* argument, uint32_t option);
 
 }  // namespace Common

@@ -134,6 +134,7 @@ std::shared_ptr<TimeoutMonitor> TimeoutMonitor::Get() {
   if (std::shared_ptr<TimeoutMonitor> monitor = g_monitor.lock()) return monitor;
   auto data = std::make_shared<Data>();
   auto monitor = std::make_shared<TimeoutMonitor>(data);
+  // Everything is allocated before the thread starts: CreateThread throws only before that.
   auto record = std::make_unique<MonitorRecord>(MonitorRecord{data});
   data->thread = CreateThread(&TimeoutMonitor::Run, record.get(), kPoolThreadOption);
   record.release();  // the thread owns it now
@@ -244,13 +245,19 @@ void TimeoutImpl::Fire(bool on_own_thread) {
   ScopedLock<Mutex> guard(lock_);
   if (!started_) return;  // stopped after the monitor took it
   if (on_own_thread || !run_on_own_thread_) {
+    // Cleared however the callback ends: a thread id left behind would let a later
+    // destruction on that thread skip its waits.
+    struct ClearOnExit {
+      uint64_t& thread;
+      ~ClearOnExit() { thread = 0; }
+    } clear_callback_thread{callback_thread_};
     callback_thread_ = CallingThread();
     result_ = callback_(context_);
-    callback_thread_ = 0;
     started_ = false;
     completion_.Set();
     return;
   }
+  // Everything is allocated before the thread starts: CreateThread throws only before that.
   auto reference = std::make_unique<std::shared_ptr<TimeoutImpl>>(self_.lock());
   own_thread_ = CreateThread(&TimeoutImpl::RunOnOwnThread, reference.get(), kPoolThreadOption);
   reference.release();  // the thread owns it now

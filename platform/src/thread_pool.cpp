@@ -20,6 +20,7 @@ namespace {
 
 std::atomic<bool> g_creation_fails{false};
 std::atomic<bool> g_errors_readable{true};
+std::atomic<bool> g_errors_malformed{false};
 std::atomic<size_t> g_live_threads{0};
 std::atomic<size_t> g_created_threads{0};
 
@@ -223,6 +224,7 @@ int32_t ThreadPoolReadError(ThreadPoolThread* thread, void* buffer, uint32_t siz
   std::lock_guard lock(thread->mutex);
   if (thread->pending_error.empty() || size < thread->pending_error.size() || buffer == nullptr) return 0;
   std::memcpy(buffer, thread->pending_error.data(), thread->pending_error.size());
+  if (g_errors_malformed.load()) static_cast<uint8_t*>(buffer)[0] = 0x02;  // another version byte
   thread->pending_error.clear();
   return 1;
 }
@@ -234,6 +236,8 @@ namespace PlatformStandin {
 void SetThreadCreationFails(bool fails) { g_creation_fails.store(fails); }
 
 void SetThreadErrorReadable(bool readable) { g_errors_readable.store(readable); }
+
+void SetThreadErrorMalformed(bool malformed) { g_errors_malformed.store(malformed); }
 
 size_t LiveThreadCount() { return g_live_threads.load(); }
 

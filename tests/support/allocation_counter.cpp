@@ -1,6 +1,9 @@
 // Counts heap allocations: through the sanitizer's allocation hooks when the build has one,
-// otherwise through replaced global allocation functions.
+// otherwise through replaced global allocation functions. Failures are made in operator new:
+// the replaced one, or with a sanitizer one that checks first and then calls the sanitizer's.
 #include "tests/support/allocation_counter.h"
+
+#include <dlfcn.h>
 
 #include <cstddef>
 #include <cstdlib>
@@ -25,9 +28,18 @@ namespace {
 
 thread_local bool counting = false;
 thread_local uint64_t allocations = 0;
+thread_local uint64_t failure_countdown = 0;  // 0: no failure armed
+thread_local bool failure_happened = false;
 
 void Note() noexcept {
   if (counting) ++allocations;
+}
+
+// Throws std::bad_alloc when this is the armed allocation.
+void FailIfArmed() {
+  if (failure_countdown == 0 || --failure_countdown != 0) return;
+  failure_happened = true;
+  throw std::bad_alloc();
 }
 
 #if defined(TEST_SUPPORT_SANITIZER_HOOKS)
@@ -49,7 +61,45 @@ AllocationCounter::~AllocationCounter() { counting = false; }
 
 uint64_t AllocationCounter::Count() const { return allocations; }
 
+FailNthAllocation::FailNthAllocation(uint64_t n) {
+  failure_happened = false;
+  failure_countdown = n;
+}
+
+FailNthAllocation::~FailNthAllocation() { failure_countdown = 0; }
+
+bool FailNthAllocation::Failed() const { return failure_happened; }
+
 }  // namespace TestSupport
+
+#if defined(TEST_SUPPORT_SANITIZER_HOOKS)
+
+namespace {
+
+using PlainNew = void* (*)(size_t);
+
+// The sanitizer runtime's operator new, found after this program's own.
+PlainNew NextNew(const char* symbol) {
+  auto next = reinterpret_cast<PlainNew>(dlsym(RTLD_NEXT, symbol));
+  if (next == nullptr) std::abort();
+  return next;
+}
+
+}  // namespace
+
+void* operator new(size_t size) {
+  static const PlainNew next = NextNew("_Znwm");
+  FailIfArmed();
+  return next(size);
+}
+
+void* operator new[](size_t size) {
+  static const PlainNew next = NextNew("_Znam");
+  FailIfArmed();
+  return next(size);
+}
+
+#endif
 
 #if !defined(TEST_SUPPORT_SANITIZER_HOOKS)
 
@@ -57,6 +107,7 @@ namespace {
 
 void* Allocate(size_t size) {
   Note();
+  FailIfArmed();
   if (size == 0) size = 1;
   for (;;) {
     if (void* p = std::malloc(size)) return p;
@@ -68,6 +119,7 @@ void* Allocate(size_t size) {
 
 void* AllocateAligned(size_t size, std::align_val_t alignment) {
   Note();
+  FailIfArmed();
   const size_t align = static_cast<size_t>(alignment);
   size = (size + align - 1) / align * align;
   if (size == 0) size = align;

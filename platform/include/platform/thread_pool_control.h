@@ -21,6 +21,10 @@ void SetThreadCreationFails(bool fails);
 // While clear, ThreadPoolReadError copies nothing and returns 0 (default set).
 void SetThreadErrorReadable(bool readable);
 
+// While set, ThreadPoolReadError hands over the error with the version byte 0x02, which no
+// reader of the byte form accepts (default clear).
+void SetThreadErrorMalformed(bool malformed);
+
 // Threads made whose function has not returned yet.
 size_t LiveThreadCount();
 

@@ -9,12 +9,14 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <semaphore>
 #include <unistd.h>
 #include <string>
 
 #include "core/common/error.h"
 #include "platform/thread_pool_control.h"
+#include "tests/support/allocation_counter.h"
 #include "tests/support/assertion_capture.h"
 #include "tests/support/error_matchers.h"
 
@@ -155,6 +157,50 @@ TEST(ThreadAccessor, ReportedErrorThatCannotBeReadIsIgnored) {
   body.go.release();
   thread->Join();
   EXPECT_EQ(thread->GetExitCode(), 5u);
+}
+
+TEST(ThreadAccessor, ReportedErrorThatDoesNotParseIsNoSuccess) {
+  Body body;
+  auto thread = CreateThread(&RunBody, &body, 2);
+  PlatformStandin::SetThreadErrorMalformed(true);
+  const Error e = ExpectThrows<Error>([&] { thread->GetExitCode(); });
+  PlatformStandin::SetThreadErrorMalformed(false);
+  body.go.release();
+  thread->Join();
+
+  EXPECT_THAT(e, HasCode(0xFFF3u));
+  EXPECT_THAT(e, TextIs("The thread-pool library reported an error that cannot be read."));
+  EXPECT_STREQ(e.GetLocation().file, "core/common/thread_pool.cpp");
+  EXPECT_EQ(e.GetReason().GetHead(), nullptr);
+}
+
+uint32_t ReturnAtOnce(void*) { return 0; }
+
+TEST(ThreadAccessor, FailedAllocationStartsNoThread) {
+  uint64_t fail_at = 1;
+  for (;; ++fail_at) {
+    SCOPED_TRACE(fail_at);
+    const size_t created = PlatformStandin::CreatedThreadCount();
+    std::unique_ptr<ThreadAccessor> thread;
+    bool failed = false;
+    {
+      TestSupport::FailNthAllocation fail(fail_at);
+      try {
+        thread = CreateThread(&ReturnAtOnce, nullptr, 2);
+      } catch (const std::bad_alloc&) {
+      }
+      failed = fail.Failed();
+    }
+    if (!failed) {
+      ASSERT_NE(thread, nullptr);
+      thread->Join();
+      break;
+    }
+    EXPECT_EQ(thread, nullptr);
+    // The thread would run with an argument its creator no longer expects.
+    EXPECT_EQ(PlatformStandin::CreatedThreadCount(), created);
+  }
+  EXPECT_GE(fail_at, 3u) << "the accessor and the library's handle are both allocated";
 }
 
 TEST(ThreadAccessor, DestroyingTheAccessorDoesNotWait) {

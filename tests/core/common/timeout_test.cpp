@@ -11,6 +11,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <semaphore>
 #include <thread>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "core/common/error.h"
 #include "core/common/trace.h"
 #include "platform/thread_pool_control.h"
+#include "tests/support/allocation_counter.h"
 #include "tests/support/error_matchers.h"
 
 namespace Common {
@@ -71,7 +73,9 @@ TEST(TimeoutConcurrency, FiresOnceAfterItsDelay) {
   const auto start = steady_clock::now();
   Timeout timeout(&Record, &probe, 100, false);
   ASSERT_TRUE(probe.fired.try_acquire_for(kLongWait));
-  EXPECT_GE(steady_clock::now() - start, milliseconds(100));
+  // The millisecond clock drops the fraction of the millisecond in which the timeout was
+  // armed, so it may fire up to 1 ms before the full delay.
+  EXPECT_GE(steady_clock::now() - start, milliseconds(99));
   usleep(50000);
   EXPECT_EQ(probe.calls, 1);
 }
@@ -255,6 +259,84 @@ TEST(TimeoutConcurrency, MonitorThreadThatCannotBeMadeIsThrown) {
   ASSERT_TRUE(probe.fired.try_acquire_for(kLongWait));
 }
 
+TEST(TimeoutConcurrency, FailedAllocationWhileMakingLeavesNothingBehind) {
+  const size_t live = PlatformStandin::LiveThreadCount();
+  Probe probe;
+  std::unique_ptr<Timeout> timeout;
+  uint64_t fail_at = 1;
+  for (;; ++fail_at) {
+    SCOPED_TRACE(fail_at);
+    const size_t created = PlatformStandin::CreatedThreadCount();
+    bool failed = false;
+    {
+      TestSupport::FailNthAllocation fail(fail_at);
+      try {
+        timeout = std::make_unique<Timeout>(&Record, &probe, 0, false);
+      } catch (const std::bad_alloc&) {
+      }
+      failed = fail.Failed();
+    }
+    if (!failed) break;
+    EXPECT_EQ(timeout, nullptr);
+    // A monitor thread that was started has been joined again.
+    EXPECT_EQ(PlatformStandin::LiveThreadCount(), live);
+    EXPECT_LE(PlatformStandin::CreatedThreadCount(), created + 1);
+  }
+  ASSERT_TRUE(probe.fired.try_acquire_for(kLongWait));
+  EXPECT_EQ(probe.calls, 1);
+  // The monitor's data, its record and accessor, the thread, the implementation and its
+  // share, the set entry: each of them failed once.
+  EXPECT_GE(fail_at, 8u);
+}
+
+// Makes one allocation of the monitor thread fail: armed in one callback, disarmed in a later one.
+struct MonitorAllocationFailure {
+  uint64_t fail_at = 0;
+  std::unique_ptr<TestSupport::FailNthAllocation> fail;
+  bool failed = false;
+  std::binary_semaphore disarmed{0};
+};
+
+uint32_t ArmAllocationFailure(void* context) {
+  auto* failure = static_cast<MonitorAllocationFailure*>(context);
+  failure->fail = std::make_unique<TestSupport::FailNthAllocation>(failure->fail_at);
+  return 0;
+}
+
+uint32_t DisarmAllocationFailure(void* context) {
+  auto* failure = static_cast<MonitorAllocationFailure*>(context);
+  failure->failed = failure->fail->Failed();
+  failure->fail.reset();
+  failure->disarmed.release();
+  return 0;
+}
+
+TEST(TimeoutConcurrency, FailedAllocationForAnOwnThreadLeavesNothingRunning) {
+  const size_t live = PlatformStandin::LiveThreadCount();
+  uint64_t fail_at = 1;
+  for (;; ++fail_at) {
+    SCOPED_TRACE(fail_at);
+    Probe probe;
+    MonitorAllocationFailure failure;
+    failure.fail_at = fail_at;
+    {
+      // Deadlines 0, 1 and 2 ms from successive moments: the monitor fires them in this order.
+      Timeout arm(&ArmAllocationFailure, &failure, 0, false);
+      Timeout own(&Record, &probe, 1, true);
+      Timeout disarm(&DisarmAllocationFailure, &failure, 2, false);
+      ASSERT_TRUE(failure.disarmed.try_acquire_for(kLongWait));
+      if (!failure.failed) {
+        ASSERT_TRUE(probe.fired.try_acquire_for(kLongWait));
+      }
+    }
+    EXPECT_EQ(PlatformStandin::LiveThreadCount(), live);
+    if (!failure.failed) break;
+    EXPECT_EQ(probe.calls, 0);
+  }
+  // The thread's reference, its accessor and the library's handle: each of them failed once.
+  EXPECT_GE(fail_at, 4u);
+}
+
 // Keeps the errors traced to it.
 class ErrorSink : public TraceLogic {
  public:
@@ -300,6 +382,45 @@ TEST(TimeoutConcurrency, OwnThreadThatCannotBeMadeIsTracedAndTheMonitorGoesOn) {
     ASSERT_TRUE(next.fired.try_acquire_for(kLongWait));
     failed.reset();
     EXPECT_EQ(never.calls, 0);
+  }
+  RemoveTraceLogic(&sink);
+}
+
+uint32_t ThrowAnError(void* context) {
+  ++static_cast<Probe*>(context)->calls;
+  throw Error(0x01490002, u"Callback failed", ErrorLocation{});
+}
+
+// Destroys another timeout from inside a callback.
+struct Destroyer {
+  std::unique_ptr<Timeout>* target = nullptr;
+  std::binary_semaphore done{0};
+};
+
+uint32_t DestroyTheTarget(void* context) {
+  auto* destroyer = static_cast<Destroyer*>(context);
+  destroyer->target->reset();
+  destroyer->done.release();
+  return 0;
+}
+
+TEST(TimeoutConcurrency, CallbackThatThrowsIsTracedAndTheMonitorGoesOn) {
+  ErrorSink sink;
+  AddTraceLogic(&sink);
+  {
+    Probe thrower;
+    auto thrown = std::make_unique<Timeout>(&ThrowAnError, &thrower, 0, false);
+    const auto end = steady_clock::now() + kLongWait;
+    while (sink.Errors().empty() && steady_clock::now() < end) usleep(1000);
+    ASSERT_EQ(sink.Errors().size(), 1u);
+    EXPECT_THAT(sink.Errors()[0], HasCode(0x01490002u));
+    // Destroyed on the thread the callback threw on; the monitor fires the next timeout.
+    Destroyer destroyer;
+    destroyer.target = &thrown;
+    Timeout destroy(&DestroyTheTarget, &destroyer, 0, false);
+    ASSERT_TRUE(destroyer.done.try_acquire_for(kLongWait));
+    EXPECT_EQ(thrown, nullptr);
+    EXPECT_EQ(thrower.calls, 1);
   }
   RemoveTraceLogic(&sink);
 }
