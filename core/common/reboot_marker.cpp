@@ -6,13 +6,18 @@
 namespace Common {
 
 bool IsRebootEnvironment() noexcept {
-  static const bool in_reboot_environment = Detail::RebootMarkerPresent("/etc/reboot_magic_file");
-  return in_reboot_environment;
+  static Detail::RebootMarker marker("/etc/reboot_magic_file");
+  return marker.Present();
 }
 
 namespace Detail {
 
 bool RebootMarkerPresent(const char* path) noexcept { return access(path, R_OK) == 0; }
+
+bool RebootMarker::Present() noexcept {
+  std::call_once(probed_, [this] { present_ = RebootMarkerPresent(path_); });
+  return present_;
+}
 
 }  // namespace Detail
 }  // namespace Common

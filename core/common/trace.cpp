@@ -3,6 +3,7 @@
 #include "core/common/trace.h"
 
 #include <atomic>
+#include <memory>
 #include <set>
 
 #include "core/common/safe_assert.h"
@@ -129,8 +130,10 @@ void AssertEventSink(uint32_t level, uint32_t facility, uint32_t code, const cha
     g_fan_out.Trace(0, level, facility, code, nullptr);
     return;
   }
-  const String wide = MakeU16String(text);
-  g_fan_out.Trace(0, level, facility, code, wide.c_str());
+  // One unit per byte, not UTF-8: the assertion texts are ASCII, and a byte that is not
+  // reaches the sinks as it was.
+  const std::unique_ptr<char16_t[]> wide = WidenCopy(text);
+  g_fan_out.Trace(0, level, facility, code, wide.get());
 }
 
 }  // namespace Common

@@ -52,8 +52,9 @@ void TraceBuffer(uint32_t level, uint32_t facility, uint32_t code, const char16_
                  uint32_t size);
 void TraceError(uint32_t level, const Error& error);
 
-// The safe assertion's event sink, installed at start-up: traces the 8-bit (UTF-8) text as
-// UTF-16 with context 0; a null text is traced as null.
+// The safe assertion's event sink, installed at start-up: traces the 8-bit text widened to
+// UTF-16, each byte one unit of its value (no UTF-8 decoding), with context 0; a null text is
+// traced as null.
 void AssertEventSink(uint32_t level, uint32_t facility, uint32_t code, const char* text);
 
 namespace Detail {

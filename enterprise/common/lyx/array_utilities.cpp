@@ -7,8 +7,10 @@
 #include "enterprise/common/lyx/array_visitor.h"
 #include "enterprise/common/lyx/item_processor.h"
 #include "enterprise/common/lyx/null_visitor.h"
+#include "enterprise/common/lyx/types_mismatch.h"
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/lyx/unit_equality.h"
+#include "enterprise/common/lyx/value_type_index.h"
 
 namespace Lyx {
 namespace {
@@ -107,18 +109,27 @@ class AddConstructionUnit final : public Construction::NullVisitor {
   std::unique_ptr<Construction::Unit> element_;
 };
 
+// A unit that visits no value has no kind to name.
+template <typename A>
+auto& FoundArray(const A& accessor) {
+  if (accessor.array_ == nullptr) {
+    throw Util::Detail::MakeTypeMismatchError(IndexOf(ValueTypeIndex::kArray), kNoValueTypeIndex);
+  }
+  return *accessor.array_;
+}
+
 }  // namespace
 
 const View::ArrayValue& GetArrayValue(const View::Unit& unit) {
   ViewArrayAccessor accessor;
   unit.Accept(accessor);
-  return *accessor.array_;
+  return FoundArray(accessor);
 }
 
 Construction::ArrayValue& GetArrayValue(Construction::Unit& unit) {
   ConstructionArrayAccessor accessor;
   unit.Accept(accessor);
-  return *accessor.array_;
+  return FoundArray(accessor);
 }
 
 const View::Unit* GetArrayElement(const View::Unit& unit, uint64_t index) {

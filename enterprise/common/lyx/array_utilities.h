@@ -8,8 +8,8 @@
 
 namespace Lyx {
 
-// The unit's array value; any other kind throws the type mismatch (expected "array") as
-// Common::Error.
+// The unit's array value; any other kind, and a unit that visits no value, throws the type
+// mismatch (expected "array") as Common::Error.
 const View::ArrayValue& GetArrayValue(const View::Unit& unit);
 Construction::ArrayValue& GetArrayValue(Construction::Unit& unit);
 // The element at `index`, or null when the unit is not an array. An index at or past the size

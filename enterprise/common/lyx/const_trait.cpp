@@ -7,6 +7,7 @@
 #include "enterprise/common/lyx/trait_utilities.h"
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/lyx/unit_path.h"
+#include "enterprise/common/lyx/unit_value_getter.h"
 
 namespace Lyx {
 
@@ -26,6 +27,10 @@ const View::Unit& ConstTrait::GetOwner() const {
 bool ConstTrait::Exists() const {
   if (*box_ == nullptr) return false;
   return Util::HasTrait(GetOwner(), name_);
+}
+
+unsigned long long ConstTrait::ReadQWord(const View::Unit& unit, const Construction::UnitFactory&) {
+  return Util::GetValue<unsigned long long>(unit);
 }
 
 }  // namespace Lyx

@@ -29,6 +29,12 @@ class ConstTrait {
   const StaticName& GetName() const { return name_; }
   const Common::String& GetOwnerPath() const { return owner_path_; }
 
+  // Gathers converted trait values into a list; defined in traits_value_collector.h.
+  template <typename T, typename Converter = T (*)(const View::Unit&, const Construction::UnitFactory&)>
+  class TraitsValueCollector;
+  // The value of a qword unit; another kind throws Lyx::ModuleError 0xfa000a.
+  static unsigned long long ReadQWord(const View::Unit& unit, const Construction::UnitFactory& factory);
+
  private:
   Detail::ViewRootBox box_;
   const Construction::UnitFactory* factory_;

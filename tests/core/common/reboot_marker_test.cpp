@@ -1,11 +1,10 @@
 // Reboot marker: the marker file is probed once, and the answer stays for the process.
 #include "core/common/reboot_marker.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
 #include "tests/support/scratch_dir.h"
 
@@ -23,10 +22,22 @@ TEST(RebootMarker, ProbeSeesAReadableMarker) {
 }
 
 TEST(RebootMarker, FirstAnswerStaysForTheProcess) {
-  // The real marker is not touched: the answer is compared with what the probe saw first.
-  const bool first = IsRebootEnvironment();
-  EXPECT_EQ(first, access("/etc/reboot_magic_file", R_OK) == 0);
-  EXPECT_EQ(IsRebootEnvironment(), first);
+  const std::string marker = TestSupport::ScratchPath("reboot_magic_file");
+  std::remove(marker.c_str());
+  {
+    // Absent at the first probe: a marker that appears later is not seen.
+    Detail::RebootMarker absent_first(marker.c_str());
+    EXPECT_FALSE(absent_first.Present());
+    ASSERT_TRUE(TestSupport::WriteWholeFile(marker, ""));
+    EXPECT_FALSE(absent_first.Present());
+  }
+  {
+    // Present at the first probe: removing it changes nothing.
+    Detail::RebootMarker present_first(marker.c_str());
+    EXPECT_TRUE(present_first.Present());
+    std::remove(marker.c_str());
+    EXPECT_TRUE(present_first.Present());
+  }
 }
 
 }  // namespace

@@ -196,14 +196,31 @@ TEST_F(TraceTest, ProcessFunctionsReachRegisteredSinks) {
   EXPECT_EQ(sink.last_error.GetHead(), error.GetHead());
 }
 
-TEST_F(TraceTest, AssertEventSinkTracesTheTextAsUtf16) {
+// Keeps the UTF-16 texts it is traced, a null text as "(null)".
+class TextSink : public TraceLogic {
+ public:
+  void Trace(uintptr_t, uint32_t, uint32_t, uint32_t, const char16_t* text) override {
+    texts.push_back(text == nullptr ? u"(null)" : text);
+  }
+  std::vector<std::u16string> texts;
+};
+
+TEST_F(TraceTest, AssertEventSinkWidensEachByteToOneUnit) {
   RecordingSink sink(&journal_, "sink");
+  TextSink texts;
   AddTraceLogic(&sink);
-  AssertEventSink(5, 0, 27, "Gr\xC3\xBC\xC3\x9F" "e");
+  AddTraceLogic(&texts);
+  AssertEventSink(5, 0, 27, "Assertion failed: x");
+  // UTF-8 of "Grüße" and a byte that is no UTF-8 at all: each byte stays one unit.
+  AssertEventSink(5, 0, 27, "Gr\xC3\xBC\xC3\x9F" "e \xFF");
   AssertEventSink(5, 0, 27, nullptr);
+  RemoveTraceLogic(&texts);
   RemoveTraceLogic(&sink);
-  EXPECT_EQ(journal_, (std::vector<std::string>{"sink trace 0 5 0 27 Gr\xC3\xBC\xC3\x9F" "e",
-                                                "sink trace 0 5 0 27 (null)"}));
+  EXPECT_EQ(texts.texts,
+            (std::vector<std::u16string>{u"Assertion failed: x", u"Gr\u00C3\u00BC\u00C3\u009Fe \u00FF", u"(null)"}));
+  EXPECT_EQ(journal_.size(), 3u);
+  EXPECT_EQ(journal_[0], "sink trace 0 5 0 27 Assertion failed: x");
+  EXPECT_EQ(journal_[2], "sink trace 0 5 0 27 (null)");
 }
 
 TEST_F(TraceTest, FailedSafeAssertionIsTracedFromStartUp) {

@@ -51,6 +51,32 @@ TEST(ArrayUtilities, AnotherKindIsNoArray) {
                                    "type string."));
 }
 
+// A construction unit whose Accepts visit nothing; the traits are a nil unit's.
+class ValuelessConstructionUnit final : public Construction::Unit {
+ public:
+  void Accept(View::UnitReader&) const override {}
+  void Accept(Modification::UnitWriter&) override {}
+  void Accept(Construction::UnitBuilder&) override {}
+  const View::Traits& GetTraits() const override { return std::as_const(*traits_owner_).GetTraits(); }
+  Construction::Traits& GetTraits() override { return traits_owner_->GetTraits(); }
+
+ private:
+  UnitPtr traits_owner_ = Nil();
+};
+
+TEST(ArrayUtilities, AUnitThatVisitsNoValueIsATypeMismatch) {
+  constexpr const char* kText =
+      "Type mismatch: a value of type array was expected, but the unit holds a value of type 17.";
+  const ValuelessUnit view;
+  const Common::Error from_view = ExpectThrows<Common::Error>([&] { GetArrayValue(view); });
+  EXPECT_THAT(from_view, HasCode(0xfa000a));
+  EXPECT_THAT(from_view, TextIs(kText));
+  ValuelessConstructionUnit construction;
+  const Common::Error from_construction = ExpectThrows<Common::Error>([&] { GetArrayValue(construction); });
+  EXPECT_THAT(from_construction, HasCode(0xfa000a));
+  EXPECT_THAT(from_construction, TextIs(kText));
+}
+
 TEST(ArrayUtilities, AnElementPastTheEndIsAnIndexError) {
   const UnitPtr array = Array(DWord(1));
   EXPECT_THAT(ExpectThrows<ModuleError>([&] { GetArrayElement(std::as_const(*array), 1); }), HasCode(0xfa000f));

@@ -1,9 +1,11 @@
+// The trait value collector, a member of the read-only trait handle: both headers go together.
 #include "enterprise/common/lyx/traits_value_collector.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "enterprise/common/lyx/const_trait.h"
 #include "enterprise/common/lyx/module_error.h"
 #include "enterprise/common/lyx/traits.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
