@@ -50,3 +50,5 @@ if(NOT MODULE_FUZZ_ONLY)
     OUTPUT_NAME "backup_addon_module" PREFIX "lib"
     LINK_DEPENDS "${CMAKE_SOURCE_DIR}/cmake/exports.map")
 endif()
+
+include(cmake/uri_lexer.cmake)

@@ -1,0 +1,205 @@
+// The URI value.
+#include "core/common/uri/uri.h"
+
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "URIParser.hpp"
+#include "core/common/error.h"
+#include "core/common/icu_text_services.h"
+#include "core/common/localized_text.h"
+#include "core/common/number_writers.h"
+#include "core/common/parameterized_error.h"
+#include "core/common/uri/utils.h"
+
+namespace {
+
+// Location ids of this file's sites are this constant plus the line of the site.
+constexpr uint64_t kFileConstant = 0xEA40B4277FBFB974ull;
+
+constexpr Common::ErrorParameterSpec kStringParameter[] = {{"string", Common::ErrorParameterType::kWide}};
+constinit const Common::ParameterizedErrorKind kUriErrorKind("string,$module", kStringParameter);
+
+Common::Error MakeUriError(uint32_t code, const char16_t* text, const char16_t* string,
+                           const Common::ErrorLocation& location) {
+  return kUriErrorKind.Make(code, text, {string}, location);
+}
+
+bool IsAsciiLetter(char16_t unit) { return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z'); }
+
+bool IsSchemeUnit(char16_t unit) {
+  return IsAsciiLetter(unit) || (unit >= u'0' && unit <= u'9') || unit == u'+' || unit == u'-' || unit == u'.';
+}
+
+// `prefix` is lower-case ASCII. The leading units are lower-cased as ICU does; only ASCII
+// letters lower-case into the prefixes used here, so ASCII units are folded directly.
+bool StartsWithNoCase(const Common::String& text, std::u16string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  Common::String head = text.substr(0, prefix.size());
+  bool ascii = true;
+  for (char16_t& unit : head) {
+    if (unit >= 0x80) ascii = false;
+    if (unit >= u'A' && unit <= u'Z') unit = static_cast<char16_t>(unit - u'A' + u'a');
+  }
+  if (!ascii && !Common::ToLower(head)) return false;
+  return head.compare(0, head.size(), prefix.data(), prefix.size()) == 0 && head.size() >= prefix.size();
+}
+
+bool HasScheme(const Common::String& text) {
+  if (text.size() < 3 || !IsAsciiLetter(text[0])) return false;
+  for (size_t i = 1; i < text.size(); ++i) {
+    if (text[i] == u':') return true;
+    if (!IsSchemeUnit(text[i])) return false;
+  }
+  return false;
+}
+
+// The text the scanner reads: local paths, drives and bare names become "file:" URIs.
+Common::String ToUriForm(const Common::String& text) {
+  if (text[0] == u'/' && (text.size() == 1 || text[1] != u'/')) return u"file:" + UriUtils::EncodeSymbols(text, 1);
+  if (StartsWithNoCase(text, u"ftp:") || StartsWithNoCase(text, u"smb:") || StartsWithNoCase(text, u"nfs:")) {
+    return UriUtils::EncodeSymbols(text, 199);
+  }
+  if (text.size() >= 2 && text[1] == u':' && IsAsciiLetter(text[0])) return u"file:" + UriUtils::EncodeSymbols(text, 5);
+  if (HasScheme(text)) return text;
+  return u"file:" + UriUtils::EncodeSymbols(text, 5);
+}
+
+// Bytes widened one by one.
+Common::String WidenText(const std::string& bytes) {
+  Common::String text;
+  text.reserve(bytes.size());
+  for (const char c : bytes) text.push_back(static_cast<unsigned char>(c));
+  return text;
+}
+
+class LockHolder {
+ public:
+  explicit LockHolder(Common::Mutex& lock) : lock_(lock) { lock_.Lock(); }
+  ~LockHolder() { lock_.Unlock(); }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+
+ private:
+  Common::Mutex& lock_;
+};
+
+}  // namespace
+
+UriComponents ParseUri(Common::Mutex& lock, const Common::String& text) {
+  if (text.empty()) {
+    throw Common::Error(kUriErrorEmptyText, Common::LookupLocalizedText(Common::Texts::kUriEmptyText),
+                        COMMON_ERROR_LOCATION_AT(kFileConstant, "ParseUri", 154));
+  }
+  const std::string bytes = UriUtils::ToUtf8(ToUriForm(text));
+  const LockHolder holder(lock);
+  std::istringstream stream(bytes);
+  try {
+    URIParser lexer(stream);
+    lexer.Reset();
+    lexer.mURI(false);
+    const int next = lexer.LA(1);
+    if (next != antlr::CharScanner::EOF_CHAR) {
+      const char16_t unconsumed[2] = {static_cast<char16_t>(next & 0xFF), 0};
+      throw MakeUriError(kUriErrorSyntax, Common::LookupLocalizedText(Common::Texts::kUriUnexpectedCharacter),
+                         unconsumed, COMMON_ERROR_LOCATION_AT(kFileConstant, "ParseUri", 189));
+    }
+    return UriComponents{std::move(lexer.scheme), std::move(lexer.user),  std::move(lexer.host),
+                         lexer.port,              std::move(lexer.path),  std::move(lexer.query),
+                         std::move(lexer.fragment)};
+  } catch (const antlr::ANTLRException& e) {
+    throw MakeUriError(kUriErrorSyntax, Common::LookupLocalizedText(Common::Texts::kUriScannerError),
+                       WidenText(e.getMessage()).c_str(), COMMON_ERROR_LOCATION_AT(kFileConstant, "ParseUri", 197));
+  }
+}
+
+Common::String UnparseUri(const Common::String& scheme, const Common::String& user, const Common::String& host,
+                          int32_t port, const Common::String& path, const Common::String& query,
+                          const Common::String& fragment) {
+  if (scheme.empty()) return Common::String();
+  Common::String text = scheme;
+  text.push_back(u':');
+  if (!host.empty()) {
+    text.append(u"//");
+    if (!user.empty()) {
+      text.append(UriUtils::EncodeSymbols(user, 56));
+      text.push_back(u'@');
+    }
+    text.append(UriUtils::EncodeSymbols(host, 56));
+    if (port != -1) {
+      char16_t digits[12];
+      const size_t count = Common::FormatDecimal(digits, static_cast<uint32_t>(port), 0);
+      text.push_back(u':');
+      text.append(digits, count);
+    }
+    if (!path.empty() && !UriUtils::IsSlash(path[0])) text.push_back(u'/');
+  } else if (path.size() >= 2 && UriUtils::IsSlash(path[0]) && UriUtils::IsSlash(path[1])) {
+    // Such a path would read back as an authority.
+    throw MakeUriError(kUriErrorPathReadsAsAuthority, Common::LookupLocalizedText(Common::Texts::kUriPathReadsAsAuthority),
+                       path.c_str(), COMMON_ERROR_LOCATION_AT(kFileConstant, "UnparseUri", 274));
+  }
+  if (!path.empty()) {
+    const bool absolute = path[0] == u'/' && (path.size() == 1 || path[1] != u'/');
+    text.append(UriUtils::EncodeSymbols(path, absolute ? 1 : 5));
+  }
+  if (!query.empty()) {
+    text.push_back(u'?');
+    text.append(UriUtils::EncodeSymbols(query, 7));
+  }
+  if (!fragment.empty()) {
+    text.push_back(u'#');
+    text.append(UriUtils::EncodeSymbols(fragment, 7));
+  }
+  return text;
+}
+
+Uri::Uri(const Common::String& text) {
+  UriComponents parsed = ParseUri(lock_, text);
+  scheme_ = std::move(parsed.scheme);
+  user_ = std::move(parsed.user);
+  host_ = std::move(parsed.host);
+  port_ = parsed.port;
+  path_ = std::move(parsed.path);
+  query_ = std::move(parsed.query);
+  fragment_ = std::move(parsed.fragment);
+}
+
+Uri::Uri(const Uri& other)
+    : scheme_(other.scheme_),
+      user_(other.user_),
+      host_(other.host_),
+      port_(other.port_),
+      path_(other.path_),
+      query_(other.query_),
+      fragment_(other.fragment_),
+      dirty_(other.dirty_) {}
+
+void Uri::SetScheme(const Common::String& scheme) {
+  scheme_ = scheme;
+  dirty_ = true;
+}
+
+void Uri::SetPath(const Common::String& path) {
+  path_ = path;
+  dirty_ = true;
+}
+
+void Uri::SetQuery(const Common::String& query) {
+  query_ = query;
+  dirty_ = true;
+}
+
+void Uri::SetFragment(const Common::String& fragment) {
+  fragment_ = fragment;
+  dirty_ = true;
+}
+
+Common::String Uri::ToString() {
+  Common::String text = UnparseUri(scheme_, user_, host_, port_, path_, query_, fragment_);
+  if (dirty_) {
+    ParseUri(lock_, text);
+    dirty_ = false;
+  }
+  return text;
+}

@@ -1,0 +1,153 @@
+// The URI scanner run directly over bytes.
+#include "URIParser.hpp"
+
+#include <antlr/SemanticException.hpp>
+#include <antlr/TokenStreamRecognitionException.hpp>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "core/common/error.h"
+#include "tests/support/error_matchers.h"
+
+namespace {
+
+struct Components {
+  std::u16string scheme{};
+  std::u16string user{};
+  std::u16string host{};
+  int32_t port = -1;
+  std::u16string path{};
+  std::u16string query{};
+  std::u16string fragment{};
+  int next = -1;  // the first byte left unconsumed, -1 at the end
+  bool operator==(const Components&) const = default;
+};
+
+void PrintTo(const Components& c, std::ostream* os) {
+  auto u8 = [](const std::u16string& s) { return ConvertToUtf8(s); };
+  *os << "{" << u8(c.scheme) << "|" << u8(c.user) << "|" << u8(c.host) << "|" << c.port << "|" << u8(c.path) << "|"
+      << u8(c.query) << "|" << u8(c.fragment) << "| next " << c.next << "}";
+}
+
+// Runs the top rule once; scanner errors leave the test to its caller.
+Components Scan(const std::string& text) {
+  std::istringstream in(text);
+  URIParser lexer(in);
+  lexer.Reset();
+  lexer.mURI(false);
+  return {lexer.scheme, lexer.user, lexer.host, lexer.port, lexer.path, lexer.query, lexer.fragment, lexer.LA(1)};
+}
+
+struct ScanCase {
+  std::string text;
+  Components expected;
+};
+
+TEST(URIParser, TakesTextsApart) {
+  const ScanCase cases[] = {
+      {"abc://user1@server1:21/d%2fir/x?q=1/2?3#frag",
+       {u"abc", u"user1", u"server1", 21, u"/d/ir/x", u"q=1/2?3", u"frag"}},
+      {"a1:x", {u"a1", u"", u"", -1, u"x"}},
+      {"ab_c:x", {u"ab_c", u"", u"", -1, u"x"}},
+      {"AB+.-9:x", {u"ab+.-9", u"", u"", -1, u"x"}},
+      {"ab:/x", {u"ab", u"", u"", -1, u"/x"}},
+      {"ab://x", {u"ab", u"", u"x", -1, u""}},
+      {"ab:///x", {u"ab", u"", u"", -1, u"/x"}},
+      {"ab:\\\\x\\y", {u"ab", u"", u"x", -1, u"\\y"}},
+      {"ab:/\\x/y", {u"ab", u"", u"x", -1, u"/y"}},
+      {"ab:", {u"ab"}},
+      {"ab://1.2.3.4/", {u"ab", u"", u"1.2.3.4", -1, u"/"}},
+      {"ab://256.1.1.1/", {u"ab", u"", u"256.1.1.1", -1, u"/"}},
+      {"ab://1.2.3/", {u"ab", u"", u"1.2.3", -1, u"/"}},
+      {"ab://010.1.1.1/", {u"ab", u"", u"010.1.1.1", -1, u"/"}},
+      {"ab://1.2.3.2345/", {u"ab", u"", u"1.2.3.234", -1, u"", u"", u"", '5'}},
+      {"ab://1.2.3.4567/", {u"ab", u"", u"1.2.3.4567", -1, u"/"}},
+      {"ab://[]/x", {u"ab", u"", u"[]", -1, u"/x"}},
+      {"ab://user1:pass:word@server1/", {u"ab", u"user1", u"server1", -1, u"/"}},
+      {"ab://u@", {u"ab", u"u", u""}},
+      {"ab://@h", {u"ab", u"", u"h"}},
+      {"ab://server1:/x", {u"ab", u"", u"server1", 0, u"/x"}},
+      {"ab://server1:080/x", {u"ab", u"", u"server1", 80, u"/x"}},
+      {"ab://server1:8a/x", {u"ab", u"", u"server1", 8, u"", u"", u"", 'a'}},
+      {"ab://h:4294967297", {u"ab", u"", u"h", 1}},            // low 32 bits
+      {"ab://h:2147483648", {u"ab", u"", u"h", INT32_MIN}},
+      {"ab://SERVER1/X", {u"ab", u"", u"server1", -1, u"/X"}},
+      {"ab://%41B/", {u"ab", u"", u"Ab", -1, u"/"}},
+      {"ab://server1/a b", {u"ab", u"", u"server1", -1, u"/a b"}},
+      {"ab:\xc3\xa9/\xc3\xa9", {u"ab", u"", u"", -1, u"\u00e9/\u00e9"}},
+      {"\xc3\xa9\xc3\xa9:x", {u"\u00e9\u00e9", u"", u"", -1, u"x"}},
+      {"ab:x#a#b", {u"ab", u"", u"", -1, u"x", u"", u"a", '#'}},
+      {"ab:x?", {u"ab", u"", u"", -1, u"x"}},
+      {"ab:x?a#", {u"ab", u"", u"", -1, u"x", u"a"}},
+      {"ab:x[1]", {u"ab", u"", u"", -1, u"x", u"", u"", '['}},
+      {"ab:[", {u"ab", u"", u"", -1, u"", u"", u"", '['}},
+      {"ab:x\x7f", {u"ab", u"", u"", -1, u"x", u"", u"", 0x7f}},
+      {"ab:!$&'()*+,;=|:@-._~ 0", {u"ab", u"", u"", -1, u"!$&'()*+,;=|:@-._~ 0"}},
+  };
+  for (const ScanCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Scan(c.text), c.expected);
+  }
+}
+
+TEST(URIParser, RaisesScannerErrors) {
+  for (const char* text : {"a:x", "ab://[::1]/", "ab:x%4", "ab:x%4g", "ab://%zz/", "ab://u%4@h", "1b:x"}) {
+    SCOPED_TRACE(text);
+    EXPECT_THROW(Scan(text), antlr::ANTLRException);
+  }
+}
+
+TEST(URIParser, UndecodableEscapeIsTheDecodingError) {
+  const Common::Error e = TestSupport::ExpectThrows<Common::Error>([] { Scan("ab:/%ff"); });
+  EXPECT_THAT(e, TestSupport::HasCode(0x260003u));
+}
+
+// Exposes the address rule, which otherwise runs only inside a try.
+class AddressScanner : public URIParser {
+ public:
+  using URIParser::URIParser;
+  using URIParser::mIPV4ADDRESS;
+};
+
+TEST(URIParser, OctetCheckIsAValidatingPredicate) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"256.1.1.1", " IsIPV4Octet(octet1->getText()) "},
+      {"1.300.1.1", " IsIPV4Octet(octet2->getText()) "},
+      {"1.1.999.1", " IsIPV4Octet(octet3->getText()) "},
+      {"1.1.1.456", " IsIPV4Octet(octet4->getText()) "},
+  };
+  for (const auto& [text, message] : cases) {
+    SCOPED_TRACE(text);
+    std::istringstream in(text);
+    AddressScanner scanner(in);
+    try {
+      scanner.mIPV4ADDRESS(false);
+      ADD_FAILURE() << "no exception";
+    } catch (const antlr::SemanticException& e) {
+      EXPECT_EQ(e.getMessage(), message);
+    }
+  }
+}
+
+TEST(URIParser, TokenTypesAndTokenStream) {
+  EXPECT_EQ(URIParserTokenTypes::URI, 4);
+  EXPECT_EQ(URIParserTokenTypes::AMPERSAND, 8);
+  EXPECT_EQ(URIParserTokenTypes::FRAGMENT, 22);
+  EXPECT_EQ(URIParserTokenTypes::SPACE, 48);
+  EXPECT_EQ(URIParserTokenTypes::PCT_ENCODED, 58);
+  EXPECT_EQ(URIParserTokenTypes::HOST, 63);
+  std::istringstream in("Ab://h/%2fx");
+  URIParser lexer(in);
+  lexer.Reset();
+  antlr::RefToken token = lexer.nextToken();
+  EXPECT_EQ(token->getType(), URIParserTokenTypes::URI);
+  EXPECT_EQ(token->getText(), "ab:/%2Fx");  // slashes and authority left out, escapes in upper case
+  EXPECT_EQ(lexer.nextToken()->getType(), antlr::Token::EOF_TYPE);
+  std::istringstream bad("1x:y");
+  URIParser other(bad);
+  EXPECT_THROW(other.nextToken(), antlr::TokenStreamRecognitionException);
+}
+
+}  // namespace
