@@ -1,27 +1,29 @@
 // Host program stand-in: loads the addon module the way the agent process does and runs it.
 //
 // Usage: addon_host [MODULE_PATH]
-// Without a path, the module is looked for beside this program.
+// Without a path, the module is looked for beside this program; when the program cannot tell
+// where it is, it says so and exits with 2 rather than load a module from another folder.
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
+#include <optional>
 #include <string>
 
-namespace {
-
-std::string DefaultModulePath() {
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  const auto dir = ec ? std::filesystem::current_path() : exe.parent_path();
-  return (dir / "libbackup_addon_module.so").string();
-}
-
-}  // namespace
+#include "platform/host/module_path.h"
 
 int main(int argc, char** argv) {
-  const std::string path = argc > 1 ? argv[1] : DefaultModulePath();
+  std::string path;
+  if (argc > 1) {
+    path = argv[1];
+  } else {
+    const std::optional<std::string> beside = Host::ModulePathBesideProgram();
+    if (!beside) {
+      std::fprintf(stderr, "host: cannot read /proc/self/exe to find the module beside this program; "
+                           "give the module's path\n");
+      return 2;
+    }
+    path = *beside;
+  }
   std::printf("host: loading module %s\n", path.c_str());
   // RTLD_NOW: every platform function the module refers to must be found in this process now.
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -1,0 +1,22 @@
+// Where the host program looks for the module when it is given no path: beside itself.
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+namespace Host {
+
+inline constexpr const char* kModuleFileName = "libbackup_addon_module.so";
+
+// The module's path in the folder of the program that the symbolic link `program_link` (the
+// process's own "/proc/self/exe") leads to; nullopt when the link cannot be read or does not
+// lead to an absolute path, since the folder is then unknown.
+inline std::optional<std::string> ModulePathBesideProgram(const char* program_link = "/proc/self/exe") {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink(program_link, error);
+  if (error || !program.is_absolute()) return std::nullopt;
+  return (program.parent_path() / kModuleFileName).string();
+}
+
+}  // namespace Host
