@@ -1,0 +1,334 @@
+#include "enterprise/common/async/job_control.h"
+
+#include <thread>
+#include <utility>
+
+#include "core/common/localized_text.h"
+#include "core/common/log.h"
+#include "core/common/safe_assert.h"
+#include "core/common/trace.h"
+#include "enterprise/common/async/error.h"
+
+namespace Async {
+namespace {
+
+constexpr const char* kSecondPerform = "!\"State logic broken. Second Perform() called.\"";
+constexpr const char* kSecondPerformMaybe = "!\"State logic broken. Second Perform() called?\"";
+constexpr const char* kSecondCompleted = "!\"State logic broken. Second Completed() called.\"";
+constexpr const char* kSecondCompletedMaybe = "!\"State logic broken. Second Completed() called?\"";
+constexpr const char* kSyncPoint = "syncPoint && \"State logic broken.\"";
+
+struct Transition {
+  uint64_t from;
+  uint64_t to;
+};
+constexpr Transition kTransitions[] = {
+    {0, 1}, {0, 2}, {0, 3}, {0, 10}, {1, 8}, {1, 10}, {2, 5}, {2, 10}, {3, 4}, {3, 5}, {3, 6}, {3, 10},
+    {4, 3}, {4, 10}, {5, 3}, {5, 10}, {6, 4}, {6, 7}, {7, 3}, {7, 10}, {8, 4}, {8, 9}, {9, 3}, {9, 10},
+    {10, 0}, {10, 3},
+};
+
+constexpr JobControl::TransitionTable BuildTable() {
+  JobControl::TransitionTable table{};
+  for (const Transition& t : kTransitions) {
+    const uint64_t bit = t.to * JobControl::kStateCount + t.from;
+    table[bit / 8] = static_cast<uint8_t>(table[bit / 8] | (1u << (bit % 8)));
+  }
+  return table;
+}
+
+constinit const JobControl::TransitionTable kTable = BuildTable();
+constinit std::atomic<uint64_t> g_last_number{0};
+
+void Report(const char* expression, int line) { Common::SafeAssert(expression, __FILE__, line); }
+
+// A move of 10 out is in progress on another thread; it ends before that thread calls out.
+void AwaitFinishing() { std::this_thread::yield(); }
+
+Common::String LocalizedOrEmpty(uint32_t key) {
+  const char16_t* text = Common::LookupLocalizedText(key);
+  return text != nullptr ? Common::String(text) : Common::String();
+}
+
+}  // namespace
+
+const JobControl::TransitionTable& JobControl::GetTransitionTable() { return kTable; }
+
+Common::String JobControl::PerformExceptionDescription::OperationName() const {
+  return LocalizedOrEmpty(Common::Texts::kAsyncPerformingAction);
+}
+
+Common::String JobControl::FinishExceptionDescription::OperationName() const {
+  return LocalizedOrEmpty(Common::Texts::kAsyncFinishingRun);
+}
+
+JobControl::JobControl()
+    : table_(&kTable), number_(g_last_number.fetch_add(1, std::memory_order_relaxed) + 1),
+      result_(UndefinedResultError::Get()) {}
+
+JobControl::~JobControl() {
+  const uint64_t state = state_.load();
+  if (state != STATE_BEGIN && state != STATE_CANCEL_SCHEDULED_WAIT_ALL) {
+    Report("(state == STATE_BEGIN || state == STATE_CANCEL_SCHEDULED_WAIT_ALL) && \"Premature JobControl destruction.\"",
+           __LINE__);
+  }
+}
+
+bool JobControl::Move(uint64_t from, uint64_t to) {
+  if (!Allowed(from, to)) return false;
+  return state_.compare_exchange_strong(from, to);
+}
+
+void JobControl::MoveOrReport(uint64_t from, uint64_t to, const char* expression) {
+  if (Move(from, to)) return;
+  Report(expression, __LINE__);
+  state_.store(to);
+}
+
+void JobControl::Perform(Action& action, ActionHandler& handler, const DescriptiveEntity* entity) {
+  handler_ = &handler;
+  entity_ = entity;
+  if (PreventiveCancel()) return;
+
+  std::shared_ptr<Job> job;
+  Common::Error failure;
+  bool failed = false;
+  try {
+    job = action.Perform(*this);
+  } catch (const Common::Error& thrown) {
+    const PerformExceptionDescription description;
+    failure = SafeOperationDescription(description).DescribeException(thrown);
+    failed = true;
+  }
+  if (failed) {
+    OnPerformFailed(failure);
+    return;
+  }
+  job_ = job;
+  // From here the run may end on another thread, and its handler may free this object.
+  OnPerformReturned(job);
+}
+
+bool JobControl::PreventiveCancel() {
+  if (state_.load() != STATE_CANCEL_SCHEDULED_WAIT_ALL) return false;
+  MoveOrReport(STATE_CANCEL_SCHEDULED_WAIT_ALL, STATE_FINISHING, kSecondPerform);
+  FinishRun(MakeCancelledError(COMMON_ERROR_LOCATION()));
+  return true;
+}
+
+void JobControl::OnPerformFailed(const Common::Error& error) {
+  Common::TraceError(Common::kLogError, error);
+  result_ = error;
+  for (;;) {
+    const uint64_t state = state_.load();
+    switch (state) {
+      case STATE_BEGIN:
+      case STATE_COMPLETED_EARLY:
+      case STATE_CANCEL_SCHEDULED_WAIT_ALL:
+        if (!Move(state, STATE_FINISHING)) continue;
+        FinishRun(result_);
+        return;
+      case STATE_COMPLETED_EARLY_CANCEL_PENDING:
+      case STATE_COMPLETED_WHILE_CANCELLING_ON_RETURN:
+        MoveOrReport(state, STATE_FINISHING, kSyncPoint);
+        FinishRun(result_);
+        return;
+      case STATE_RUNNING:
+      case STATE_CANCEL_DELIVERED:
+      case STATE_CANCELLING:
+      case STATE_COMPLETED_WHILE_CANCELLING:
+        Report(kSecondPerform, __LINE__);
+        return;
+      case STATE_CANCELLING_ON_RETURN:
+        Report(kSecondPerformMaybe, __LINE__);
+        return;
+      default:
+        AwaitFinishing();
+        continue;
+    }
+  }
+}
+
+void JobControl::OnPerformReturned(const std::shared_ptr<Job>& job) {
+  bool cancelling = false;
+  for (;;) {
+    const uint64_t state = state_.load();
+    switch (state) {
+      case STATE_BEGIN:
+        if (!Move(STATE_BEGIN, STATE_RUNNING)) continue;
+        return;
+      case STATE_COMPLETED_EARLY:
+        if (!Move(STATE_COMPLETED_EARLY, STATE_FINISHING)) continue;
+        FinishRun(result_);
+        return;
+      case STATE_CANCEL_SCHEDULED_WAIT_ALL:
+        if (!job) {
+          // The cancel cannot be delivered; the completion finishes the run.
+          if (!Move(STATE_CANCEL_SCHEDULED_WAIT_ALL, STATE_CANCEL_DELIVERED)) continue;
+          return;
+        }
+        if (!Move(STATE_CANCEL_SCHEDULED_WAIT_ALL, STATE_CANCELLING_ON_RETURN)) continue;
+        cancelling = true;
+        job->Cancel();
+        continue;
+      case STATE_CANCELLING_ON_RETURN:
+        if (!cancelling) {
+          Report(kSecondPerformMaybe, __LINE__);
+          return;
+        }
+        if (!Move(STATE_CANCELLING_ON_RETURN, STATE_CANCEL_DELIVERED)) continue;
+        return;
+      case STATE_COMPLETED_EARLY_CANCEL_PENDING:
+        // The cancel stays scheduled for the next run.
+        MoveOrReport(state, STATE_CANCEL_SCHEDULED_WAIT_ALL, kSyncPoint);
+        FinishRun(result_);
+        return;
+      case STATE_COMPLETED_WHILE_CANCELLING_ON_RETURN:
+        MoveOrReport(state, ChainHoldsCode(result_, kCancelledCode) ? STATE_FINISHING : STATE_CANCEL_SCHEDULED_WAIT_ALL,
+                     kSyncPoint);
+        FinishRun(result_);
+        return;
+      case STATE_RUNNING:
+      case STATE_CANCEL_DELIVERED:
+      case STATE_CANCELLING:
+      case STATE_COMPLETED_WHILE_CANCELLING:
+        Report(kSecondPerform, __LINE__);
+        return;
+      default:
+        AwaitFinishing();
+        continue;
+    }
+  }
+}
+
+Common::Error JobControl::AddDescriptionContext(const Common::Error& result) const {
+  if (result.IsSuccess() || entity_ == nullptr) return result;
+  try {
+    Common::Error wrapped = MakeJobFailureError(entity_->Describe());
+    if (wrapped.GetCode() == Common::kOutOfMemoryErrorCode) return wrapped;
+    wrapped.SetReason(result);
+    return wrapped;
+  } catch (const Common::Error&) {
+    return result;
+  }
+}
+
+void JobControl::Completed(const Common::Error& result) {
+  result_ = AddDescriptionContext(result);
+  for (;;) {
+    const uint64_t state = state_.load();
+    switch (state) {
+      case STATE_BEGIN:
+        if (!Move(STATE_BEGIN, STATE_COMPLETED_EARLY)) continue;
+        return;
+      case STATE_RUNNING:
+        if (!Move(STATE_RUNNING, STATE_FINISHING)) continue;
+        // The action's own result: no description context on this path.
+        FinishRun(result);
+        return;
+      case STATE_CANCEL_SCHEDULED_WAIT_ALL:
+        if (!Move(STATE_CANCEL_SCHEDULED_WAIT_ALL, STATE_COMPLETED_EARLY_CANCEL_PENDING)) continue;
+        return;
+      case STATE_CANCEL_DELIVERED:
+        MoveOrReport(state, ChainHoldsCode(result_, kCancelledCode) ? STATE_FINISHING : STATE_CANCEL_SCHEDULED_WAIT_ALL,
+                     kSyncPoint);
+        FinishRun(result_);
+        return;
+      case STATE_CANCELLING_ON_RETURN:
+        if (!Move(STATE_CANCELLING_ON_RETURN, STATE_COMPLETED_WHILE_CANCELLING_ON_RETURN)) continue;
+        return;
+      case STATE_CANCELLING:
+        if (!Move(STATE_CANCELLING, STATE_COMPLETED_WHILE_CANCELLING)) continue;
+        return;
+      case STATE_COMPLETED_EARLY:
+      case STATE_COMPLETED_EARLY_CANCEL_PENDING:
+      case STATE_COMPLETED_WHILE_CANCELLING_ON_RETURN:
+        Report(kSecondCompleted, __LINE__);
+        return;
+      case STATE_COMPLETED_WHILE_CANCELLING:
+        Report(kSecondCompletedMaybe, __LINE__);
+        return;
+      default:
+        AwaitFinishing();
+        continue;
+    }
+  }
+}
+
+void JobControl::Cancel() {
+  for (;;) {
+    const uint64_t state = state_.load();
+    switch (state) {
+      case STATE_BEGIN:
+        if (!Move(STATE_BEGIN, STATE_CANCEL_SCHEDULED_WAIT_ALL)) continue;
+        return;
+      case STATE_RUNNING:
+        if (!Move(STATE_RUNNING, STATE_CANCELLING)) continue;
+        break;
+      case STATE_COMPLETED_EARLY:
+        if (!Move(STATE_COMPLETED_EARLY, STATE_COMPLETED_EARLY_CANCEL_PENDING)) continue;
+        return;
+      case STATE_FINISHING:
+        // The run being finished is not affected; the cancel applies to the next one.
+        if (!Move(STATE_FINISHING, STATE_CANCEL_SCHEDULED_WAIT_ALL)) continue;
+        return;
+      default:
+        // 8 and 9 belong to the Cancel that moved 1 to 8: the run may end, and the object be
+        // freed, under it at any moment.
+        return;
+    }
+    break;
+  }
+
+  // This call moved 1 to 8; a completion meanwhile parks in 9 and is finished here.
+  if (const std::shared_ptr<Job> job = job_) job->Cancel();
+  for (;;) {
+    const uint64_t state = state_.load();
+    if (state == STATE_CANCELLING) {
+      if (!Move(STATE_CANCELLING, STATE_CANCEL_DELIVERED)) continue;
+      return;
+    }
+    if (state != STATE_COMPLETED_WHILE_CANCELLING) Report(kSyncPoint, __LINE__);
+    MoveOrReport(STATE_COMPLETED_WHILE_CANCELLING,
+                 ChainHoldsCode(result_, kCancelledCode) ? STATE_FINISHING : STATE_CANCEL_SCHEDULED_WAIT_ALL, kSyncPoint);
+    FinishRun(result_);
+    return;
+  }
+}
+
+void JobControl::FinishRun(Common::Error result) {
+  ActionHandler* const handler = std::exchange(handler_, nullptr);
+  result_ = UndefinedResultError::Get();
+  // Taken before the state leaves 10: afterwards another Perform may already use the field.
+  const std::shared_ptr<Job> job = std::move(job_);
+  job_.reset();
+  uint64_t expected = STATE_FINISHING;
+  if (!Allowed(STATE_FINISHING, STATE_BEGIN) || !state_.compare_exchange_strong(expected, STATE_BEGIN)) {
+    if (state_.load() != STATE_CANCEL_SCHEDULED_WAIT_ALL) {
+      Report("State() == STATE_CANCEL_SCHEDULED_WAIT_ALL && \"State logic broken.\"", __LINE__);
+    }
+  }
+  // Only locals from here: the handler may free this object.
+  SafeFinishRun(handler, result);
+}
+
+void JobControl::SafeFinishRun(ActionHandler* handler, const Common::Error& result) {
+  if (handler == nullptr) {
+    Common::ErrorLocation location = COMMON_ERROR_LOCATION();
+    location.function = "FinishRun";
+    Common::TraceError(Common::kLogError,
+                       Common::Error(kNullHandlerCode, "Can't perform JobControl::SafeFinishRun with null handler.",
+                                     location));
+    return;
+  }
+  const FinishExceptionDescription description;
+  const Common::Error outcome = RunCatching(
+      [&]() -> Common::Error {
+        handler->Completed(result);
+        return Common::Success;
+      },
+      description);
+  if (outcome.IsFailure()) Common::TraceError(Common::kLogError, outcome);
+}
+
+}  // namespace Async

@@ -1,0 +1,35 @@
+// A one-shot listener to one tick of an async service's metronome.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "enterprise/common/async/job_control.h"
+#include "platform/async_service.h"
+
+namespace Async {
+
+// Start performs one tick; a successful tick calls OnTick on the service thread that completed
+// it. Stop cancels a running tick and returns once its completion has been delivered. Must be
+// stopped (or its tick completed) before it is destroyed; cannot be started twice. One
+// thread may Stop it at a time.
+class MetronomeListener : public ActionHandler {
+ public:
+  MetronomeListener() = default;
+  ~MetronomeListener() override = default;
+
+  void Completed(const Common::Error& result) override;
+  virtual void OnTick() = 0;
+
+  // False, with a logic error, when the listener was started before.
+  bool Start(std::shared_ptr<Metronome> metronome);
+  void Stop();
+
+ private:
+  JobControl control_;
+  // 0 idle, 1 working, 2 done, else the event of the thread waiting in Stop. Guarded by one
+  // lock shared by all listeners.
+  uintptr_t state_ = 0;
+  std::shared_ptr<Metronome> metronome_;
+};
+
+}  // namespace Async
