@@ -104,7 +104,7 @@ class PlainObject : private ::Lyx::Detail::NonCopyable {
 };
 
 // The base of every data object. Copies and assignment share the units; Copy makes a deep copy.
-class BaseObject : public PlainObject, public Serialization::CategoryHolder {
+class BaseObject : public PlainObject, public ::Serialization::CategoryHolder {
  public:
   BaseObject() noexcept = default;
   // Shares `data`'s root; a null handler becomes the default one.

@@ -14,6 +14,12 @@ StaticName StaticName::Owning(std::string_view text, uint64_t hash) {
   return name;
 }
 
+StaticName StaticName::Borrowing(const char* text) noexcept {
+  StaticName name;
+  name.text_ = text;
+  return name;
+}
+
 void StaticName::TakeTextOf(const StaticName& other) noexcept {
   // Called after owned_ got the other's text, or with an outside text.
   text_ = other.OwnsText() ? owned_.c_str() : other.text_;

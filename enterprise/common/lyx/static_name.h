@@ -40,6 +40,8 @@ class StaticName {
 
   // A name that owns a copy of `text` (up to its first NUL) and carries `hash`.
   static StaticName Owning(std::string_view text, uint64_t hash = 0);
+  // A name pointing at the NUL-terminated `text`, which must outlive it; hash 0. Never allocates.
+  static StaticName Borrowing(const char* text) noexcept;
 
   // Copies keep the hash; an owned text is copied, an outside text is pointed at again.
   StaticName(const StaticName& other);

@@ -1,0 +1,482 @@
+// The object-model deserializer.
+#include "enterprise/common/lyx/serialize/lyx_deserializer.h"
+
+#include <atomic>
+#include <map>
+#include <string_view>
+#include <utility>
+
+#include "core/common/error.h"
+#include "core/common/error_location.h"
+#include "core/common/localized_text.h"
+#include "core/common/parameterized_error.h"
+#include "core/common/unix/lazy_semaphore_mutex.h"
+#include "core/common/unix/scoped_lock.h"
+#include "enterprise/common/lyx/array_value.h"
+#include "enterprise/common/lyx/composite_value.h"
+#include "enterprise/common/lyx/interface_caster.h"
+#include "enterprise/common/lyx/item_processor.h"
+#include "enterprise/common/lyx/module_error.h"
+#include "enterprise/common/lyx/property.h"
+#include "enterprise/common/lyx/property_utilities.h"
+#include "enterprise/common/lyx/serialize/message_formatting.h"
+#include "enterprise/common/lyx/serialize/serialization_names.h"
+#include "enterprise/common/lyx/static_name.h"
+#include "enterprise/common/lyx/trait.h"
+#include "enterprise/common/lyx/trait_utilities.h"
+#include "enterprise/common/lyx/traits.h"
+#include "enterprise/common/lyx/unit.h"
+#include "enterprise/common/lyx/unit_copy.h"
+#include "enterprise/common/lyx/unit_printing.h"
+#include "enterprise/common/lyx/unit_value_getter.h"
+#include "enterprise/common/strings/utf8.h"
+
+namespace Lyx::Serialization {
+namespace {
+
+using ::Serialization::Key;
+using Node = LYXDeserializer::Node;
+
+// Location ids of this file's sites are this constant plus the line of the site.
+constexpr uint64_t kFileConstant = 0x6b4d2f108eac3500ull;
+
+const StaticName kIsNullTrait(Names::kIsNull);
+const StaticName kIsInitTrait(Names::kIsInit);
+
+constexpr Common::ErrorParameterSpec kDeserializerParameters[] = {{"Unit", Common::ErrorParameterType::kWide}};
+constinit const Common::ParameterizedErrorKind kDeserializerErrorKind("Unit,$module", kDeserializerParameters);
+
+// A resolution failure at a node whose unit is `unit` (may be null: then "Unit" is empty).
+[[noreturn]] void ThrowDeserializerError(const Common::String& text, const View::Unit* unit, const char* function,
+                                         uint32_t line) {
+  const Common::String printed = unit == nullptr ? Common::String() : Util::ToString(*unit);
+  throw kDeserializerErrorKind.Make(kErrorDeserialization, text.c_str(), {printed.c_str()},
+                                    COMMON_ERROR_LOCATION_AT(kFileConstant, function, line));
+}
+
+[[noreturn]] void ThrowPlainError(uint32_t text_key, const char* function, uint32_t line) {
+  throw Common::Error(kErrorDeserialization, Common::LookupLocalizedText(text_key),
+                      COMMON_ERROR_LOCATION_AT(kFileConstant, function, line));
+}
+
+const char16_t* Text(uint32_t key) { return Common::LookupLocalizedText(key); }
+
+Common::String Widen(std::string_view text) {
+  Common::String wide;
+  Common::Utf8ToUtf16(wide, text.data(), text.substr(0, text.find('\0')).size());
+  return wide;
+}
+
+// Keeps the first unit handed to it.
+class GetOneUnit final : public ItemProcessor<const View::Unit> {
+ public:
+  bool Process(const View::Unit& unit) override {
+    found = &unit;
+    return true;
+  }
+  const View::Unit* found = nullptr;
+};
+
+// Keeps the value of the first trait handed to it.
+class GetOneTrait final : public ItemProcessor<const View::Trait> {
+ public:
+  bool Process(const View::Trait& trait) override {
+    found = &trait.GetValue();
+    return true;
+  }
+  const View::Unit* found = nullptr;
+};
+
+// Keeps the value of the first property handed to it.
+class GetPropertyValue final : public ItemProcessor<const View::Property> {
+ public:
+  bool Process(const View::Property& property) override {
+    found = &property.GetValue();
+    return true;
+  }
+  const View::Unit* found = nullptr;
+};
+
+// Keeps the value of the first trait whose value reads as `text` (another kind reads as "").
+class GetOneTraitWithUnitValue final : public ItemProcessor<const View::Trait> {
+ public:
+  explicit GetOneTraitWithUnitValue(Common::String text) : text_(std::move(text)) {}
+  bool Process(const View::Trait& trait) override {
+    static const Common::String kEmpty;
+    const Common::String* value = Util::GetValueOr<Common::String>(trait.GetValue(), &kEmpty);
+    if (*value != text_) return false;
+    found = &trait.GetValue();
+    return true;
+  }
+  const View::Unit* found = nullptr;
+
+ private:
+  Common::String text_;
+};
+
+enum class StepKind {
+  kProperty,
+  kContainer,
+  kContainerItem,
+  kIfReference,
+  kTraitValue,
+  kPointerValue,
+  kPolymorphObject,
+  kIfOptional,
+  kOptionalValue,
+};
+
+struct Step {
+  StepKind kind;
+  const StaticName* trait;  // the trait of kTraitValue
+};
+
+using StepTable = std::map<std::string, Step, std::less<>>;
+
+StepTable BuildStepTable() {
+  return StepTable{
+      {Names::kVector, {StepKind::kContainer, nullptr}},
+      {Names::kSet, {StepKind::kContainer, nullptr}},
+      {Names::kMap, {StepKind::kContainer, nullptr}},
+      {Names::kMultimap, {StepKind::kContainer, nullptr}},
+      {Names::kList, {StepKind::kContainer, nullptr}},
+      {Names::kItem, {StepKind::kContainerItem, nullptr}},
+      {Names::kRawPtr, {StepKind::kIfReference, nullptr}},
+      {Names::kAutoPtr, {StepKind::kIfReference, nullptr}},
+      {Names::kSharedPtr, {StepKind::kIfReference, nullptr}},
+      {Names::kPtrMark, {StepKind::kTraitValue, &Names::kPtrMarkTrait}},
+      {Names::kPtrValue, {StepKind::kPointerValue, nullptr}},
+      {Names::kClassId, {StepKind::kTraitValue, &Names::kIsPolymorphTrait}},
+      {Names::kObject, {StepKind::kPolymorphObject, nullptr}},
+      {Names::kOptionalType, {StepKind::kIfOptional, nullptr}},
+      {Names::kOptional, {StepKind::kIfOptional, nullptr}},
+      {Names::kCheckedType, {StepKind::kIfOptional, nullptr}},
+      {Names::kIsNull, {StepKind::kTraitValue, &kIsNullTrait}},
+      {Names::kIsInit, {StepKind::kTraitValue, &kIsInitTrait}},
+      {Names::kValue, {StepKind::kOptionalValue, nullptr}},
+  };
+}
+
+// Guards the table's building; the published table is read without it.
+Common::LazySemaphoreMutex g_step_table_lock;
+std::atomic<const StepTable*> g_step_table{nullptr};
+
+const StepTable& GetStepTable() {
+  const StepTable* table = g_step_table.load(std::memory_order_acquire);
+  if (table != nullptr) return *table;
+  Common::ScopedLock guard(g_step_table_lock);
+  table = g_step_table.load(std::memory_order_relaxed);
+  if (table == nullptr) {
+    // A failed build leaves the static unmade, so a later use tries again.
+    static const StepTable built = BuildStepTable();
+    table = &built;
+    g_step_table.store(table, std::memory_order_release);
+  }
+  return *table;
+}
+
+// What a key names at a node.
+struct Resolution {
+  const View::Unit* unit = nullptr;
+  uint64_t count = 0;
+  // The new node is a copy of the current one (an empty field name).
+  bool copy_current = false;
+  // The key's name extends the path.
+  bool property = false;
+};
+
+Resolution ProcessProperty(const Key& key, const Node& current) {
+  Resolution result;
+  if (key.Name.empty()) {
+    result.unit = current.unit;
+    result.copy_current = true;
+    return result;
+  }
+  const View::CompositeValue* composite =
+      current.unit == nullptr ? nullptr : Helpers::CastInterface<View::CompositeValue>(*current.unit);
+  if (composite == nullptr) {
+    ThrowDeserializerError(Detail::FormatMessageWithNarrowArgument(
+                               Text(Common::Texts::kLyxDeserializerNotComposite), current.path),
+                           current.unit, "ProcessProperty", 313);
+  }
+  GetPropertyValue property;
+  composite->FindNamed(StaticName::Borrowing(key.Name.c_str()), property);
+  if (property.found == nullptr) {
+    ThrowDeserializerError(Detail::FormatMessageWithTwoNarrowArguments(
+                               Text(Common::Texts::kLyxDeserializerPropertyMissing), key.Name, current.path),
+                           current.unit, "ProcessProperty", 326);
+  }
+  result.unit = property.found;
+  result.property = true;
+  return result;
+}
+
+const View::ArrayValue* AsArray(const View::Unit* unit) {
+  return unit == nullptr ? nullptr : Helpers::CastInterface<View::ArrayValue>(*unit);
+}
+
+Resolution ProcessContainer(const Node& current) {
+  const View::ArrayValue* array = AsArray(current.unit);
+  if (array == nullptr) {
+    ThrowDeserializerError(Detail::FormatMessageWithNarrowArgument(
+                               Text(Common::Texts::kLyxDeserializerNotContainer), current.path),
+                           current.unit, "ProcessContainer", 295);
+  }
+  Resolution result;
+  result.unit = current.unit;
+  result.count = array->Size();
+  return result;
+}
+
+Resolution ProcessContainerItem(Node& current) {
+  const View::ArrayValue* array = AsArray(current.unit);
+  if (array == nullptr) {
+    ThrowDeserializerError(Detail::FormatMessageWithNarrowArgument(
+                               Text(Common::Texts::kLyxDeserializerNotContainer), current.path),
+                           current.unit, "ProcessContainerItem", 336);
+  }
+  // The cursor moves on before the lookup, also when the element is missing.
+  const uint64_t index = current.cursor++;
+  GetOneUnit element;
+  if (index < array->Size()) array->At(index, element);
+  if (element.found == nullptr) {
+    ThrowDeserializerError(Detail::FormatMessageWithPathAndIndex(
+                               Text(Common::Texts::kLyxDeserializerElementMissing), current.path, index),
+                           current.unit, "ProcessContainerItem", 350);
+  }
+  Resolution result;
+  result.unit = element.found;
+  return result;
+}
+
+// The current unit when it carries `mark` with the key's name as its text.
+Resolution ProcessIfMarked(const Key& key, const Node& current, const StaticName& mark, uint32_t text_key,
+                           const char* function, uint32_t line) {
+  const View::Unit* found = nullptr;
+  if (current.unit != nullptr) {
+    GetOneTraitWithUnitValue marked(Widen(key.Name));
+    current.unit->GetTraits().ForEachNamed(mark, marked);
+    found = marked.found;
+  }
+  if (found == nullptr) {
+    ThrowDeserializerError(Detail::FormatMessageWithNarrowArgument(Text(text_key), current.path), current.unit,
+                           function, line);
+  }
+  Resolution result;
+  result.unit = current.unit;
+  return result;
+}
+
+Resolution ProcessTraitValue(const Node& current, const StaticName& trait) {
+  GetOneTrait value;
+  if (current.unit != nullptr) current.unit->GetTraits().ForEachNamed(trait, value);
+  if (value.found == nullptr) {
+    ThrowDeserializerError(Detail::FormatMessageWithTwoNarrowArguments(
+                               Text(Common::Texts::kLyxDeserializerTraitMissing), trait.GetView(), current.path),
+                           current.unit, "ProcessTraitValue", 382);
+  }
+  Resolution result;
+  result.unit = value.found;
+  return result;
+}
+
+Resolution ProcessOptionalValue(const Node& current) {
+  Resolution result;
+  result.unit = current.unit;
+  if (current.unit != nullptr && Util::HasTrait(*current.unit, Names::kIsRecursiveTrait)) {
+    result.unit = &Util::GetProperty(*current.unit, Names::kValueProperty).GetValue();
+  }
+  return result;
+}
+
+Resolution DispatchStep(const Key& key, Node& current) {
+  const StepTable& table = GetStepTable();
+  const auto step = table.find(std::string_view(key.Name));
+  if (step == table.end()) return ProcessProperty(key, current);
+  switch (step->second.kind) {
+    case StepKind::kProperty:
+      return ProcessProperty(key, current);
+    case StepKind::kContainer:
+      return ProcessContainer(current);
+    case StepKind::kContainerItem:
+      return ProcessContainerItem(current);
+    case StepKind::kIfReference:
+      return ProcessIfMarked(key, current, Names::kIsReferenceTrait, Common::Texts::kLyxDeserializerNotReference,
+                             "ProcessIfReference", 366);
+    case StepKind::kTraitValue:
+      return ProcessTraitValue(current, *step->second.trait);
+    case StepKind::kPointerValue: {
+      Resolution result;
+      result.unit = current.unit;
+      return result;
+    }
+    case StepKind::kPolymorphObject: {
+      if (current.unit == nullptr || !Util::HasTrait(*current.unit, Names::kIsPolymorphTrait)) {
+        return ProcessProperty(key, current);
+      }
+      Resolution result;
+      result.unit = current.unit;
+      return result;
+    }
+    case StepKind::kIfOptional:
+      return ProcessIfMarked(key, current, Names::kIsOptionalTrait, Common::Texts::kLyxDeserializerNotOptional,
+                             "ProcessIfOptional", 424);
+    case StepKind::kOptionalValue:
+      return ProcessOptionalValue(current);
+  }
+  return ProcessProperty(key, current);
+}
+
+Node MakeNode(const View::Unit* unit, const Key& key, std::string path, uint64_t count) {
+  Node node{unit, 0, count, key, false, false, std::move(path)};
+  node.is_polymorph = unit != nullptr && Util::HasTrait(*unit, Names::kIsPolymorphTrait);
+  return node;
+}
+
+}  // namespace
+
+LYXDeserializer::LYXDeserializer(const View::Unit* root, uint64_t default_version,
+                                 const Construction::UnitFactory& factory)
+    : root_(root), default_version_(default_version), factory_(&factory) {
+  RegisterInterface(Names::kLyxAwareDeserializerType, static_cast<LyxAwareDeserializer*>(this));
+}
+
+LYXDeserializer::~LYXDeserializer() = default;
+
+const View::Unit& LYXDeserializer::AcquireUnit(const Key& key) {
+  const View::Unit* unit = stack_.empty() ? root_ : DispatchStep(key, stack_.back()).unit;
+  if (unit == nullptr) ThrowPlainError(Common::Texts::kLyxDeserializerUnitMissing, "AcquireUnit", 527);
+  return *unit;
+}
+
+template <typename T>
+LYXDeserializer& LYXDeserializer::ReadScalar(const Key& key, T& value) {
+  value = Util::GetValue<T>(AcquireUnit(key));
+  return *this;
+}
+
+LYXDeserializer& LYXDeserializer::Read(const Key& key, bool& value) { return ReadScalar(key, value); }
+LYXDeserializer& LYXDeserializer::Read(const Key& key, unsigned char& value) { return ReadScalar(key, value); }
+LYXDeserializer& LYXDeserializer::Read(const Key& key, unsigned int& value) { return ReadScalar(key, value); }
+LYXDeserializer& LYXDeserializer::Read(const Key& key, double& value) { return ReadScalar(key, value); }
+LYXDeserializer& LYXDeserializer::Read(const Key& key, unsigned long long& value) { return ReadScalar(key, value); }
+LYXDeserializer& LYXDeserializer::Read(const Key& key, int& value) { return ReadScalar(key, value); }
+LYXDeserializer& LYXDeserializer::Read(const Key& key, long long& value) { return ReadScalar(key, value); }
+LYXDeserializer& LYXDeserializer::Read(const Key& key, short& value) { return ReadScalar(key, value); }
+LYXDeserializer& LYXDeserializer::Read(const Key& key, unsigned short& value) { return ReadScalar(key, value); }
+
+LYXDeserializer& LYXDeserializer::Read(const Key& key, Common::Guid& value) {
+  value = *Util::GetValue<Common::Guid>(AcquireUnit(key));
+  return *this;
+}
+
+LYXDeserializer& LYXDeserializer::Read(const Key& key, Common::Error& value) {
+  value = *Util::GetValue<Common::Error>(AcquireUnit(key));
+  return *this;
+}
+
+LYXDeserializer& LYXDeserializer::Read(const Key& key, Common::String& value) {
+  value = *Util::GetValue<Common::String>(AcquireUnit(key));
+  return *this;
+}
+
+LYXDeserializer& LYXDeserializer::Read(const Key& key, std::string& value) {
+  const Common::String* text = Util::GetValue<Common::String>(AcquireUnit(key));
+  std::string narrow;
+  Common::Utf16ToUtf8(narrow, text->c_str(), Common::kUpToNul);
+  value.swap(narrow);
+  return *this;
+}
+
+LYXDeserializer& LYXDeserializer::Read(const Key& key, std::vector<unsigned char>& value) {
+  value = *Util::GetValue<ByteArray>(AcquireUnit(key));
+  return *this;
+}
+
+LYXDeserializer& LYXDeserializer::Read(const Key& key, ::Serialization::SharedBlob& value) {
+  const ByteArray* bytes = Util::GetValue<ByteArray>(AcquireUnit(key));
+  ::Serialization::SharedBlob blob;
+  if (!bytes->empty()) {
+    blob.Data.reset(new unsigned char[bytes->size()]);
+    std::copy(bytes->begin(), bytes->end(), blob.Data.get());
+    blob.Size = bytes->size();
+  }
+  value = std::move(blob);
+  return *this;
+}
+
+::Serialization::Key LYXDeserializer::GetNextKey() {
+  if (stack_.empty()) return Key("", false);
+  Node& back = stack_.back();
+  if (back.cursor < back.count) return Key(Names::kItem, false);
+  if (back.is_polymorph && !back.class_id_offered) {
+    back.class_id_offered = true;
+    return Key(Names::kClassId, false);
+  }
+  return back.key;
+}
+
+void LYXDeserializer::EnterNode(const Key& key) {
+  if (stack_.empty()) {
+    stack_.push_back(MakeNode(root_, key, key.Name, 0));
+    return;
+  }
+  Node& current = stack_.back();
+  const Resolution resolved = DispatchStep(key, current);
+  if (resolved.copy_current) {
+    Node copy = current;
+    stack_.push_back(std::move(copy));
+    return;
+  }
+  std::string path = current.path;
+  if (resolved.property) {
+    if (!path.empty()) path += '.';
+    path += key.Name;
+  }
+  Node node = MakeNode(resolved.unit, key, std::move(path), resolved.count);
+  stack_.push_back(std::move(node));
+}
+
+void LYXDeserializer::LeaveNode(const Key&) {
+  if (!stack_.empty()) stack_.pop_back();
+}
+
+uint64_t LYXDeserializer::GetSubjectVersion() {
+  if (stack_.empty()) return default_version_;
+  const Node& back = stack_.back();
+  if (back.unit == nullptr) {
+    ThrowPlainError(Common::Texts::kLyxDeserializerVersionUnitMissing, "GetSubjectVersion", 711);
+  }
+  GetOneTrait version;
+  back.unit->GetTraits().ForEachNamed(Names::kVersionTrait, version);
+  if (version.found == nullptr) return default_version_;
+  return Util::GetValueOr<unsigned long long>(*version.found, default_version_);
+}
+
+std::unique_ptr<Construction::Unit> LYXDeserializer::CopyUnit(const Key& key) {
+  const View::Unit& unit = AcquireUnit(key);
+  if (Util::HasTrait(unit, Names::kIsEmptyTrait)) return nullptr;
+  return Util::Copy(unit, *factory_);
+}
+
+void LYXDeserializer::ReadUnit(const Key& key, std::unique_ptr<Construction::Unit>& holder) {
+  std::unique_ptr<Construction::Unit> result = CopyUnit(key);
+  if (result.get() != holder.get()) holder = std::move(result);
+}
+
+void LYXDeserializer::ReadUnit(const Key& key, std::shared_ptr<Construction::Unit>& holder) {
+  holder = std::shared_ptr<Construction::Unit>(CopyUnit(key));
+}
+
+void LYXDeserializer::ReadUnit(const Key& key, std::shared_ptr<const View::Unit>& holder) {
+  holder = std::shared_ptr<const View::Unit>(CopyUnit(key));
+}
+
+const Construction::UnitFactory& LYXDeserializer::GetUnitFactory() { return *factory_; }
+
+std::unique_ptr<::Serialization::Deserializer> CreateDeserializer(const View::Unit* root, uint64_t default_version,
+                                                                  const Construction::UnitFactory& factory) {
+  return std::make_unique<LYXDeserializer>(root, default_version, factory);
+}
+
+}  // namespace Lyx::Serialization

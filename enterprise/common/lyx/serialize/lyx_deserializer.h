@@ -1,0 +1,95 @@
+// The object-model deserializer: answers a reader from a unit tree in the form that the
+// object-model serializer writes.
+//
+//   std::unique_ptr<Serialization::Deserializer> reader = Lyx::Serialization::CreateDeserializer(unit, 0, factory);
+//   Serialization::DeserializationScope root(*reader, Serialization::Key("Root", false));
+//   *reader >> plan;
+//
+// Each key is resolved against the innermost entered node by a step chosen by its name:
+// container names require an array, "item" takes the next element, pointer and optional names
+// require their marks, "ptr_mark", "ClassID", "is_null" and "is_init" read trait values, and
+// every other name is a property of a composite. The tree is only read, never copied, except
+// by ReadUnit.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "enterprise/common/lyx/forward.h"
+#include "enterprise/common/lyx/serialize/lyx_aware_deserializer.h"
+#include "enterprise/serialize/key.h"
+
+namespace Lyx::Serialization {
+
+// Resolution failures throw a plain Common::Error 0xfa001a whose record also answers "Unit"
+// with the printout of the unit where resolution failed; a value of another kind throws
+// Lyx::ModuleError 0xfa000a. Used by one thread; the root and the factory must outlive it.
+class LYXDeserializer final : public LyxAwareDeserializer {
+ public:
+  LYXDeserializer(const View::Unit* root, uint64_t default_version, const Construction::UnitFactory& factory);
+  ~LYXDeserializer() override;
+
+  LYXDeserializer& Read(const ::Serialization::Key& key, bool& value) override;
+  LYXDeserializer& Read(const ::Serialization::Key& key, unsigned char& value) override;
+  LYXDeserializer& Read(const ::Serialization::Key& key, Common::Guid& value) override;
+  LYXDeserializer& Read(const ::Serialization::Key& key, Common::Error& value) override;
+  LYXDeserializer& Read(const ::Serialization::Key& key, Common::String& value) override;
+  LYXDeserializer& Read(const ::Serialization::Key& key, unsigned int& value) override;
+  LYXDeserializer& Read(const ::Serialization::Key& key, double& value) override;
+  LYXDeserializer& Read(const ::Serialization::Key& key, unsigned long long& value) override;
+  LYXDeserializer& Read(const ::Serialization::Key& key, int& value) override;
+  LYXDeserializer& Read(const ::Serialization::Key& key, long long& value) override;
+  // The text up to its first NUL unit, as UTF-8.
+  LYXDeserializer& Read(const ::Serialization::Key& key, std::string& value) override;
+  LYXDeserializer& Read(const ::Serialization::Key& key, short& value) override;
+  LYXDeserializer& Read(const ::Serialization::Key& key, unsigned short& value) override;
+  LYXDeserializer& Read(const ::Serialization::Key& key, std::vector<unsigned char>& value) override;
+  // A new array holding a copy of the bytes; an empty blob gives null Data and Size 0.
+  LYXDeserializer& Read(const ::Serialization::Key& key, ::Serialization::SharedBlob& value) override;
+  // "item" while the innermost container node has elements left, "ClassID" once for a
+  // polymorphic node, then the node's own key; an empty key when nothing is entered.
+  ::Serialization::Key GetNextKey() override;
+  // The first key enters the root unit as it is; a failure pushes nothing.
+  void EnterNode(const ::Serialization::Key& key) override;
+  // Pops the innermost node whatever `key` is; does nothing when nothing is entered.
+  void LeaveNode(const ::Serialization::Key& key) override;
+  // The qword trait "Version" of the innermost node's unit, else the default version.
+  uint64_t GetSubjectVersion() override;
+  void ReadUnit(const ::Serialization::Key& key, std::unique_ptr<Construction::Unit>& holder) override;
+  void ReadUnit(const ::Serialization::Key& key, std::shared_ptr<Construction::Unit>& holder) override;
+  void ReadUnit(const ::Serialization::Key& key, std::shared_ptr<const View::Unit>& holder) override;
+  const Construction::UnitFactory& GetUnitFactory() override;
+
+  // One entered node.
+  struct Node {
+    const View::Unit* unit = nullptr;
+    uint64_t cursor = 0;
+    uint64_t count = 0;
+    ::Serialization::Key key;
+    bool is_polymorph = false;
+    bool class_id_offered = false;
+    // The dotted path of property names, for error texts.
+    std::string path;
+  };
+
+ private:
+  // The unit `key` names at the innermost node, without entering it; never null.
+  const View::Unit& AcquireUnit(const ::Serialization::Key& key);
+  template <typename T>
+  LYXDeserializer& ReadScalar(const ::Serialization::Key& key, T& value);
+  // A deep copy of the unit of `key`, or null for a unit marked "IsEmpty".
+  std::unique_ptr<Construction::Unit> CopyUnit(const ::Serialization::Key& key);
+
+  std::vector<Node> stack_;
+  const View::Unit* root_;
+  uint64_t default_version_;
+  const Construction::UnitFactory* factory_;
+};
+
+// A new LYXDeserializer over `root` (borrowed, may be null) with the default version and the
+// factory of ReadUnit's copies.
+std::unique_ptr<::Serialization::Deserializer> CreateDeserializer(const View::Unit* root, uint64_t default_version,
+                                                                  const Construction::UnitFactory& factory);
+
+}  // namespace Lyx::Serialization

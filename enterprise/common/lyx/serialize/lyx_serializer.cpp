@@ -1,0 +1,493 @@
+// The object-model serializer.
+#include "enterprise/common/lyx/serialize/lyx_serializer.h"
+
+#include <atomic>
+#include <map>
+#include <string_view>
+#include <utility>
+
+#include "core/common/error.h"
+#include "core/common/error_location.h"
+#include "core/common/localized_text.h"
+#include "core/common/safe_assert.h"
+#include "core/common/unix/lazy_semaphore_mutex.h"
+#include "core/common/unix/scoped_lock.h"
+#include "enterprise/common/lyx/array_value.h"
+#include "enterprise/common/lyx/composite_value.h"
+#include "enterprise/common/lyx/detail/composite_cast.h"
+#include "enterprise/common/lyx/module_error.h"
+#include "enterprise/common/lyx/null_visitor.h"
+#include "enterprise/common/lyx/property.h"
+#include "enterprise/common/lyx/serialize/message_formatting.h"
+#include "enterprise/common/lyx/serialize/serialization_names.h"
+#include "enterprise/common/lyx/static_name.h"
+#include "enterprise/common/lyx/trait_utilities.h"
+#include "enterprise/common/lyx/unit.h"
+#include "enterprise/common/lyx/unit_copy.h"
+#include "enterprise/common/lyx/unit_factory.h"
+#include "enterprise/common/strings/utf8.h"
+
+namespace Lyx::Serialization {
+namespace {
+
+using ::Serialization::Key;
+using ::Serialization::MetaInfo;
+
+// Location ids of this file's sites are this constant plus the line of the site.
+constexpr uint64_t kFileConstant = 0x5a3c1e0f7d9b2400ull;
+
+[[noreturn]] void ThrowSerializerError(uint32_t text_key, std::string_view argument0, std::string_view argument1,
+                                       const char* function, uint32_t line) {
+  const Common::String text =
+      Detail::FormatMessageWithTwoNarrowArguments(Common::LookupLocalizedText(text_key), argument0, argument1);
+  throw ::Lyx::Detail::MakeObjectModelError(kErrorSerialization, text.c_str(),
+                                            COMMON_ERROR_LOCATION_AT(kFileConstant, function, line));
+}
+
+bool IsAscii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// A trait or member name that went through UTF-16 and back: malformed UTF-8 is replaced.
+StaticName RoundTripName(const char* text) {
+  const std::string_view view(text == nullptr ? "" : text);
+  if (IsAscii(view)) return StaticName::Owning(view);
+  Common::String wide;
+  Common::Utf8ToUtf16(wide, view.data(), view.size());
+  std::string narrow;
+  Common::Utf16ToUtf8(narrow, wide.data(), wide.size());
+  return StaticName::Owning(narrow);
+}
+
+Common::String Widen(std::string_view text) {
+  Common::String wide;
+  Common::Utf8ToUtf16(wide, text.data(), text.substr(0, text.find('\0')).size());
+  return wide;
+}
+
+void AddMetaTraits(Construction::Unit& unit, const MetaInfo& info, const Construction::UnitFactory& factory) {
+  if (info == nullptr) return;
+  for (const ::Serialization::MetaInfoTrait& entry : *info) {
+    const std::string_view kind(entry.ValueKind == nullptr ? "" : entry.ValueKind);
+    std::unique_ptr<Construction::Unit> value;
+    if (kind == ::Serialization::kStringValue) {
+      value = factory.CreateString(Widen(entry.Value == nullptr ? "" : entry.Value));
+    } else if (kind == ::Serialization::kNilValue) {
+      value = factory.CreateNil();
+    } else {
+      Common::SafeAssert("false && \"Unknown trait value type!\"", __FILE__, 151);
+      continue;
+    }
+    Util::AddTrait(unit, RoundTripName(entry.Name), std::move(value), factory);
+  }
+}
+
+void AddStringTrait(Construction::Unit& unit, const StaticName& name, std::string_view text,
+                    const Construction::UnitFactory& factory) {
+  Util::AddTrait(unit, name, factory.CreateString(Widen(text)), factory);
+}
+
+// The construction array of an array unit, or null.
+class ArrayCaster final : public Construction::NullVisitor {
+ public:
+  using Construction::NullVisitor::Visit;
+  void Visit(Construction::ArrayValue& value) override { found = &value; }
+  Construction::ArrayValue* found = nullptr;
+};
+
+}  // namespace
+
+namespace Detail {
+
+void AddKeyTraits(Construction::Unit& unit, const Key& key, const Construction::UnitFactory& factory) {
+  if (key.Flags != 0) Util::AddTrait(unit, Names::kVersionTrait, factory.CreateQWord(key.Flags), factory);
+  AddMetaTraits(unit, key.TypeInfo, factory);
+  AddMetaTraits(unit, key.FieldInfo, factory);
+}
+
+// One open object whose kind is known. It turns what is written into it into one unit and
+// hands that unit to its parent when the object closes.
+class ProcessingNode {
+ public:
+  ProcessingNode(ProcessingNode* parent, const Key& key, const Construction::UnitFactory& factory)
+      : parent_(parent), key_(key), factory_(&factory) {}
+  virtual ~ProcessingNode() = default;
+  ProcessingNode(const ProcessingNode&) = delete;
+  ProcessingNode& operator=(const ProcessingNode&) = delete;
+
+  std::unique_ptr<Construction::Unit> TakeUnit() { return std::move(unit_); }
+  // Takes the unit of a member; a failure deletes it.
+  virtual void Process(const Key& member_key, std::unique_ptr<Construction::Unit> unit) = 0;
+  const Key& GetKey() const { return key_; }
+  // Makes the node's unit and hands it to the parent with the key's traits. A node without a
+  // parent keeps its unit.
+  virtual void Finalize() {
+    if (parent_ == nullptr) return;
+    if (unit_ == nullptr) {
+      ThrowSerializerError(Common::Texts::kLyxSerializerObjectWithoutValue, key_.Name, "", "Finalize", 214);
+    }
+    AddKeyTraits(*unit_, key_, *factory_);
+    parent_->Process(key_, std::move(unit_));
+  }
+
+ protected:
+  ProcessingNode* parent_;
+  Key key_;
+  std::unique_ptr<Construction::Unit> unit_;
+  const Construction::UnitFactory* factory_;
+};
+
+namespace {
+
+// Each later member replaces the unit; names are ignored.
+class BridgeNode final : public ProcessingNode {
+ public:
+  using ProcessingNode::ProcessingNode;
+  void Process(const Key&, std::unique_ptr<Construction::Unit> unit) override { unit_ = std::move(unit); }
+};
+
+class CompositeNode final : public ProcessingNode {
+ public:
+  using ProcessingNode::ProcessingNode;
+
+  void Process(const Key& member_key, std::unique_ptr<Construction::Unit> unit) override {
+    if (unit == nullptr) {
+      Common::SafeAssert("value.get()", __FILE__, 176);
+      return;
+    }
+    members_.push_back(Member{StaticName::Owning(member_key.Name), std::move(unit)});
+  }
+
+  void Finalize() override {
+    if (!CollapsePolymorph()) {
+      std::unique_ptr<Construction::Unit> composite = factory_->CreateComposite();
+      Construction::CompositeValue* value = ::Lyx::Detail::AsComposite(*composite);
+      for (Member& member : members_) {
+        value->Set(factory_->CreateProperty(member.name, std::move(member.unit)));
+      }
+      members_.clear();
+      unit_ = std::move(composite);
+    }
+    ProcessingNode::Finalize();
+  }
+
+ private:
+  struct Member {
+    StaticName name;
+    std::unique_ptr<Construction::Unit> unit;
+  };
+
+  // Exactly the members "ClassID" and a composite "Object": the object carries its class.
+  bool CollapsePolymorph() {
+    if (members_.size() != 2) return false;
+    Member* class_id = nullptr;
+    Member* object = nullptr;
+    for (Member& member : members_) {
+      const std::string_view name = member.name.GetView();
+      if (name == Names::kClassId) class_id = &member;
+      if (name == Names::kObject) object = &member;
+    }
+    if (class_id == nullptr || object == nullptr || object->unit == nullptr) return false;
+    if (::Lyx::Detail::AsComposite(*object->unit) == nullptr) return false;
+    std::unique_ptr<Construction::Unit> result = std::move(object->unit);
+    Util::AddTrait(*result, Names::kIsPolymorphTrait, std::move(class_id->unit), *factory_);
+    members_.clear();
+    unit_ = std::move(result);
+    return true;
+  }
+
+  std::vector<Member> members_;
+};
+
+class ContainerNode final : public ProcessingNode {
+ public:
+  using ProcessingNode::ProcessingNode;
+
+  void Process(const Key&, std::unique_ptr<Construction::Unit> unit) override {
+    if (unit == nullptr) {
+      Common::SafeAssert("value.get()", __FILE__, 170);
+      return;
+    }
+    elements_.push_back(std::move(unit));
+  }
+
+  void Finalize() override {
+    std::unique_ptr<Construction::Unit> array = factory_->CreateArray();
+    AddStringTrait(*array, Names::kIsContainerTrait, key_.Name, *factory_);
+    ArrayCaster caster;
+    array->Accept(caster);
+    for (std::unique_ptr<Construction::Unit>& element : elements_) caster.found->PushBack(std::move(element));
+    elements_.clear();
+    unit_ = std::move(array);
+    ProcessingNode::Finalize();
+  }
+
+ private:
+  std::vector<std::unique_ptr<Construction::Unit>> elements_;
+};
+
+class OptionalTypeNode final : public ProcessingNode {
+ public:
+  using ProcessingNode::ProcessingNode;
+
+  void Process(const Key& member_key, std::unique_ptr<Construction::Unit> unit) override {
+    const std::string_view name = member_key.Name;
+    if (name == Names::kIsNull || name == Names::kIsInit) {
+      flag_name_ = RoundTripName(member_key.Name.c_str());
+      flag_unit_ = std::move(unit);
+      return;
+    }
+    if (name != Names::kValue) {
+      unit.reset();
+      ThrowSerializerError(Common::Texts::kLyxSerializerUnexpectedOptionalMember, key_.Name, member_key.Name,
+                           "Process", 521);
+    }
+    if (unit != nullptr && Util::HasTrait(*unit, Names::kIsOptionalTrait)) {
+      // An optional inside an optional keeps its own marks one level down.
+      std::unique_ptr<Construction::Unit> composite = factory_->CreateComposite();
+      ::Lyx::Detail::AsComposite(*composite)->Set(factory_->CreateProperty(Names::kValueProperty, std::move(unit)));
+      Util::AddFlagTrait(*composite, Names::kIsRecursiveTrait, *factory_);
+      value_ = std::move(composite);
+      return;
+    }
+    value_ = std::move(unit);
+  }
+
+  void Finalize() override {
+    std::unique_ptr<Construction::Unit> value = value_ != nullptr ? std::move(value_) : factory_->CreateNil();
+    AddStringTrait(*value, Names::kIsOptionalTrait, key_.Name, *factory_);
+    // Without a flag member no flag trait is added.
+    if (flag_unit_ != nullptr) Util::AddTrait(*value, flag_name_, std::move(flag_unit_), *factory_);
+    unit_ = std::move(value);
+    ProcessingNode::Finalize();
+  }
+
+ private:
+  StaticName flag_name_;
+  std::unique_ptr<Construction::Unit> flag_unit_;
+  std::unique_ptr<Construction::Unit> value_;
+};
+
+class SmartPtrNode final : public ProcessingNode {
+ public:
+  using ProcessingNode::ProcessingNode;
+
+  void Process(const Key& member_key, std::unique_ptr<Construction::Unit> unit) override {
+    if (member_key.Name == Names::kClassId) {
+      class_unit_ = std::move(unit);
+    } else {
+      object_unit_ = std::move(unit);
+    }
+  }
+
+  void Finalize() override {
+    std::unique_ptr<Construction::Unit> object =
+        object_unit_ != nullptr ? std::move(object_unit_) : factory_->CreateNil();
+    AddStringTrait(*object, Names::kIsReferenceTrait, key_.Name, *factory_);
+    if (class_unit_ != nullptr) Util::AddTrait(*object, Names::kIsPolymorphTrait, std::move(class_unit_), *factory_);
+    unit_ = std::move(object);
+    ProcessingNode::Finalize();
+  }
+
+ private:
+  std::unique_ptr<Construction::Unit> class_unit_;
+  std::unique_ptr<Construction::Unit> object_unit_;
+};
+
+class RawPtrNode final : public ProcessingNode {
+ public:
+  using ProcessingNode::ProcessingNode;
+
+  void Process(const Key& member_key, std::unique_ptr<Construction::Unit> unit) override {
+    if (member_key.Name == Names::kPtrMark) {
+      mark_unit_ = std::move(unit);
+      return;
+    }
+    if (member_key.Name == Names::kPtrValue) {
+      value_unit_ = std::move(unit);
+      return;
+    }
+    unit.reset();
+    ThrowSerializerError(Common::Texts::kLyxSerializerUnexpectedPointerMember, key_.Name, member_key.Name, "Process",
+                         414);
+  }
+
+  void Finalize() override {
+    std::unique_ptr<Construction::Unit> value = value_unit_ != nullptr ? std::move(value_unit_) : factory_->CreateNil();
+    AddStringTrait(*value, Names::kIsReferenceTrait, Names::kRawPtr, *factory_);
+    // Without a mark member no "ptr_mark" trait is added.
+    if (mark_unit_ != nullptr) Util::AddTrait(*value, Names::kPtrMarkTrait, std::move(mark_unit_), *factory_);
+    unit_ = std::move(value);
+    ProcessingNode::Finalize();
+  }
+
+ private:
+  std::unique_ptr<Construction::Unit> mark_unit_;
+  std::unique_ptr<Construction::Unit> value_unit_;
+};
+
+using NodeCreator = std::unique_ptr<ProcessingNode> (*)(ProcessingNode* parent, const Key& key,
+                                                        const Construction::UnitFactory& factory);
+using NodeTable = std::map<std::string, NodeCreator, std::less<>>;
+
+template <typename N>
+std::unique_ptr<ProcessingNode> CreateNode(ProcessingNode* parent, const Key& key,
+                                           const Construction::UnitFactory& factory) {
+  return std::make_unique<N>(parent, key, factory);
+}
+
+NodeTable BuildNodeTable() {
+  return NodeTable{
+      {Names::kVector, &CreateNode<ContainerNode>},      {Names::kMap, &CreateNode<ContainerNode>},
+      {Names::kMultimap, &CreateNode<ContainerNode>},    {Names::kSet, &CreateNode<ContainerNode>},
+      {Names::kList, &CreateNode<ContainerNode>},        {Names::kRawPtr, &CreateNode<RawPtrNode>},
+      {Names::kSharedPtr, &CreateNode<SmartPtrNode>},    {Names::kAutoPtr, &CreateNode<SmartPtrNode>},
+      {Names::kOptionalType, &CreateNode<OptionalTypeNode>}, {Names::kOptional, &CreateNode<OptionalTypeNode>},
+      {Names::kCheckedType, &CreateNode<OptionalTypeNode>},
+  };
+}
+
+// Guards the table's building; published tables are read without it.
+Common::LazySemaphoreMutex g_node_table_lock;
+std::atomic<const NodeTable*> g_node_table{nullptr};
+
+const NodeTable& GetNodeTable() {
+  const NodeTable* table = g_node_table.load(std::memory_order_acquire);
+  if (table != nullptr) return *table;
+  Common::ScopedLock guard(g_node_table_lock);
+  table = g_node_table.load(std::memory_order_relaxed);
+  if (table == nullptr) {
+    // A failed build leaves the static unmade, so a later use tries again.
+    static const NodeTable built = BuildNodeTable();
+    table = &built;
+    g_node_table.store(table, std::memory_order_release);
+  }
+  return *table;
+}
+
+}  // namespace
+}  // namespace Detail
+
+LYXSerializer::LYXSerializer(const Construction::UnitFactory& factory, std::unique_ptr<Construction::Unit>& slot)
+    : root_(std::make_unique<Detail::BridgeNode>(nullptr, Key("", false), factory)),
+      pending_key_("", false),
+      slot_(&slot),
+      factory_(&factory) {
+  RegisterInterface(Names::kLyxAwareSerializerType, static_cast<LyxAwareSerializer*>(this));
+}
+
+LYXSerializer::~LYXSerializer() = default;
+
+Detail::ProcessingNode& LYXSerializer::Parent() { return stack_.empty() ? *root_ : *stack_.back(); }
+
+void LYXSerializer::OpenPending(PendingNode kind) {
+  if (!has_pending_) return;
+  std::unique_ptr<Detail::ProcessingNode> node;
+  switch (kind) {
+    case PendingNode::kComposite:
+      node = std::make_unique<Detail::CompositeNode>(&Parent(), pending_key_, *factory_);
+      break;
+    case PendingNode::kBridge:
+      node = std::make_unique<Detail::BridgeNode>(&Parent(), pending_key_, *factory_);
+      break;
+  }
+  stack_.push_back(std::move(node));
+  has_pending_ = false;
+}
+
+void LYXSerializer::Hand(const Key& key, std::unique_ptr<Construction::Unit> unit) {
+  Detail::AddKeyTraits(*unit, key, *factory_);
+  OpenPending(key.Name.empty() ? PendingNode::kBridge : PendingNode::kComposite);
+  if (stack_.empty()) {
+    *slot_ = std::move(unit);
+    return;
+  }
+  stack_.back()->Process(key, std::move(unit));
+}
+
+void LYXSerializer::Write(const Key& key, bool value) { Hand(key, factory_->CreateBoolean(value)); }
+void LYXSerializer::Write(const Key& key, uint8_t value) { Hand(key, factory_->CreateByte(value)); }
+void LYXSerializer::Write(const Key& key, const Common::Guid& value) { Hand(key, factory_->CreateGuid(value)); }
+void LYXSerializer::Write(const Key& key, const Common::Error& value) { Hand(key, factory_->CreateError(value)); }
+void LYXSerializer::Write(const Key& key, const std::u16string& value) { Hand(key, factory_->CreateString(value)); }
+void LYXSerializer::Write(const Key& key, const uint32_t& value) { Hand(key, factory_->CreateDWord(value)); }
+void LYXSerializer::Write(const Key& key, const double& value) { Hand(key, factory_->CreateDouble(value)); }
+void LYXSerializer::Write(const Key& key, const uint64_t& value) { Hand(key, factory_->CreateQWord(value)); }
+void LYXSerializer::Write(const Key& key, const int32_t& value) { Hand(key, factory_->CreateSDWord(value)); }
+void LYXSerializer::Write(const Key& key, const int64_t& value) { Hand(key, factory_->CreateSQWord(value)); }
+void LYXSerializer::Write(const Key& key, const std::string& value) { Hand(key, factory_->CreateString(Widen(value))); }
+void LYXSerializer::Write(const Key& key, const int16_t& value) { Hand(key, factory_->CreateSWord(value)); }
+void LYXSerializer::Write(const Key& key, const uint16_t& value) { Hand(key, factory_->CreateWord(value)); }
+void LYXSerializer::Write(const Key& key, const std::vector<uint8_t>& value) { Hand(key, factory_->CreateBlob(value)); }
+
+void LYXSerializer::Write(const Key& key, const ::Serialization::SharedBlob& value) {
+  // Null Data holds no bytes whatever Size says.
+  if (value.Size == 0 || value.Data == nullptr) {
+    Hand(key, factory_->CreateBlob(ByteArray()));
+    return;
+  }
+  Hand(key, factory_->CreateBlob(ByteArray(value.Data.get(), value.Data.get() + value.Size)));
+}
+
+void LYXSerializer::WriteUnit(const Key& key, const View::Unit* unit) {
+  if (unit == nullptr) {
+    std::unique_ptr<Construction::Unit> empty = factory_->CreateNil();
+    Util::AddFlagTrait(*empty, Names::kIsEmptyTrait, *factory_);
+    Hand(key, std::move(empty));
+    return;
+  }
+  std::unique_ptr<Construction::Unit> copy = Util::Copy(*unit, *factory_);
+  // A source that visits no value copies to nothing; it is written as a nil unit.
+  if (copy == nullptr) copy = factory_->CreateNil();
+  Hand(key, std::move(copy));
+}
+
+void LYXSerializer::GetData(std::vector<uint8_t>& data) { data.clear(); }
+
+::Serialization::SharedBlob LYXSerializer::GetSharedData() { return ::Serialization::SharedBlob(); }
+
+Key LYXSerializer::GetCurrentKey() {
+  if (has_pending_) return pending_key_;
+  if (!stack_.empty()) return stack_.back()->GetKey();
+  return root_->GetKey();
+}
+
+void LYXSerializer::BeginObject(const Key& key) {
+  const Detail::NodeTable& table = Detail::GetNodeTable();
+  const auto reserved = table.find(std::string_view(key.Name));
+  if (reserved == table.end()) {
+    OpenPending(PendingNode::kComposite);
+    pending_key_ = key;
+    has_pending_ = true;
+    return;
+  }
+  OpenPending(PendingNode::kBridge);
+  std::unique_ptr<Detail::ProcessingNode> node = reserved->second(&Parent(), key, *factory_);
+  stack_.push_back(std::move(node));
+}
+
+void LYXSerializer::EndObject(const Key&) {
+  OpenPending(PendingNode::kComposite);
+  if (!stack_.empty()) {
+    stack_.back()->Finalize();
+    stack_.pop_back();
+    if (!stack_.empty()) return;
+  }
+  std::unique_ptr<Construction::Unit> result = root_->TakeUnit();
+  if (result.get() != slot_->get()) *slot_ = std::move(result);
+}
+
+void LYXSerializer::SetFlags(uint64_t flags) { flags_ = flags; }
+
+uint64_t LYXSerializer::GetFlags() { return flags_; }
+
+std::unique_ptr<::Serialization::Serializer> CreateSerializer(const Construction::UnitFactory& factory,
+                                                              std::unique_ptr<Construction::Unit>& slot) {
+  slot.reset();
+  return std::make_unique<LYXSerializer>(factory, slot);
+}
+
+}  // namespace Lyx::Serialization
