@@ -1,0 +1,103 @@
+// Directory creation with ancestors, and the flags requests.
+#include "core/file/dir_helpers.h"
+
+#include <memory>
+#include <vector>
+
+#include "core/common/file_object.h"
+
+namespace {
+
+// Success, or an "exists already" anywhere in the chain, means the directory is there.
+bool IsThere(const Common::Error& error) {
+  return error.IsSuccess() || FileError::ChainHasCode(error, FileError::kExists);
+}
+
+Common::Error CreateItself(rio_dir& dir, const access_rights* rights) {
+  static_cast<o_dir&>(dir).CreateDir(u".", rights);
+  return TakeFileObjectError(dir);
+}
+
+struct NameRequest {
+  uint64_t tag;
+  const char16_t* name;
+  uint64_t value;
+};
+
+struct FileRequest {
+  uint64_t tag;
+  uint64_t value;
+};
+
+struct FileFlagsRequest {
+  uint64_t tag;
+  uint32_t value;
+  uint32_t padding;
+};
+
+}  // namespace
+
+Common::Error EnsureDirectoryExists(rio_dir* dir, const access_rights* rights) {
+  if (i_dir::iterator* self = dir->GetSelfIterator(); self != nullptr) {
+    delete self;
+    return Common::Success;
+  }
+  std::unique_ptr<rio_dir> parent(dir->OpenDir(u".."));
+  Common::Error last = CreateItself(*dir, rights);
+  if (IsThere(last)) return Common::Success;
+
+  // Directories still to be created, nearest the root last; `dir` is borrowed, the rest owned.
+  std::vector<rio_dir*> pending{dir};
+  std::vector<std::unique_ptr<rio_dir>> opened;
+  bool reached = false;
+  while (parent != nullptr && parent->GetRelation(pending.back()) == 1) {
+    const char16_t* full_path = parent->GetFullPath();
+    if (full_path == nullptr || full_path[0] == 0) break;
+    last = CreateItself(*parent, rights);
+    if (IsThere(last)) {
+      reached = true;
+      break;
+    }
+    std::unique_ptr<rio_dir> grandparent(parent->OpenDir(u".."));
+    pending.push_back(parent.get());
+    opened.push_back(std::move(parent));
+    parent = std::move(grandparent);
+  }
+  if (reached) {
+    for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
+      last = CreateItself(**it, rights);
+      if (!IsThere(last)) break;
+    }
+  }
+  return IsThere(last) ? Common::Success : last;
+}
+
+Common::Error SetFlagsByName(o_dir* dir, const char16_t* name, uint32_t flags) {
+  NameRequest request{MakeRequestTag("SMFN"), name, flags};
+  dir->IOCTL(&request);
+  return TakeFileObjectError(*dir);
+}
+
+Common::Error SetFileFlags(file_object* file, uint32_t flags) {
+  FileRequest request{MakeRequestTag("SMUF"), flags};
+  file->IOCTL(&request);
+  return TakeFileObjectError(*file);
+}
+
+Common::Error GetFlagsByName(o_dir* dir, const char16_t* name, uint32_t* flags) {
+  NameRequest request{MakeRequestTag("GMFN"), name, 0};
+  dir->IOCTL(&request);
+  Common::Error result = TakeFileObjectError(*dir);
+  if (result.IsSuccess()) *flags = static_cast<uint32_t>(request.value);
+  return result;
+}
+
+Common::Error GetFileFlags(i_dir* dir, const char16_t* name, uint32_t* flags) {
+  std::unique_ptr<i_file> file(dir->OpenFile(name, true));
+  if (file == nullptr) return TakeFileObjectError(*dir);
+  FileFlagsRequest request{MakeRequestTag("GUFL"), 0, 0};
+  file->IOCTL(&request);
+  Common::Error result = TakeFileObjectError(*file);
+  if (result.IsSuccess()) *flags = request.value;
+  return result;
+}
