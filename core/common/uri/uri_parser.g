@@ -38,7 +38,7 @@ public:
   Common::String query;
   Common::String fragment;
 
-  ~URIParser() override {}
+  ~URIParser() {}
 
   void Reset() {
     scheme.clear();
@@ -52,15 +52,15 @@ public:
 
   // A try keeps the text it matches, so checks inside it see their digits; the text is cut
   // back when the try rewinds.
-  void consume() override {
+  void consume() {
     if (inputState->guessing > 0) append(static_cast<char>(LA(1)));
     ANTLR_USE_NAMESPACE(antlr)CharScanner::consume();
   }
-  unsigned int mark() override {
+  unsigned int mark() {
     text_marks_.push_back(text.length());
     return ANTLR_USE_NAMESPACE(antlr)CharScanner::mark();
   }
-  void rewind(unsigned int position) override {
+  void rewind(unsigned int position) {
     if (!text_marks_.empty()) {
       text.erase(text_marks_.back());
       text_marks_.pop_back();
