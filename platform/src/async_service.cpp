@@ -170,9 +170,9 @@ class ServiceStandin final : public Async::Service, public Async::TimerSource {
   std::vector<std::thread> threads_;
   std::deque<std::shared_ptr<WorkItem>> works_;
   size_t running_ = 0;
-  std::multimap<uint64_t, std::shared_ptr<TickItem>> ticks_;
+  std::multimap<uint64_t, std::shared_ptr<TickItem>> ticks_;  // by end, in microseconds
   size_t firing_ = 0;
-  uint64_t virtual_now_ = 0;
+  uint64_t virtual_now_ = 0;  // milliseconds
   AsyncServiceCounts counts_;
 };
 
@@ -212,8 +212,8 @@ class MetronomeStandin final : public Async::Metronome {
 };
 
 uint64_t ServiceStandin::NowLocked() const {
-  if (mode_ == AsyncServiceMode::kManual) return virtual_now_;
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+  if (mode_ == AsyncServiceMode::kManual) return virtual_now_ * 1000;
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
                                    std::chrono::steady_clock::now().time_since_epoch())
                                    .count());
 }
@@ -246,7 +246,7 @@ std::shared_ptr<Async::Job> ServiceStandin::StartTick(uint32_t milliseconds, Asy
   item->handler = &handler;
   auto job = std::make_shared<TickJob>(item);
   std::lock_guard<std::mutex> lock(mutex_);
-  ticks_.emplace(NowLocked() + milliseconds, std::move(item));
+  ticks_.emplace(NowLocked() + uint64_t{milliseconds} * 1000, std::move(item));
   ++counts_.ticks_started;
   if (mode_ == AsyncServiceMode::kThreaded) {
     StartThreadsLocked();
@@ -343,7 +343,7 @@ void ServiceStandin::TimerLoop() {
     const uint64_t now = NowLocked();
     auto first = ticks_.begin();
     if (first->first > now) {
-      timer_changed_.wait_for(lock, std::chrono::milliseconds(first->first - now));
+      timer_changed_.wait_for(lock, std::chrono::microseconds(first->first - now));
       continue;
     }
     std::shared_ptr<TickItem> item = std::move(first->second);
@@ -391,9 +391,9 @@ bool ServiceStandin::RunOne() {
 void ServiceStandin::Advance(uint32_t milliseconds) {
   std::unique_lock<std::mutex> lock(mutex_);
   const uint64_t end = virtual_now_ + milliseconds;
-  while (!ticks_.empty() && ticks_.begin()->first <= end) {
+  while (!ticks_.empty() && ticks_.begin()->first <= end * 1000) {
     auto first = ticks_.begin();
-    virtual_now_ = first->first;
+    virtual_now_ = first->first / 1000;
     std::shared_ptr<TickItem> item = std::move(first->second);
     ticks_.erase(first);
     item->pending = false;

@@ -1,0 +1,248 @@
+#include "platform/async_service.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "enterprise/common/async/service.h"
+#include "platform/async_service_control.h"
+#include "tests/enterprise/common/async/async_test_support.h"
+#include "tests/support/error_matchers.h"
+
+namespace {
+
+using AsyncTest::RecordingHandler;
+using AsyncTest::ScopedServiceMode;
+using PlatformStandin::AsyncServiceMode;
+using TestSupport::HasCode;
+using TestSupport::IsSuccess;
+
+// Counts its runs, notes its order and returns `result`.
+class CountingWork final : public Async::Work {
+ public:
+  explicit CountingWork(Common::Error result = Common::Error(), std::vector<int>* order = nullptr, int tag = 0)
+      : result_(std::move(result)), order_(order), tag_(tag) {}
+  Common::Error Run() override {
+    runs.fetch_add(1);
+    if (order_ != nullptr) order_->push_back(tag_);
+    return result_;
+  }
+  void Interrupt() override {}
+  std::atomic<int> runs{0};
+
+ private:
+  Common::Error result_;
+  std::vector<int>* order_;
+  int tag_;
+};
+
+TEST(AsyncServiceStandin, NoServiceLeavesTheSlotNull) {
+  ScopedServiceMode mode(AsyncServiceMode::kManual, false);
+  Async::Service* slot = nullptr;
+  GetAsyncService(&slot);
+  EXPECT_EQ(slot, nullptr);
+  EXPECT_EQ(Async::GetServiceInstance(), nullptr);
+  PlatformStandin::SetAsyncServiceAvailable(true);
+  EXPECT_NE(Async::GetServiceInstance(), nullptr);
+}
+
+TEST(AsyncServiceStandin, ManualWorksRunInOrderOnlyWhenAsked) {
+  ScopedServiceMode mode(AsyncServiceMode::kManual, true);
+  Async::Service* service = Async::GetServiceInstance();
+  std::vector<int> order;
+  CountingWork first(Common::Error(0x00AB0600, COMMON_ERROR_LOCATION()), &order, 1);
+  CountingWork second(Common::Error(), &order, 2);
+  RecordingHandler first_handler;
+  RecordingHandler second_handler;
+  const std::shared_ptr<Async::Job> first_job = service->Execute(first, first_handler);
+  service->Execute(second, second_handler);
+  ASSERT_NE(first_job, nullptr);
+  EXPECT_EQ(first.runs.load() + second.runs.load(), 0);
+  EXPECT_EQ(PlatformStandin::RunAsyncUntilIdle(), 2u);
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+  EXPECT_EQ(first_handler.calls.load(), 1);
+  EXPECT_THAT(first_handler.Last(), HasCode(0x00AB0600));
+  EXPECT_THAT(second_handler.Last(), IsSuccess());
+  first_job->Cancel();  // after the run: changes nothing
+  EXPECT_EQ(first_handler.calls.load(), 1);
+  EXPECT_FALSE(PlatformStandin::RunAsyncWork());
+  const PlatformStandin::AsyncServiceCounts counts = PlatformStandin::GetAsyncServiceCounts();
+  EXPECT_EQ(counts.works_queued, 2u);
+  EXPECT_EQ(counts.works_run, 2u);
+  EXPECT_EQ(counts.works_cancelled, 0u);
+}
+
+TEST(AsyncServiceStandin, CancelBeforeTheStartReportsInsideCancel) {
+  ScopedServiceMode mode(AsyncServiceMode::kManual, true);
+  Async::Service* service = Async::GetServiceInstance();
+  CountingWork work;
+  RecordingHandler handler;
+  const std::shared_ptr<Async::Job> job = service->Execute(work, handler);
+  job->Cancel();
+  ASSERT_EQ(handler.calls.load(), 1);
+  EXPECT_THAT(handler.Last(), HasCode(0xF90002));
+  job->Cancel();
+  EXPECT_EQ(PlatformStandin::RunAsyncUntilIdle(), 0u);
+  EXPECT_EQ(work.runs.load(), 0);
+  EXPECT_EQ(handler.calls.load(), 1);
+  EXPECT_EQ(PlatformStandin::GetAsyncServiceCounts().works_cancelled, 1u);
+}
+
+TEST(AsyncServiceStandin, TicksFollowTheVirtualClock) {
+  ScopedServiceMode mode(AsyncServiceMode::kManual, true);
+  Async::Service* service = Async::GetServiceInstance();
+  const std::shared_ptr<Async::Metronome> short_one = service->GetTimerSource().CreateMetronome(60);
+  const std::shared_ptr<Async::Metronome> long_one = service->GetTimerSource().CreateMetronome(100);
+  std::vector<int> order;
+  RecordingHandler late;
+  late.on_completed = [&](const Common::Error&) { order.push_back(100); };
+  RecordingHandler early;
+  early.on_completed = [&](const Common::Error&) { order.push_back(60); };
+  long_one->Tick(late);
+  short_one->Tick(early);
+  PlatformStandin::AdvanceAsyncClock(59);
+  EXPECT_TRUE(order.empty());
+  PlatformStandin::AdvanceAsyncClock(41);
+  EXPECT_EQ(order, (std::vector<int>{60, 100}));
+  EXPECT_THAT(early.Last(), IsSuccess());
+
+  RecordingHandler cancelled;
+  const std::shared_ptr<Async::Job> tick = short_one->Tick(cancelled);
+  tick->Cancel();
+  ASSERT_EQ(cancelled.calls.load(), 1);
+  EXPECT_THAT(cancelled.Last(), HasCode(0xF90002));
+  PlatformStandin::AdvanceAsyncClock(60);
+  EXPECT_EQ(cancelled.calls.load(), 1);
+  const PlatformStandin::AsyncServiceCounts counts = PlatformStandin::GetAsyncServiceCounts();
+  EXPECT_EQ(counts.metronomes, 2u);
+  EXPECT_EQ(counts.ticks_started, 3u);
+  EXPECT_EQ(counts.ticks_fired, 2u);
+  EXPECT_EQ(counts.ticks_cancelled, 1u);
+}
+
+TEST(AsyncServiceStandin, EnvironmentsSwitchOnTheCallingThread) {
+  Async::Service* service = Async::GetServiceInstance();
+  Async::EnvironmentProvider& provider = service->GetEnvironmentProvider();
+  const std::shared_ptr<Async::Environment> own = provider.GetCurrentEnvironment();
+  EXPECT_EQ(PlatformStandin::CurrentEnvironmentLabel(), "");
+  const std::shared_ptr<Async::Environment> a = PlatformStandin::MakeLabelledEnvironment("a");
+  const std::shared_ptr<Async::Environment> b = PlatformStandin::MakeLabelledEnvironment("b");
+  a->Enter();
+  EXPECT_EQ(PlatformStandin::CurrentEnvironmentLabel(), "a");
+  EXPECT_EQ(provider.GetCurrentEnvironment(), a);
+  std::string other_thread;
+  std::thread([&] { other_thread = PlatformStandin::CurrentEnvironmentLabel(); }).join();
+  EXPECT_EQ(other_thread, "");
+  b->Enter();
+  EXPECT_EQ(PlatformStandin::CurrentEnvironmentLabel(), "b");
+  b->Leave();
+  EXPECT_EQ(PlatformStandin::CurrentEnvironmentLabel(), "a");
+  a->Leave();
+  EXPECT_EQ(PlatformStandin::CurrentEnvironmentLabel(), "");
+  b->Resume();
+  EXPECT_EQ(PlatformStandin::CurrentEnvironmentLabel(), "b");
+  own->Resume();
+  EXPECT_EQ(PlatformStandin::CurrentEnvironmentLabel(), "");
+  EXPECT_EQ(provider.GetCurrentEnvironment(), own);
+}
+
+// A callback that records its calls and answers `stop`.
+class ListedCallback final : public Async::SynchronizationCallback {
+ public:
+  ListedCallback(std::vector<int>& calls, int tag, bool stop) : calls_(calls), tag_(tag), stop_(stop) {}
+  Async::SynchronizationCallback* GetNext() const override { return next_; }
+  void SetNext(Async::SynchronizationCallback* next) override { next_ = next; }
+  bool Synchronize(Async::Job*) override {
+    calls_.push_back(tag_);
+    return stop_;
+  }
+
+ private:
+  std::vector<int>& calls_;
+  int tag_;
+  bool stop_;
+  Async::SynchronizationCallback* next_ = nullptr;
+};
+
+TEST(AsyncServiceStandin, OwnCallbackStorageIsPerThread) {
+  Async::SynchronizationCallbackStorage& storage = Async::GetServiceInstance()->GetCallbackStorage();
+  std::vector<int> calls;
+  ListedCallback oldest(calls, 1, false);
+  ListedCallback stopper(calls, 2, true);
+  ListedCallback newest(calls, 3, false);
+  storage.Push(&oldest);
+  storage.Push(&stopper);
+  storage.Push(&newest);
+  EXPECT_EQ(storage.Top(), &newest);
+  Async::SynchronizationCallback* other_top = &newest;
+  std::thread([&] { other_top = storage.Top(); }).join();
+  EXPECT_EQ(other_top, nullptr);
+  storage.Run(nullptr);
+  EXPECT_EQ(calls, (std::vector<int>{3, 2}));
+  EXPECT_EQ(storage.Pop(), &newest);
+  EXPECT_EQ(storage.Pop(), &stopper);
+  EXPECT_EQ(storage.Pop(), &oldest);
+  EXPECT_EQ(storage.Pop(), nullptr);
+}
+
+TEST(AsyncServiceStandinConcurrency, WorkersRunWorksSideBySide) {
+  ScopedServiceMode mode(AsyncServiceMode::kThreaded, true, 2);
+  Async::Service* service = Async::GetServiceInstance();
+  // Each work waits until the other has started: only two workers at once let both finish.
+  std::atomic<int> started{0};
+  class MeetingWork final : public Async::Work {
+   public:
+    explicit MeetingWork(std::atomic<int>& started) : started_(started) {}
+    Common::Error Run() override {
+      started_.fetch_add(1);
+      while (started_.load() < 2) std::this_thread::yield();
+      thread = std::this_thread::get_id();
+      return Common::Error();
+    }
+    void Interrupt() override {}
+    std::thread::id thread;
+
+   private:
+    std::atomic<int>& started_;
+  };
+  MeetingWork first(started);
+  MeetingWork second(started);
+  RecordingHandler first_handler;
+  RecordingHandler second_handler;
+  service->Execute(first, first_handler);
+  service->Execute(second, second_handler);
+  PlatformStandin::WaitAsyncIdle();
+  EXPECT_EQ(first_handler.calls.load(), 1);
+  EXPECT_EQ(second_handler.calls.load(), 1);
+  EXPECT_NE(first.thread, second.thread);
+  EXPECT_NE(first.thread, std::this_thread::get_id());
+  EXPECT_EQ(PlatformStandin::GetAsyncServiceCounts().works_run, 2u);
+}
+
+TEST(AsyncServiceStandinConcurrency, TickCompletesOnTheTimerThreadAfterItsDelay) {
+  ScopedServiceMode mode(AsyncServiceMode::kThreaded, true, 1);
+  Async::Service* service = Async::GetServiceInstance();
+  const std::shared_ptr<Async::Metronome> metronome = service->GetTimerSource().CreateMetronome(20);
+  RecordingHandler handler;
+  std::thread::id fired_on;
+  handler.on_completed = [&](const Common::Error&) { fired_on = std::this_thread::get_id(); };
+  const auto start = std::chrono::steady_clock::now();
+  metronome->Tick(handler);
+  PlatformStandin::WaitAsyncIdle();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+  ASSERT_EQ(handler.calls.load(), 1);
+  EXPECT_THAT(handler.Last(), IsSuccess());
+  EXPECT_NE(fired_on, std::this_thread::get_id());
+
+  RecordingHandler cancelled;
+  const std::shared_ptr<Async::Job> tick = service->GetTimerSource().CreateMetronome(10000)->Tick(cancelled);
+  tick->Cancel();
+  EXPECT_THAT(cancelled.Last(), HasCode(0xF90002));
+  PlatformStandin::WaitAsyncIdle();
+  EXPECT_EQ(cancelled.calls.load(), 1);
+}
+
+}  // namespace
