@@ -132,15 +132,18 @@ class CompositeComparisonWalker final : public CompositePropertyWalker {
     return Recorded(left_name_);
   }
 
+  // A side with a one-sided property comes after one without; an empty name is recorded too
+  // and comes before every other, so the order stays antisymmetric and level only for equal
+  // names.
   int Result() const {
     if (!Recorded(left_name_) && !Recorded(right_name_)) return result_;
-    return Sign(std::strcmp(Text(left_name_), Text(right_name_)));
+    if (!Recorded(right_name_)) return 1;
+    if (!Recorded(left_name_)) return -1;
+    return Sign(std::strcmp(left_name_->GetText(), right_name_->GetText()));
   }
 
  private:
-  // A name counts as recorded when its text is not empty.
-  static bool Recorded(const StaticName* name) { return name != nullptr && name->GetText()[0] != '\0'; }
-  static const char* Text(const StaticName* name) { return name != nullptr ? name->GetText() : ""; }
+  static bool Recorded(const StaticName* name) { return name != nullptr; }
 
   int result_ = 0;
   const StaticName* left_name_ = nullptr;

@@ -23,8 +23,9 @@ int CompareTraits(const View::Unit& a, const View::Unit& b);
 // The shorter array first; at equal lengths the first pair of elements that is not level.
 int CompareArrays(const View::ArrayValue& a, const View::ArrayValue& b);
 // One-sided properties first: the first name only `a` has against the first only `b` has (a
-// composite with one comes after one without); with the same names, the first pair of values
-// in name order that is not level.
+// composite with one comes after one without; the empty name is a name like any other, first of
+// all); with the same names, the first pair of values in name order that is not level. Not
+// transitive: {a, c} < {b} < {a, b} < {a, c}.
 int CompareComposites(const View::CompositeValue& a, const View::CompositeValue& b);
 
 }  // namespace Lyx::Util

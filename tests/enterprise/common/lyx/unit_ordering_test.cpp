@@ -7,10 +7,13 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "core/common/error.h"
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/lyx/unit_copy.h"
+#include "enterprise/common/lyx/unit_equality.h"
+#include "tests/enterprise/common/lyx/random_units.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
 
 namespace Lyx::Util {
@@ -113,10 +116,17 @@ const OrderCase kContainerCases[] = {
      [] { return Composite(Prop("a", DWord(1)), Prop("b", DWord(2))); }, 1},
     {"{a, x} / {a, b, c}: x against b", [] { return Composite(Prop("a", Nil()), Prop("x", Nil())); },
      [] { return Composite(Prop("a", Nil()), Prop("b", Nil()), Prop("c", Nil())); }, 1},
-    {"{'': 1, a: 1} / {a: 1}: an empty name is no one-sided name",
-     [] { return Composite(Prop("", DWord(1)), Prop("a", DWord(1))); }, [] { return Composite(Prop("a", DWord(1))); }, 0},
-    {"{'': 1, a: 1} / {a: 2}", [] { return Composite(Prop("", DWord(1)), Prop("a", DWord(1))); },
-     [] { return Composite(Prop("a", DWord(2))); }, -1},
+    // An empty name is a one-sided name like any other, the first of all names.
+    {"{'': 1, a: 1} / {a: 1}", [] { return Composite(Prop("", DWord(1)), Prop("a", DWord(1))); },
+     [] { return Composite(Prop("a", DWord(1))); }, 1},
+    {"{'': 1, a: 1} / {a: 2}: the one-sided '' decides before the values",
+     [] { return Composite(Prop("", DWord(1)), Prop("a", DWord(1))); }, [] { return Composite(Prop("a", DWord(2))); }, 1},
+    {"{'': nil} / {}", [] { return Composite(Prop("", Nil())); }, [] { return Composite(); }, 1},
+    {"{'': nil} / {a: nil}", [] { return Composite(Prop("", Nil())); }, [] { return Composite(Prop("a", Nil())); }, -1},
+    {"{'': nil, U+FFFF: nil} / {U+0D00: nil}: '' against U+0D00",
+     [] { return Composite(Prop("", Nil()), Prop("\xEF\xBF\xBF", Nil())); },
+     [] { return Composite(Prop("\xE0\xB4\x80", Nil())); }, -1},
+    {"{'': 1} / {'': 2}", [] { return Composite(Prop("", DWord(1))); }, [] { return Composite(Prop("", DWord(2))); }, -1},
     {"{} / {}", [] { return Composite(); }, [] { return Composite(); }, 0},
 };
 
@@ -186,6 +196,26 @@ TEST(UnitOrdering, NaNIsLevelOnlyWithItself) {
   EXPECT_EQ(Compare(*copy, *nan), 1);
   EXPECT_FALSE(Less(*nan, *copy));
   EXPECT_FALSE(Less(*copy, *nan));
+}
+
+TEST(UnitOrdering, IsAntisymmetricAndLevelExactlyForEqualUnits) {
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    SCOPED_TRACE(seed);
+    RandomUnits random(seed);
+    std::vector<UnitPtr> pool;
+    for (int i = 0; i < 60; ++i) {
+      pool.push_back(random.Next());
+      pool.push_back(Copy(*pool.back(), Factory()));
+    }
+    for (size_t i = 0; i < pool.size(); ++i) {
+      for (size_t j = 0; j < pool.size(); ++j) {
+        if (i == j) continue;
+        const int forward = Compare(*pool[i], *pool[j]);
+        ASSERT_EQ(forward, -Compare(*pool[j], *pool[i])) << i << " and " << j;
+        ASSERT_EQ(forward == 0, UnitsEqual(*pool[i], *pool[j])) << i << " and " << j;
+      }
+    }
+  }
 }
 
 }  // namespace
