@@ -118,11 +118,10 @@ class CompositeEqualityChecker final : public CompositePropertyWalker {
 
 // True when both hold the same number of traits, equal at every position.
 bool SameTraitsInOrder(const TraitsHolder& a, const TraitsHolder& b) {
-  const size_t count = a.Count();
-  if (count != b.Count()) return false;
-  for (size_t i = 0; i < count; ++i) {
-    const View::Trait& left = a.At(i);
-    const View::Trait& right = b.At(i);
+  if (a.Count() != b.Count()) return false;
+  for (auto left_at = a.Begin(), right_at = b.Begin(); left_at; left_at.Next(), right_at.Next()) {
+    const View::Trait& left = *left_at;
+    const View::Trait& right = *right_at;
     if (left.GetName().GetText() != right.GetName().GetText() && CompareNames(left.GetName(), right.GetName()) != 0) {
       return false;
     }

@@ -164,8 +164,8 @@ const View::Unit& UniqueTraitValue(const View::Unit& unit, const PathComponentNa
   if (const TraitsHolder* traits = TraitsHolder::From(unit.GetTraits())) {
     const View::Unit* found = nullptr;
     size_t count = 0;
-    for (size_t i = 0; i < traits->Count(); ++i) {
-      const View::Trait& trait = traits->At(i);
+    for (auto at = traits->Begin(); at; at.Next()) {
+      const View::Trait& trait = *at;
       if (name.CompareTo(trait.GetName().GetText()) != 0) continue;
       found = &trait.GetValue();
       ++count;

@@ -10,13 +10,19 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "enterprise/common/lyx/blob_walking_route.h"
 #include "enterprise/common/lyx/module_error.h"
 #include "enterprise/common/lyx/trait.h"
+#include "enterprise/common/lyx/unit_copy.h"
+#include "enterprise/common/lyx/unit_equality.h"
 #include "enterprise/common/lyx/unit_visitor_adaptor.h"
 #include "enterprise/common/strings/utf8.h"
+#include "tests/enterprise/common/lyx/random_units.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
 #include "tests/support/error_matchers.h"
 
@@ -221,6 +227,177 @@ TEST(TraitsHolder, RefusesANullTrait) {
   TraitsHolder empty;
   EXPECT_THROW(empty.Add(nullptr), Common::Error);
   EXPECT_TRUE(All(empty).empty());
+}
+
+// The values of the traits named "t", in order, as dwords (-1 for another kind).
+std::vector<long long> DWordsOf(const TraitsHolder& traits) {
+  struct Values final : ItemProcessor<const View::Trait> {
+    bool Process(const View::Trait& trait) override {
+      values.push_back(DWordOf(trait.GetValue()));
+      return false;
+    }
+    std::vector<long long> values;
+  } values;
+  traits.ForEachNamed("t", values);
+  return values.values;
+}
+
+TEST(TraitsHolder, BuildsManyTraitsInAnyOrder) {
+  constexpr unsigned kCount = 160000;
+  std::vector<unsigned> ascending(kCount);
+  std::iota(ascending.begin(), ascending.end(), 0u);
+  std::vector<unsigned> descending(ascending.rbegin(), ascending.rend());
+  std::vector<unsigned> shuffled = ascending;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(42));
+  struct OrderCase {
+    const char* label;
+    const std::vector<unsigned>& values;
+  };
+  for (const OrderCase& c : {OrderCase{"ascending", ascending}, OrderCase{"descending", descending},
+                             OrderCase{"shuffled", shuffled}}) {
+    SCOPED_TRACE(c.label);
+    TraitsHolder traits;
+    for (unsigned v : c.values) Add(traits, "t", DWord(v));
+    // Every value again: each is equal to one there.
+    for (unsigned v = 0; v < kCount; v += 7) Add(traits, "t", DWord(v));
+    Add(traits, "a", DWord(1));
+    Add(traits, "u", DWord(1));
+    ASSERT_EQ(traits.Count(), kCount + 2);
+    const std::vector<long long> values = DWordsOf(traits);
+    ASSERT_EQ(values.size(), kCount);
+    for (size_t i = 0; i < kCount; ++i) ASSERT_EQ(values[i], static_cast<long long>(i)) << "at " << i;
+    EXPECT_EQ(traits.Remove("t"), kCount);
+    EXPECT_EQ(All(traits), (std::vector<std::string>{"a=1", "u=1"}));
+  }
+}
+
+TEST(TraitsHolder, AddsManyNumbersAfterANaNAndKeepsThemSorted) {
+  constexpr int kCount = 40000;
+  TraitsHolder traits;
+  Add(traits, "t", Double(kNaN));
+  for (int i = 0; i < kCount; ++i) Add(traits, "t", Double(i % 2 == 0 ? i : kCount - i));
+  for (int i = 0; i < kCount; i += 5) Add(traits, "t", Double(i));
+  Add(traits, "t", Double(kNaN));
+  Add(traits, "t", DWord(3));  // a kind before double
+  Add(traits, "t", Str(u"s"));  // a kind after it
+  const std::vector<std::string> named = Named(traits, "t");
+  ASSERT_EQ(named.size(), static_cast<size_t>(kCount) + 4);
+  EXPECT_EQ(named.front(), "t=3");
+  EXPECT_EQ(named[named.size() - 3], "t=NaN");
+  EXPECT_EQ(named[named.size() - 2], "t=NaN");
+  EXPECT_EQ(named.back(), "t=s");
+  for (int i = 0; i < kCount; ++i) ASSERT_EQ(named[static_cast<size_t>(i) + 1], "t=" + std::to_string(double(i)));
+}
+
+// Composites of nil properties with the given names; "" among them.
+UnitPtr Names(const std::vector<const char*>& names) {
+  UnitPtr composite = Composite();
+  for (const char* name : names) CompositeOf(*composite).Set(Factory().CreateProperty(StaticName::Borrowing(name), Nil()));
+  return composite;
+}
+
+TEST(TraitsHolder, KeepsOneTraitOfEachEqualValueWhenTheOrderRunsInCycles) {
+  // {a, c} < {b} < {a, b} < {a, c}: each step compares -1.
+  TraitsHolder traits;
+  Add(traits, "X", Names({"a", "c"}));
+  Add(traits, "X", Names({"b"}));
+  Add(traits, "X", Names({"a", "b"}));
+  bool deleted = false;
+  traits.Add(std::make_unique<WatchedTrait>("X", Names({"a", "c"}), deleted));
+  EXPECT_TRUE(deleted);
+  EXPECT_EQ(traits.Count(), 3u);
+
+  // Every order of these values keeps one trait of each of the seven different ones.
+  const std::vector<std::vector<const char*>> values = {
+      {"a", "c"}, {"b"}, {"a", "b"}, {"a", "c"}, {"", "\xEF\xBF\xBF"}, {"\xE0\xB4\x80"}, {""}, {}};
+  std::vector<size_t> order(values.size());
+  std::iota(order.begin(), order.end(), 0u);
+  int orders = 0;
+  do {
+    TraitsHolder set;
+    for (size_t i : order) Add(set, "X", Names(values[i]));
+    ASSERT_EQ(set.Count(), 7u) << "order " << orders;
+    ++orders;
+  } while (std::next_permutation(order.begin(), order.end()));
+  EXPECT_EQ(orders, 40320);
+}
+
+TEST(TraitsHolder, KeepsOneTraitOfEachEqualValueInEveryOrderOfRandomComposites) {
+  for (uint32_t seed = 1; seed <= 30; ++seed) {
+    SCOPED_TRACE(seed);
+    RandomUnits random(seed);
+    std::vector<UnitPtr> values;
+    for (int i = 0; i < 6; ++i) values.push_back(random.Next());
+    values.push_back(Util::Copy(*values[seed % 6], Factory()));
+    // The number of classes of equal values.
+    size_t classes = 0;
+    for (size_t i = 0; i < values.size(); ++i) {
+      bool first = true;
+      for (size_t j = 0; j < i; ++j) first = first && !Util::UnitsEqual(*values[i], *values[j]);
+      if (first) ++classes;
+    }
+    std::vector<size_t> order(values.size());
+    std::iota(order.begin(), order.end(), 0u);
+    do {
+      TraitsHolder set;
+      for (size_t i : order) Add(set, "X", Util::Copy(*values[i], Factory()));
+      ASSERT_EQ(set.Count(), classes);
+    } while (std::next_permutation(order.begin(), order.end()));
+  }
+}
+
+TEST(TraitsHolder, FindsEqualStructuredValuesAmongMany) {
+  // Past the few traits looked at one by one, through the index; also after a removal.
+  constexpr unsigned kCount = 20000;
+  std::vector<unsigned> shuffled(kCount);
+  std::iota(shuffled.begin(), shuffled.end(), 0u);
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(5));
+  TraitsHolder traits;
+  for (unsigned v : shuffled) Add(traits, "t", Composite(Prop("a", DWord(v))));
+  for (unsigned v : shuffled) Add(traits, "t", WithTrait(DWord(v), "Z", Nil()));
+  Add(traits, "u", Composite(Prop("a", DWord(1))));
+  for (unsigned v = 0; v < kCount; v += 3) {
+    Add(traits, "t", Composite(Prop("a", DWord(v))));
+    Add(traits, "t", WithTrait(DWord(v), "Z", Nil()));
+  }
+  EXPECT_EQ(traits.Count(), 2 * kCount + 1);
+  EXPECT_EQ(traits.Remove("u"), 1u);
+  Add(traits, "t", Composite(Prop("a", DWord(5))));
+  Add(traits, "u", Composite(Prop("a", DWord(1))));
+  Add(traits, "u", Composite(Prop("a", DWord(1))));
+  EXPECT_EQ(traits.Count(), 2 * kCount + 1);
+  EXPECT_EQ(traits.Remove("t"), 2 * kCount);
+  Add(traits, "t", Composite(Prop("a", DWord(5))));
+  EXPECT_EQ(traits.Count(), 2u);
+}
+
+Lyx::ByteArray Bytes(std::initializer_list<uint8_t> bytes) { return Lyx::ByteArray(bytes); }
+
+TEST(TraitsHolder, KeepsACompositeWithAnEmptyNameBesideAnEmptyOne) {
+  // A nil unit with two traits "k": {} and {"": dword 7}.
+  const Lyx::ByteArray form = Bytes({0x55, 0x00, 0x54, 0x0d, 0x02, 0x00, 0x00, 0x00, 0x6b, 0x00, 0x55, 0x43, 0x45,
+                                     0x54, 0x0d, 0x02, 0x00, 0x00, 0x00, 0x6b, 0x00, 0x55, 0x43, 0x50, 0x0d, 0x00,
+                                     0x00, 0x00, 0x00, 0x06, 0x07, 0x00, 0x00, 0x00, 0x45, 0x45, 0x45});
+  const UnitPtr unit = Util::UnitFromBinary(form, Factory());
+  ASSERT_NE(unit, nullptr);
+  struct Values final : ItemProcessor<const View::Trait> {
+    bool Process(const View::Trait& trait) override {
+      values.push_back(&trait.GetValue());
+      return false;
+    }
+    std::vector<const View::Unit*> values;
+  } k;
+  unit->GetTraits().ForEachNamed("k", k);
+  ASSERT_EQ(k.values.size(), 2u);
+  EXPECT_TRUE(Util::UnitsEqual(*k.values[0], *Composite()));
+  EXPECT_TRUE(Util::UnitsEqual(*k.values[1], *Composite(Prop("", DWord(7)))));
+  // Written back, the property's value becomes a unit of its own (55).
+  Lyx::ByteArray written;
+  Util::UnitToBinary(*unit, written);
+  EXPECT_EQ(written, Bytes({0x55, 0x00, 0x54, 0x0d, 0x02, 0x00, 0x00, 0x00, 0x6b, 0x00, 0x55, 0x43, 0x45, 0x54, 0x0d,
+                            0x02, 0x00, 0x00, 0x00, 0x6b, 0x00, 0x55, 0x43, 0x50, 0x0d, 0x00, 0x00, 0x00, 0x00, 0x55,
+                            0x06, 0x07, 0x00, 0x00, 0x00, 0x45, 0x45, 0x45}));
+  EXPECT_TRUE(Util::UnitsEqual(*Util::UnitFromBinary(written, Factory()), *unit));
 }
 
 }  // namespace
