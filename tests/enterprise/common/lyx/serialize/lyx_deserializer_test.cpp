@@ -572,6 +572,30 @@ TEST(LyxDeserializer, RoundTripOfEveryForm) {
   EXPECT_EQ(read.ChildVersion, 7u);
 }
 
+TEST(LyxDeserializer, RoundTripOfTheErrorAndSharedBlobSlots) {
+  const Common::Error error(0x00fc0031u, u"disk full", COMMON_ERROR_LOCATION());
+  Serialization::SharedBlob blob;
+  blob.Data.reset(new unsigned char[4]{1, 2, 3, 4});
+  blob.Size = 3;
+  UnitPtr unit;
+  {
+    std::unique_ptr<Serialization::Serializer> s = Lyx::Serialization::CreateSerializer(Factory(), unit);
+    Serialization::ObjectScope root(*s, Named("Root"));
+    s->Write(Named("Failure"), error);
+    s->Write(Named("Shared"), blob);
+  }
+  std::unique_ptr<Serialization::Deserializer> d = Over(unit.get());
+  Serialization::DeserializationScope root(*d, Named("Root"));
+  Common::Error failure;
+  d->Read(Named("Failure"), failure);
+  EXPECT_EQ(failure.GetCode(), 0x00fc0031u);
+  EXPECT_EQ(failure.GetText(), u"disk full");
+  Serialization::SharedBlob shared;
+  d->Read(Named("Shared"), shared);
+  ASSERT_EQ(shared.Size, 3u);
+  EXPECT_EQ(std::vector<unsigned char>(shared.Data.get(), shared.Data.get() + 3), (std::vector<unsigned char>{1, 2, 3}));
+}
+
 TEST(LyxDeserializer, RoundTripOfEmptyFormsReplacesOldContent) {
   LyxDeserializerFuzz::Sample empty;
   const UnitPtr unit = LyxDeserializerFuzz::SampleToUnit(empty);
