@@ -1,17 +1,23 @@
-// Registration of benchmark cases with their peers, on every tree.
+// Registration of benchmark cases with their peers, on the unit trees or on data sets of a
+// case's own.
 //
-//   // In a new bench/NAME_bench.cpp:
+//   // In a new bench/NAME_bench.cpp, on the unit trees:
 //   const bool kRegistered = Bench::RegisterCase("PathLookup", {
 //       {"lyx", [](benchmark::State& state, const Bench::Trees& trees) { for (auto _ : state) ...; }},
 //       {"nlohmann", [](benchmark::State& state, const Bench::Trees& trees) { ... }},
 //   });
+//   // On data sets of its own (each built on first use, counted in "units"):
+//   const bool kOwn = Bench::RegisterCase<Texts>("Parse",
+//       {{"short", &ShortTexts, [](const Texts& t) { return t.size(); }}},
+//       {{"module", [](benchmark::State& state, const Texts& texts) { ... }}, {"peer", ...}});
 //
-// Each implementation becomes the benchmark "CASE/TREE/IMPLEMENTATION", registered side by side
-// for the plan tree and then the large tree, so one run measures each case beside its peers.
-// "lyx" is ours; bench/run prints its time over each peer's.
+// Each implementation becomes the benchmark "CASE/DATASET/IMPLEMENTATION", registered side by
+// side for each data set in turn (the plan tree, then the large tree), so one run measures each
+// case beside its peers. "lyx" or "module" is ours; bench/run prints its time over each peer's.
 #pragma once
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <utility>
@@ -21,9 +27,39 @@
 
 namespace Bench {
 
-using Body = std::function<void(benchmark::State&, const Trees&)>;
+template <typename Data>
+using DataBody = std::function<void(benchmark::State&, const Data&)>;
 
-// Registers one case; returns true, for use in a namespace-scope initialiser.
+// A data set of a case: its name in the benchmark name, the function that builds it (once, on
+// first use; it must return the same object every time) and the count reported as "units".
+template <typename Data>
+struct DataSet {
+  std::string name;
+  const Data& (*get)();
+  size_t (*units)(const Data&);
+};
+
+// Registers one case over `data_sets`; returns true, for use in a namespace-scope initialiser.
+template <typename Data>
+bool RegisterCase(const std::string& name, const std::vector<DataSet<Data>>& data_sets,
+                  const std::vector<std::pair<std::string, DataBody<Data>>>& implementations) {
+  for (const DataSet<Data>& set : data_sets) {
+    for (const auto& [implementation, body] : implementations) {
+      benchmark::RegisterBenchmark((name + "/" + set.name + "/" + implementation).c_str(),
+                                   [body, set](benchmark::State& state) {
+                                     const Data& data = set.get();
+                                     body(state, data);
+                                     state.counters["units"] = static_cast<double>(set.units(data));
+                                   })
+          ->Unit(benchmark::kMicrosecond);
+    }
+  }
+  return true;
+}
+
+using Body = DataBody<Trees>;
+
+// Registers one case on the plan tree and the large tree.
 bool RegisterCase(const std::string& name, const std::vector<std::pair<std::string, Body>>& implementations);
 
 }  // namespace Bench
