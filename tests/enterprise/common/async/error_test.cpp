@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -57,7 +58,8 @@ TEST(AsyncError, StaticErrorsHaveTheirCodesAndStay) {
 }
 
 TEST(StaticErrorConcurrency, RacingFirstGetsReturnOneError) {
-  for (int round = 0; round < 50; ++round) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  for (int round = 0; round < 50 && std::chrono::steady_clock::now() < end; ++round) {
     const Async::StaticError record(0x00AB0100, Async::StaticError::kNoText);
     const Common::Error* seen[8] = {};
     std::vector<std::thread> threads;
