@@ -13,17 +13,18 @@ namespace Lyx {
 
 // Names are ordered by their texts byte by byte; traits of one name by Lyx::Util::Less of their
 // values. A unit without traits allocates nothing for them. Adding a trait costs O(log n)
-// comparisons wherever it goes, plus, for a value that is not a plain one, hashing it.
+// comparisons wherever it goes; a value that is not plain (see below) is also hashed once.
 //
 // That order is not a strict weak order for every value: a NaN double compares 1 both ways
 // with every double, and composites, errors, arrays and values with traits of their own can
-// compare in cycles. The collection holds, whatever the order answers:
-// - no two equal traits (same name, Lyx::Util::UnitsEqual values), and every unequal one added;
-// - plain values (nil, boolean, numbers, blobs, GUIDs and strings without traits of their own)
-//   sorted among the values of their kind, each NaN after every number of its name;
-// - other values wherever the search by Less puts them among the values they compare level
-//   with by kind and plain value; a new one is checked against the traits of its name by a
-//   structural hash, not by its place.
+// compare in cycles. Whatever the order answers, the collection
+// - never holds two equal traits (same name, Lyx::Util::UnitsEqual values) and keeps every
+//   unequal one it is given;
+// - keeps plain values (nil, boolean, numbers, blobs, GUIDs and strings without traits of
+//   their own) sorted among their name's values, a NaN after the name's numbers;
+// - puts other values where the search by Less finds a place, which is among the values they
+//   are level with by kind and plain value; an equal trait is looked for among all of the
+//   name's, not at that place (one by one in a small collection, else by a structural hash).
 class TraitsHolder final : public Construction::Traits {
  public:
   TraitsHolder() = default;

@@ -50,7 +50,7 @@ uint64_t HashBytes(uint64_t seed, const void* data, size_t size) {
     h = Combine(h, word);
   }
   uint64_t tail = 0;
-  std::memcpy(&tail, bytes + i, size - i);
+  if (i < size) std::memcpy(&tail, bytes + i, size - i);  // an empty text may have no buffer
   return Combine(h, tail);
 }
 

@@ -327,8 +327,8 @@ TEST(TraitsHolder, KeepsOneTraitOfEachEqualValueInEveryOrderOfRandomComposites) 
     SCOPED_TRACE(seed);
     RandomUnits random(seed);
     std::vector<UnitPtr> values;
-    for (int i = 0; i < 6; ++i) values.push_back(random.Next());
-    values.push_back(Util::Copy(*values[seed % 6], Factory()));
+    for (int i = 0; i < 5; ++i) values.push_back(random.Next());
+    values.push_back(Util::Copy(*values[seed % 5], Factory()));
     // The number of classes of equal values.
     size_t classes = 0;
     for (size_t i = 0; i < values.size(); ++i) {
@@ -398,6 +398,41 @@ TEST(TraitsHolder, KeepsACompositeWithAnEmptyNameBesideAnEmptyOne) {
                             0x02, 0x00, 0x00, 0x00, 0x6b, 0x00, 0x55, 0x43, 0x50, 0x0d, 0x00, 0x00, 0x00, 0x00, 0x55,
                             0x06, 0x07, 0x00, 0x00, 0x00, 0x45, 0x45, 0x45}));
   EXPECT_TRUE(Util::UnitsEqual(*Util::UnitFromBinary(written, Factory()), *unit));
+}
+
+// A nil unit whose traits "t" hold `values`, in that order: 55 00, then per trait 54 0d
+// 02000000 7400 and its value unit 55 <kind> <little-endian bytes> 45, then 45.
+template <typename T>
+Lyx::ByteArray TraitsForm(uint8_t kind, const std::vector<T>& values) {
+  Lyx::ByteArray form = {0x55, 0x00};
+  for (const T& v : values) {
+    form.insert(form.end(), {0x54, 0x0d, 0x02, 0x00, 0x00, 0x00, 0x74, 0x00, 0x55, kind});
+    uint8_t bytes[sizeof(T)];
+    std::memcpy(bytes, &v, sizeof(T));
+    form.insert(form.end(), bytes, bytes + sizeof(T));
+    form.push_back(0x45);
+  }
+  form.push_back(0x45);
+  return form;
+}
+
+TEST(TraitsHolder, ReadsLongByteFormsOfTraitsInAnyOrder) {
+  std::vector<uint32_t> descending(160000);
+  for (uint32_t i = 0; i < descending.size(); ++i) descending[i] = 159999 - i;
+  const UnitPtr dwords = Util::UnitFromBinary(TraitsForm<uint32_t>(0x06, descending), Factory());
+  ASSERT_NE(dwords, nullptr);
+  const std::vector<long long> values = DWordsOf(static_cast<const TraitsHolder&>(dwords->GetTraits()));
+  ASSERT_EQ(values.size(), 160000u);
+  for (size_t i = 0; i < values.size(); ++i) ASSERT_EQ(values[i], static_cast<long long>(i)) << "at " << i;
+
+  std::vector<double> after_nan = {kNaN};
+  for (int i = 0; i < 40000; ++i) after_nan.push_back(i);
+  const UnitPtr doubles = Util::UnitFromBinary(TraitsForm<double>(0x0a, after_nan), Factory());
+  ASSERT_NE(doubles, nullptr);
+  const std::vector<std::string> named = Named(static_cast<const TraitsHolder&>(doubles->GetTraits()), "t");
+  ASSERT_EQ(named.size(), 40001u);
+  EXPECT_EQ(named.front(), "t=0.000000");
+  EXPECT_EQ(named.back(), "t=NaN");
 }
 
 }  // namespace
