@@ -1,6 +1,7 @@
 // The object-model deserializer.
 #include "enterprise/common/lyx/serialize/lyx_deserializer.h"
 
+#include <array>
 #include <atomic>
 #include <map>
 #include <string_view>
@@ -131,10 +132,22 @@ struct Step {
   const StaticName* trait;  // the trait of kTraitValue
 };
 
-using StepTable = std::map<std::string, Step, std::less<>>;
+// The steps by node name, and which bytes begin a node name: most field names are rejected by
+// their first byte alone.
+struct StepTable {
+  std::map<std::string, Step, std::less<>> steps;
+  std::array<bool, 256> first_bytes{};
+
+  const Step* Find(std::string_view name) const {
+    if (name.empty() || !first_bytes[static_cast<unsigned char>(name[0])]) return nullptr;
+    const auto found = steps.find(name);
+    return found == steps.end() ? nullptr : &found->second;
+  }
+};
 
 StepTable BuildStepTable() {
-  return StepTable{
+  StepTable table;
+  table.steps = {
       {Names::kVector, {StepKind::kContainer, nullptr}},
       {Names::kSet, {StepKind::kContainer, nullptr}},
       {Names::kMap, {StepKind::kContainer, nullptr}},
@@ -155,6 +168,8 @@ StepTable BuildStepTable() {
       {Names::kIsInit, {StepKind::kTraitValue, &kIsInitTrait}},
       {Names::kValue, {StepKind::kOptionalValue, nullptr}},
   };
+  for (const auto& entry : table.steps) table.first_bytes[static_cast<unsigned char>(entry.first[0])] = true;
+  return table;
 }
 
 // Guards the table's building; the published table is read without it.
@@ -290,10 +305,9 @@ Resolution ProcessOptionalValue(const Node& current) {
 }
 
 Resolution DispatchStep(const Key& key, Node& current) {
-  const StepTable& table = GetStepTable();
-  const auto step = table.find(std::string_view(key.Name));
-  if (step == table.end()) return ProcessProperty(key, current);
-  switch (step->second.kind) {
+  const Step* step = GetStepTable().Find(key.Name);
+  if (step == nullptr) return ProcessProperty(key, current);
+  switch (step->kind) {
     case StepKind::kProperty:
       return ProcessProperty(key, current);
     case StepKind::kContainer:
@@ -304,7 +318,7 @@ Resolution DispatchStep(const Key& key, Node& current) {
       return ProcessIfMarked(key, current, Names::kIsReferenceTrait, Common::Texts::kLyxDeserializerNotReference,
                              "ProcessIfReference", 366);
     case StepKind::kTraitValue:
-      return ProcessTraitValue(current, *step->second.trait);
+      return ProcessTraitValue(current, *step->trait);
     case StepKind::kPointerValue: {
       Resolution result;
       result.unit = current.unit;
