@@ -1,5 +1,6 @@
 // The trait collection of in-memory units: order by name then value, no equal duplicates,
-// removal by name, and values that are unordered against themselves.
+// removal by name, values that are unordered against themselves or whose order runs in cycles,
+// and many traits added in any order.
 #include "enterprise/common/lyx/traits_holder.h"
 
 #include <gmock/gmock.h>
