@@ -64,6 +64,17 @@ std::unique_ptr<icu::Calendar> ChooseCalendarLocale(icu::Locale& chosen) {
   return calendar;
 }
 
+// Puts `value`'s fields into `calendar`; the other fields are cleared.
+void SetFields(icu::Calendar& calendar, const DateTime& value) {
+  calendar.clear();
+  calendar.set(UCAL_YEAR, value.GetYear());
+  calendar.set(UCAL_MONTH, value.GetMonth() - 1);
+  calendar.set(UCAL_DATE, value.GetDay());
+  calendar.set(UCAL_HOUR_OF_DAY, value.GetHour());
+  calendar.set(UCAL_MINUTE, value.GetMinute());
+  calendar.set(UCAL_SECOND, value.GetSecond());
+}
+
 // A calendar holding `value`'s fields, or null when ICU cannot make one. `in_utc` puts the
 // calendar in the zone UTC, so that UTC fields are never moved by a local daylight-saving gap.
 std::unique_ptr<icu::Calendar> MakeCalendar(const DateTime& value, bool in_utc) {
@@ -84,12 +95,7 @@ std::unique_ptr<icu::Calendar> MakeCalendar(const DateTime& value, bool in_utc) 
   }
   if (!calendar) return nullptr;
   if (in_utc) calendar->adoptTimeZone(icu::TimeZone::createTimeZone(u"UTC"));
-  calendar->set(UCAL_YEAR, value.GetYear());
-  calendar->set(UCAL_MONTH, value.GetMonth() - 1);
-  calendar->set(UCAL_DATE, value.GetDay());
-  calendar->set(UCAL_HOUR_OF_DAY, value.GetHour());
-  calendar->set(UCAL_MINUTE, value.GetMinute());
-  calendar->set(UCAL_SECOND, value.GetSecond());
+  SetFields(*calendar, value);
   return calendar;
 }
 
@@ -109,8 +115,15 @@ TimeFormatIcu::~TimeFormatIcu() = default;
 uint32_t TimeFormatIcu::Format(const DateTime& value, String& text) {
   text.clear();
   if (!value.IsValid() || !format_) return 0;
-  const std::unique_ptr<icu::Calendar> calendar = MakeCalendar(value, value.GetKind() != DateTime::kLocal);
-  if (!calendar) return 0;
+  // Making a calendar costs more than formatting, so each zone's is kept for later values.
+  const bool in_utc = value.GetKind() != DateTime::kLocal;
+  std::unique_ptr<icu::Calendar>& calendar = in_utc ? utc_calendar_ : local_calendar_;
+  if (calendar) {
+    SetFields(*calendar, value);
+  } else {
+    calendar = MakeCalendar(value, in_utc);
+    if (!calendar) return 0;
+  }
   icu::UnicodeString formatted;
   icu::FieldPosition no_field(icu::FieldPosition::DONT_CARE);
   format_->format(*calendar, formatted, no_field);
