@@ -467,12 +467,12 @@ void posix_dir::CreateSymLink(const char16_t* name, const char16_t* target) {
   }
 }
 
-rio_dir* OpenCurrentDirectory() {
+posix_dir* OpenCurrentDirectory() {
   std::call_once(g_working_directory_once, [] {
     if (getcwd(g_working_directory, sizeof g_working_directory - 1) == nullptr) {
       std::memset(g_working_directory, 0, sizeof g_working_directory);
       g_working_directory[0] = '/';
     }
   });
-  return new posix_dir(g_working_directory);
+  return new (std::nothrow) posix_dir(g_working_directory);
 }

@@ -107,5 +107,6 @@ class posix_dir : public rio_dir {
   Common::String full_path_;
 };
 
-// A new directory object for the process's working directory as it was at the first call.
-rio_dir* OpenCurrentDirectory();
+// A new directory object for the process's working directory as it was at the first call;
+// null when memory runs out. Any thread.
+posix_dir* OpenCurrentDirectory();

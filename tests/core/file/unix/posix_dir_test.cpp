@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/file/unix/posix_file.h"
 #include "platform/linux_file_control.h"
@@ -365,6 +367,36 @@ TEST_F(PosixDir, OpensThroughIteratorsAndIdentifiers) {
   it->Next();  // past the end: the iterator can no longer name an entry
   EXPECT_EQ(dir_->OpenDir(it.get()), nullptr);
   EXPECT_THAT(dir_->error, HasCode(0x40007u));
+}
+
+TEST(PosixDirConcurrency, FirstOpensAgreeOnTheWorkingDirectoryAndWriteSafely) {
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  const std::string folder = TestSupport::ScratchPath("posix_dir_concurrency");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  constexpr int kThreads = 8;
+  std::vector<std::string> seen(kThreads);
+  std::vector<int> written(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      std::unique_ptr<rio_dir> current(OpenCurrentDirectory());
+      seen[t] = static_cast<posix_dir*>(current.get())->GetPath();
+      posix_dir dir(folder);
+      const std::u16string name = u"f" + std::u16string(1, static_cast<char16_t>(u'a' + t));
+      std::unique_ptr<rio_file> file(dir.Create(name.c_str(), true, nullptr));
+      if (file == nullptr) return;
+      Write(*file, "data", 4);
+      written[t] = file->error.IsSuccess() ? 1 : 0;
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(seen[t], seen[0]);
+    EXPECT_EQ(written[t], 1);
+  }
+  EXPECT_EQ(seen[0], cwd);
 }
 
 }  // namespace
