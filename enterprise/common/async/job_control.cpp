@@ -69,8 +69,9 @@ JobControl::JobControl()
 JobControl::~JobControl() {
   const uint64_t state = state_.load();
   if (state != STATE_BEGIN && state != STATE_CANCEL_SCHEDULED_WAIT_ALL) {
-    Report("(state == STATE_BEGIN || state == STATE_CANCEL_SCHEDULED_WAIT_ALL) && \"Premature JobControl destruction.\"",
-           __LINE__);
+    Report(
+        "(state == STATE_BEGIN || state == STATE_CANCEL_SCHEDULED_WAIT_ALL) && \"Premature JobControl destruction.\"",
+        __LINE__);
   }
 }
 
@@ -290,7 +291,8 @@ void JobControl::Cancel() {
     }
     if (state != STATE_COMPLETED_WHILE_CANCELLING) Report(kSyncPoint, __LINE__);
     MoveOrReport(STATE_COMPLETED_WHILE_CANCELLING,
-                 ChainHoldsCode(result_, kCancelledCode) ? STATE_FINISHING : STATE_CANCEL_SCHEDULED_WAIT_ALL, kSyncPoint);
+                 ChainHoldsCode(result_, kCancelledCode) ? STATE_FINISHING : STATE_CANCEL_SCHEDULED_WAIT_ALL,
+                 kSyncPoint);
     FinishRun(result_);
     return;
   }

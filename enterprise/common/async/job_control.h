@@ -65,7 +65,10 @@ class JobControl final : public ActionHandler {
   uint64_t GetState() const { return state_.load(); }
 
  private:
-  bool Allowed(uint64_t from, uint64_t to) const { return ((*table_)[(to * kStateCount + from) / 8] >> ((to * kStateCount + from) % 8)) & 1; }
+  bool Allowed(uint64_t from, uint64_t to) const {
+    const uint64_t bit = to * kStateCount + from;
+    return (((*table_)[bit / 8] >> (bit % 8)) & 1) != 0;
+  }
   // One compare-and-swap when the table allows the move; false otherwise.
   bool Move(uint64_t from, uint64_t to);
   // Moves `from` to `to`; a logic error (and the state set anyway) when that fails.

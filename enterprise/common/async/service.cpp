@@ -18,7 +18,9 @@ class ModuleErrorBridge final : public ErrorBridge {
     handler.Completed(result);
   }
   void ReportSuccess(ActionHandler& handler) override { handler.Completed(Common::Success); }
-  void ReportCancelled(ActionHandler& handler) override { handler.Completed(MakeCancelledError(COMMON_ERROR_LOCATION())); }
+  void ReportCancelled(ActionHandler& handler) override {
+    handler.Completed(MakeCancelledError(COMMON_ERROR_LOCATION()));
+  }
 };
 
 constinit ModuleErrorBridge g_bridge;

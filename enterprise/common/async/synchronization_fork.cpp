@@ -35,7 +35,9 @@ bool SynchronizationFork::Fork(std::unique_ptr<Work>& work) {
   if (service == nullptr) return false;
   auto fork = std::make_shared<ForkJob>(std::move(work));
   fork->self_ = fork;
-  auto execute = [service, &target = *fork->work_](ActionHandler& handler) { return service->Execute(target, handler); };
+  auto execute = [service, &target = *fork->work_](ActionHandler& handler) {
+    return service->Execute(target, handler);
+  };
   ActionRefAdaptor<decltype(execute)> action(execute);
   fork->control_.Perform(action, *fork, nullptr);
   return true;

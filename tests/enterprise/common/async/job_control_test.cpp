@@ -353,7 +353,9 @@ TEST(JobControlConcurrency, HandlerFreesItsJobControl) {
       if (through_cancel) {
         while (!go.load()) std::this_thread::yield();
       }
-      for (int spin = static_cast<int>(random() % 200); spin > 0; --spin) std::atomic_signal_fence(std::memory_order_seq_cst);
+      for (int spin = static_cast<int>(random() % 200); spin > 0; --spin) {
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+      }
       run.handler.load()->Completed(run.job->cancels.load() > 0 ? Cancelled() : Common::Success);
     });
     control->Perform(run.action, handler, nullptr);

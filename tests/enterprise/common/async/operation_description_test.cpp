@@ -28,7 +28,8 @@ class ThrowingDescription final : public Async::OperationDescription {
 };
 
 TEST(TextDescription, DescribesEachKindOfException) {
-  const Async::TextDescription description(kHere, 0x00AB0300, {u"wide error", u"std: {0}", nullptr, nullptr, nullptr, "ascii unknown"});
+  const Async::TextDescription description(kHere, 0x00AB0300,
+                                           {u"wide error", u"std: {0}", nullptr, nullptr, nullptr, "ascii unknown"});
   const Common::Error thrown = description.DescribeException(Failure(0x00AB0001));
   EXPECT_THAT(thrown, HasCode(0x00AB0300));
   EXPECT_THAT(thrown, TextIs("wide error"));
@@ -107,9 +108,10 @@ TEST(OperationExceptionDescription, JobControlDescriptions) {
   const Async::JobControl::FinishExceptionDescription finish;
   const Case cases[] = {
       {"perform", &perform, "Performing an action failed with an error.",
-       "Performing an action failed with the exception \"boom\".", "Performing an action failed with an unknown exception."},
-      {"finish", &finish, "Finishing a run failed with an error.", "Finishing a run failed with the exception \"boom\".",
-       "Finishing a run failed with an unknown exception."},
+       "Performing an action failed with the exception \"boom\".",
+       "Performing an action failed with an unknown exception."},
+      {"finish", &finish, "Finishing a run failed with an error.",
+       "Finishing a run failed with the exception \"boom\".", "Finishing a run failed with an unknown exception."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
