@@ -20,8 +20,10 @@ constexpr uint32_t kMissing = 3900000002;
 constexpr uint32_t kFlaky = 3900000003;
 constexpr uint32_t kLarge = 3900000004;
 constexpr uint32_t kTooLarge = 3900000005;
-constexpr uint32_t kConcurrent = 3900000006;
 constexpr uint32_t kRefreshed = 3900000007;
+// Accounts for the concurrent test: each run takes one that no earlier run has cached.
+constexpr uint32_t kConcurrentFirst = 3900100000;
+constexpr uint32_t kConcurrentCount = 100000;
 
 std::atomic<int> g_lookups{0};
 std::atomic<int> g_flaky_error{0};     // the error the flaky account gives, 0 for none
@@ -38,8 +40,8 @@ int FakeLookup(uid_t uid, passwd* record, char* buffer, size_t size, passwd** re
   if (size < needed) return ERANGE;
   if (uid == kMissing) return 0;
   if (uid == kFlaky && g_flaky_error != 0) return g_flaky_error;
-  if (uid != kAlice && uid != kFlaky && uid != kLarge && uid != kTooLarge && uid != kConcurrent &&
-      uid != kRefreshed) {
+  const bool concurrent = uid >= kConcurrentFirst && uid < kConcurrentFirst + kConcurrentCount;
+  if (uid != kAlice && uid != kFlaky && uid != kLarge && uid != kTooLarge && !concurrent && uid != kRefreshed) {
     return 0;
   }
   const std::string home = uid == kRefreshed ? "/home/v" + std::to_string(g_refreshed_home.load()) : "/home/alice";
@@ -197,13 +199,17 @@ using AccountCacheConcurrency = AccountCacheTest;
 
 TEST_F(AccountCacheConcurrency, CallsForOneAccountMakeOneLookup) {
   constexpr int kThreads = 8;
+  // The cache lives as long as the process, so a repeated run needs an account of its own.
+  static uint32_t runs = 0;
+  ASSERT_LT(runs, kConcurrentCount);
+  const uint32_t uid = kConcurrentFirst + runs++;
   std::vector<std::thread> threads;
   std::atomic<int> wrong{0};
   for (int i = 0; i < kThreads; ++i) {
-    threads.emplace_back([&wrong] {
+    threads.emplace_back([&wrong, uid] {
       for (int round = 0; round < 50; ++round) {
         PasswdEntry entry;
-        if (!GetPasswdEntry(kConcurrent, entry, false) || entry.uid != kConcurrent) ++wrong;
+        if (!GetPasswdEntry(uid, entry, false) || entry.uid != uid) ++wrong;
       }
     });
   }

@@ -60,7 +60,18 @@ bool LiveThreadsReach(size_t count) {
   return true;
 }
 
-TEST(TimeoutConcurrency, DelayZeroFiresOnTheMonitorThread) {
+// A monitor thread that disposed of the last timeout itself ends shortly after the test's last
+// check; the next test starts only once it has, so that thread counts compare like with like.
+class TimeoutConcurrency : public ::testing::Test {
+ protected:
+  void SetUp() override { live_ = PlatformStandin::LiveThreadCount(); }
+  void TearDown() override { EXPECT_TRUE(LiveThreadsReach(live_)); }
+
+ private:
+  size_t live_ = 0;
+};
+
+TEST_F(TimeoutConcurrency, DelayZeroFiresOnTheMonitorThread) {
   Probe probe;
   Timeout timeout(&Record, &probe, 0, false);
   ASSERT_TRUE(probe.fired.try_acquire_for(kLongWait));
@@ -68,7 +79,7 @@ TEST(TimeoutConcurrency, DelayZeroFiresOnTheMonitorThread) {
   EXPECT_NE(probe.thread, Self());
 }
 
-TEST(TimeoutConcurrency, FiresOnceAfterItsDelay) {
+TEST_F(TimeoutConcurrency, FiresOnceAfterItsDelay) {
   Probe probe;
   const auto start = steady_clock::now();
   Timeout timeout(&Record, &probe, 100, false);
@@ -80,7 +91,7 @@ TEST(TimeoutConcurrency, FiresOnceAfterItsDelay) {
   EXPECT_EQ(probe.calls, 1);
 }
 
-TEST(TimeoutConcurrency, StoppedBeforeItsDeadlineNeverFires) {
+TEST_F(TimeoutConcurrency, StoppedBeforeItsDeadlineNeverFires) {
   Probe probe;
   const auto start = steady_clock::now();
   { Timeout timeout(&Record, &probe, 60000, false); }
@@ -90,7 +101,7 @@ TEST(TimeoutConcurrency, StoppedBeforeItsDeadlineNeverFires) {
   EXPECT_EQ(probe.calls, 0);
 }
 
-TEST(TimeoutConcurrency, EarlierDeadlineWakesTheMonitor) {
+TEST_F(TimeoutConcurrency, EarlierDeadlineWakesTheMonitor) {
   Probe late;
   Probe early;
   Timeout late_timeout(&Record, &late, 60000, false);
@@ -118,7 +129,7 @@ uint32_t HoldMonitor(void* context) {
   return 0;
 }
 
-TEST(TimeoutConcurrency, EqualDeadlinesAllFire) {
+TEST_F(TimeoutConcurrency, EqualDeadlinesAllFire) {
   const Detail::MillisecondClock previous = Detail::SetTimeoutClock(&FrozenClock);
   {
     Gate gate;
@@ -151,7 +162,7 @@ uint32_t BlockUntilReleased(void* context) {
   return 0;
 }
 
-TEST(TimeoutConcurrency, DestructionWaitsForARunningCallback) {
+TEST_F(TimeoutConcurrency, DestructionWaitsForARunningCallback) {
   for (bool own_thread : {false, true}) {
     SCOPED_TRACE(own_thread ? "own thread" : "monitor thread");
     Blocking blocking;
@@ -186,7 +197,7 @@ uint32_t DestroyItself(void* context) {
   return 0;
 }
 
-TEST(TimeoutConcurrency, DestructionInsideTheCallbackReturnsAtOnce) {
+TEST_F(TimeoutConcurrency, DestructionInsideTheCallbackReturnsAtOnce) {
   for (bool own_thread : {false, true}) {
     SCOPED_TRACE(own_thread ? "own thread" : "monitor thread");
     const size_t live = PlatformStandin::LiveThreadCount();
@@ -212,7 +223,7 @@ uint32_t SleepAWhile(void* context) {
   return 0;
 }
 
-TEST(TimeoutConcurrency, OwnThreadRunsTheCallbackAndIsWaitedFor) {
+TEST_F(TimeoutConcurrency, OwnThreadRunsTheCallbackAndIsWaitedFor) {
   Probe on_monitor;
   Timeout keep_monitor(&Record, &on_monitor, 0, false);
   ASSERT_TRUE(on_monitor.fired.try_acquire_for(kLongWait));
@@ -230,7 +241,7 @@ TEST(TimeoutConcurrency, OwnThreadRunsTheCallbackAndIsWaitedFor) {
   EXPECT_EQ(PlatformStandin::LiveThreadCount(), live);
 }
 
-TEST(TimeoutConcurrency, MonitorThreadLivesWhileTimeoutsExist) {
+TEST_F(TimeoutConcurrency, MonitorThreadLivesWhileTimeoutsExist) {
   const size_t live = PlatformStandin::LiveThreadCount();
   const size_t created = PlatformStandin::CreatedThreadCount();
   auto first = std::make_unique<Timeout>(&Record, nullptr, 60000, false);
@@ -246,7 +257,7 @@ TEST(TimeoutConcurrency, MonitorThreadLivesWhileTimeoutsExist) {
   EXPECT_EQ(PlatformStandin::LiveThreadCount(), live + 1);
 }
 
-TEST(TimeoutConcurrency, MonitorThreadThatCannotBeMadeIsThrown) {
+TEST_F(TimeoutConcurrency, MonitorThreadThatCannotBeMadeIsThrown) {
   const size_t live = PlatformStandin::LiveThreadCount();
   PlatformStandin::SetThreadCreationFails(true);
   Probe probe;
@@ -259,7 +270,7 @@ TEST(TimeoutConcurrency, MonitorThreadThatCannotBeMadeIsThrown) {
   ASSERT_TRUE(probe.fired.try_acquire_for(kLongWait));
 }
 
-TEST(TimeoutConcurrency, FailedAllocationWhileMakingLeavesNothingBehind) {
+TEST_F(TimeoutConcurrency, FailedAllocationWhileMakingLeavesNothingBehind) {
   const size_t live = PlatformStandin::LiveThreadCount();
   Probe probe;
   std::unique_ptr<Timeout> timeout;
@@ -311,7 +322,7 @@ uint32_t DisarmAllocationFailure(void* context) {
   return 0;
 }
 
-TEST(TimeoutConcurrency, FailedAllocationForAnOwnThreadLeavesNothingRunning) {
+TEST_F(TimeoutConcurrency, FailedAllocationForAnOwnThreadLeavesNothingRunning) {
   const size_t live = PlatformStandin::LiveThreadCount();
   uint64_t fail_at = 1;
   for (;; ++fail_at) {
@@ -329,7 +340,8 @@ TEST(TimeoutConcurrency, FailedAllocationForAnOwnThreadLeavesNothingRunning) {
         ASSERT_TRUE(probe.fired.try_acquire_for(kLongWait));
       }
     }
-    EXPECT_EQ(PlatformStandin::LiveThreadCount(), live);
+    // The own thread has been joined; the monitor may have disposed of the last timeout itself.
+    EXPECT_TRUE(LiveThreadsReach(live));
     if (!failure.failed) break;
     EXPECT_EQ(probe.calls, 0);
   }
@@ -361,7 +373,7 @@ class ErrorSink : public TraceLogic {
   std::vector<Error> errors_;
 };
 
-TEST(TimeoutConcurrency, OwnThreadThatCannotBeMadeIsTracedAndTheMonitorGoesOn) {
+TEST_F(TimeoutConcurrency, OwnThreadThatCannotBeMadeIsTracedAndTheMonitorGoesOn) {
   ErrorSink sink;
   AddTraceLogic(&sink);
   {
@@ -404,7 +416,7 @@ uint32_t DestroyTheTarget(void* context) {
   return 0;
 }
 
-TEST(TimeoutConcurrency, CallbackThatThrowsIsTracedAndTheMonitorGoesOn) {
+TEST_F(TimeoutConcurrency, CallbackThatThrowsIsTracedAndTheMonitorGoesOn) {
   ErrorSink sink;
   AddTraceLogic(&sink);
   {
@@ -425,7 +437,7 @@ TEST(TimeoutConcurrency, CallbackThatThrowsIsTracedAndTheMonitorGoesOn) {
   RemoveTraceLogic(&sink);
 }
 
-TEST(TimeoutConcurrency, ManyThreadsArmingAndDestroying) {
+TEST_F(TimeoutConcurrency, ManyThreadsArmingAndDestroying) {
   const size_t live = PlatformStandin::LiveThreadCount();
   constexpr int kThreads = 8;
   constexpr int kRounds = 150;
