@@ -40,6 +40,8 @@ std::string ReadOwnExecutableLink() {
 }
 
 void RemoveLastComponent(std::string& base) {
+  // Trailing separators belong to the last component: "/a/" goes up to "/".
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
   const size_t slash = base.rfind('/');
   if (slash == std::string::npos || slash == 0) {
     base = "/";

@@ -14,9 +14,9 @@
 #include <mutex>
 #include <new>
 
+#include "core/common/diagnostics.h"
 #include "core/common/file_object.h"
 #include "core/common/localized_text.h"
-#include "core/common/normalize_path.h"
 #include "core/common/safe_assert.h"
 #include "core/common/safe_close.h"
 #include "core/file/name_encoding.h"
@@ -69,7 +69,7 @@ std::string posix_dir::MakeEntryPath(const char16_t* name) {
   // An unconvertible name must not stand for the directory itself.
   if (local.empty() && name != nullptr && name[0] != 0) return std::string();
   std::string path = path_;
-  Common::NormalizePath(path, local.c_str());
+  Common::NormalizePath(path, local);
   return path;
 }
 

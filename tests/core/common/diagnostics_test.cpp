@@ -38,6 +38,10 @@ constexpr NormalizeCase kNormalizeCases[] = {
     {"a", "..", "/"},
     {"a/b", "..", "a"},
     {"/usr/", "x", "/usr/x"},
+    {"/a/", "..", "/"},
+    {"/a/b//", "..", "/a"},
+    {"/usr", "/etc//x", "/etc/x"},
+    {"/a", "", "/a"},
 };
 
 TEST(NormalizePath, AppliesThePathToTheBase) {
