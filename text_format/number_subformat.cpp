@@ -16,6 +16,9 @@ namespace TextFormat {
 namespace {
 
 constexpr char16_t kQuote = u'\uF800';
+// The longest pattern handed to ICU: its decimal format reads a pattern's literal text in time
+// that grows with the square of its length, and no real number pattern comes near this.
+constexpr size_t kMaxPatternLength = 256;
 
 void Report(int line) { Common::SafeAssert("false", __FILE__, line); }
 
@@ -74,6 +77,10 @@ Common::String FormatWithPattern(const Argument& argument, const Common::String&
   icu::UnicodeString icu_pattern;
   for (const char16_t unit : pattern) {
     if (unit != kQuote) icu_pattern.append(unit);
+  }
+  if (static_cast<size_t>(icu_pattern.length()) > kMaxPatternLength) {
+    Report(__LINE__);
+    return PlainText(argument);
   }
   UErrorCode status = U_ZERO_ERROR;
   icu::DecimalFormat format(icu_pattern, status);

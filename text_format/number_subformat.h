@@ -11,7 +11,7 @@ namespace TextFormat {
 // (quote characters left out), "hex" in upper-case hexadecimal (not for a double), "simple" in
 // plain digits (a double with nine fraction digits), anything else in the default locale's
 // number format. Other kinds write nothing. What cannot be done is reported; an unusable
-// pattern then gives the plain digits.
+// pattern, or one longer than 256 units, then gives the plain digits.
 class NumberSubformat final : public Subformat {
  public:
   void Format(Common::String& output, const Argument& argument, const ArgumentFields& fields) override;

@@ -11,6 +11,17 @@ namespace {
 
 using NumberSubformatTest = FormatCaseTest;
 
+TEST_F(NumberSubformatTest, IntegerPatternLengthHasALimit) {
+  // 256 units go to ICU; one more gives the plain digits after a report.
+  const Common::String longest = u"{0,number,integer,\uF800'" + Common::String(253, u'x') + u"'0\uF800}";
+  const Common::String longer = u"{0,number,integer,\uF800'" + Common::String(254, u'x') + u"'0\uF800}";
+  const Common::String longest_text = Common::String(253, u'x') + u"5";
+  EXPECT_FORMAT_CASES(RunFormatCases("en_US", {
+                                                  {"longest", longest, {I(5)}, longest_text, 0},
+                                                  {"longer", longer, {I(5)}, u"5", 1},
+                                              }));
+}
+
 TEST_F(NumberSubformatTest, StylesInBothLocales) {
   EXPECT_FORMAT_CASES(
       RunFormatCases("en_US",
