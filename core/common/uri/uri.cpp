@@ -74,6 +74,37 @@ Common::String WidenText(const std::string& bytes) {
   return text;
 }
 
+// True when the scanner would take four dotted octets from the start of `host` as an address
+// and leave the rest of it unread: each octet is the longest run of at most three digits and
+// must stay below 256, else the host is read as a name.
+bool ReadsAsAddressPrefix(const Common::String& host) {
+  size_t at = 0;
+  for (int octet = 0; octet < 4; ++octet) {
+    if (octet > 0) {
+      if (at >= host.size() || host[at] != u'.') return false;
+      ++at;
+    }
+    uint32_t value = 0;
+    size_t digits = 0;
+    while (digits < 3 && at < host.size() && host[at] >= u'0' && host[at] <= u'9') {
+      value = value * 10 + (host[at] - u'0');
+      ++digits;
+      ++at;
+    }
+    if (digits == 0 || value >= 256) return false;
+  }
+  return at < host.size();
+}
+
+// The written host. One that would read back as an address followed by more text gets its
+// first digit escaped, so that it reads back as the name it is.
+Common::String WriteHost(const Common::String& host) {
+  Common::String written = UriUtils::EncodeSymbols(host, 56);
+  if (!ReadsAsAddressPrefix(written)) return written;
+  const char16_t escape[] = {u'%', u'3', written[0], 0};
+  return escape + written.substr(1);
+}
+
 class LockHolder {
  public:
   explicit LockHolder(Common::Mutex& lock) : lock_(lock) { lock_.Lock(); }
@@ -126,7 +157,7 @@ Common::String UnparseUri(const Common::String& scheme, const Common::String& us
       text.append(UriUtils::EncodeSymbols(user, 56));
       text.push_back(u'@');
     }
-    text.append(UriUtils::EncodeSymbols(host, 56));
+    text.append(WriteHost(host));
     if (port != -1) {
       char16_t digits[12];
       const size_t count = Common::FormatDecimal(digits, static_cast<uint32_t>(port), 0);

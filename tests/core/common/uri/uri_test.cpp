@@ -76,6 +76,26 @@ TEST(Uri, WritesTheUserWithoutThePassword) {
   EXPECT_EQ(UnparseUri(u"s", u"", u"h", INT32_MIN, u"", u"", u""), u"s://h:2147483648");
 }
 
+TEST(Uri, HostThatWouldReadAsAnAddressPrefixIsWrittenReadably) {
+  const std::pair<std::u16string, std::u16string> cases[] = {
+      {u"60.0.0.0.1", u"ab://%360.0.0.0.1"},
+      {u"1.2.3.4x", u"ab://%31.2.3.4x"},
+      {u"1.2.3.4", u"ab://1.2.3.4"},          // the whole host is the address
+      {u"1.2.3.45", u"ab://1.2.3.45"},
+      {u"1.2.3.4567", u"ab://1.2.3.4567"},    // '456' is no octet: read as a name
+      {u"256.1.1.1.1", u"ab://256.1.1.1.1"},
+      {u"1.2.3", u"ab://1.2.3"},
+  };
+  for (const auto& [host, written] : cases) {
+    SCOPED_TRACE(ConvertToUtf8(host));
+    EXPECT_EQ(UnparseUri(u"ab", u"", host, -1, u"", u"", u""), written);
+    EXPECT_EQ(Uri(written).GetHost(), host);
+  }
+  Uri uri(u"ab://60.%30.0.0.1");
+  EXPECT_EQ(uri.GetHost(), u"60.0.0.0.1");
+  EXPECT_EQ(uri.ToString(), u"ab://%360.0.0.0.1");
+}
+
 struct ErrorCase {
   std::u16string text;
   uint32_t code;
