@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -30,6 +31,7 @@ class PosixDir : public ::testing::Test {
   void SetUp() override {
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     folder_ = TestSupport::ScratchPath("posix_dir_" + name);
+    std::filesystem::remove_all(folder_);  // left by an earlier repetition in this process
     ASSERT_EQ(mkdir(folder_.c_str(), 0755), 0);
     dir_ = std::make_unique<posix_dir>(folder_);
   }
