@@ -43,6 +43,14 @@ const std::string& ScratchDir() {
 
 std::string ScratchPath(const std::string& name) { return ScratchDir() + "/" + name; }
 
+std::string FreshScratchFolder(const std::string& name) {
+  const std::string path = ScratchPath(name);
+  std::error_code failed;
+  std::filesystem::remove_all(path, failed);
+  if (!std::filesystem::create_directory(path, failed) || failed) return {};
+  return path;
+}
+
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return {};

@@ -12,6 +12,10 @@ const std::string& ScratchDir();
 // `name` inside ScratchDir().
 std::string ScratchPath(const std::string& name);
 
+// `name` inside ScratchDir() as a new empty folder (what an earlier run in this process left
+// there is removed first); empty when it cannot be made.
+std::string FreshScratchFolder(const std::string& name);
+
 // The whole file, or the empty string when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 

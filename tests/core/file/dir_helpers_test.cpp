@@ -17,9 +17,7 @@ namespace {
 using TestSupport::HasCode;
 
 std::string Folder(const std::string& name) {
-  const std::string path = TestSupport::ScratchPath("helpers_" + name);
-  mkdir(path.c_str(), 0755);
-  return path;
+  return TestSupport::FreshScratchFolder("helpers_" + name);
 }
 
 bool IsDirectory(const std::string& path) {

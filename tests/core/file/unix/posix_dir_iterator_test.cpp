@@ -21,8 +21,8 @@ class PosixDirIterator : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    folder_ = TestSupport::ScratchPath("iterator_" + name);
-    ASSERT_EQ(mkdir(folder_.c_str(), 0755), 0);
+    folder_ = TestSupport::FreshScratchFolder("iterator_" + name);
+    ASSERT_FALSE(folder_.empty());
     dir_ = std::make_unique<posix_dir>(folder_);
   }
   std::string PathOf(const std::string& name) const { return folder_ + "/" + name; }

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -30,9 +29,8 @@ class PosixDir : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    folder_ = TestSupport::ScratchPath("posix_dir_" + name);
-    std::filesystem::remove_all(folder_);  // left by an earlier repetition in this process
-    ASSERT_EQ(mkdir(folder_.c_str(), 0755), 0);
+    folder_ = TestSupport::FreshScratchFolder("posix_dir_" + name);
+    ASSERT_FALSE(folder_.empty());
     dir_ = std::make_unique<posix_dir>(folder_);
   }
   std::string PathOf(const std::string& name) const { return folder_ + "/" + name; }
@@ -374,8 +372,8 @@ TEST_F(PosixDir, OpensThroughIteratorsAndIdentifiers) {
 TEST(PosixDirConcurrency, FirstOpensAgreeOnTheWorkingDirectoryAndWriteSafely) {
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-  const std::string folder = TestSupport::ScratchPath("posix_dir_concurrency");
-  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::string folder = TestSupport::FreshScratchFolder("posix_dir_concurrency");
+  ASSERT_FALSE(folder.empty());
   constexpr int kThreads = 8;
   std::vector<std::string> seen(kThreads);
   std::vector<int> written(kThreads, 0);
