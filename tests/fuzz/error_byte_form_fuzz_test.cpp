@@ -1,7 +1,6 @@
 // Replays the error byte-form fuzz target's seed corpus and every input that made it fail.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,19 +9,15 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr const char* kCorpus = "fuzz/corpus/error_byte_form";
 constexpr const char* kFailedInputs = "tests/data/error_byte_form";
 
 TEST(ErrorByteFormFuzz, SeedsAreByteFormsTheWriterMakes) {
-  const fs::path root = TestSupport::FindSourceRoot(kCorpus);
-  ASSERT_FALSE(root.empty()) << "no " << kCorpus << " above the working directory";
-  const std::vector<fs::path> seeds = TestSupport::RegularFilesIn(root / kCorpus);
-  ASSERT_FALSE(seeds.empty());
-  for (const fs::path& seed : seeds) {
-    SCOPED_TRACE(seed.filename().string());
-    const std::vector<uint8_t> bytes = TestSupport::FileBytes(seed);
+  const std::vector<TestSupport::FuzzInput> seeds = TestSupport::ReadFuzzInputs(kCorpus);
+  ASSERT_FALSE(seeds.empty()) << "no " << kCorpus << " above the working directory";
+  for (const TestSupport::FuzzInput& seed : seeds) {
+    SCOPED_TRACE(seed.name);
+    const std::vector<uint8_t>& bytes = seed.bytes;
     std::string why;
     EXPECT_TRUE(ErrorByteFormFuzz::ReadWriteReadAgrees(bytes.data(), static_cast<uint32_t>(bytes.size()), why))
         << why;
@@ -34,15 +29,13 @@ TEST(ErrorByteFormFuzz, SeedsAreByteFormsTheWriterMakes) {
 }
 
 TEST(ErrorByteFormFuzz, InputsThatFailedOnceNowPass) {
-  const fs::path root = TestSupport::FindSourceRoot(kCorpus);
-  ASSERT_FALSE(root.empty()) << "no " << kCorpus << " above the working directory";
-  const std::vector<fs::path> inputs = TestSupport::RegularFilesIn(root / kFailedInputs);
-  ASSERT_FALSE(inputs.empty());
-  for (const fs::path& input : inputs) {
-    SCOPED_TRACE(input.filename().string());
-    const std::vector<uint8_t> bytes = TestSupport::FileBytes(input);
+  const std::vector<TestSupport::FuzzInput> inputs = TestSupport::ReadFuzzInputs(kFailedInputs);
+  ASSERT_FALSE(inputs.empty()) << "no " << kFailedInputs << " above the working directory";
+  for (const TestSupport::FuzzInput& input : inputs) {
+    SCOPED_TRACE(input.name);
     std::string why;
-    EXPECT_TRUE(ErrorByteFormFuzz::ReadWriteReadAgrees(bytes.data(), static_cast<uint32_t>(bytes.size()), why))
+    EXPECT_TRUE(ErrorByteFormFuzz::ReadWriteReadAgrees(input.bytes.data(), static_cast<uint32_t>(input.bytes.size()),
+                                                       why))
         << why;
   }
 }

@@ -2,7 +2,6 @@
 // fail.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,44 +13,36 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr const char* kCorpus = "fuzz/corpus/lyx_deserializer";
 constexpr const char* kFailedInputs = "tests/data/lyx_deserializer";
 
 TEST(LyxDeserializerFuzz, SeedsAreRecordsTheSerializerWrote) {
-  const fs::path root = TestSupport::FindSourceRoot(kCorpus);
-  ASSERT_FALSE(root.empty()) << "no " << kCorpus << " above the working directory";
-  const std::vector<fs::path> seeds = TestSupport::RegularFilesIn(root / kCorpus);
-  ASSERT_FALSE(seeds.empty());
-  for (const fs::path& seed : seeds) {
-    SCOPED_TRACE(seed.filename().string());
-    const std::vector<uint8_t> bytes = TestSupport::FileBytes(seed);
+  const std::vector<TestSupport::FuzzInput> seeds = TestSupport::ReadFuzzInputs(kCorpus);
+  ASSERT_FALSE(seeds.empty()) << "no " << kCorpus << " above the working directory";
+  for (const TestSupport::FuzzInput& seed : seeds) {
+    SCOPED_TRACE(seed.name);
     std::string why;
-    EXPECT_TRUE(LyxDeserializerFuzz::ReadWriteReadAgrees(bytes.data(), bytes.size(), why)) << why;
+    EXPECT_TRUE(LyxDeserializerFuzz::ReadWriteReadAgrees(seed.bytes.data(), seed.bytes.size(), why)) << why;
     // A seed is the byte form of a written record: reading and writing it gives it back.
     const std::unique_ptr<Lyx::Construction::Unit> unit =
-        Lyx::Util::UnitFromBinary(bytes, Lyx::GetDefaultUnitFactory());
+        Lyx::Util::UnitFromBinary(seed.bytes, Lyx::GetDefaultUnitFactory());
     ASSERT_NE(unit, nullptr);
     LyxDeserializerFuzz::Sample sample;
     LyxDeserializerFuzz::UnitToSample(unit.get(), sample);
     const std::unique_ptr<Lyx::Construction::Unit> written = LyxDeserializerFuzz::SampleToUnit(sample);
     Lyx::ByteArray form;
     Lyx::Util::UnitToBinary(*written, form);
-    EXPECT_EQ(form, bytes);
+    EXPECT_EQ(form, seed.bytes);
   }
 }
 
 TEST(LyxDeserializerFuzz, InputsThatFailedOnceNowPass) {
-  const fs::path root = TestSupport::FindSourceRoot(kCorpus);
-  ASSERT_FALSE(root.empty()) << "no " << kCorpus << " above the working directory";
-  const std::vector<fs::path> inputs = TestSupport::RegularFilesIn(root / kFailedInputs);
+  const std::vector<TestSupport::FuzzInput> inputs = TestSupport::ReadFuzzInputs(kFailedInputs);
   if (inputs.empty()) GTEST_SKIP() << "no failed inputs kept in " << kFailedInputs;
-  for (const fs::path& input : inputs) {
-    SCOPED_TRACE(input.filename().string());
-    const std::vector<uint8_t> bytes = TestSupport::FileBytes(input);
+  for (const TestSupport::FuzzInput& input : inputs) {
+    SCOPED_TRACE(input.name);
     std::string why;
-    EXPECT_TRUE(LyxDeserializerFuzz::ReadWriteReadAgrees(bytes.data(), bytes.size(), why)) << why;
+    EXPECT_TRUE(LyxDeserializerFuzz::ReadWriteReadAgrees(input.bytes.data(), input.bytes.size(), why)) << why;
   }
 }
 

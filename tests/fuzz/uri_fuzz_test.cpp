@@ -1,7 +1,6 @@
 // Replays the URI fuzz target's seed corpus and every input that made it fail.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,34 +9,27 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr const char* kCorpus = "fuzz/corpus/uri";
 constexpr const char* kFailedInputs = "tests/data/uri";
 
-void ReplayAll(const fs::path& dir, bool must_exist) {
-  const std::vector<fs::path> inputs = TestSupport::RegularFilesIn(dir);
-  if (must_exist) {
-    ASSERT_FALSE(inputs.empty()) << "no inputs in " << dir;
-  }
-  for (const fs::path& input : inputs) {
-    SCOPED_TRACE(input.filename().string());
-    const std::vector<uint8_t> bytes = TestSupport::FileBytes(input);
+void ReplayAll(const std::vector<TestSupport::FuzzInput>& inputs) {
+  for (const TestSupport::FuzzInput& input : inputs) {
+    SCOPED_TRACE(input.name);
     std::string why;
-    EXPECT_TRUE(UriFuzz::ReadWriteReadAgrees(bytes.data(), bytes.size(), why)) << why;
+    EXPECT_TRUE(UriFuzz::ReadWriteReadAgrees(input.bytes.data(), input.bytes.size(), why)) << why;
   }
 }
 
 TEST(UriFuzz, SeedsSettleAfterOneRound) {
-  const fs::path root = TestSupport::FindSourceRoot(kCorpus);
-  ASSERT_FALSE(root.empty()) << "no " << kCorpus << " above the working directory";
-  ReplayAll(root / kCorpus, true);
+  const std::vector<TestSupport::FuzzInput> seeds = TestSupport::ReadFuzzInputs(kCorpus);
+  ASSERT_FALSE(seeds.empty()) << "no " << kCorpus << " above the working directory";
+  ReplayAll(seeds);
 }
 
 TEST(UriFuzz, InputsThatFailedOnceNowPass) {
-  const fs::path root = TestSupport::FindSourceRoot(kCorpus);
-  ASSERT_FALSE(root.empty()) << "no " << kCorpus << " above the working directory";
-  ReplayAll(root / kFailedInputs, false);
+  const std::vector<TestSupport::FuzzInput> inputs = TestSupport::ReadFuzzInputs(kFailedInputs);
+  ASSERT_FALSE(inputs.empty()) << "no " << kFailedInputs << " above the working directory";
+  ReplayAll(inputs);
 }
 
 }  // namespace

@@ -34,4 +34,12 @@ std::vector<uint8_t> FileBytes(const fs::path& file) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::vector<FuzzInput> ReadFuzzInputs(const char* dir) {
+  std::vector<FuzzInput> inputs;
+  const fs::path root = FindSourceRoot(dir);
+  if (root.empty()) return inputs;
+  for (const fs::path& file : RegularFilesIn(root / dir)) inputs.push_back({file.filename().string(), FileBytes(file)});
+  return inputs;
+}
+
 }  // namespace TestSupport

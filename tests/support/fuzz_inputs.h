@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace TestSupport {
@@ -15,5 +16,15 @@ std::vector<std::filesystem::path> RegularFilesIn(const std::filesystem::path& d
 
 // The whole file as bytes; empty when it cannot be read.
 std::vector<uint8_t> FileBytes(const std::filesystem::path& file);
+
+// A checked-in fuzz input: the file's name and its bytes.
+struct FuzzInput {
+  std::string name;
+  std::vector<uint8_t> bytes;
+};
+
+// Every regular file directly in `dir` (a path relative to the project root, found as by
+// FindSourceRoot); none when the folder is not there.
+std::vector<FuzzInput> ReadFuzzInputs(const char* dir);
 
 }  // namespace TestSupport
