@@ -20,27 +20,27 @@
 #include "enterprise/common/lyx/unit_factory.h"
 #include "enterprise/common/lyx/unit_printing.h"
 #include "enterprise/common/strings/utf8.h"
+#include "tests/enterprise/common/lyx/unit_maker.h"
 
 namespace SerializeTest {
 
-using UnitPtr = std::unique_ptr<Lyx::Construction::Unit>;
+using LyxTest::UnitPtr;
 
-inline const Lyx::Construction::UnitFactory& Factory() { return Lyx::GetDefaultUnitFactory(); }
-
-inline UnitPtr Nil() { return Factory().CreateNil(); }
-inline UnitPtr Bool(bool v) { return Factory().CreateBoolean(v); }
-inline UnitPtr Byte(unsigned char v) { return Factory().CreateByte(v); }
-inline UnitPtr Word(unsigned short v) { return Factory().CreateWord(v); }
-inline UnitPtr SWord(short v) { return Factory().CreateSWord(v); }
-inline UnitPtr DWord(unsigned int v) { return Factory().CreateDWord(v); }
-inline UnitPtr SDWord(int v) { return Factory().CreateSDWord(v); }
-inline UnitPtr QWord(unsigned long long v) { return Factory().CreateQWord(v); }
-inline UnitPtr SQWord(long long v) { return Factory().CreateSQWord(v); }
-inline UnitPtr Double(double v) { return Factory().CreateDouble(v); }
-inline UnitPtr Str(const char16_t* v) { return Factory().CreateString(Common::String(v)); }
-inline UnitPtr Blob(Lyx::ByteArray v) { return Factory().CreateBlob(v); }
-inline UnitPtr Guid(const Common::Guid& v) { return Factory().CreateGuid(v); }
-inline UnitPtr Err(const Common::Error& v) { return Factory().CreateError(v); }
+using LyxTest::Blob;
+using LyxTest::Bool;
+using LyxTest::Byte;
+using LyxTest::Double;
+using LyxTest::DWord;
+using LyxTest::Err;
+using LyxTest::Factory;
+using LyxTest::Guid;
+using LyxTest::Nil;
+using LyxTest::QWord;
+using LyxTest::SDWord;
+using LyxTest::SQWord;
+using LyxTest::Str;
+using LyxTest::SWord;
+using LyxTest::Word;
 
 // `unit` with one more trait.
 inline UnitPtr With(UnitPtr unit, const char* name, UnitPtr value) {
