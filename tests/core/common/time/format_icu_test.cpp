@@ -9,13 +9,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/common/time/time_format.h"
 #include "enterprise/common/strings/utf8.h"
+#include "tests/support/icu_defaults.h"
 
 namespace Common {
 namespace {
@@ -24,24 +24,7 @@ namespace {
 // back afterwards.
 class TimeFormatIcuTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    saved_locale_ = icu::Locale::getDefault();
-    saved_zone_.reset(icu::TimeZone::createDefault());
-    if (const char* tz = std::getenv("TZ")) saved_tz_ = tz;
-    SetDefaults("en_US", "Europe/Berlin");
-  }
-  void TearDown() override {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale::setDefault(saved_locale_, status);
-    icu::TimeZone::adoptDefault(saved_zone_.release());
-    if (saved_tz_) {
-      setenv("TZ", saved_tz_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 
   static void SetDefaults(const char* locale, const char* zone) {
     UErrorCode status = U_ZERO_ERROR;
@@ -53,9 +36,7 @@ class TimeFormatIcuTest : public ::testing::Test {
   }
 
  private:
-  icu::Locale saved_locale_;
-  std::unique_ptr<icu::TimeZone> saved_zone_;
-  std::optional<std::string> saved_tz_;
+  TestSupport::ScopedIcuDefaults defaults_{"en_US", "Europe/Berlin"};
 };
 
 String FormatWith(int32_t style, int32_t kind, const DateTime& value) {
