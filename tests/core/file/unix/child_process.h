@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <string>
 #include <thread>
 
 namespace FileTests {
@@ -84,5 +86,22 @@ class ChildProcess {
   int from_child_ = -1;
   bool waited_ = false;
 };
+
+// A child that holds a lock of `type` (F_RDLCK or F_WRLCK) on the whole file at `path` until
+// the parent sends a byte; null when it could not be started or could not take the lock.
+inline std::unique_ptr<ChildProcess> HoldWholeFileLock(const std::string& path, short type) {
+  auto child = std::make_unique<ChildProcess>([path, type](int from_parent, int to_parent) {
+    const int fd = open(path.c_str(), type == F_RDLCK ? O_RDONLY : O_RDWR);
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    if (fd < 0 || fcntl(fd, F_SETLK, &lock) != 0) return 20;
+    ChildProcess::SendFrom(to_parent);
+    ChildProcess::ReceiveAt(from_parent);
+    return 0;
+  });
+  if (!child->Started() || !child->Receive()) return nullptr;
+  return child;
+}
 
 }  // namespace FileTests

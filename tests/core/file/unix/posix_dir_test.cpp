@@ -184,25 +184,9 @@ TEST_F(PosixDir, CreateUsesTheRightsAndEmptiesAFile) {
   EXPECT_TRUE(flags & FD_CLOEXEC);
 }
 
-// A child that holds a shared lock on the whole file until the parent says so.
-std::unique_ptr<ChildProcess> HoldLock(const std::string& path) {
-  auto child = std::make_unique<ChildProcess>([path](int from_parent, int to_parent) {
-    const int fd = open(path.c_str(), O_RDONLY);
-    struct flock lock {};
-    lock.l_type = F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    if (fd < 0 || fcntl(fd, F_SETLK, &lock) != 0) return 20;
-    ChildProcess::SendFrom(to_parent);
-    ChildProcess::ReceiveAt(from_parent);
-    return 0;
-  });
-  if (!child->Started() || !child->Receive()) return nullptr;
-  return child;
-}
-
 TEST_F(PosixDir, WholeFileLockOfAnotherProcessDeniesTheOpen) {
   ASSERT_TRUE(TestSupport::WriteWholeFile(PathOf("f"), "keep"));
-  std::unique_ptr<ChildProcess> holder = HoldLock(PathOf("f"));
+  std::unique_ptr<ChildProcess> holder = FileTests::HoldWholeFileLock(PathOf("f"), F_RDLCK);
   ASSERT_NE(holder, nullptr);
 
   EXPECT_EQ(dir_->OpenFileForWriting(u"f", false), nullptr);

@@ -134,25 +134,9 @@ TEST_F(PosixFile, WholeFileLockMakesByteRangeOperationsDoNothing) {
   EXPECT_TRUE(file->error.IsSuccess());
 }
 
-// A child that holds an exclusive lock on the whole file until the parent says so.
-std::unique_ptr<ChildProcess> HoldLock(const std::string& path) {
-  auto child = std::make_unique<ChildProcess>([path](int from_parent, int to_parent) {
-    const int fd = open(path.c_str(), O_RDWR);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    if (fd < 0 || fcntl(fd, F_SETLK, &lock) != 0) return 20;
-    ChildProcess::SendFrom(to_parent);
-    ChildProcess::ReceiveAt(from_parent);
-    return 0;
-  });
-  if (!child->Started() || !child->Receive()) return nullptr;
-  return child;
-}
-
 TEST_F(PosixFile, ByteRangeLocksMeetAnotherProcess) {
   ASSERT_TRUE(TestSupport::WriteWholeFile(PathOf("f"), "abc"));
-  std::unique_ptr<ChildProcess> holder = HoldLock(PathOf("f"));
+  std::unique_ptr<ChildProcess> holder = FileTests::HoldWholeFileLock(PathOf("f"), F_WRLCK);
   ASSERT_NE(holder, nullptr);
 
   std::unique_ptr<rio_file> file(dir_->OpenFileForUpdate(u"f", true));
