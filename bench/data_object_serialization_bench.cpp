@@ -43,18 +43,6 @@ const MetaInfo& TypeInfo(const char* name) {
   return options;
 }
 
-const char* ItemKindName(ItemKind kind) {
-  switch (kind) {
-    case ItemKind::kFile:
-      return "File";
-    case ItemKind::kFolder:
-      return "Folder";
-    case ItemKind::kVolume:
-      return "Volume";
-  }
-  return "File";
-}
-
 void WriteEnum(Serializer& s, const char* field, const char* type, const char* name) {
   Serialization::ObjectScope object(s, Key(field, false));
   s.Write(Key(type, false), std::string(name));
@@ -183,7 +171,7 @@ void ReadItem(Deserializer& d, Item& item) {
   Field([&] { d.Read(Key("Weight", false), item.Weight); });
   Field([&] {
     const std::string kind = ReadEnum(d, "Kind", "ItemKind");
-    item.Kind = kind == "Folder" ? ItemKind::kFolder : kind == "Volume" ? ItemKind::kVolume : ItemKind::kFile;
+    item.Kind = ItemKindFrom(kind);
   });
   Field([&] {
     Serialization::DeserializationScope field(d, Key("Options", false));

@@ -43,24 +43,6 @@ Common::Guid GuidFrom(const std::string& text) {
   return Common::Guid::FromBytes(bytes);
 }
 
-const char* KindName(ItemKind kind) {
-  switch (kind) {
-    case ItemKind::kFile:
-      return "File";
-    case ItemKind::kFolder:
-      return "Folder";
-    case ItemKind::kVolume:
-      return "Volume";
-  }
-  return "File";
-}
-
-ItemKind KindFrom(const std::string& name) {
-  if (name == "Folder") return ItemKind::kFolder;
-  if (name == "Volume") return ItemKind::kVolume;
-  return ItemKind::kFile;
-}
-
 }  // namespace
 
 const Plan& SamplePlan() {
@@ -126,7 +108,7 @@ void ToJson(const Plan& plan, nlohmann::json& json) {
     entry["Size"] = item.Size;
     entry["Modified"] = item.Modified;
     entry["Weight"] = item.Weight;
-    entry["Kind"] = KindName(item.Kind);
+    entry["Kind"] = ItemKindName(item.Kind);
     if (item.Options) {
       nlohmann::json& options = entry["Options"];
       options["Level"] = item.Options->Level;
@@ -161,7 +143,7 @@ void FromJson(const nlohmann::json& json, Plan& plan) {
     item.Size = entry.at("Size").get<uint64_t>();
     item.Modified = entry.at("Modified").get<int64_t>();
     item.Weight = entry.at("Weight").get<double>();
-    item.Kind = KindFrom(entry.at("Kind").get_ref<const std::string&>());
+    item.Kind = ItemKindFrom(entry.at("Kind").get_ref<const std::string&>());
     if (const auto options = entry.find("Options"); options != entry.end()) {
       ItemOptions& o = item.Options.emplace();
       o.Level = options->at("Level").get<uint32_t>();

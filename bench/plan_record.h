@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -14,6 +15,26 @@
 namespace Bench::PlanRecord {
 
 enum class ItemKind : uint32_t { kFile = 0, kFolder = 1, kVolume = 2 };
+
+// The enum names both serializations write.
+inline const char* ItemKindName(ItemKind kind) {
+  switch (kind) {
+    case ItemKind::kFile:
+      return "File";
+    case ItemKind::kFolder:
+      return "Folder";
+    case ItemKind::kVolume:
+      return "Volume";
+  }
+  return "File";
+}
+
+// The kind named `name`; kFile for any other text.
+inline ItemKind ItemKindFrom(std::string_view name) {
+  if (name == "Folder") return ItemKind::kFolder;
+  if (name == "Volume") return ItemKind::kVolume;
+  return ItemKind::kFile;
+}
 enum class ScheduleKind : uint32_t { kDaily = 0, kWeekly = 1 };
 
 // Module 57.
