@@ -1,0 +1,219 @@
+// The merge of arrays element-wise and of composites property-wise.
+#include "enterprise/common/lyx/detail/merge_steps.h"
+
+#include <utility>
+
+#include "enterprise/common/lyx/arithmetic.h"
+#include "enterprise/common/lyx/array_utilities.h"
+#include "enterprise/common/lyx/array_value.h"
+#include "enterprise/common/lyx/array_value_holder.h"
+#include "enterprise/common/lyx/composite_value.h"
+#include "enterprise/common/lyx/detail/composite_cast.h"
+#include "enterprise/common/lyx/detail/diff_markers.h"
+#include "enterprise/common/lyx/item_processor.h"
+#include "enterprise/common/lyx/kind_checks.h"
+#include "enterprise/common/lyx/property.h"
+#include "enterprise/common/lyx/property_utilities.h"
+#include "enterprise/common/lyx/sieve_traits.h"
+#include "enterprise/common/lyx/static_name.h"
+#include "enterprise/common/lyx/trait_utilities.h"
+#include "enterprise/common/lyx/unit.h"
+#include "enterprise/common/lyx/unit_factory.h"
+#include "enterprise/common/lyx/view_object_ref.h"
+
+namespace Lyx::Util::Detail {
+namespace {
+
+using UnitPtr = std::unique_ptr<Construction::Unit>;
+using ::Lyx::Detail::kAddedName;
+using ::Lyx::Detail::kAddOrUpdateName;
+using ::Lyx::Detail::kBitwiseAndStateName;
+using ::Lyx::Detail::kBitwiseOrStateName;
+using ::Lyx::Detail::kDecrementStateName;
+using ::Lyx::Detail::kIncrementStateName;
+using ::Lyx::Detail::kRemovedName;
+using ::Lyx::Detail::kStateDeclarationName;
+
+// A whole copy of the unit without its own traits of one name.
+UnitPtr CopyWithout(const View::Unit& unit, const StaticName& name, const Construction::UnitFactory& factory) {
+  const View::ExcludeTraitUnit view(unit, name);
+  return CopyWhole(view, factory);
+}
+
+// First pass over the diff's elements: "Removed" ones (without the marker) to the removed list,
+// "Added" ones (without the marker) to the result; the rest are ignored.
+class DiffArrayProcessor final : public ItemProcessor<const View::Unit> {
+ public:
+  DiffArrayProcessor(Construction::ArrayValue& result, const Construction::UnitFactory& factory,
+                     ArrayValueHolder& removed)
+      : result_(result), factory_(factory), removed_(removed) {}
+
+  bool Process(const View::Unit& element) override {
+    if (HasTrait(element, kRemovedName)) {
+      removed_.PushBack(CopyWithout(element, kRemovedName, factory_));
+    } else if (HasTrait(element, kAddedName)) {
+      result_.PushBack(CopyWithout(element, kAddedName, factory_));
+    }
+    return false;
+  }
+
+ private:
+  Construction::ArrayValue& result_;
+  const Construction::UnitFactory& factory_;
+  ArrayValueHolder& removed_;
+};
+
+// Second pass over the target's elements: copies each one whose value no removed element has.
+class ResultBuilder final : public ItemProcessor<const View::Unit> {
+ public:
+  ResultBuilder(const ArrayValueHolder& removed, Construction::ArrayValue& result,
+                const Construction::UnitFactory& factory)
+      : removed_(removed), result_(result), factory_(factory), any_removed_(!removed.IsEmpty()) {}
+
+  bool Process(const View::Unit& element) override {
+    if (any_removed_ && ArrayContainsValue(removed_, element)) return false;
+    result_.PushBack(CopyWhole(element, factory_));
+    return false;
+  }
+
+ private:
+  ViewObjectRef<ArrayValueHolder> removed_;
+  Construction::ArrayValue& result_;
+  const Construction::UnitFactory& factory_;
+  bool any_removed_;
+};
+
+// Applies the state marker `name`, if the diff's value carries it, to a copy of the target's
+// value with the operand held by that marker's one trait; null when it does not carry it.
+template <typename Operation>
+UnitPtr ApplyState(const View::Unit& target, const View::Unit& diff, const StaticName& name, Operation operation,
+                   const Construction::UnitFactory& factory) {
+  if (!HasTrait(diff, name)) return nullptr;
+  const View::Unit& operand = GetUniqueTraitByName(diff, name);
+  UnitPtr result = CopyWhole(target, factory);
+  operation(*result, operand);
+  return result;
+}
+
+// The value set under a name that both composites have; null leaves the name out.
+UnitPtr ResolveDiffProperty(const View::Unit& target, const View::Unit& diff,
+                            const Construction::UnitFactory& factory) {
+  if (HasTrait(diff, kRemovedName)) return nullptr;
+  // An "Added" value is merged like "AddOrUpdate" here; the second pass then replaces it.
+  if (HasTrait(diff, kAddOrUpdateName) || HasTrait(diff, kAddedName)) {
+    const View::ExcludeTraitUnit view(diff, kAddOrUpdateName);
+    return InternalMerge(target, view, factory, false);
+  }
+  if (HasTrait(diff, kStateDeclarationName)) return CopyWithout(diff, kStateDeclarationName, factory);
+  if (UnitPtr r = ApplyState(target, diff, kIncrementStateName, Increment, factory)) return r;
+  if (UnitPtr r = ApplyState(target, diff, kDecrementStateName, Decrement, factory)) return r;
+  if (UnitPtr r = ApplyState(target, diff, kBitwiseAndStateName, BitwiseAnd, factory)) return r;
+  if (UnitPtr r = ApplyState(target, diff, kBitwiseOrStateName, BitwiseOr, factory)) return r;
+  return InternalMerge(target, diff, factory, false);
+}
+
+// First pass over the target's properties: kept whole, merged with the diff's property of the
+// same name, or left out.
+class OriginalPropertyProcessor final : public ItemProcessor<const View::Property> {
+ public:
+  OriginalPropertyProcessor(Construction::CompositeValue& result, const View::CompositeValue& diff,
+                            const Construction::UnitFactory& factory)
+      : result_(result), diff_(diff), factory_(factory) {}
+
+  bool Process(const View::Property& property) override {
+    const View::Property* diff_property = FindProperty(diff_, property.GetName());
+    UnitPtr value = diff_property == nullptr
+                        ? CopyWhole(property.GetValue(), factory_)
+                        : ResolveDiffProperty(property.GetValue(), diff_property->GetValue(), factory_);
+    if (value != nullptr) result_.Set(factory_.CreateProperty(property.GetName(), std::move(value)));
+    return false;
+  }
+
+ private:
+  Construction::CompositeValue& result_;
+  const View::CompositeValue& diff_;
+  const Construction::UnitFactory& factory_;
+};
+
+// A whole copy of the diff's value with every trait of the given names removed at every depth.
+UnitPtr CopyWithoutAnywhere(const View::Unit& diff, const StaticName& first, const StaticName& second,
+                            const Construction::UnitFactory& factory) {
+  UnitPtr copy = CopyWhole(diff, factory);
+  RemoveTraitEverywhere(*copy, first);
+  RemoveTraitEverywhere(*copy, second);
+  return copy;
+}
+
+// The value set under a name of the diff: its "Added" value always, otherwise only where the
+// first pass set nothing; null sets nothing.
+UnitPtr ResolveAddedProperty(const Construction::CompositeValue& result, const View::Property& property,
+                             const Construction::UnitFactory& factory) {
+  const View::Unit& diff = property.GetValue();
+  if (HasTrait(diff, kAddedName)) return CopyWithout(diff, kAddedName, factory);
+  if (HasProperty(result, property.GetName())) return nullptr;
+  if (HasTrait(diff, kAddOrUpdateName)) return CopyWithout(diff, kAddOrUpdateName, factory);
+  if (HasTraitAnywhere(diff, kStateDeclarationName)) {
+    return CopyWithoutAnywhere(diff, kStateDeclarationName, kStateDeclarationName, factory);
+  }
+  // The operand of an arithmetic marker is not applied: the diff's value is the new value.
+  if (HasTraitAnywhere(diff, kIncrementStateName) || HasTraitAnywhere(diff, kDecrementStateName)) {
+    return CopyWithoutAnywhere(diff, kIncrementStateName, kDecrementStateName, factory);
+  }
+  if (HasTraitAnywhere(diff, kBitwiseAndStateName) || HasTraitAnywhere(diff, kBitwiseOrStateName)) {
+    return CopyWithoutAnywhere(diff, kBitwiseAndStateName, kBitwiseOrStateName, factory);
+  }
+  if (IsArray(diff)) {
+    // The diff's "Added" elements without their marker, with every trait of the diff's unit.
+    const UnitPtr empty = factory.CreateArray();
+    UnitPtr added = MergeArrays(GetArrayValue(*empty), GetArrayValue(diff), factory);
+    ApplyTraits(diff, *added, factory);
+    return added;
+  }
+  return nullptr;  // a property without a marker for a name the target lacks
+}
+
+// Second pass over the diff's properties.
+class DiffAddedPropertyProcessor final : public ItemProcessor<const View::Property> {
+ public:
+  DiffAddedPropertyProcessor(Construction::CompositeValue& result, const Construction::UnitFactory& factory)
+      : result_(result), factory_(factory) {}
+
+  bool Process(const View::Property& property) override {
+    UnitPtr value = ResolveAddedProperty(result_, property, factory_);
+    if (value != nullptr) result_.Set(factory_.CreateProperty(property.GetName(), std::move(value)));
+    return false;
+  }
+
+ private:
+  Construction::CompositeValue& result_;
+  const Construction::UnitFactory& factory_;
+};
+
+}  // namespace
+
+std::unique_ptr<Construction::Unit> MergeArrays(const View::ArrayValue& target, const View::ArrayValue& diff,
+                                                const Construction::UnitFactory& factory) {
+  UnitPtr result = factory.CreateArray();
+  Construction::ArrayValue& elements = GetArrayValue(*result);
+  ArrayValueHolder removed;
+  DiffArrayProcessor first(elements, factory, removed);
+  diff.ForEach(first);
+  if (ArrayValueHolder* held = ArrayValueHolder::From(elements)) held->Reserve(held->Size() + target.Size());
+  ResultBuilder second(removed, elements, factory);
+  target.ForEach(second);
+  return result;
+}
+
+std::unique_ptr<Construction::Unit> MergeComposites(const View::CompositeValue& target,
+                                                    const View::CompositeValue& diff,
+                                                    const Construction::UnitFactory& factory) {
+  UnitPtr result = factory.CreateComposite();
+  Construction::CompositeValue& properties = ::Lyx::Detail::RequireComposite(*result);
+  OriginalPropertyProcessor first(properties, diff, factory);
+  target.ForEach(first);
+  DiffAddedPropertyProcessor second(properties, factory);
+  diff.ForEach(second);
+  return result;
+}
+
+}  // namespace Lyx::Util::Detail
