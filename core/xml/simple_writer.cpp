@@ -1,0 +1,331 @@
+// The writer of the XML text form, and SaveXml, which picks the text or the byte form.
+//
+// Texts are escaped so that the reader's white-space rules give them back: a space that the
+// reader would drop or merge is written as a character reference, a text with line breaks
+// as a CDATA section.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/xml/binary.h"
+#include "core/xml/xml.h"
+
+namespace {
+
+// The output collects here and goes to the file in blocks of this size.
+constexpr size_t kFlushSize = 1 << 16;
+
+bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+void PutUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+void PutReference(std::string& out, uint32_t value) {
+  char digits[16];
+  const int length = std::snprintf(digits, sizeof digits, "&#%u;", value);
+  out.append(digits, static_cast<size_t>(length));
+}
+
+// True when the pair at `i` is a valid surrogate pair.
+bool PairAt(const Common::String& text, size_t i) {
+  return IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]);
+}
+
+uint32_t PairValue(const Common::String& text, size_t i) {
+  return 0x10000 + ((static_cast<uint32_t>(text[i]) - 0xD800) << 10) + (static_cast<uint32_t>(text[i + 1]) - 0xDC00);
+}
+
+bool FitsCdata(const Common::String& text) {
+  if (text.find(u'\n') == Common::String::npos) return false;
+  if (text.find(u"]]>") != Common::String::npos) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i];
+    if (u == u'\t' || u == u'\n') continue;
+    if (u < 0x20 || u == 0xFFFE || u == 0xFFFF) return false;
+    if (IsHighSurrogate(u)) {
+      if (!PairAt(text, i)) return false;
+      ++i;
+      continue;
+    }
+    if (IsLowSurrogate(u)) return false;
+  }
+  return true;
+}
+
+void PutEscaped(std::string& out, const Common::String& text, bool attribute) {
+  if (!attribute && FitsCdata(text)) {
+    out += "<![CDATA[";
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == u'\n') {
+        out += "\r\n";
+      } else if (IsHighSurrogate(text[i])) {
+        PutUtf8(out, PairValue(text, i));
+        ++i;
+      } else {
+        PutUtf8(out, text[i]);
+      }
+    }
+    out += "]]>";
+    return;
+  }
+  bool plain_space_before = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i];
+    const bool was_plain_space = plain_space_before;
+    plain_space_before = false;
+    if (u == u' ') {
+      if (i != 0 && i + 1 != text.size() && !was_plain_space) {
+        out.push_back(' ');
+        plain_space_before = true;
+      } else {
+        out += "&#32;";
+      }
+    } else if (u < 0x21) {
+      PutReference(out, u);
+    } else if (u == u'<') {
+      out += "&lt;";
+    } else if (u == u'&') {
+      out += "&amp;";
+    } else if (u == u'"' && attribute) {
+      out += "&quot;";
+    } else if (PairAt(text, i)) {
+      PutUtf8(out, PairValue(text, i));
+      ++i;
+    } else if (IsHighSurrogate(u) || IsLowSurrogate(u) || u == 0xFFFE || u == 0xFFFF) {
+      PutReference(out, u);
+    } else {
+      PutUtf8(out, u);
+    }
+  }
+}
+
+void PutComment(std::string& out, const Common::String& text) {
+  out += "<!-- ";
+  bool after_dash = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i];
+    if (u == u'-' && after_dash) PutUtf8(out, 0x200B);
+    after_dash = u == u'-';
+    if (u == u'\n') {
+      out += "\r\n";
+    } else if (PairAt(text, i)) {
+      PutUtf8(out, PairValue(text, i));
+      ++i;
+    } else if (IsHighSurrogate(u) || IsLowSurrogate(u) || u == 0xFFFE || u == 0xFFFF) {
+      PutUtf8(out, 0xFFFD);
+    } else {
+      PutUtf8(out, u);
+    }
+  }
+  out += " -->";
+}
+
+constexpr int kNoLevel = -1;
+
+class TextWriter {
+ public:
+  explicit TextWriter(o_file& file) : file_(file) {}
+
+  void Write(const XmlTag& root, int level);
+  void Put(const char* bytes) { out_ += bytes; }
+  void Drain() {
+    if (!out_.empty()) ::Write(file_, out_.data(), out_.size());
+    out_.clear();
+  }
+
+ private:
+  // One element's progress: the next text index, and the level.
+  struct Frame {
+    const XmlTag* tag;
+    int level;
+    size_t next;
+  };
+
+  void Indent(int tabs) { out_.append(static_cast<size_t>(tabs), '\t'); }
+  // Writes the start tag; true when the element needs the long form.
+  bool Open(const XmlTag& tag, int level);
+  // Writes text i of the frame's element and what precedes child i.
+  void WriteText(const Frame& frame, size_t i);
+  void Close(const Frame& frame) {
+    if (frame.level > 0) Indent(frame.level);
+    out_ += "</";
+    out_ += frame.tag->Name;
+    out_ += '>';
+  }
+  void MaybeDrain() {
+    if (out_.size() >= kFlushSize) Drain();
+  }
+
+  o_file& file_;
+  std::string out_;
+};
+
+bool TextWriter::Open(const XmlTag& tag, int level) {
+  if (tag.Name == kXmlCommentTagName && !tag.Text.empty()) {
+    PutComment(out_, tag.Text[0]);
+    return false;
+  }
+  out_ += '<';
+  out_ += tag.Name;
+  for (const auto& [name, value] : tag.Attributes) {
+    out_ += ' ';
+    out_ += name;
+    out_ += "=\"";
+    PutEscaped(out_, value, true);
+    out_ += '"';
+  }
+  if (level != 0 && tag.Children.empty()) {
+    const bool empty = tag.Text.empty() || tag.Text[0].empty();
+    if (empty) {
+      out_ += level != kNoLevel ? " />" : "/>";
+      return false;
+    }
+    out_ += '>';
+    PutEscaped(out_, tag.Text[0], false);
+    out_ += "</";
+    out_ += tag.Name;
+    out_ += '>';
+    return false;
+  }
+  out_ += '>';
+  return true;
+}
+
+void TextWriter::WriteText(const Frame& frame, size_t i) {
+  const XmlTag& tag = *frame.tag;
+  const int level = frame.level;
+  const bool numbered = level != kNoLevel;
+  const size_t n = tag.Children.size();
+  const bool child_follows = i < n;
+  Common::String t = i < tag.Text.size() ? tag.Text[i] : Common::String();
+  auto newline_and_indent = [&] {
+    out_ += "\r\n";
+    if (numbered) Indent(level + 1);
+  };
+  bool trailing_removed = false;
+  if (child_follows && !t.empty() && t.back() == u' ') {
+    t.pop_back();
+    trailing_removed = true;
+    if (t.empty()) {
+      newline_and_indent();
+      return;
+    }
+  }
+  if (t.empty()) {
+    if (numbered) {
+      out_ += "\r\n";
+      if (child_follows) Indent(level + 1);
+    }
+    return;
+  }
+  if (i == 0 || t.size() == 1) {
+    if (numbered) newline_and_indent();
+  } else if (t.front() == u' ') {
+    t.erase(0, 1);
+    newline_and_indent();
+  } else if (numbered) {
+    newline_and_indent();
+  }
+  PutEscaped(out_, t, false);
+  const bool due = child_follows ? (numbered || trailing_removed) : numbered;
+  if (due) {
+    out_ += "\r\n";
+    if (child_follows && numbered) Indent(level + 1);
+  }
+}
+
+void TextWriter::Write(const XmlTag& root, int level) {
+  std::vector<Frame> stack;
+  if (!Open(root, level)) return;
+  stack.push_back({&root, level, 0});
+  while (!stack.empty()) {
+    Frame& frame = stack.back();
+    const size_t n = frame.tag->Children.size();
+    if (frame.next > n) {
+      Close(frame);
+      stack.pop_back();
+      continue;
+    }
+    const size_t i = frame.next++;
+    WriteText(frame, i);
+    MaybeDrain();
+    if (i == n) continue;
+    const XmlTag& child = *frame.tag->Children[i];
+    const int child_level = frame.level == kNoLevel ? kNoLevel : frame.level + 1;
+    if (Open(child, child_level)) stack.push_back({&child, child_level, 0});
+  }
+}
+
+// The deepest nesting below and including `root`, counted without recursion; stops counting
+// past `limit`.
+uint32_t DepthUpTo(const XmlTag& root, uint32_t limit) {
+  struct Item {
+    const XmlTag* tag;
+    uint32_t depth;
+  };
+  std::vector<Item> pending{{&root, 1}};
+  uint32_t deepest = 0;
+  while (!pending.empty()) {
+    const Item item = pending.back();
+    pending.pop_back();
+    if (item.depth > deepest) deepest = item.depth;
+    if (deepest > limit) return deepest;
+    for (const XmlTag* child : item.tag->Children) pending.push_back({child, item.depth + 1});
+  }
+  return deepest;
+}
+
+}  // namespace
+
+namespace XmlDetail {
+
+bool TreeFitsLimits(const XmlTag& root, bool binary) {
+  if (DepthUpTo(root, kMaxXmlDepth) > kMaxXmlDepth) return false;
+  if (!binary) return true;
+  std::vector<const XmlTag*> pending{&root};
+  while (!pending.empty()) {
+    const XmlTag* tag = pending.back();
+    pending.pop_back();
+    if (tag->Attributes.size() > kMaxBinaryAttributes) return false;
+    pending.insert(pending.end(), tag->Children.begin(), tag->Children.end());
+  }
+  return true;
+}
+
+}  // namespace XmlDetail
+
+void SaveXml(XmlTag* const& root, o_file* file, int flags) {
+  if (root == nullptr || file == nullptr) return;
+  if ((flags & kXmlBinary) != 0) {
+    WriteBinaryXml(*root, *file);
+    file->Flush();
+    return;
+  }
+  if (!XmlDetail::TreeFitsLimits(*root, false)) {
+    if (!file->HasPendingFailure()) file->error = FileError::Make(FileError::kWriteFailed, COMMON_ERROR_LOCATION());
+    return;
+  }
+  TextWriter writer(*file);
+  if ((flags & kXmlByteOrderMark) != 0) writer.Put("\xEF\xBB\xBF");
+  if ((flags & kXmlNoDeclaration) == 0) writer.Put("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n");
+  writer.Write(*root, (flags & kXmlIndent) != 0 ? 0 : kNoLevel);
+  writer.Put("\r\n");
+  writer.Drain();
+  file->Flush();
+}

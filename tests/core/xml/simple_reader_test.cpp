@@ -1,0 +1,225 @@
+// The XML text reader: white space, references, markup that is skipped, failures and where
+// they are reported.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/common/file_object.h"
+#include "tests/core/xml/xml_test_files.h"
+#include "tests/support/error_matchers.h"
+
+namespace {
+
+using TestSupport::HasCode;
+using XmlTests::Load;
+
+TEST(XmlTextReader, WhiteSpaceCollapsesAndDisappearsNextToTags) {
+  struct Case {
+    const char* document;
+    std::vector<Common::String> texts;  // of the root
+  };
+  const Case cases[] = {
+      {"<a>  x  y  </a>", {u"x y"}},
+      {"<a>x</a>", {u"x"}},
+      {"<a> x </a>", {u"x"}},
+      {"<a>\tx\r\n\ty\n</a>", {u"x y"}},
+      {"<a> <b/> <c/> </a>", {u"", u" ", u""}},
+      {"<a>x <b/>y</a>", {u"x ", u"y"}},
+      {"<a>x<b></b> y</a>", {u"x", u" y"}},
+      {"<a xml:space=\"preserve\">  x </a>", {u"  x "}},
+      {"<a xml:space=\"preserve\">\r\n</a>", {u"\r\n"}},
+      {"<a xml:space=\"default\">  x </a>", {u"x"}},
+      {"<a xml:space=\"Preserve\">  x </a>", {u"x"}},
+      {"<a>x<!-- c --> y</a>", {u"x y"}},
+      {"<a>x <![CDATA[ y]]></a>", {u"x  y"}},
+      {"<a><![CDATA[a\r\nb]x]]></a>", {u"a\nb]x"}},
+      {"<a>&lt;&gt;&amp;&quot;&apos;</a>", {u"<>&\"'"}},
+      {"<a>x &#32; y</a>", {u"x   y"}},
+      {"<a>&#x1F600;</a>", {u"\xD83D\xDE00"}},
+      {"<a>&#xd800;&#65535;</a>", {u"\xD800\xFFFF"}},
+      {"<a>\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80</a>", {u"\u00E9\u20AC\xD83D\xDE00"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.document);
+    XmlTests::Loaded loaded = Load(c.document);
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(loaded.root->Text, c.texts);
+  }
+}
+
+TEST(XmlTextReader, NulReferenceGivesANulUnit) {
+  XmlTests::Loaded loaded = Load("<a>&#0;</a>");
+  ASSERT_TRUE(loaded.ok);
+  EXPECT_EQ(loaded.root->Text[0], Common::String(1, u'\0'));
+}
+
+TEST(XmlTextReader, PreservationIsInheritedAndRestoredAfterTheChild) {
+  XmlTests::Loaded loaded =
+      Load("<a> p <b xml:space=\"preserve\"> q <c xml:space=\"default\"> r </c></b> s </a>");
+  ASSERT_TRUE(loaded.ok);
+  EXPECT_EQ(loaded.root->Text, (std::vector<Common::String>{u"p ", u" s"}));
+  const XmlTag& b = *loaded.root->Children[0];
+  EXPECT_EQ(b.Text, (std::vector<Common::String>{u" q ", u""}));
+  EXPECT_EQ(b.Children[0]->Text, std::vector<Common::String>{u" r "});
+}
+
+TEST(XmlTextReader, AttributeValuesAreNormalised) {
+  XmlTests::Loaded loaded = Load("<a v='  p   q  ' w=\"&#32;x\" x = \"'\" y='\"' xml:space=\"preserve\" z=\" s \"/>");
+  ASSERT_TRUE(loaded.ok);
+  EXPECT_EQ(loaded.root->getString("v", u"-"), u"p q");
+  EXPECT_EQ(loaded.root->getString("w", u"-"), u" x");
+  EXPECT_EQ(loaded.root->getString("x", u"-"), u"'");
+  EXPECT_EQ(loaded.root->getString("y", u"-"), u"\"");
+  EXPECT_EQ(loaded.root->getString("z", u"-"), u"s");
+}
+
+TEST(XmlTextReader, SkipsPrologueMarkupAndTrailingComments) {
+  const char* const documents[] = {
+      "\xEF\xBB\xBF<r/>",
+      "<?xml version=\"1.0\"?><!-- c --><r/>",
+      "<!DOCTYPE r><r/>",
+      "<!-- a--b -->\n<r/>\n<!-- after -->\n",
+      "<r/><!-- unterminated",
+      "<r/><?pi unterminated",
+      "<r/>  \t\r\n",
+  };
+  for (const char* document : documents) {
+    SCOPED_TRACE(document);
+    XmlTests::Loaded loaded = Load(document);
+    EXPECT_TRUE(loaded.ok);
+    ASSERT_NE(loaded.root, nullptr);
+    EXPECT_EQ(loaded.root->Name, "r");
+  }
+}
+
+TEST(XmlTextReader, BuildsNestedElementsWithParents) {
+  XmlTests::Loaded loaded = Load("<r a=\"1\"><k name=\"x\"><v/></k>t<k/></r>");
+  ASSERT_TRUE(loaded.ok);
+  const XmlTag& r = *loaded.root;
+  ASSERT_EQ(r.Children.size(), 2u);
+  EXPECT_EQ(r.Text, (std::vector<Common::String>{u"", u"t", u""}));
+  EXPECT_EQ(r.Children[0]->Parent, &r);
+  EXPECT_EQ(r.Children[0]->getString("name", u""), u"x");
+  EXPECT_EQ(r.Children[0]->Children[0]->Name, "v");
+  EXPECT_EQ(r.Children[0]->Children[0]->Parent, r.Children[0]);
+}
+
+TEST(XmlTextReader, FailuresReportTheirLineAndColumn) {
+  struct Case {
+    const char* document;
+    uint32_t line, column;
+  };
+  const Case cases[] = {
+      {"<a></b>", 1, 4},
+      {"<!DOCTYPE r [ ]><r/>", 1, 13},
+      {"<r>\n\tx\x01</r>", 2, 10},
+      {"<r>ab\xFF</r>", 1, 6},
+      {"<r>a\xC3\x28</r>", 1, 5},     // a broken two-byte sequence
+      {"<r>\xED\xA0\x80</r>", 1, 4},  // an encoded surrogate
+      {"<r>\xEF\xBF\xBE</r>", 1, 4},  // U+FFFE
+      {"<r>\xC0\xAF</r>", 1, 4},      // overlong
+      {"<r>&foo;</r>", 1, 4},
+      {"<r>&#1114112;</r>", 1, 4},
+      {"<r>&#;</r>", 1, 4},
+      {"<r>&#x110000;</r>", 1, 4},
+      {"<r a=\"x<y\"/>", 1, 8},
+      {"<r a=\"1\" a=\"2\"/>", 1, 10},
+      {"<r a/>", 1, 5},
+      {"<r/><s/>", 1, 5},
+      {"<r/>text", 1, 5},
+      {"<r>< x</r>", 1, 4},
+      {"text", 1, 1},
+      {"", 1, 1},
+      {"<r>\0</r>", 1, 4},
+      {"\xEF\xBB\xBF" "BXML\x01\x01", 1, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.document);
+    const std::string document = c.document == std::string("<r>") ? std::string("<r>\0</r>", 8) : c.document;
+    XmlTests::Loaded loaded = Load(document);
+    EXPECT_FALSE(loaded.ok);
+    EXPECT_EQ(loaded.line, c.line);
+    EXPECT_EQ(loaded.column, c.column);
+  }
+}
+
+TEST(XmlTextReader, NulBeforeTheEndFails) {
+  XmlTests::Loaded loaded = Load(std::string("<r>a\0b</r>", 10));
+  EXPECT_FALSE(loaded.ok);
+  EXPECT_EQ(loaded.column, 5u);
+}
+
+TEST(XmlTextReader, UnterminatedConstructsInsideTheRootFail) {
+  const char* const documents[] = {"<r><!-- x", "<r", "<r a=\"x", "<r>x", "<r></r", "<r><![CDATA[x"};
+  for (const char* document : documents) {
+    SCOPED_TRACE(document);
+    EXPECT_FALSE(Load(document).ok);
+  }
+}
+
+TEST(XmlTextReader, SuccessReportsTheEndPosition) {
+  XmlTests::Loaded loaded = Load("<r>\n\t<k/>\n</r>\n");
+  ASSERT_TRUE(loaded.ok);
+  EXPECT_EQ(loaded.line, 4u);
+  EXPECT_EQ(loaded.column, 1u);
+}
+
+TEST(XmlTextReader, NestingIsBoundedAtOneThousandElements) {
+  auto nested = [](int depth) {
+    std::string document;
+    for (int i = 0; i < depth; ++i) document += "<k>";
+    for (int i = 0; i < depth; ++i) document += "</k>";
+    return document;
+  };
+  EXPECT_TRUE(Load(nested(1000)).ok);
+  XmlTests::Loaded deeper = Load(nested(1001));
+  EXPECT_FALSE(deeper.ok);
+  EXPECT_EQ(deeper.column, 3001u);  // at the start tag past the limit
+}
+
+// A file whose reads fail after its first bytes.
+class FailingFile : public i_file {
+ public:
+  void Read(void* buffer, uint64_t size, uint64_t* done) override {
+    *done = 0;
+    if (HasPendingFailure()) return;
+    if (served_) {
+      error = FileError::Make(FileError::kReadFailed, COMMON_ERROR_LOCATION());
+      return;
+    }
+    served_ = true;
+    const std::string start = "<r/>";
+    const uint64_t count = std::min<uint64_t>(size, start.size());
+    std::memcpy(buffer, start.data(), count);
+    *done = count;
+  }
+
+ private:
+  bool served_ = false;
+};
+
+TEST(XmlTextReader, FileFailureFailsTheLoadAndStaysInTheFile) {
+  FailingFile file;
+  XmlTag* root = nullptr;
+  uint32_t line = 0, column = 0;
+  EXPECT_FALSE(LoadXml(root, &file, line, column));
+  EXPECT_THAT(file.error, HasCode(FileError::kReadFailed));
+  delete root;
+}
+
+TEST(XmlTextReader, DeletesTheTreeItWasGiven) {
+  XmlTag* root = new XmlTag("old");
+  std::unique_ptr<Common::MemoryFile> file(Common::CreateMemoryFile());
+  Write(*file, "<new/>", 6);
+  file->Rewind();
+  uint32_t line = 0, column = 0;
+  ASSERT_TRUE(LoadXml(root, file.get(), line, column));  // ASan reports a leak of "old"
+  EXPECT_EQ(root->Name, "new");
+  delete root;
+}
+
+}  // namespace

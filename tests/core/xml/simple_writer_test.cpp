@@ -1,0 +1,134 @@
+// The XML text writer: layout, escaping and comments as literal bytes, and that what it
+// writes reads back.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/common/file_object.h"
+#include "tests/core/xml/xml_test_files.h"
+#include "tests/support/error_matchers.h"
+
+namespace {
+
+using TestSupport::HasCode;
+using XmlTests::AddChild;
+using XmlTests::Load;
+using XmlTests::Save;
+
+constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n";
+
+TEST(XmlTextWriter, IndentsNestedElements) {
+  XmlTag r("r");
+  XmlTag* k = AddChild(r, "k");
+  AddChild(*k, "v");
+  EXPECT_EQ(Save(r, kXmlIndent | kXmlNoDeclaration), "<r>\r\n\t<k>\r\n\t\t<v />\r\n\t</k>\r\n</r>\r\n");
+  XmlTests::Loaded again = Load(Save(r, kXmlIndent));
+  ASSERT_TRUE(again.ok);
+  EXPECT_EQ(again.root->Text, (std::vector<Common::String>{u"", u""}));
+  EXPECT_EQ(again.root->Children[0]->Text, (std::vector<Common::String>{u"", u""}));
+  EXPECT_EQ(again.root->Children[0]->Children[0]->Text, std::vector<Common::String>{u""});
+}
+
+TEST(XmlTextWriter, DeclarationAndByteOrderMark) {
+  XmlTag r("r");
+  EXPECT_EQ(Save(r, 0), std::string(kDeclaration) + "<r/>\r\n");
+  EXPECT_EQ(Save(r, kXmlByteOrderMark), std::string("\xEF\xBB\xBF") + kDeclaration + "<r/>\r\n");
+  EXPECT_EQ(Save(r, kXmlIndent | kXmlNoDeclaration), "<r>\r\n</r>\r\n");
+}
+
+TEST(XmlTextWriter, WithoutIndentationOnlySpacesBetweenChildrenBreakLines) {
+  XmlTag a("a");
+  AddChild(a, "b");
+  AddChild(a, "c");
+  a.Text = {u"", u" ", u""};
+  EXPECT_EQ(Save(a, kXmlNoDeclaration), "<a><b/>\r\n<c/></a>\r\n");
+  a.Text = {u"x", u" y ", u"z"};
+  EXPECT_EQ(Save(a, kXmlNoDeclaration), "<a>x<b/>\r\ny\r\n<c/>z</a>\r\n");
+  XmlTests::Loaded again = Load(Save(a, 0));
+  ASSERT_TRUE(again.ok);
+  EXPECT_EQ(again.root->Text, (std::vector<Common::String>{u"x", u" y ", u"z"}));
+}
+
+TEST(XmlTextWriter, IndentedTextsAroundChildren) {
+  XmlTag a("a");
+  XmlTag* b = AddChild(a, "b");
+  b->Text[0] = u"\"3\"";
+  a.Text = {u"x", u"y"};
+  EXPECT_EQ(Save(a, kXmlIndent | kXmlNoDeclaration), "<a>\r\n\tx\r\n\t<b>\"3\"</b>\r\n\ty\r\n</a>\r\n");
+}
+
+TEST(XmlTextWriter, EscapesTextsSoThatTheyReadBack) {
+  struct Case {
+    Common::String text;
+    const char* written;
+  };
+  const Case cases[] = {
+      {u" x", "&#32;x"},
+      {u"x ", "x&#32;"},
+      {u"x  y", "x &#32;y"},
+      {u" ", "&#32;"},
+      {u"a\nb", "<![CDATA[a\r\nb]]>"},
+      {u"a\nb]]>", "a&#10;b]]>"},
+      {u"a\r\nb", "a&#13;&#10;b"},
+      {u"\t<&>\"'", "&#9;&lt;&amp;>\"'"},
+      {u"\xD83D\xDE00\u00E9", "\xF0\x9F\x98\x80\xC3\xA9"},
+      {u"\xD800x\xFFFE", "&#55296;x&#65534;"},
+      {Common::String(1, u'\0'), "&#0;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    XmlTag r("r");
+    r.Text[0] = c.text;
+    EXPECT_EQ(Save(r, kXmlNoDeclaration), std::string("<r>") + c.written + "</r>\r\n");
+    XmlTests::Loaded again = Load(Save(r, 0));
+    ASSERT_TRUE(again.ok);
+    EXPECT_EQ(again.root->Text[0], c.text);
+  }
+}
+
+TEST(XmlTextWriter, EscapesAttributeValues) {
+  XmlTag r("r");
+  r.setString("b", u" a\"<&\n ");
+  r.setString("a", u"x  y");
+  EXPECT_EQ(Save(r, kXmlNoDeclaration), "<r a=\"x &#32;y\" b=\"&#32;a&quot;&lt;&amp;&#10;&#32;\"/>\r\n");
+  XmlTests::Loaded again = Load(Save(r, 0));
+  ASSERT_TRUE(again.ok);
+  EXPECT_EQ(again.root->Attributes, r.Attributes);
+}
+
+TEST(XmlTextWriter, WritesCommentTags) {
+  XmlTag r("r");
+  XmlTag* comment = AddChild(r, kXmlCommentTagName);
+  comment->Text[0] = u"a--b\n-";
+  EXPECT_EQ(Save(r, kXmlNoDeclaration), "<r><!-- a-\xE2\x80\x8B-b\r\n- --></r>\r\n");
+  comment->Text[0] = u"\xDC00";
+  EXPECT_EQ(Save(r, kXmlNoDeclaration), "<r><!-- \xEF\xBF\xBD --></r>\r\n");
+}
+
+TEST(XmlTextWriter, TreeDeeperThanTheLimitIsNotWritten) {
+  auto chain = [](int depth) {
+    auto root = std::make_unique<XmlTag>("k");
+    XmlTag* tip = root.get();
+    for (int i = 1; i < depth; ++i) tip = AddChild(*tip, "k");
+    return root;
+  };
+  EXPECT_TRUE(Load(Save(*chain(1000), 0)).ok);
+  std::unique_ptr<Common::MemoryFile> file(Common::CreateMemoryFile());
+  std::unique_ptr<XmlTag> deep = chain(1001);
+  XmlTag* const root = deep.get();
+  SaveXml(root, file.get(), kXmlIndent);
+  EXPECT_EQ(file->GetSize(), 0u);
+  EXPECT_THAT(file->error, HasCode(FileError::kWriteFailed));
+}
+
+TEST(XmlTextWriter, NullRootWritesNothing) {
+  std::unique_ptr<Common::MemoryFile> file(Common::CreateMemoryFile());
+  XmlTag* const root = nullptr;
+  SaveXml(root, file.get(), kXmlIndent);
+  EXPECT_EQ(file->GetSize(), 0u);
+  EXPECT_TRUE(file->error.IsSuccess());
+}
+
+}  // namespace

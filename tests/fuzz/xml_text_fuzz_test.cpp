@@ -1,0 +1,33 @@
+// Replays the xml_text fuzz target's seed corpus and every input that made it fail.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fuzz/xml_text_property.h"
+#include "tests/support/fuzz_inputs.h"
+
+namespace {
+
+constexpr const char* kCorpus = "fuzz/corpus/xml_text";
+constexpr const char* kFailedInputs = "tests/data/xml_text";
+
+void ReplayAll(const std::vector<TestSupport::FuzzInput>& inputs) {
+  for (const TestSupport::FuzzInput& input : inputs) {
+    SCOPED_TRACE(input.name);
+    std::string why;
+    EXPECT_TRUE(XmlFuzz::TextRoundTripHolds(input.bytes.data(), input.bytes.size(), why)) << why;
+  }
+}
+
+TEST(XmlTextFuzz, SeedsRoundTrip) {
+  const std::vector<TestSupport::FuzzInput> seeds = TestSupport::ReadFuzzInputs(kCorpus);
+  ASSERT_FALSE(seeds.empty()) << "no " << kCorpus << " above the working directory";
+  ReplayAll(seeds);
+}
+
+TEST(XmlTextFuzz, InputsThatFailedOnceNowPass) {
+  ReplayAll(TestSupport::ReadFuzzInputs(kFailedInputs));
+}
+
+}  // namespace
