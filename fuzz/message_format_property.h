@@ -1,7 +1,8 @@
 // The property the message-format fuzz target checks, shared with the test that replays its
 // inputs: a UTF-8 pattern with one fixed argument of each kind formats without a fault, two
-// fresh formatters give the same text and the same reports, and the text stays within a
-// bound linear in the pattern's length.
+// fresh formatters give the same text and the same reports, and the text stays within the
+// formatter's limit and, for patterns without "concord" and "ellipsis" (the types that can
+// write more than they read), within a bound linear in the pattern's length.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "core/common/time/datetime.h"
 #include "enterprise/common/strings/utf8.h"
 #include "text_format/argument.h"
+#include "text_format/detail/write_limit.h"
 #include "text_format/error_format.h"
 #include "text_format/message_format.h"
 
@@ -24,7 +26,7 @@ inline constexpr size_t kUnitsPerArgument = 2048;
 inline constexpr uint8_t kGuidBytes[16] = {0x13, 0xAC, 0x01, 0x8F, 0x9E, 0xF5, 0x51, 0x48,
                                            0x92, 0x04, 0xDE, 0x1F, 0xD7, 0x7E, 0x36, 0xB4};
 
-// One argument of each kind, in kind order: 1234.5, -1234567, 2^64 - 1, "backup",
+// One argument of each kind, in kind order: 1234.5, -1234567, 2^64 - 1, a path with blanks,
 // 2020-01-15 15:04:05 local time, an error with a POSIX reason, and a GUID.
 inline std::vector<TextFormat::Argument> FixedArguments() {
   Common::Error error(0x00FC0031, u"The value is bad.", COMMON_ERROR_LOCATION());
@@ -33,7 +35,7 @@ inline std::vector<TextFormat::Argument> FixedArguments() {
   arguments.emplace_back(1234.5);
   arguments.emplace_back(int64_t{-1234567});
   arguments.emplace_back(UINT64_MAX);
-  arguments.emplace_back(u"backup");
+  arguments.emplace_back(u"/backup/daily/full set/plan.txt");
   arguments.emplace_back(Common::DateTime(Common::DateTime::kLocal,
                                           {.year = 2020, .month = 1, .day = 15, .hour = 15, .minute = 4, .second = 5}));
   arguments.emplace_back(error);
@@ -43,7 +45,7 @@ inline std::vector<TextFormat::Argument> FixedArguments() {
 
 // Formats `data` as a pattern with two fresh formatters. `reports` gives every safe-assertion
 // message so far, one a line. False with the reason in `why` when the texts or reports
-// differ, or the text is longer than the bound.
+// differ, or the text is longer than a bound.
 inline bool FormattersAgree(const uint8_t* data, size_t size, const std::function<std::string()>& reports,
                             std::string& why) {
   Common::String pattern;
@@ -64,6 +66,13 @@ inline bool FormattersAgree(const uint8_t* data, size_t size, const std::functio
   if (first_reports != second_reports) {
     why = "two formatters give different reports:\n" + first_reports + "against\n" + second_reports;
     return false;
+  }
+  if (first.size() > TextFormat::Detail::kMaxUnitsPerFormat) {
+    why = "the text has " + std::to_string(first.size()) + " units, more than the formatter's limit";
+    return false;
+  }
+  if (pattern.find(u"concord") != Common::String::npos || pattern.find(u"ellipsis") != Common::String::npos) {
+    return true;
   }
   const size_t own_units = arguments[3].GetText().size() +
                            TextFormat::CreateErrorFormat()->Format(arguments[5].GetError()).size();

@@ -6,8 +6,14 @@
 
 #include "core/common/number_parsing.h"
 #include "core/common/safe_assert.h"
+#include "text_format/choice_subformat.h"
+#include "text_format/concord_subformat.h"
 #include "text_format/detail/text_utilities.h"
+#include "text_format/detail/write_limit.h"
+#include "text_format/ellipsis_subformat.h"
+#include "text_format/error_subformat.h"
 #include "text_format/number_subformat.h"
+#include "text_format/path_ellipsis_subformat.h"
 #include "text_format/simple_subformat.h"
 #include "text_format/size_subformat.h"
 #include "text_format/subformat.h"
@@ -52,34 +58,52 @@ bool ReadIndex(Common::String& text, size_t begin, size_t end, uint64_t& index) 
   return read;
 }
 
+// Once the limit has been reached: what the open arguments collected goes.
+void DropOpenArguments(Common::String& text, const std::vector<OpenArgument>& open) {
+  if (!open.empty()) text.resize(open.front().text_at);
+}
+
 class MessageFormatImpl final : public MessageFormat {
  public:
   MessageFormatImpl()
       : date_(kDateMode),
         time_(kTimeMode),
         date_time_(kDateTimeMode),
-        keywords_{{u"number", &number_}, {u"date", &date_}, {u"time", &time_}, {u"date_time", &date_time_},
-                  {u"size", &size_}, {u"time_span", &time_span_}} {}
+        concord_(limit_),
+        ellipsis_(limit_),
+        keywords_{{u"number", &number_},     {u"date", &date_},           {u"time", &time_},
+                  {u"date_time", &date_time_}, {u"choice", &choice_},     {u"concord", &concord_},
+                  {u"size", &size_},         {u"ellipsis", &ellipsis_},   {u"path_ellipsis", &path_ellipsis_},
+                  {u"error", &error_},       {u"time_span", &time_span_}} {}
 
   Common::String Format(const Common::String& pattern, const Argument* arguments, uint32_t count) override;
 
  private:
-  // Replaces `open`'s "{" and fields at the end of `text` by the argument's text.
-  void Close(Common::String& text, const OpenArgument& open, size_t field0_at, bool outermost,
+  // Replaces `open`'s "{" and fields at the end of `text` by the argument's text. False when
+  // the call may write nothing more.
+  bool Close(Common::String& text, const OpenArgument& open, size_t field0_at, bool outermost,
              const Argument* arguments, uint32_t count);
 
+  // What the call being made has appended; the concord and ellipsis subformats write within it.
+  Detail::WriteLimit limit_;
   SimpleSubformat simple_;
   NumberSubformat number_;
   TimeSubformat date_;
   TimeSubformat time_;
   TimeSubformat date_time_;
+  ChoiceSubformat choice_;
+  ConcordSubformat concord_;
   SizeSubformat size_;
+  EllipsisSubformat ellipsis_;
+  PathEllipsisSubformat path_ellipsis_;
+  ErrorSubformat error_;
   TimeSpanSubformat time_span_;
   std::map<Common::String, Subformat*> keywords_;
 };
 
 Common::String MessageFormatImpl::Format(const Common::String& pattern, const Argument* arguments, uint32_t count) {
   if (arguments == nullptr) count = 0;
+  limit_.Reset();
   Common::String text;
   // Open arguments, outermost first: a heap stack, so deep nesting costs no call frames.
   std::vector<OpenArgument> open;
@@ -89,9 +113,14 @@ Common::String MessageFormatImpl::Format(const Common::String& pattern, const Ar
     const char16_t unit = pattern[at];
     if (unit == kQuote) {
       quoting = !quoting;
-      if (!open.empty()) text.push_back(unit);
+      if (open.empty()) continue;
+      if (limit_.Take(1) == 0) break;
+      text.push_back(unit);
       continue;
     }
+    // Every other unit but "," and "}" inside an argument is written once.
+    const bool writes = quoting || open.empty() || (unit != u',' && unit != u'}');
+    if (writes && limit_.Take(1) == 0) break;
     if (quoting) {
       text.push_back(unit);
       continue;
@@ -115,24 +144,33 @@ Common::String MessageFormatImpl::Format(const Common::String& pattern, const Ar
       continue;  // commas after the pattern field's start are dropped
     }
     if (unit == u'}') {
-      Close(text, current, field0_at, open.size() == 1, arguments, count);
+      if (!Close(text, current, field0_at, open.size() == 1, arguments, count)) {
+        open.pop_back();
+        break;
+      }
       open.pop_back();
       if (open.empty()) field0_at = text.size();
       continue;
     }
     text.push_back(unit);
   }
+  if (limit_.Reached()) {
+    DropOpenArguments(text, open);
+    return text;
+  }
   if (open.empty()) return text;
   // The pattern ended inside an argument: its text from the outermost "{" stands as written.
   Common::SafeAssert("false", __FILE__, __LINE__);
   text.resize(open.front().text_at);
   for (size_t at = open.front().pattern_at; at < pattern.size(); ++at) {
-    if (pattern[at] != kQuote) text.push_back(pattern[at]);
+    if (pattern[at] == kQuote) continue;
+    if (limit_.Take(1) == 0) return text;
+    text.push_back(pattern[at]);
   }
   return text;
 }
 
-void MessageFormatImpl::Close(Common::String& text, const OpenArgument& open, size_t field0_at, bool outermost,
+bool MessageFormatImpl::Close(Common::String& text, const OpenArgument& open, size_t field0_at, bool outermost,
                               const Argument* arguments, uint32_t count) {
   const auto field_end = [&](uint32_t field) { return field < open.field ? open.starts[field + 1] : text.size(); };
   const size_t index_end = field_end(1);
@@ -140,8 +178,9 @@ void MessageFormatImpl::Close(Common::String& text, const OpenArgument& open, si
   if (!ReadIndex(text, open.starts[1], index_end, index) || index >= count) {
     Common::SafeAssert("false", __FILE__, __LINE__);
     text.resize(index_end);  // "{" and field 1 stay; type, style and pattern go
+    if (limit_.Take(1) == 0) return false;
     text.push_back(u'}');
-    return;
+    return true;
   }
   ArgumentFields fields;
   if (outermost) fields[0].assign(text, field0_at, open.text_at - field0_at);
@@ -156,11 +195,13 @@ void MessageFormatImpl::Close(Common::String& text, const OpenArgument& open, si
     const auto found = keywords_.find(keyword);
     if (found == keywords_.end()) {
       Common::SafeAssert("false", __FILE__, __LINE__);
-      return;
+      return true;
     }
     subformat = found->second;
   }
+  const size_t from = text.size();
   subformat->Format(text, arguments[index], fields);
+  return limit_.TakeGrowth(text, from) && !limit_.Reached();
 }
 
 }  // namespace

@@ -8,8 +8,9 @@
 // {index,type,style,pattern}; U+F800 toggles quoting, under which "{", "}" and "," are plain
 // text (quote characters are dropped from literal text and kept in an argument's fields). An
 // argument inside another one is formatted first and its text stands in its place. The types
-// are "number", "date", "time", "date_time", "size" and "time_span"; an argument without a
-// type is written in its kind's default text.
+// are "number", "date", "time", "date_time", "choice", "concord", "size", "ellipsis",
+// "path_ellipsis", "error" and "time_span"; an argument without a type is written in its
+// kind's default text.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -29,7 +30,10 @@ class MessageFormat {
   // unknown type, a style or kind a type cannot handle and a pattern ending inside an argument
   // are reported through the safe assertion, and the text goes on: a bad index writes
   // "{" index "}", an unknown type nothing, an unclosed argument its pattern text from its
-  // outermost "{". Throws only what allocating text throws.
+  // outermost "{". One call appends at most 2^22 units in all (its text with the argument
+  // fields, the concord's remembered text and padding): the write that would pass that is
+  // cut, reported once, and the text so far is returned. Throws only what allocating text
+  // throws.
   virtual Common::String Format(const Common::String& pattern, const Argument* arguments, uint32_t count) = 0;
 };
 

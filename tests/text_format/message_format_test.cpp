@@ -30,7 +30,7 @@ TEST_F(MessageFormatTest, ParsesLiteralTextQuotingAndIndexes) {
           {"keyword in the wrong case", u"[{0,Number}]", {D(1)}, u"[]", 1},
           {"empty keyword", u"[{0,}]", {D(1)}, u"[]", 1},
           {"keyword trimmed", u"{0, number }", {D(1234.5)}, u"1,234.5", 0},
-          {"keyword of a later part", u"{0,choice,1#one}", {D(1)}, u"", 1},
+          {"unknown keyword", u"{0,choices,1#one}", {D(1)}, u"", 1},
           {"commas in the pattern field dropped", u"{0,number,integer,#,##0}", {I(1234567)}, u"1234567", 0},
           {"quoted commas kept", u"{0,number,integer,\uF800#,##0\uF800}", {I(1234567)}, u"1,234,567", 0},
           {"two arguments", u"{1} of {0}", {T(u"a"), T(u"b")}, u"b of a", 0},

@@ -49,6 +49,10 @@ void TrimBlanks(Common::String& text) {
   text.erase(0, text.find_first_not_of(u' '));
 }
 
+void PadWithBlanks(Common::String& text, size_t length) {
+  if (text.size() < length) text.append(length - text.size(), u' ');
+}
+
 bool IsNumberArgument(const Argument& argument) {
   const ArgumentKind kind = argument.Kind();
   return kind == ArgumentKind::kDouble || kind == ArgumentKind::kSigned || kind == ArgumentKind::kUnsigned;

@@ -1,4 +1,4 @@
-// Text helpers shared by the formatters and subformats: trimming, decimal and hexadecimal
+// Text helpers shared by the formatters and subformats: trimming, padding, decimal and hexadecimal
 // rendering, integer parsing and argument kind tests.
 #pragma once
 #include <cstdint>
@@ -10,6 +10,9 @@ namespace TextFormat::Detail {
 
 // Removes U+0020 blanks (no other white space) at both ends, in place.
 void TrimBlanks(Common::String& text);
+
+// Appends U+0020 blanks until `text` is `length` units long; a longer text stays as it is.
+void PadWithBlanks(Common::String& text, size_t length);
 
 // Kinds double, signed and unsigned.
 bool IsNumberArgument(const Argument& argument);
