@@ -1,0 +1,131 @@
+// The merge of arrays by element markers and of composites by property markers, through
+// Lyx::Util::Merge.
+#include <gtest/gtest.h>
+
+#include "tests/enterprise/common/lyx/merge_cases.h"
+#include "tests/enterprise/common/lyx/unit_maker.h"
+
+namespace {
+
+using namespace LyxTest;  // NOLINT: the unit makers
+
+UnitPtr Marked(UnitPtr unit, const char* marker) { return Flag(std::move(unit), Lyx::StaticName::Owning(marker)); }
+// A diff property value carrying the marker `name` whose trait value is the operand.
+UnitPtr State(UnitPtr unit, const char* name, UnitPtr operand) {
+  return WithTrait(std::move(unit), Lyx::StaticName::Owning(name), std::move(operand));
+}
+
+constexpr uint32_t kTraitNotUnique = 0xfa001c;
+const Site kArithmetic{kNotApplicable, "Apply", 39};
+
+TEST(MergeArrays, AddsMarkedElementsFirstAndDropsEveryEqualOfARemovedOne) {
+  const MergeCase cases[] = {
+      {"removed and added", []() -> ViewPtr { return Array(DWord(1), DWord(2), DWord(2), DWord(3)); },
+       []() -> ViewPtr { return Packed(Array(Marked(DWord(2), "Removed"), Marked(DWord(5), "Added"))); },
+       [] { return Array(DWord(5), DWord(1), DWord(3)); }},
+      {"unmarked elements change nothing", []() -> ViewPtr { return Array(DWord(1), DWord(2)); },
+       []() -> ViewPtr { return Packed(Array(DWord(7), DWord(8))); }, [] { return Array(DWord(1), DWord(2)); }},
+      {"removed and added on one element only removes", []() -> ViewPtr { return Array(DWord(1), DWord(2)); },
+       []() -> ViewPtr { return Packed(Array(Marked(Marked(DWord(2), "Added"), "Removed"))); },
+       [] { return Array(DWord(1)); }},
+      {"removal does not compare the elements' own traits",
+       []() -> ViewPtr { return Array(WithTrait(DWord(2), "K", Nil()), DWord(3)); },
+       []() -> ViewPtr { return Packed(Array(Marked(DWord(2), "Removed"))); }, [] { return Array(DWord(3)); }},
+      {"removal compares traits inside the values",
+       []() -> ViewPtr { return Array(Composite(Prop("a", WithTrait(DWord(2), "K", Nil())))); },
+       []() -> ViewPtr { return Packed(Array(Marked(Composite(Prop("a", DWord(2))), "Removed"))); },
+       [] { return Array(Composite(Prop("a", WithTrait(DWord(2), "K", Nil())))); }},
+      {"an added element already there", []() -> ViewPtr { return Array(DWord(1)); },
+       []() -> ViewPtr { return Packed(Array(Marked(DWord(1), "Added"))); }, [] { return Array(DWord(1), DWord(1)); }},
+      {"added elements keep their other traits", []() -> ViewPtr { return Array(); },
+       []() -> ViewPtr { return Packed(Array(Marked(WithTrait(DWord(1), "K", Nil()), "Added"))); },
+       [] { return Array(WithTrait(DWord(1), "K", Nil())); }},
+  };
+  for (const MergeCase& c : cases) RunMergeCase(c);
+}
+
+TEST(MergeComposites, AppliesPropertyMarkersInTheirOrder) {
+  const MergeCase cases[] = {
+      {"removed and added", []() -> ViewPtr { return Composite(Prop("a", DWord(1)), Prop("b", DWord(2))); },
+       []() -> ViewPtr { return Packed(Composite(Prop("a", Marked(Nil(), "Removed")), Prop("c", Marked(DWord(3), "Added")))); },
+       [] { return Composite(Prop("b", DWord(2)), Prop("c", DWord(3))); }},
+      {"increment", []() -> ViewPtr { return Composite(Prop("n", DWord(10))); },
+       []() -> ViewPtr { return Packed(Composite(Prop("n", State(DWord(0), "IncrementState", DWord(5))))); },
+       [] { return Composite(Prop("n", DWord(15))); }},
+      {"decrement", []() -> ViewPtr { return Composite(Prop("n", DWord(10))); },
+       []() -> ViewPtr { return Packed(Composite(Prop("n", State(DWord(0), "DecrementState", DWord(4))))); },
+       [] { return Composite(Prop("n", DWord(6))); }},
+      {"increment wraps in 8 bits", []() -> ViewPtr { return Composite(Prop("n", Byte(250))); },
+       []() -> ViewPtr { return Packed(Composite(Prop("n", State(Byte(0), "IncrementState", Byte(10))))); },
+       [] { return Composite(Prop("n", Byte(4))); }},
+      {"decrement wraps in 8 bits", []() -> ViewPtr { return Composite(Prop("n", Byte(0))); },
+       []() -> ViewPtr { return Packed(Composite(Prop("n", State(Byte(0), "DecrementState", Byte(1))))); },
+       [] { return Composite(Prop("n", Byte(255))); }},
+      {"bitwise or", []() -> ViewPtr { return Composite(Prop("f", Word(0x00F0))); },
+       []() -> ViewPtr { return Packed(Composite(Prop("f", State(Word(0), "BitwiseOrState", Word(0x000F))))); },
+       [] { return Composite(Prop("f", Word(0x00FF))); }},
+      {"bitwise and", []() -> ViewPtr { return Composite(Prop("f", Word(0x00F0))); },
+       []() -> ViewPtr { return Packed(Composite(Prop("f", State(Word(0), "BitwiseAndState", Word(0x0030))))); },
+       [] { return Composite(Prop("f", Word(0x0030))); }},
+      {"a state marker keeps the target's traits, not the diff's",
+       []() -> ViewPtr { return Composite(Prop("n", WithTrait(DWord(1), "Tag", Nil()))); },
+       []() -> ViewPtr {
+         return Packed(Composite(Prop("n", WithTrait(State(DWord(0), "IncrementState", DWord(1)), "Other", Nil()))));
+       },
+       [] { return Composite(Prop("n", WithTrait(DWord(2), "Tag", Nil()))); }},
+      {"an increment for a name the target lacks takes the diff's value", []() -> ViewPtr { return Composite(); },
+       []() -> ViewPtr { return Packed(Composite(Prop("n", State(DWord(9), "IncrementState", DWord(5))))); },
+       [] { return Composite(Prop("n", DWord(9))); }},
+      {"state markers are removed at every depth of a new property", []() -> ViewPtr { return Composite(); },
+       []() -> ViewPtr {
+         return Packed(Composite(Prop("n", Composite(Prop("m", State(Word(3), "BitwiseAndState", Word(1))))),
+                                 Prop("o", Composite(Prop("p", Marked(DWord(1), "StateDeclaration"))))));
+       },
+       [] { return Composite(Prop("n", Composite(Prop("m", Word(3)))), Prop("o", Composite(Prop("p", DWord(1))))); }},
+      {"a state declaration replaces the value and the traits",
+       []() -> ViewPtr { return Composite(Prop("n", WithTrait(DWord(1), "Tag", Nil()))); },
+       []() -> ViewPtr {
+         return Packed(Composite(Prop("n", WithTrait(Marked(DWord(2), "StateDeclaration"), "Other", Nil()))));
+       },
+       [] { return Composite(Prop("n", WithTrait(DWord(2), "Other", Nil()))); }},
+      {"an added value replaces the target's", []() -> ViewPtr { return Composite(Prop("n", DWord(1))); },
+       []() -> ViewPtr { return Packed(Composite(Prop("n", Marked(DWord(2), "Added")))); },
+       [] { return Composite(Prop("n", DWord(2))); }},
+      {"add or update merges into the target's value",
+       []() -> ViewPtr { return Composite(Prop("n", Composite(Prop("a", DWord(1)), Prop("b", DWord(2))))); },
+       []() -> ViewPtr { return Packed(Composite(Prop("n", Marked(Composite(Prop("a", DWord(5))), "AddOrUpdate")))); },
+       [] { return Composite(Prop("n", Composite(Prop("a", DWord(5)), Prop("b", DWord(2))))); }},
+      {"add or update for a name the target lacks", []() -> ViewPtr { return Composite(); },
+       []() -> ViewPtr { return Packed(Composite(Prop("n", Marked(Composite(Prop("a", DWord(5))), "AddOrUpdate")))); },
+       [] { return Composite(Prop("n", Composite(Prop("a", DWord(5))))); }},
+      {"a nested removal", []() -> ViewPtr { return Composite(Prop("n", Composite(Prop("a", DWord(1)), Prop("b", DWord(2))))); },
+       []() -> ViewPtr { return Packed(Composite(Prop("n", Composite(Prop("b", Marked(Nil(), "Removed")))))); },
+       [] { return Composite(Prop("n", Composite(Prop("a", DWord(1))))); }},
+      {"an unmarked composite for a name the target lacks is dropped", []() -> ViewPtr { return Composite(); },
+       []() -> ViewPtr { return Packed(Composite(Prop("n", Composite(Prop("m", DWord(1)))))); },
+       [] { return Composite(); }},
+      {"an unmarked array for a name the target lacks: its added elements with its traits",
+       []() -> ViewPtr { return Composite(); },
+       []() -> ViewPtr {
+         return Packed(Composite(Prop("n", WithTrait(Array(Marked(DWord(4), "Added"), DWord(5)), "Is", Str(u"List")))));
+       },
+       [] { return Composite(Prop("n", WithTrait(Array(DWord(4)), "Is", Str(u"List")))); }},
+      {"a property the diff lacks is kept with its traits",
+       []() -> ViewPtr { return Composite(Prop("n", WithTrait(DWord(1), "Tag", Nil()))); },
+       []() -> ViewPtr { return Packed(Composite()); }, [] { return Composite(Prop("n", WithTrait(DWord(1), "Tag", Nil()))); }},
+      {"an operand of another kind", []() -> ViewPtr { return Composite(Prop("n", DWord(1))); },
+       []() -> ViewPtr { return Packed(Composite(Prop("n", State(DWord(0), "IncrementState", QWord(1))))); }, nullptr,
+       {kArithmetic}},
+      {"bitwise on a double", []() -> ViewPtr { return Composite(Prop("n", Double(1))); },
+       []() -> ViewPtr { return Packed(Composite(Prop("n", State(Double(0), "BitwiseOrState", Double(1))))); }, nullptr,
+       {kArithmetic}},
+      {"two operands", []() -> ViewPtr { return Composite(Prop("n", DWord(1))); },
+       []() -> ViewPtr {
+         return Packed(Composite(Prop("n", State(State(DWord(0), "IncrementState", DWord(1)), "IncrementState", DWord(2)))));
+       },
+       nullptr, {{kTraitNotUnique, nullptr, 0}}},
+  };
+  for (const MergeCase& c : cases) RunMergeCase(c);
+}
+
+}  // namespace
