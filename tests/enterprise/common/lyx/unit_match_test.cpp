@@ -54,8 +54,7 @@ const MatchCase kMatchCases[] = {
      true},
     {"nil pattern without traits: nil", [] { return Nil(); }, [] { return Nil(); }, true},
     {"nil pattern with AnyValue: nil", [] { return Nil(); }, [] { return Flagged(Nil(), "AnyValue"); }, true},
-    {"nil pattern with AnyValue: string", [] { return Str(u"abc"); }, [] { return Flagged(Nil(), "AnyValue"); },
-     false},
+    {"nil pattern with AnyValue: string", [] { return Str(u"abc"); }, [] { return Flagged(Nil(), "AnyValue"); }, false},
     {"plain string pattern: equal text", [] { return Str(u"abc"); }, [] { return Str(u"abc"); }, true},
     {"plain string pattern: longer text", [] { return Str(u"abcd"); }, [] { return Str(u"abc"); }, false},
     {"plain pattern: the unit's traits aside", [] { return Flagged(Str(u"abc"), "T"); }, [] { return Str(u"abc"); },
@@ -74,19 +73,15 @@ const MatchCase kMatchCases[] = {
      [] { return Composite(Prop("a", DWord(1)), Prop("c", Nil())); }, true},
     {"composite pattern: a string unit", [] { return Str(u"a"); }, [] { return Composite(); }, false},
     {"composite pattern with a test and a property test",
+     [] { return WithTrait(Composite(Prop("State", DWord(5)), Prop("Name", Str(u"n"))), "Is", Str(u"Act")); },
      [] {
-       return WithTrait(Composite(Prop("State", DWord(5)), Prop("Name", Str(u"n"))), "Is", Str(u"Act"));
-     },
-     [] {
-       return Pattern(Composite(Prop("State", Pattern(DWord(0), "In", Array(DWord(4), DWord(5))))), "Is",
-                      Str(u"Act"));
+       return Pattern(Composite(Prop("State", Pattern(DWord(0), "In", Array(DWord(4), DWord(5))))), "Is", Str(u"Act"));
      },
      true},
     {"composite pattern: a property test fails",
      [] { return WithTrait(Composite(Prop("State", DWord(6))), "Is", Str(u"Act")); },
      [] {
-       return Pattern(Composite(Prop("State", Pattern(DWord(0), "In", Array(DWord(4), DWord(5))))), "Is",
-                      Str(u"Act"));
+       return Pattern(Composite(Prop("State", Pattern(DWord(0), "In", Array(DWord(4), DWord(5))))), "Is", Str(u"Act"));
      },
      false},
     {"composite pattern: its own test fails", [] { return Composite(Prop("State", DWord(5))); },
@@ -121,8 +116,8 @@ const MatchCase kMatchCases[] = {
      [] { return Pattern(Byte(0), "Between", Range(DWord(1), DWord(5))); }, false},
 
     // "EqualValue".
-    {"EqualValue: equal", [] { return Flagged(DWord(4), "T"); }, [] { return Pattern(DWord(0), "EqualValue", DWord(4)); },
-     true},
+    {"EqualValue: equal", [] { return Flagged(DWord(4), "T"); },
+     [] { return Pattern(DWord(0), "EqualValue", DWord(4)); }, true},
     {"EqualValue: other value", [] { return DWord(5); }, [] { return Pattern(DWord(0), "EqualValue", DWord(4)); },
      false},
 
@@ -133,8 +128,7 @@ const MatchCase kMatchCases[] = {
      false},
     {"Greater: the unit's own traits order it after the bare value", [] { return Flagged(DWord(4), "T"); },
      [] { return Pattern(DWord(0), "Greater", DWord(4)); }, true},
-    {"GreaterEqual: 4 >= 4", [] { return DWord(4); }, [] { return Pattern(DWord(0), "GreaterEqual", DWord(4)); },
-     true},
+    {"GreaterEqual: 4 >= 4", [] { return DWord(4); }, [] { return Pattern(DWord(0), "GreaterEqual", DWord(4)); }, true},
     {"GreaterEqual: 3 >= 4", [] { return DWord(3); }, [] { return Pattern(DWord(0), "GreaterEqual", DWord(4)); },
      false},
     {"Less: 3 < 4", [] { return DWord(3); }, [] { return Pattern(DWord(0), "Less", DWord(4)); }, true},
@@ -149,8 +143,8 @@ const MatchCase kMatchCases[] = {
      true},
     {"In: no element", [] { return DWord(3); }, [] { return Pattern(DWord(0), "In", Array(DWord(1), DWord(2))); },
      false},
-    {"In: traits count", [] { return DWord(2); },
-     [] { return Pattern(DWord(0), "In", Array(Flagged(DWord(2), "T"))); }, false},
+    {"In: traits count", [] { return DWord(2); }, [] { return Pattern(DWord(0), "In", Array(Flagged(DWord(2), "T"))); },
+     false},
     {"In: value is no array", [] { return DWord(2); }, [] { return Pattern(DWord(0), "In", DWord(2)); }, false},
     {"ValueIn: traits aside", [] { return DWord(2); },
      [] { return Pattern(DWord(0), "ValueIn", Array(Flagged(DWord(2), "T"))); }, true},
@@ -252,15 +246,33 @@ TEST(MatchUnit, MatchesByTheTable) {
     SCOPED_TRACE(c.label);
     const UnitPtr unit = c.unit();
     const UnitPtr pattern = c.pattern();
-    EXPECT_EQ(MatchUnit(*unit, *pattern), c.expected) << "unit:\n" << Printed(*unit) << "pattern:\n" << Printed(*pattern);
+    EXPECT_EQ(MatchUnit(*unit, *pattern), c.expected) << "unit:\n"
+                                                      << Printed(*unit) << "pattern:\n"
+                                                      << Printed(*pattern);
   }
 }
 
 TEST(MatchUnit, TableHoldsTheTwentyTests) {
-  const char* const kNames[] = {"AnyValue",        "Between", "EqualValue",      "Greater",    "GreaterEqual",
-                                "Less",            "LessEqual", "In",            "ValueIn",    "IncludedInArray",
-                                "ValueIncludedInArray", "HasIntersection", "Is", "PrimaryKey", "ForeignKey",
-                                "Source",          "Like",    "Not",             "Or",         "DirectRelative"};
+  const char* const kNames[] = {"AnyValue",
+                                "Between",
+                                "EqualValue",
+                                "Greater",
+                                "GreaterEqual",
+                                "Less",
+                                "LessEqual",
+                                "In",
+                                "ValueIn",
+                                "IncludedInArray",
+                                "ValueIncludedInArray",
+                                "HasIntersection",
+                                "Is",
+                                "PrimaryKey",
+                                "ForeignKey",
+                                "Source",
+                                "Like",
+                                "Not",
+                                "Or",
+                                "DirectRelative"};
   for (const char* name : kNames) {
     SCOPED_TRACE(name);
     EXPECT_NE(Lyx::Detail::GetPatternByName(Lyx::StaticName::Borrowing(name)), nullptr);
@@ -341,10 +353,10 @@ TEST(MatchUnit, MatchThatRaisesNothingAllocatesNothing) {
       "Is", Str(u"Act"));
   const UnitPtr pattern = Pattern(
       Composite(
-          Prop("State", Pattern(Pattern(Pattern(DWord(0), "Between", Range(DWord(1), DWord(5))), "Not", DWord(4)),
-                                "Or", Array(DWord(9), Pattern(DWord(0), "GreaterEqual", DWord(3))))),
-          Prop("Path", Pattern(Pattern(Str(u""), "DirectRelative", Str(u"C:\\data")), "Source",
-                               Flagged(Nil(), "AnyValue"))),
+          Prop("State", Pattern(Pattern(Pattern(DWord(0), "Between", Range(DWord(1), DWord(5))), "Not", DWord(4)), "Or",
+                                Array(DWord(9), Pattern(DWord(0), "GreaterEqual", DWord(3))))),
+          Prop("Path",
+               Pattern(Pattern(Str(u""), "DirectRelative", Str(u"C:\\data")), "Source", Flagged(Nil(), "AnyValue"))),
           Prop("Tags", Pattern(Array(), "Like", Str(u"a_c"))),
           Prop("Ids", Pattern(Pattern(Array(), "HasIntersection", Array(DWord(2))), "ValueIncludedInArray", DWord(1)))),
       "Is", Str(u"Act"));

@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "enterprise/common/lyx/module_error.h"
@@ -12,6 +14,7 @@
 #include "enterprise/common/lyx/unit_printing.h"
 #include "enterprise/common/strings/utf8.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
+#include "tests/support/allocation_counter.h"
 #include "tests/support/error_matchers.h"
 
 namespace {
@@ -51,8 +54,8 @@ TEST(OverlayUnit, TopReplacesSharedPropertiesAndAddsItsOwn) {
 
 TEST(OverlayUnit, KindClashPassesTheAssignmentErrorOut) {
   const UnitPtr top = Composite(Prop("a", Str(u"x")));
-  const Lyx::ModuleError e = ExpectThrows<Lyx::ModuleError>(
-      [&] { (void)OverlayUnit(Composite(Prop("a", DWord(1))), *top, Factory()); });
+  const Lyx::ModuleError e =
+      ExpectThrows<Lyx::ModuleError>([&] { (void)OverlayUnit(Composite(Prop("a", DWord(1))), *top, Factory()); });
   EXPECT_THAT(e, HasCode(0xfa0011));
 }
 
@@ -63,6 +66,34 @@ TEST(OverlayUnit, CopyingFormLeavesItsSourceUnchanged) {
   const UnitPtr result = OverlayUnit(static_cast<const Lyx::View::Unit&>(*base), *top, Factory());
   ExpectUnit(result.get(), *Composite(Prop("a", DWord(5)), Prop("b", Array(DWord(6), DWord(7)))));
   ExpectUnit(base.get(), *before);
+}
+
+TEST(OverlayUnit, FailedAllocationLeavesTheSourceUnchanged) {
+  const UnitPtr base = Composite(Prop("a", DWord(1)), Prop("b", Array(Str(u"x"))));
+  const UnitPtr before = Composite(Prop("a", DWord(1)), Prop("b", Array(Str(u"x"))));
+  const UnitPtr top = WithTrait(Composite(Prop("b", Array(Str(u"y"), Str(u"z"))), Prop("c", DWord(4))), "Is",
+                                Str(u"T"));
+  const UnitPtr expected = WithTrait(
+      Composite(Prop("a", DWord(1)), Prop("b", Array(Str(u"y"), Str(u"z"))), Prop("c", DWord(4))), "Is", Str(u"T"));
+  for (uint64_t n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    UnitPtr result;
+    bool failed = false;
+    {
+      TestSupport::FailNthAllocation fail(n);
+      try {
+        result = OverlayUnit(static_cast<const Lyx::View::Unit&>(*base), *top, Factory());
+      } catch (const std::bad_alloc&) {
+      }
+      failed = fail.Failed();
+    }
+    ExpectUnit(base.get(), *before);
+    if (!failed) {
+      ExpectUnit(result.get(), *expected);
+      break;
+    }
+    EXPECT_EQ(result, nullptr);
+  }
 }
 
 TEST(OverlayUnits, EmptyOperandHandsTheOtherPointerBack) {
