@@ -31,6 +31,7 @@
 #include "enterprise/common/lyx/unit_ordering.h"
 #include "enterprise/common/lyx/unit_value_getter.h"
 #include "enterprise/common/lyx/value_type_index.h"
+#include "enterprise/common/strings/utf8.h"
 
 namespace Lyx {
 namespace {
@@ -272,7 +273,7 @@ PatternTest GetPatternByName(const StaticName& name) {
                                       [](const PatternEntry& entry, std::string_view key) { return entry.name < key; });
   if (found != kPatternTable.end() && found->name == wanted) return found->test;
   throw ModuleError(MakePatternError(kErrorMalformedPattern, Common::Texts::kLyxPatternUnknownTest,
-                                     {Common::String(wanted.begin(), wanted.end())},
+                                     {Common::MakeU16String(name.GetText())},
                                      COMMON_ERROR_LOCATION_AT(kUnitMatchFileConstant, "GetPatternByName", 312)));
 }
 

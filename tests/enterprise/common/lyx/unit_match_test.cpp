@@ -344,6 +344,10 @@ TEST(MatchUnit, UnknownTestTextNamesTheTrait) {
   const UnitPtr pattern = Flagged(DWord(0), "Nil");
   const Lyx::ModuleError e = ExpectThrows<Lyx::ModuleError>([&] { (void)MatchUnit(*DWord(1), *pattern); });
   EXPECT_THAT(e, TextContains("\"Nil\""));
+  // A UTF-8 name reads back as its characters.
+  const UnitPtr accented = Flagged(DWord(0), "Caf\xC3\xA9");
+  const Lyx::ModuleError a = ExpectThrows<Lyx::ModuleError>([&] { (void)MatchUnit(*DWord(1), *accented); });
+  EXPECT_THAT(a, TextContains("\"Caf\xC3\xA9\""));
 }
 
 TEST(MatchUnit, MatchThatRaisesNothingAllocatesNothing) {
