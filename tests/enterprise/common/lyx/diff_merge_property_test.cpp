@@ -275,4 +275,20 @@ TEST(DiffMergeProperty, MergingTheDiffGivesTheNewUnit) {
   }
 }
 
+TEST(DiffMergeProperty, ADiffAsDeepAsTheByteFormAllowsIsMerged) {
+  // Chains of composites as deep as the byte form reads, changed at the bottom.
+  const auto chain = [](unsigned leaf) {
+    UnitPtr unit = DWord(leaf);
+    for (size_t level = 1; level < Lyx::Util::kMaxByteFormNesting; ++level) unit = Composite(Prop("a", std::move(unit)));
+    return unit;
+  };
+  const UnitPtr old_unit = chain(1);
+  const UnitPtr new_unit = chain(2);
+  Lyx::ByteArray bytes;
+  Lyx::Util::UnitToBinary(*Lyx::Util::Diff(*old_unit, *new_unit, Factory()), bytes);
+  const UnitPtr diff = Lyx::Util::UnitFromBinary(bytes, Factory());
+  ASSERT_NE(diff, nullptr);
+  EXPECT_TRUE(Lyx::Util::UnitsEqual(*Lyx::Util::Merge(*old_unit, *diff, Factory()), *new_unit));
+}
+
 }  // namespace
