@@ -5,6 +5,7 @@
 //   if (reader->error.IsFailure()) return TakeFileObjectError(*reader);
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "core/common/error.h"
 
@@ -74,3 +75,9 @@ constexpr uint64_t MakeRequestTag(const char (&tag)[5]) {
 
 // Moves the object's pending error out and leaves success in its place.
 Common::Error TakeFileObjectError(file_object& object) noexcept;
+
+// Destroys the object `holder` owns, when it owns one, through its virtual destructor.
+template <typename T>
+void DeleteOwnedObject(std::unique_ptr<T>& holder) noexcept {
+  holder.reset();
+}

@@ -60,7 +60,11 @@ constexpr uint64_t kGetPath = Common::Detail::SourceFileConstant(__FILE__);
 
 posix_dir::posix_dir(std::string path) : path_(std::move(path)) {}
 
-posix_dir::~posix_dir() = default;
+posix_dir::posix_dir(std::string path, NotificationRecord* record) : path_(std::move(path)), notification_(record) {}
+
+posix_dir::~posix_dir() {
+  if (notification_ != nullptr) EnableNotification(nullptr);
+}
 
 std::string posix_dir::MakeEntryPath(const char16_t* name) {
   error = Common::Success;

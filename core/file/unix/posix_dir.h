@@ -16,6 +16,7 @@
 #include "core/include/file/dir.h"
 
 class posix_file;
+struct NotificationRecord;
 
 // Every operation runs whatever its last error holds; operations that build paths or reach the
 // disk leave success or their failure there. One thread at a time.
@@ -27,6 +28,9 @@ class posix_dir : public rio_dir {
 
   // The path is kept exactly as given (absolute, or relative to the working directory).
   explicit posix_dir(std::string path);
+  // A directory that carries `record`, the registration it is called back for.
+  posix_dir(std::string path, NotificationRecord* record);
+  // Drops its change notification first.
   ~posix_dir() override;
 
   ri_file* OpenFile(const char16_t* name, bool noLock) override;
@@ -53,6 +57,14 @@ class posix_dir : public rio_dir {
   bool IsPathSeparator(char16_t c) override;
   char16_t GetPathSeparator() override;
   bool IsCaseSensitive() override;
+  // statfs of the path, in bytes; zeros and 0x40001 when it fails.
+  void GetDriveSize(uint64_t* total, uint64_t* free, uint64_t* available) override;
+  // "GFST", "GSYP", "STME", "RSTR" and "BKUP"; other tags give 0x4000e.
+  void IOCTL(void* request) override;
+  // With a sink, polls the path for changes and calls the sink once per change until re-armed;
+  // with null, stops. A sink is referenced while registered.
+  void EnableNotification(notification_sink* sink) override;
+  void RearmNotification() override;
 
   ro_file* OpenFileForWriting(const char16_t* name, bool noLock) override;
   ro_file* OpenFileForWriting(i_dir::iterator* entry, bool noLock) override;
@@ -105,6 +117,7 @@ class posix_dir : public rio_dir {
 
   std::string path_;
   Common::String full_path_;
+  NotificationRecord* notification_ = nullptr;  // guarded by the notification mutex
 };
 
 // A new directory object for the process's working directory as it was at the first call;
