@@ -25,7 +25,9 @@ bool WriteShortened(Common::String& output, const Common::String& text, int32_t 
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::BreakIterator> words(icu::BreakIterator::createWordInstance(icu::Locale::getDefault(), status));
   if (U_FAILURE(status) || !words) return false;
-  const icu::UnicodeString units(false, text.data(), static_cast<int32_t>(text.size()));  // read-only alias
+  // A read-only alias; ICU lengths are 32-bit, and no boundary past `room` is needed.
+  const auto length = static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX));
+  const icu::UnicodeString units(false, text.data(), length);
   words->setText(units);
   int32_t boundary = words->next();
   int32_t cut = boundary;

@@ -1,7 +1,20 @@
-// The list of metaclass singletons.
+// The list of metaclass singletons, and the unload handler that deletes them.
 #include "processor/ref/meta_class.h"
 
+#include "processor/ref/unload.h"
+
 namespace Processor {
+namespace {
+
+// Made before any other file-scope object, so destroyed after all of them. It lives beside
+// the list so that every program holding metaclasses links it.
+struct UnloadHandler {
+  ~UnloadHandler() { Detail::Unload(); }
+};
+
+__attribute__((init_priority(101))) UnloadHandler g_unload_handler;
+
+}  // namespace
 
 struct MetaClassList {
   static MetaClass*& Head() noexcept {

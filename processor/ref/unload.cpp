@@ -1,4 +1,4 @@
-// The unload handler, registered before any other file-scope object is made.
+// What the unload handler does.
 #include "processor/ref/unload.h"
 
 #include "core/common/trace.h"
@@ -12,13 +12,6 @@ namespace {
 constexpr int32_t kUnloadTraceLevel = 6;
 
 constinit bool g_unloaded = false;  // unload runs on one thread, after all others
-
-// Made first, so destroyed last.
-struct UnloadHandler {
-  ~UnloadHandler() { Unload(); }
-};
-
-__attribute__((init_priority(101))) UnloadHandler g_unload_handler;
 
 }  // namespace
 
