@@ -1,0 +1,77 @@
+#include "enterprise/common/async/step_control.h"
+
+#include <utility>
+
+#include "core/common/localized_text.h"
+#include "core/common/safe_assert.h"
+#include "enterprise/common/async/error.h"
+
+namespace Async {
+
+Common::String StepControl::SafeStepCompletionDetails::OperationName() const {
+  const char16_t* text = Common::LookupLocalizedText(Common::Texts::kAsyncStepOperation);
+  return text != nullptr ? Common::String(text) : Common::String();
+}
+
+StepControl::StepControl() : step_counter_(std::make_shared<std::atomic<uint64_t>>(0)) {}
+
+void StepControl::Setup(ActionHandler* completion, StepHandler* error_handler, const DescriptiveEntity* entity) {
+  completion_handler_ = completion;
+  error_step_handler_ = error_handler;
+  entity_ = entity;
+}
+
+void StepControl::PerformStep(Action& action, StepHandler* handler) {
+  step_counter_->fetch_add(1);
+  current_step_handler_ = handler;
+  job_control_.Perform(action, *this, entity_);
+}
+
+void StepControl::Cancel() { job_control_.Cancel(); }
+
+void StepControl::CompleteSuccessfully() {
+  step_counter_->fetch_add(1);
+  completion_handler_->Completed(Common::Success);
+}
+
+void StepControl::Completed(const Common::Error& result) {
+  step_result_ = result;
+  StepHandler* const handler = current_step_handler_;
+  if (handler != nullptr && (result.IsSuccess() || handler->AcceptsFailure())) {
+    Continue();
+    return;
+  }
+  step_counter_->fetch_add(1);
+  if (result.IsFailure() && error_step_handler_ != nullptr) {
+    current_step_handler_ = error_step_handler_;
+    Process();
+    return;
+  }
+  current_step_handler_ = nullptr;
+  completion_handler_->Completed(result);
+}
+
+std::shared_ptr<void> StepControl::GetSelf() { return shared_from_this(); }
+
+void StepControl::Process() {
+  // The counter outlives this object when the completion handler frees the job.
+  const std::shared_ptr<std::atomic<uint64_t>> counter = step_counter_;
+  const uint64_t before = counter->fetch_add(1);
+  StepHandler* const handler = std::exchange(current_step_handler_, nullptr);
+  const Common::Error previous = std::exchange(step_result_, Common::Success);
+  if (handler == nullptr) return;
+  const SafeStepCompletionDetails description;
+  Common::Error result = RunCatching([&] { return handler->Handle(previous); }, description);
+  const uint64_t after = counter->load();
+  if (after != before + 1) {
+    // The handler started the next step or ended the job; that path reports.
+    if (result.IsFailure()) {
+      Common::SafeAssert("stepResult == Common::Success && \"Logic broken\"", "step_control", __LINE__);
+    }
+    return;
+  }
+  if (result.GetCode() == kStepsFinishedCode) result = Common::Success;
+  completion_handler_->Completed(result);
+}
+
+}  // namespace Async
