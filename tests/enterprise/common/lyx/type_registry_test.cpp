@@ -93,7 +93,7 @@ TEST(TypeRegistryConcurrency, SixteenThreadsReadTheSameRegistry) {
   constexpr int kThreads = 16;
   std::atomic<int> waiting{kThreads};
   std::vector<size_t> sizes(kThreads);
-  std::vector<bool> found(kThreads);
+  std::vector<char> found(kThreads);  // not vector<bool>: its bits share words
   std::vector<std::thread> threads;
   for (int i = 0; i < kThreads; ++i) {
     threads.emplace_back([&, i] {
@@ -108,7 +108,7 @@ TEST(TypeRegistryConcurrency, SixteenThreadsReadTheSameRegistry) {
   for (int i = 0; i < kThreads; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(sizes[i], sizes[0]);
-    EXPECT_TRUE(found[i]);
+    EXPECT_TRUE(found[i] != 0);
   }
 }
 
