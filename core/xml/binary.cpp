@@ -16,10 +16,19 @@ namespace {
 
 constexpr size_t kBlock = 32768;
 
+// The converter stops at a 0 byte, so the text comes over piece by piece between them.
 Common::String FromUtf8(const std::string& bytes) {
-  Common::String text;
-  Common::Utf8ToUtf16(text, bytes.data(), bytes.size());
-  return text;
+  Common::String text, piece;
+  size_t start = 0;
+  for (;;) {
+    const size_t nul = bytes.find('\0', start);
+    const size_t end = nul == std::string::npos ? bytes.size() : nul;
+    Common::Utf8ToUtf16(piece, bytes.data() + start, end - start);
+    text += piece;
+    if (nul == std::string::npos) return text;
+    text.push_back(u'\0');
+    start = nul + 1;
+  }
 }
 
 }  // namespace
@@ -259,8 +268,18 @@ class BinaryWriter {
     out_ += name;
   }
   void Text(const Common::String& text) {
-    std::string bytes;
-    Common::Utf16ToUtf8(bytes, text.data(), text.size());
+    // The converter stops at a 0 unit, so the text goes over piece by piece between them.
+    std::string bytes, piece;
+    size_t start = 0;
+    for (;;) {
+      const size_t nul = text.find(u'\0', start);
+      const size_t end = nul == Common::String::npos ? text.size() : nul;
+      Common::Utf16ToUtf8(piece, text.data() + start, end - start);
+      bytes += piece;
+      if (nul == Common::String::npos) break;
+      bytes.push_back('\0');
+      start = nul + 1;
+    }
     Number(static_cast<uint32_t>(bytes.size()));
     out_ += bytes;
   }

@@ -164,6 +164,11 @@ TEST(Bxml, TextsAreUtf8) {
   a.Text[0] = u"\u00E9\xD83D\xDE00";
   EXPECT_EQ(Save(a, kXmlBinary), Bytes({'B', 'X', 'M', 'L', 1, 1, 0, 1, 'a', 0, 1, 6, 0xC3, 0xA9, 0xF0, 0x9F, 0x98,
                                         0x80}));
+  a.Text[0] = Common::String(u"a\0b", 3);  // a 0 unit survives both ways
+  EXPECT_EQ(Save(a, kXmlBinary), Bytes({'B', 'X', 'M', 'L', 1, 1, 0, 1, 'a', 0, 1, 3, 'a', 0, 'b'}));
+  XmlTests::Loaded with_nul = Load(Save(a, kXmlBinary));
+  ASSERT_TRUE(with_nul.ok);
+  EXPECT_EQ(with_nul.root->Text[0], a.Text[0]);
   XmlTests::Loaded broken = Load(Bytes({'B', 'X', 'M', 'L', 1, 1, 0, 1, 'a', 0, 1, 1, 0xFF}));
   ASSERT_TRUE(broken.ok);
   EXPECT_EQ(broken.root->Text[0], u"\uFFFD");

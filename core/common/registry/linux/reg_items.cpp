@@ -1,0 +1,308 @@
+// The item kinds: standard-tree nodes, registry directories and registry file elements.
+#include "core/common/registry/linux/reg_items.h"
+
+#include <utility>
+
+#include "core/common/file_object.h"
+#include "core/common/registry/linux/reg_errors.h"
+#include "core/common/registry/linux/reg_file.h"
+#include "core/common/safe_assert.h"
+#include "core/file/dir_helpers.h"
+
+namespace Registry {
+
+using Common::RegistryError::kCannotCreateHere;
+using Common::RegistryError::kDirectoryFailed;
+using Common::RegistryError::kElementNotChild;
+
+void StandardTreeNode::Add(const Common::String& path, const StandardTreeLeaf& leaf) {
+  if (IsLeaf()) Common::SafeAssert("!tree.IsLeaf()", __FILE__, __LINE__);
+  auto& children = std::get<std::vector<std::unique_ptr<StandardTreeNode>>>(Content);
+  auto [first, rest] = SplitPath(path, u'\\');
+  if (first.empty()) Common::SafeAssert("!name.empty()", __FILE__, __LINE__);
+  if (rest.empty()) {
+    children.push_back(std::make_unique<StandardTreeNode>(first, leaf));
+    return;
+  }
+  StandardTreeNode* next = nullptr;
+  for (const auto& child : children) {
+    if (child->Name == first) {
+      next = child.get();
+      break;
+    }
+  }
+  if (next == nullptr) {
+    children.push_back(std::make_unique<StandardTreeNode>(first));
+    next = children.back().get();
+  }
+  next->Add(rest, leaf);
+}
+
+namespace {
+
+const std::vector<std::unique_ptr<StandardTreeNode>>& ChildrenOf(const StandardTreeNode& node) {
+  return std::get<std::vector<std::unique_ptr<StandardTreeNode>>>(node.Content);
+}
+
+class MemIterator : public ItemIterator {
+ public:
+  MemIterator(const StandardTreeNode& node, ItemFab& fab) : children_(ChildrenOf(node)), fab_(fab) {}
+  void Next() override {
+    if (index_ < children_.size()) ++index_;
+  }
+  bool IsValid() override { return index_ < children_.size(); }
+  Common::String GetName() override { return IsValid() ? children_[index_]->Name : Common::String(); }
+  Sort GetSort() override { return Sort::KEY; }
+  Common::Error CreateItem(std::unique_ptr<Item>& out) override {
+    if (!IsValid()) return MakeError(Common::RegistryError::kItemDeleted, COMMON_ERROR_LOCATION());
+    const StandardTreeNode& child = *children_[index_];
+    if (child.IsLeaf()) return fab_.Create(std::get<StandardTreeLeaf>(child.Content), out);
+    out = std::make_unique<MemItem>(child, fab_);
+    return Common::Success;
+  }
+  Common::Error Delete() override { return MakeError(kCannotCreateHere, COMMON_ERROR_LOCATION()); }
+  bool CanDelete() override { return false; }
+
+ private:
+  const std::vector<std::unique_ptr<StandardTreeNode>>& children_;
+  ItemFab& fab_;
+  size_t index_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<ItemIterator> MemItem::CreateIterator() {
+  if (node_.IsLeaf()) return nullptr;
+  return std::make_unique<MemIterator>(node_, fab_);
+}
+
+Common::Error MemItem::CreateSubitem(Sort, const Common::String&, std::unique_ptr<Item>&) {
+  return MakeError(kCannotCreateHere, COMMON_ERROR_LOCATION());
+}
+
+RootItem::RootItem(std::unique_ptr<StandardTreeNode> tree, std::unique_ptr<ItemFab> fab)
+    : MemItem(*tree, *fab), StandardTreeHolder(std::move(tree)), Fab(std::move(fab)) {}
+
+RootItem::~RootItem() {
+  Fab.reset();
+  StandardTreeHolder.reset();
+}
+
+Common::Error CommonDirItemFab::Create(const StandardTreeLeaf& leaf, std::unique_ptr<Item>& out) {
+  if (!base_) return MakeError(kDirectoryFailed, COMMON_ERROR_LOCATION());
+  std::unique_ptr<rio_dir> dir(base_->OpenDir(u"."));
+  TakeFileObjectError(*base_);
+  if (!dir) return MakeError(kDirectoryFailed, COMMON_ERROR_LOCATION());
+  Common::String rest = leaf.DirPath;
+  while (!rest.empty()) {
+    auto [component, remainder] = SplitPath(rest, u'/');
+    rest = std::move(remainder);
+    if (component.empty()) continue;
+    std::unique_ptr<rio_dir> sub(dir->OpenDir(component.c_str()));
+    if (!sub) {
+      dir->CreateDir(component.c_str(), nullptr);
+      sub.reset(dir->OpenDir(component.c_str()));
+    }
+    TakeFileObjectError(*dir);
+    if (!sub) return MakeError(kDirectoryFailed, COMMON_ERROR_LOCATION());
+    dir = std::move(sub);
+  }
+  Common::Error made = EnsureDirectoryExists(dir.get(), nullptr);
+  if (made.IsFailure()) return made;
+  out = std::make_unique<CommonDirItem>(std::move(dir), leaf.FilePrefix, leaf.FileSuffix);
+  return Common::Success;
+}
+
+CommonDirItem::CommonDirItem(std::unique_ptr<rio_dir> dir, Common::String prefix, Common::String suffix)
+    : Dir_(std::move(dir)), prefix_(std::move(prefix)), suffix_(std::move(suffix)) {
+  if (!Dir_) Common::SafeAssert("Dir.get()", __FILE__, __LINE__);
+}
+
+Common::String CommonDirItem::KeyName(const Common::String& file_name) const {
+  if (file_name.size() < prefix_.size() + suffix_.size()) return file_name;
+  if (file_name.compare(0, prefix_.size(), prefix_) != 0) return file_name;
+  if (file_name.compare(file_name.size() - suffix_.size(), suffix_.size(), suffix_) != 0) return file_name;
+  return file_name.substr(prefix_.size(), file_name.size() - prefix_.size() - suffix_.size());
+}
+
+Common::Error CommonDirItem::MakeFileItem(const Common::String& file_name, const Common::String& key_name,
+                                          std::unique_ptr<Item>& out) {
+  std::unique_ptr<rio_dir> second(Dir_->OpenDir(u"."));
+  Common::Error error = TakeFileObjectError(*Dir_);
+  if (!second) return error.IsFailure() ? error : MakeError(kDirectoryFailed, COMMON_ERROR_LOCATION());
+  out = std::make_unique<FileItem>(CreateCommonFileAccessor(std::move(second), file_name), key_name);
+  return Common::Success;
+}
+
+namespace {
+
+class DirIterator : public ItemIterator {
+ public:
+  explicit DirIterator(CommonDirItem& item) : item_(item), entries_(item.Dir().GetIterator()) {
+    TakeFileObjectError(item.Dir());
+  }
+  void Next() override {
+    if (entries_) entries_->Next();
+  }
+  bool IsValid() override { return entries_ && !entries_->HasPendingFailure(); }
+  Common::String GetName() override { return IsValid() ? item_.KeyName(FileName()) : Common::String(); }
+  Sort GetSort() override { return Sort::KEY; }
+  Common::Error CreateItem(std::unique_ptr<Item>& out) override {
+    if (!IsValid()) return MakeError(Common::RegistryError::kItemDeleted, COMMON_ERROR_LOCATION());
+    return item_.MakeFileItem(FileName(), GetName(), out);
+  }
+  // Reports the removal's outcome.
+  Common::Error Delete() override {
+    if (!IsValid()) return MakeError(Common::RegistryError::kItemDeleted, COMMON_ERROR_LOCATION());
+    const Common::String name = FileName();
+    item_.Dir().Remove(name.c_str());
+    return TakeFileObjectError(item_.Dir());
+  }
+
+ private:
+  Common::String FileName() {
+    const char16_t* name = entries_->GetName();
+    return name == nullptr ? Common::String() : Common::String(name);
+  }
+
+  CommonDirItem& item_;
+  std::unique_ptr<i_dir::iterator> entries_;
+};
+
+}  // namespace
+
+std::unique_ptr<ItemIterator> CommonDirItem::CreateIterator() { return std::make_unique<DirIterator>(*this); }
+
+Common::Error CommonDirItem::CreateSubitem(Sort sort, const Common::String& name, std::unique_ptr<Item>& out) {
+  if (sort == Sort::VALUE) return MakeError(kCannotCreateHere, COMMON_ERROR_LOCATION());
+  return MakeFileItem(prefix_ + name + suffix_, name, out);
+}
+
+namespace {
+
+// A position among an element's children. Each step runs under the node lock, but the list can
+// change between steps: the iterator keeps the child it stands on besides its index, finds it
+// again when it moved, and never reads past the end of the list.
+class TagIterator : public ItemIterator {
+ public:
+  TagIterator(XmlTag& element, bool* dirty) : element_(element), dirty_(dirty) {
+    current_ = element_.Children.empty() ? nullptr : element_.Children[0];
+  }
+  void Next() override {
+    if (Current() == nullptr) return;
+    ++index_;
+    current_ = index_ < element_.Children.size() ? element_.Children[index_] : nullptr;
+  }
+  bool IsValid() override { return Current() != nullptr; }
+  Common::String GetName() override {
+    XmlTag* child = Current();
+    return child == nullptr ? Common::String() : child->getString(kNameAttribute, Common::String());
+  }
+  Sort GetSort() override {
+    XmlTag* child = Current();
+    return child != nullptr && child->Name == kValueElement ? Sort::VALUE : Sort::KEY;
+  }
+  Common::Error CreateItem(std::unique_ptr<Item>& out) override {
+    XmlTag* child = Current();
+    if (child == nullptr) return MakeError(kElementNotChild, COMMON_ERROR_LOCATION());
+    out = std::make_unique<TagItem>(*child, dirty_);
+    return Common::Success;
+  }
+  // Removes exactly the child it stood on; 0xBE0068 when that child is no longer there.
+  Common::Error Delete() override {
+    *dirty_ = true;
+    XmlTag* child = Exact();
+    if (child == nullptr || !element_.removeChild(child)) return MakeError(kElementNotChild, REGISTRY_LOCATION("Delete"));
+    delete child;
+    current_ = index_ < element_.Children.size() ? element_.Children[index_] : nullptr;
+    return Common::Success;
+  }
+
+ private:
+  // The child stood on, found again by identity; null when it left the list.
+  XmlTag* Exact() {
+    if (current_ == nullptr) return nullptr;
+    const auto& children = element_.Children;
+    if (index_ < children.size() && children[index_] == current_) return current_;
+    for (size_t i = 0; i < children.size(); ++i) {
+      if (children[i] == current_) {
+        index_ = i;
+        return current_;
+      }
+    }
+    return nullptr;
+  }
+  // The child stood on, or what took its place when it was removed.
+  XmlTag* Current() {
+    if (XmlTag* exact = Exact()) return exact;
+    current_ = index_ < element_.Children.size() ? element_.Children[index_] : nullptr;
+    return current_;
+  }
+
+  XmlTag& element_;
+  bool* dirty_;
+  size_t index_ = 0;
+  XmlTag* current_ = nullptr;
+};
+
+class TagProps : public ItemProps {
+ public:
+  TagProps(XmlTag& element, bool* dirty) : element_(element), dirty_(dirty) {}
+  Common::String GetProp(const Common::String& name) override {
+    return element_.getString(NarrowLow8(name), Common::String());
+  }
+  void SetProp(const Common::String& name, const Common::String& value) override {
+    element_.setString(NarrowLow8(name), value);
+    *dirty_ = true;
+  }
+  Common::String GetText() override { return element_.Text.empty() ? Common::String() : element_.Text[0]; }
+  void SetText(const Common::String& text) override {
+    *dirty_ = true;
+    if (element_.Text.empty()) {
+      element_.Text.push_back(text);
+    } else {
+      element_.Text[0] = text;
+    }
+  }
+
+ private:
+  XmlTag& element_;
+  bool* dirty_;
+};
+
+}  // namespace
+
+std::unique_ptr<ItemIterator> TagItem::CreateIterator() { return std::make_unique<TagIterator>(element_, dirty_); }
+
+std::unique_ptr<ItemProps> TagItem::GetProps() { return std::make_unique<TagProps>(element_, dirty_); }
+
+Common::Error TagItem::CreateSubitem(Sort sort, const Common::String& name, std::unique_ptr<Item>& out) {
+  XmlTag* child = sort == Sort::VALUE ? NewValueTag(element_, name) : NewKeyTag(element_, name);
+  *dirty_ = true;
+  out = std::make_unique<TagItem>(*child, dirty_);
+  return Common::Success;
+}
+
+std::unique_ptr<XmlTag> NewRegistryTag(const Common::String& name) {
+  auto tag = std::make_unique<XmlTag>(kRegistryElement);
+  tag->setString(kNameAttribute, name);
+  return tag;
+}
+
+namespace {
+
+XmlTag* AppendNamed(XmlTag& parent, const char* element, const Common::String& name) {
+  auto tag = std::make_unique<XmlTag>(element);
+  tag->setString(kNameAttribute, name);
+  XmlTag* raw = tag.release();
+  parent.insertChild(parent.Text.size(), raw);
+  return raw;
+}
+
+}  // namespace
+
+XmlTag* NewKeyTag(XmlTag& parent, const Common::String& name) { return AppendNamed(parent, kKeyElement, name); }
+
+XmlTag* NewValueTag(XmlTag& parent, const Common::String& name) { return AppendNamed(parent, kValueElement, name); }
+
+}  // namespace Registry
