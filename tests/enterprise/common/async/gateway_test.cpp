@@ -223,7 +223,7 @@ TEST(Gateway, HandlerRunsInTheCapturingThreadsEnvironment) {
   EXPECT_EQ(label, "capturer");
 }
 
-// Captures from several threads, flags destroyed and captures cancelled on other threads.
+// Captures from several threads; flags destroyed and captures cancelled on two other threads.
 // Never an exclusive flag beside another flag; each handler is called once, with success or
 // 0xF90002.
 TEST(GatewayConcurrency, MixedCapturesReleasesAndCancels) {
@@ -241,6 +241,7 @@ TEST(GatewayConcurrency, MixedCapturesReleasesAndCancels) {
   std::atomic<int> violations{0};
   std::mutex release_mutex;
   std::deque<std::pair<Request*, FlagSlot>> to_release;
+  std::deque<std::shared_ptr<Async::Job>> to_cancel;
   std::atomic<bool> stop{false};
 
   class Handler final : public Async::ActionHandler {
@@ -285,6 +286,18 @@ TEST(GatewayConcurrency, MixedCapturesReleasesAndCancels) {
     return true;
   };
 
+  auto cancel_one = [&]() -> bool {
+    std::shared_ptr<Async::Job> job;
+    {
+      std::lock_guard<std::mutex> lock(release_mutex);
+      if (to_cancel.empty()) return false;
+      job = std::move(to_cancel.front());
+      to_cancel.pop_front();
+    }
+    job->Cancel();
+    return true;
+  };
+
   constexpr int kThreads = 3;
   std::vector<std::deque<Request>> requests(kThreads);
   std::vector<std::deque<Handler>> handlers(kThreads);
@@ -298,7 +311,10 @@ TEST(GatewayConcurrency, MixedCapturesReleasesAndCancels) {
         r.exclusive = random() % 3 == 0;
         Handler& h = handlers[t].emplace_back(r, on_completed);
         r.job = r.exclusive ? gate.CaptureExclusive(r.flag, h) : gate.CaptureShared(r.flag, h);
-        if (random() % 5 == 0) r.job->Cancel();
+        if (random() % 5 == 0) {
+          std::lock_guard<std::mutex> lock(release_mutex);
+          to_cancel.push_back(r.job);
+        }
         if (requests[t].size() % 64 == 0) std::this_thread::yield();
       }
     });
@@ -307,7 +323,8 @@ TEST(GatewayConcurrency, MixedCapturesReleasesAndCancels) {
   for (int t = 0; t < 2; ++t) {
     releasers.emplace_back([&] {
       while (!stop.load()) {
-        if (!release_one()) std::this_thread::yield();
+        const bool cancelled = cancel_one();
+        if (!release_one() && !cancelled) std::this_thread::yield();
       }
     });
   }
@@ -324,7 +341,7 @@ TEST(GatewayConcurrency, MixedCapturesReleasesAndCancels) {
   EXPECT_TRUE(TestSupport::WaitUntil(all_called));
   stop = true;
   for (std::thread& t : releasers) t.join();
-  while (release_one()) {
+  while (release_one() || cancel_one()) {
   }
   PlatformStandin::WaitAsyncIdle();
   EXPECT_EQ(violations.load(), 0);
