@@ -27,6 +27,7 @@ void RemoveRoot() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  setenv("BRIMTEL_SAFE_ASSERT", "off", 1);  // records of unknown kinds assert by design
   std::signal(SIGXFSZ, SIG_IGN);
   rlimit limit{kFileSizeLimit, kFileSizeLimit};
   setrlimit(RLIMIT_FSIZE, &limit);
