@@ -2,6 +2,7 @@
 // permissions, and failures that must leave the file as it was.
 #include "core/common/registry/linux/reg_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -259,6 +260,45 @@ TEST_F(RegistryFiles, WriteBackMergesWhatAnotherProcessChanged) {
   EXPECT_NE(file.find("<value name=\"case\" type=\"TString\">\"there\"</value>"), std::string::npos);
   EXPECT_EQ(file.find("Gone"), std::string::npos);  // deleted there, though changed here
   EXPECT_TRUE(Get(u"M\\Sub", u"inner") == Str(u"0"));
+}
+
+TEST_F(RegistryFiles, WriterThatWaitedForAReplacedFileMergesTheNewOne) {
+  SetInNewInstance(u"L", u"old", Str(u"0"));
+  const std::string path = FileOf("L");
+  FileTests::ChildProcess replacer([&](int from_parent, int to_parent) {
+    const int descriptor = open(path.c_str(), O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_len = 1;
+    if (descriptor < 0 || fcntl(descriptor, F_SETLKW, &lock) != 0) return 1;
+    FileTests::ChildProcess::SendFrom(to_parent);
+    FileTests::ChildProcess::ReceiveAt(from_parent);
+    const std::string replaced = "<registry name=\"L\"><value name=\"old\" type=\"TString\">\"0\"</value>"
+                                 "<value name=\"theirs\" type=\"TString\">\"there\"</value></registry>";
+    if (!WriteWholeFile(path + ".new", replaced) || rename((path + ".new").c_str(), path.c_str()) != 0) return 2;
+    close(descriptor);  // releases the lock of the file that was replaced
+    return 0;
+  });
+  std::unique_ptr<Common::RegKey> brand = OpenBrand();
+  std::unique_ptr<Common::RegKey> key;
+  ASSERT_THAT(brand->OpenSubkey(u"L", key), IsSuccess());
+  std::unique_ptr<Common::RegValue> value;
+  ASSERT_THAT(key->CreateValue(u"mine", value), IsSuccess());
+  ASSERT_THAT(value->SetValue(Str(u"here")), IsSuccess());
+  ASSERT_TRUE(replacer.Receive());  // the child holds the lock now
+  std::thread write_back([&] {
+    value.reset();
+    key.reset();
+    brand.reset();  // waits for the lock, which the child releases with the replaced file
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  replacer.Send();
+  write_back.join();
+  ASSERT_EQ(replacer.Wait(), 0);
+  EXPECT_TRUE(Get(u"L", u"mine") == Str(u"here"));
+  EXPECT_TRUE(Get(u"L", u"theirs") == Str(u"there"));
+  EXPECT_TRUE(Get(u"L", u"old") == Str(u"0"));
 }
 
 TEST_F(RegistryFiles, ShortWriteLeavesTheFileAsItWas) {
