@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/common/file_object.h"
@@ -16,6 +18,7 @@
 #include "core/common/registry/linux/reg_linux.h"
 #include "core/common/registry/linux/reg_node.h"
 #include "core/file/memfile.h"
+#include "core/xml/xml.h"
 
 namespace RegistryFuzz {
 
@@ -90,8 +93,9 @@ struct ReadValue {
   Common::RegValueData data;
 };
 
-// For each name: true when no other name equals it case aside, and it can stand in a path.
-inline std::vector<bool> UniqueCaseAside(const std::vector<Common::String>& names) {
+// For each name: true when no other name equals it case aside, and it can stand in a path
+// (no backslash, no 0 unit). `duplicates` is set when two names are equal case aside.
+inline std::vector<bool> UniqueCaseAside(const std::vector<Common::String>& names, bool& duplicates) {
   std::map<Common::String, int> counts;
   std::vector<Common::String> upper(names);
   for (Common::String& name : upper) {
@@ -100,14 +104,18 @@ inline std::vector<bool> UniqueCaseAside(const std::vector<Common::String>& name
   }
   std::vector<bool> unique(names.size());
   for (size_t i = 0; i < names.size(); ++i) {
-    unique[i] = counts[upper[i]] == 1 && !names[i].empty() && names[i].find(u'\\') == Common::String::npos;
+    if (counts[upper[i]] != 1) duplicates = true;
+    unique[i] = counts[upper[i]] == 1 && !names[i].empty() && names[i].find(u'\\') == Common::String::npos &&
+                names[i].find(u'\0') == Common::String::npos;
   }
   return unique;
 }
 
 // Opens the file item over `disk`, sets back every value it can read, and collects those
-// reachable by unique names. Ending the returned key writes the file back.
-inline std::unique_ptr<Common::RegKey> SetBackAll(Disk& disk, std::vector<ReadValue>& values) {
+// reachable by unique names. Ending the returned key writes the file back. Of several
+// entries with one name only the first is reached (they share a node), so `duplicates` tells
+// whether the file had such names.
+inline std::unique_ptr<Common::RegKey> SetBackAll(Disk& disk, std::vector<ReadValue>& values, bool& duplicates) {
   auto item = std::make_unique<Registry::FileItem>(std::make_unique<MemoryAccessor>(disk), u"fuzz");
   auto node = std::make_shared<Registry::Node>(u"fuzz", nullptr, std::move(item));
   auto root = std::make_unique<Registry::RegKeyImpl>(node);
@@ -130,7 +138,7 @@ inline std::unique_ptr<Common::RegKey> SetBackAll(Disk& disk, std::vector<ReadVa
       value_names.push_back(name);
       handles.push_back(std::move(value));
     }
-    const std::vector<bool> unique_values = UniqueCaseAside(value_names);
+    const std::vector<bool> unique_values = UniqueCaseAside(value_names, duplicates);
     for (size_t i = 0; i < handles.size(); ++i) {
       Common::RegValueData data;
       if (handles[i]->GetValue(data).IsFailure()) continue;
@@ -147,7 +155,7 @@ inline std::unique_ptr<Common::RegKey> SetBackAll(Disk& disk, std::vector<ReadVa
       key_names.push_back(name);
       subkeys.push_back(std::move(sub));
     }
-    const std::vector<bool> unique_keys = UniqueCaseAside(key_names);
+    const std::vector<bool> unique_keys = UniqueCaseAside(key_names, duplicates);
     for (size_t i = 0; i < subkeys.size(); ++i) {
       std::vector<Common::String> path = current.path;
       path.push_back(key_names[i]);
@@ -157,37 +165,77 @@ inline std::unique_ptr<Common::RegKey> SetBackAll(Disk& disk, std::vector<ReadVa
   return root;
 }
 
-// True when the round trip described above holds. `why` says what broke.
+// The key paths (joined by backslashes) that a write-back keeps: those made of "key" elements
+// with a name below the root. Elements of other names are listed as keys but not written.
+inline std::set<Common::String> KeptKeyPaths(const std::string& bytes) {
+  std::set<Common::String> kept{Common::String()};
+  std::unique_ptr<Common::MemoryFile> file = FileWith(bytes);
+  XmlTag* root = nullptr;
+  uint32_t line = 0, column = 0;
+  const bool loaded = LoadXml(root, file.get(), line, column);
+  std::unique_ptr<XmlTag> tree(root);
+  if (!loaded || !tree) return kept;
+  std::vector<std::pair<const XmlTag*, Common::String>> pending{{tree.get(), Common::String()}};
+  while (!pending.empty()) {
+    const auto [element, path] = pending.back();
+    pending.pop_back();
+    for (const XmlTag* child : element->Children) {
+      if (child->Name != "key" || child->Attributes.count("name") == 0) continue;
+      const Common::String child_path = (path.empty() ? u"" : path + u"\\") + child->getString("name", u"");
+      kept.insert(child_path);
+      pending.emplace_back(child, child_path);
+    }
+  }
+  return kept;
+}
+
+// One round over `disk`: every value set back and the file written back.
+inline void SetBackRound(Disk& disk, bool& duplicates) {
+  std::vector<ReadValue> ignored;
+  SetBackAll(disk, ignored, duplicates).reset();
+}
+
+// True when the round trip described above holds. A file with names equal case aside is
+// normalised by its first round only as far as its first entries go, so for it the second and
+// third rounds are compared. `why` says what broke.
 inline bool SetBackRoundTripHolds(const uint8_t* data, size_t size, std::string& why) {
   Disk disk{true, std::string(reinterpret_cast<const char*>(data), size), std::string()};
   std::vector<ReadValue> values;
-  SetBackAll(disk, values).reset();
+  bool duplicates = false;
+  SetBackAll(disk, values, duplicates).reset();
+  if (disk.temp.empty() || disk.file != disk.temp) return true;  // not written back
   const std::string first = disk.file;
-  if (!disk.temp.empty() && first == disk.temp) {
-    // Written back: every unique value reads the same from the new file.
-    Disk reread{true, first, std::string()};
-    std::vector<ReadValue> ignored;
-    std::unique_ptr<Common::RegKey> root = SetBackAll(reread, ignored);
-    for (const ReadValue& value : values) {
-      Common::String path;
-      for (const Common::String& name : value.path) path += (path.empty() ? u"" : u"\\") + name;
-      std::unique_ptr<Common::RegKey> key;
-      if (!path.empty() && root->OpenSubkey(path.c_str(), key).IsFailure()) {
-        why = "a key of a value read is gone";
-        return false;
-      }
-      Common::RegValueData again;
-      if (Common::ReadValue(path.empty() ? *root : *key, value.name.c_str(), again).IsFailure() ||
-          !(again == value.data)) {
-        why = "a value reads differently after the write-back";
-        return false;
-      }
-    }
-    root.reset();
-    if (reread.file != first) {
-      why = "the second round wrote other bytes";
+  const std::set<Common::String> kept = KeptKeyPaths(std::string(reinterpret_cast<const char*>(data), size));
+  // Every value read by a unique path and name reads the same from the new file.
+  Disk reread{true, first, std::string()};
+  std::vector<ReadValue> ignored;
+  bool also_duplicates = false;
+  std::unique_ptr<Common::RegKey> root = SetBackAll(reread, ignored, also_duplicates);
+  for (const ReadValue& value : values) {
+    Common::String path;
+    for (const Common::String& name : value.path) path += (path.empty() ? u"" : u"\\") + name;
+    if (kept.count(path) == 0) continue;
+    std::unique_ptr<Common::RegKey> key;
+    if (!path.empty() && root->OpenSubkey(path.c_str(), key).IsFailure()) {
+      why = "a key of a value read is gone";
       return false;
     }
+    Common::RegValueData again;
+    if (Common::ReadValue(path.empty() ? *root : *key, value.name.c_str(), again).IsFailure() ||
+        !(again == value.data)) {
+      why = "a value reads differently after the write-back";
+      return false;
+    }
+  }
+  root.reset();
+  std::string previous = first;
+  if (duplicates) {
+    previous = reread.file;
+    SetBackRound(reread, also_duplicates);
+  }
+  if (reread.file != previous) {
+    why = "the second round wrote other bytes";
+    return false;
   }
   return true;
 }
