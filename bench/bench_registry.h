@@ -6,6 +6,9 @@
 //       {"lyx", [](benchmark::State& state, const Bench::Trees& trees) { for (auto _ : state) ...; }},
 //       {"nlohmann", [](benchmark::State& state, const Bench::Trees& trees) { ... }},
 //   });
+//   // On job counts (counted in "units"), the body gets the count:
+//   const bool kJobs = Bench::RegisterCase("Post", std::vector<size_t>{1000, 1000000},
+//       {{"module", [](benchmark::State& state, size_t jobs) { ... }}, {"asio", ...}});
 //   // On data sets of its own (each built on first use, counted in "units"):
 //   const bool kOwn = Bench::RegisterCase<Texts>("Parse",
 //       {{"short", &ShortTexts, [](const Texts& t) { return t.size(); }}},
@@ -61,5 +64,12 @@ using Body = DataBody<Trees>;
 
 // Registers one case on the plan tree and the large tree.
 bool RegisterCase(const std::string& name, const std::vector<std::pair<std::string, Body>>& implementations);
+
+using CountBody = std::function<void(benchmark::State&, size_t)>;
+
+// Registers one case for each count of jobs, in the given order, as "CASE/COUNT/IMPLEMENTATION";
+// the count is reported as "units".
+bool RegisterCase(const std::string& name, const std::vector<size_t>& job_counts,
+                  const std::vector<std::pair<std::string, CountBody>>& implementations);
 
 }  // namespace Bench

@@ -1,0 +1,155 @@
+// Posting asynchronous work through job controls and chaining steps on the async service
+// stand-in in manual mode (one thread), against Boost.Asio posting and running handlers.
+#include <memory>
+#include <vector>
+
+#include "bench/async_peer.h"
+#include "bench/bench_registry.h"
+#include "bench/heap_in_use.h"
+#include "enterprise/common/async/action_sequence.h"
+#include "enterprise/common/async/job_control.h"
+#include "enterprise/common/async/service.h"
+#include "enterprise/common/async/step_control.h"
+#include "platform/async_service_control.h"
+
+namespace {
+
+// Puts the stand-in in manual mode for one benchmark run.
+class ManualService {
+ public:
+  ManualService() : service_(Async::GetServiceInstance()) {
+    PlatformStandin::ConfigureAsyncService(PlatformStandin::AsyncServiceMode::kManual);
+  }
+  ~ManualService() { PlatformStandin::ConfigureAsyncService(PlatformStandin::AsyncServiceMode::kThreaded); }
+  Async::Service& Get() { return *service_; }
+
+ private:
+  Async::Service* service_;
+};
+
+// An action that posts itself as the work; the work succeeds.
+class PostingAction final : public Async::Action, public Async::Work {
+ public:
+  explicit PostingAction(Async::Service& service) : service_(service) {}
+  std::shared_ptr<Async::Job> Perform(Async::ActionHandler& handler) override { return service_.Execute(*this, handler); }
+  Common::Error Run() override { return Common::Error(); }
+  void Interrupt() override {}
+
+ private:
+  Async::Service& service_;
+};
+
+class Counter final : public Async::ActionHandler {
+ public:
+  void Completed(const Common::Error& result) override { count += result.IsSuccess() ? 1 : 0; }
+  size_t count = 0;
+};
+
+// One job: its control and its posting action.
+struct PostJob {
+  PostJob() : action(*Async::GetServiceInstance()) {}
+  Async::JobControl control;
+  PostingAction action;
+};
+
+// The jobs are one array, as a caller keeps its jobs; each posts its work.
+std::unique_ptr<PostJob[]> PostAll(size_t jobs, Counter& counter) {
+  auto posted = std::make_unique<PostJob[]>(jobs);
+  for (size_t i = 0; i < jobs; ++i) posted[i].control.Perform(posted[i].action, counter, nullptr);
+  return posted;
+}
+
+double OurBytesPerPendingJob(size_t jobs) {
+  Counter counter;
+  const size_t before = Bench::HeapInUse();
+  std::unique_ptr<PostJob[]> posted = PostAll(jobs, counter);
+  const size_t after = Bench::HeapInUse();
+  PlatformStandin::RunAsyncUntilIdle();
+  return static_cast<double>(after - before) / static_cast<double>(jobs);
+}
+
+[[maybe_unused]] const bool kPost = Bench::RegisterCase(
+    "AsyncPost", std::vector<size_t>{1000, 10000, 100000, 1000000},
+    {
+        {"module",
+         [](benchmark::State& state, size_t jobs) {
+           ManualService service;
+           for (auto _ : state) {
+             Counter counter;
+             std::unique_ptr<PostJob[]> posted = PostAll(jobs, counter);
+             PlatformStandin::RunAsyncUntilIdle();
+             if (counter.count != jobs) state.SkipWithError("a job did not complete");
+           }
+           state.counters["bytes_per_job"] = OurBytesPerPendingJob(jobs);
+         }},
+        {"asio",
+         [](benchmark::State& state, size_t jobs) {
+           for (auto _ : state) {
+             if (Bench::AsyncPeer::PostAndRun(jobs) != jobs) state.SkipWithError("a handler did not run");
+           }
+           state.counters["bytes_per_job"] = Bench::AsyncPeer::BytesPerPendingJob(jobs);
+         }},
+    });
+
+void AsioChain(benchmark::State& state, size_t steps) {
+  for (auto _ : state) {
+    if (Bench::AsyncPeer::Chain(steps) != steps) state.SkipWithError("the chain broke");
+  }
+}
+
+[[maybe_unused]] const bool kSequence = Bench::RegisterCase(
+    "AsyncChainSequence", std::vector<size_t>{10000},
+    {
+        {"module",
+         [](benchmark::State& state, size_t steps) {
+           ManualService service;
+           auto step = std::make_shared<PostingAction>(service.Get());
+           Async::ActionSequence sequence;
+           for (size_t i = 0; i < steps; ++i) sequence.Execute(step);
+           for (auto _ : state) {
+             Counter done;
+             std::shared_ptr<Async::Job> job = sequence.Perform(done);
+             if (PlatformStandin::RunAsyncUntilIdle() != steps || done.count != 1) state.SkipWithError("broken");
+           }
+         }},
+        {"asio", &AsioChain},
+    });
+
+// Starts the next step from each completion until `steps` have run.
+class NextStep final : public Async::StepHandler {
+ public:
+  NextStep(Async::StepControl& control, Async::Action& step, size_t steps)
+      : control_(control), step_(step), steps_(steps) {}
+  Common::Error Handle(const Common::Error& /*previous*/) override {
+    if (++done_ < steps_) control_.PerformStep(step_, this);
+    return Common::Error();
+  }
+  bool AcceptsFailure() const override { return false; }
+
+ private:
+  Async::StepControl& control_;
+  Async::Action& step_;
+  const size_t steps_;
+  size_t done_ = 0;
+};
+
+[[maybe_unused]] const bool kSteps = Bench::RegisterCase(
+    "AsyncChainSteps", std::vector<size_t>{10000},
+    {
+        {"module",
+         [](benchmark::State& state, size_t steps) {
+           ManualService service;
+           PostingAction step(service.Get());
+           for (auto _ : state) {
+             auto control = std::make_shared<Async::StepControl>();
+             Counter done;
+             NextStep next(*control, step, steps);
+             control->Setup(&done, nullptr, nullptr);
+             control->PerformStep(step, &next);
+             if (PlatformStandin::RunAsyncUntilIdle() != steps || done.count != 1) state.SkipWithError("broken");
+           }
+         }},
+        {"asio", &AsioChain},
+    });
+
+}  // namespace
