@@ -142,6 +142,30 @@ struct ValueChanger {
   void Visit(V&) {}
 };
 
+// The units of a tree, trait values included.
+class UnitCounter final : public Lyx::ItemProcessor<const Lyx::View::Unit>,
+                          public Lyx::ItemProcessor<const Lyx::View::Property>,
+                          public Lyx::ItemProcessor<const Lyx::View::Trait> {
+ public:
+  bool Process(const Lyx::View::Unit& unit) override {
+    ++count;
+    unit.GetTraits().ForEach(*this);
+    Lyx::View::Detail::UnitVisitorAdaptor<UnitCounter> reader(*this);
+    unit.Accept(reader);
+    return false;
+  }
+  bool Process(const Lyx::View::Property& property) override { return Process(property.GetValue()); }
+  bool Process(const Lyx::View::Trait& trait) override { return Process(trait.GetValue()); }
+  void Visit(const Lyx::View::ArrayValue& v) { v.ForEach(static_cast<Lyx::ItemProcessor<const Lyx::View::Unit>&>(*this)); }
+  void Visit(const Lyx::View::CompositeValue& v) {
+    v.ForEach(static_cast<Lyx::ItemProcessor<const Lyx::View::Property>&>(*this));
+  }
+  template <typename V>
+  void Visit(const V&) {}
+
+  size_t count = 0;
+};
+
 struct EditedTree {
   const Bench::Trees* trees = nullptr;
   UnitPtr changed;  // a copy of the tree with 1% of its scalar values changed
@@ -149,6 +173,7 @@ struct EditedTree {
   nlohmann::json json_changed;
   nlohmann::json patch;  // json::diff(json, json_changed)
   size_t changes = 0;
+  size_t diff_units = 0;
   // Both merges give the changed tree, and the JSON twins are those of the units.
   bool agree = false;
 };
@@ -170,6 +195,9 @@ EditedTree Edit(const Bench::Trees& trees) {
   for (size_t i = 0; i < edited.changes; ++i) collector.scalars[order[i]]->Accept(builder);
 
   edited.diff = Lyx::Util::Diff(*trees.unit, *edited.changed, factory);
+  UnitCounter counter;
+  counter.Process(*edited.diff);
+  edited.diff_units = counter.count;
   edited.json_changed = ToJson(*edited.changed);
   edited.patch = Bench::DiffMergePeer::Diff(trees.json, edited.json_changed);
   edited.agree = ToJson(*trees.unit) == trees.json &&
@@ -194,9 +222,12 @@ const std::vector<Bench::DataSet<EditedTree>> kDataSets = {
     {"large", &LargeEdited, [](const EditedTree& e) { return e.trees->unit_count; }},
 };
 
-// Stops the case when the results disagree; reports the number of changed values.
+// Stops the case when the results disagree; reports the number of changed values and the sizes
+// of the two diffs.
 bool Ready(benchmark::State& state, const EditedTree& edited) {
   state.counters["changes"] = static_cast<double>(edited.changes);
+  state.counters["diff_units"] = static_cast<double>(edited.diff_units);
+  state.counters["patch_ops"] = static_cast<double>(edited.patch.size());
   if (!edited.agree) state.SkipWithError("the merged results differ from the changed tree");
   return edited.agree;
 }
