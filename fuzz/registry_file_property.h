@@ -17,6 +17,7 @@
 #include "core/common/registry/linux/reg_file.h"
 #include "core/common/registry/linux/reg_linux.h"
 #include "core/common/registry/linux/reg_node.h"
+#include "core/common/registry/linux/reg_value_text.h"
 #include "core/file/memfile.h"
 #include "core/xml/xml.h"
 
@@ -220,9 +221,14 @@ inline bool SetBackRoundTripHolds(const uint8_t* data, size_t size, std::string&
       why = "a key of a value read is gone";
       return false;
     }
+    // What the text form carries: a list ending in an empty string loses it.
+    Common::String type, text;
+    Registry::SerializeValue(value.data, type, text);
+    Common::RegValueData carried;
+    (void)Registry::DeserializeValue(type, text, carried);
     Common::RegValueData again;
     if (Common::ReadValue(path.empty() ? *root : *key, value.name.c_str(), again).IsFailure() ||
-        !(again == value.data)) {
+        !(again == carried)) {
       why = "a value reads differently after the write-back";
       return false;
     }

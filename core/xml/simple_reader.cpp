@@ -3,6 +3,7 @@
 // The reader is a loop over an explicit stack of open elements. White space follows a
 // pending-space state that the writer's escaping undoes: runs collapse to one space, and
 // white space next to tags disappears.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -58,8 +59,10 @@ bool DecodeUtf8(const unsigned char* data, size_t begin, size_t end, Common::Str
   while (i < end) {
     const unsigned char c = data[i];
     if (c < 0x80) {
-      out.push_back(c);
-      ++i;
+      size_t ascii_end = i + 1;
+      while (ascii_end < end && data[ascii_end] < 0x80) ++ascii_end;
+      out.append(data + i, data + ascii_end);
+      i = ascii_end;
       continue;
     }
     bad = i;
@@ -446,20 +449,14 @@ bool TextReader::Read(XmlTag*& root) {
   return true;
 }
 
-// Line (from 1) and column (from 0) after the bytes before `offset`.
+// Line (from 1) and column (from 0) after the bytes before `offset`: the lines are counted
+// in bulk, the column from the last line's start.
 void PositionOf(const unsigned char* data, size_t offset, uint32_t& line, uint32_t& column) {
-  line = 1;
+  line = 1 + static_cast<uint32_t>(std::count(data, data + offset, '\n'));
+  size_t start = offset;
+  while (start > 0 && data[start - 1] != '\n') --start;
   column = 0;
-  for (size_t i = 0; i < offset; ++i) {
-    if (data[i] == '\t') {
-      column = (column | 7) + 1;
-    } else if (data[i] == '\n') {
-      ++line;
-      column = 0;
-    } else {
-      ++column;
-    }
-  }
+  for (size_t i = start; i < offset; ++i) column = data[i] == '\t' ? (column | 7) + 1 : column + 1;
 }
 
 // Appends what one request delivers; false when it delivered nothing.
