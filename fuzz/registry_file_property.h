@@ -114,8 +114,9 @@ inline std::vector<bool> UniqueCaseAside(const std::vector<Common::String>& name
 
 // Opens the file item over `disk`, sets back every value it can read, and collects those
 // reachable by unique names. Ending the returned key writes the file back. Of several
-// entries with one name only the first is reached (they share a node), so `duplicates` tells
-// whether the file had such names.
+// entries with one name only the first is reached (they share a node), and a value whose text
+// form does not carry it whole changes again when read back: `duplicates` tells whether the
+// file had either.
 inline std::unique_ptr<Common::RegKey> SetBackAll(Disk& disk, std::vector<ReadValue>& values, bool& duplicates) {
   auto item = std::make_unique<Registry::FileItem>(std::make_unique<MemoryAccessor>(disk), u"fuzz");
   auto node = std::make_shared<Registry::Node>(u"fuzz", nullptr, std::move(item));
@@ -144,6 +145,11 @@ inline std::unique_ptr<Common::RegKey> SetBackAll(Disk& disk, std::vector<ReadVa
       Common::RegValueData data;
       if (handles[i]->GetValue(data).IsFailure()) continue;
       if (handles[i]->SetValue(data).IsFailure()) continue;
+      // A list ending in an empty string is stored without it, so it changes once more.
+      Common::String type, text;
+      Registry::SerializeValue(data, type, text);
+      Common::RegValueData carried;
+      if (Registry::DeserializeValue(type, text, carried).IsFailure() || !(carried == data)) duplicates = true;
       if (current.unique && unique_values[i]) {
         values.push_back({current.path, value_names[i], data});
       }
@@ -196,8 +202,8 @@ inline void SetBackRound(Disk& disk, bool& duplicates) {
   SetBackAll(disk, ignored, duplicates).reset();
 }
 
-// True when the round trip described above holds. A file with names equal case aside is
-// normalised by its first round only as far as its first entries go, so for it the second and
+// True when the round trip described above holds. A file with names equal case aside, or with
+// a value its text form does not carry whole, settles one round later: for it the second and
 // third rounds are compared. `why` says what broke.
 inline bool SetBackRoundTripHolds(const uint8_t* data, size_t size, std::string& why) {
   Disk disk{true, std::string(reinterpret_cast<const char*>(data), size), std::string()};
