@@ -114,7 +114,9 @@ class ScalarCollector final : public Lyx::ItemProcessor<Lyx::Construction::Unit>
     return false;
   }
   bool Process(Lyx::Construction::Property& property) override { return Process(property.GetValue()); }
-  void Visit(Lyx::Construction::ArrayValue& v) { v.ForEach(static_cast<Lyx::ItemProcessor<Lyx::Construction::Unit>&>(*this)); }
+  void Visit(Lyx::Construction::ArrayValue& v) {
+    v.ForEach(static_cast<Lyx::ItemProcessor<Lyx::Construction::Unit>&>(*this));
+  }
   void Visit(Lyx::Construction::CompositeValue& v) {
     v.ForEach(static_cast<Lyx::ItemProcessor<Lyx::Construction::Property>&>(*this));
   }
@@ -156,7 +158,9 @@ class UnitCounter final : public Lyx::ItemProcessor<const Lyx::View::Unit>,
   }
   bool Process(const Lyx::View::Property& property) override { return Process(property.GetValue()); }
   bool Process(const Lyx::View::Trait& trait) override { return Process(trait.GetValue()); }
-  void Visit(const Lyx::View::ArrayValue& v) { v.ForEach(static_cast<Lyx::ItemProcessor<const Lyx::View::Unit>&>(*this)); }
+  void Visit(const Lyx::View::ArrayValue& v) {
+    v.ForEach(static_cast<Lyx::ItemProcessor<const Lyx::View::Unit>&>(*this));
+  }
   void Visit(const Lyx::View::CompositeValue& v) {
     v.ForEach(static_cast<Lyx::ItemProcessor<const Lyx::View::Property>&>(*this));
   }

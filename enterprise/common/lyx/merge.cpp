@@ -36,8 +36,8 @@ UnitPtr MergeImpl(const View::Unit& target, const View::Unit& diff, const Constr
     return Detail::InternalMerge(target, diff, factory, true);
   } catch (const Common::Error& caught) {
     // Both printouts are made only here, once the merge has failed.
-    const Common::String text = FormatMessage(Common::LookupLocalizedText(Common::Texts::kLyxMergeFailed),
-                                              ToString(target), ToString(diff));
+    const Common::String text =
+        FormatMessage(Common::LookupLocalizedText(Common::Texts::kLyxMergeFailed), ToString(target), ToString(diff));
     Common::Error failure = ::Lyx::Detail::MakeObjectModelError(
         kErrorNotApplicable, text.c_str(), COMMON_ERROR_LOCATION_AT(kFileConstant, "MergeImpl", 90));
     failure.SetReason(caught);
@@ -91,8 +91,8 @@ std::unique_ptr<Construction::Unit> CopyWhole(const View::Unit& source, const Co
 }
 
 Common::Error MakeMalformedDiffError(const Common::ErrorLocation& location) noexcept {
-  return ::Lyx::Detail::MakeObjectModelError(
-      kErrorNotApplicable, Common::LookupLocalizedText(Common::Texts::kLyxMalformedDiff), location);
+  return ::Lyx::Detail::MakeObjectModelError(kErrorNotApplicable,
+                                             Common::LookupLocalizedText(Common::Texts::kLyxMalformedDiff), location);
 }
 
 }  // namespace Detail

@@ -1,6 +1,4 @@
 // The merge of arrays element-wise and of composites property-wise.
-#include "enterprise/common/lyx/detail/merge_steps.h"
-
 #include <utility>
 
 #include "enterprise/common/lyx/arithmetic.h"
@@ -10,6 +8,7 @@
 #include "enterprise/common/lyx/composite_value.h"
 #include "enterprise/common/lyx/detail/composite_cast.h"
 #include "enterprise/common/lyx/detail/diff_markers.h"
+#include "enterprise/common/lyx/detail/merge_steps.h"
 #include "enterprise/common/lyx/item_processor.h"
 #include "enterprise/common/lyx/kind_checks.h"
 #include "enterprise/common/lyx/property.h"

@@ -1,6 +1,4 @@
 // The merge of a diff node's traits into the merged unit, and the merge of values.
-#include "enterprise/common/lyx/detail/merge_steps.h"
-
 #include <cstdint>
 #include <utility>
 
@@ -10,6 +8,7 @@
 #include "enterprise/common/lyx/composite_value.h"
 #include "enterprise/common/lyx/detail/composite_cast.h"
 #include "enterprise/common/lyx/detail/diff_markers.h"
+#include "enterprise/common/lyx/detail/merge_steps.h"
 #include "enterprise/common/lyx/item_processor.h"
 #include "enterprise/common/lyx/module_error.h"
 #include "enterprise/common/lyx/property.h"

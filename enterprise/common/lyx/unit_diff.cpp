@@ -42,7 +42,9 @@ UnitPtr DiffUnits(const View::Unit& left, const View::Unit& right, const Constru
 
 // A unit of the value's kind holding the value, without traits; containers are copied whole.
 UnitPtr MakeNewValue(const View::NilValue&, const Construction::UnitFactory& factory) { return factory.CreateNil(); }
-UnitPtr MakeNewValue(const View::ScalarValue<bool>& v, const Construction::UnitFactory& f) { return f.CreateBoolean(v.Get()); }
+UnitPtr MakeNewValue(const View::ScalarValue<bool>& v, const Construction::UnitFactory& f) {
+  return f.CreateBoolean(v.Get());
+}
 UnitPtr MakeNewValue(const View::ScalarValue<unsigned char>& v, const Construction::UnitFactory& f) {
   return f.CreateByte(v.Get());
 }
@@ -52,19 +54,27 @@ UnitPtr MakeNewValue(const View::ScalarValue<signed char>& v, const Construction
 UnitPtr MakeNewValue(const View::ScalarValue<unsigned short>& v, const Construction::UnitFactory& f) {
   return f.CreateWord(v.Get());
 }
-UnitPtr MakeNewValue(const View::ScalarValue<short>& v, const Construction::UnitFactory& f) { return f.CreateSWord(v.Get()); }
+UnitPtr MakeNewValue(const View::ScalarValue<short>& v, const Construction::UnitFactory& f) {
+  return f.CreateSWord(v.Get());
+}
 UnitPtr MakeNewValue(const View::ScalarValue<unsigned int>& v, const Construction::UnitFactory& f) {
   return f.CreateDWord(v.Get());
 }
-UnitPtr MakeNewValue(const View::ScalarValue<int>& v, const Construction::UnitFactory& f) { return f.CreateSDWord(v.Get()); }
+UnitPtr MakeNewValue(const View::ScalarValue<int>& v, const Construction::UnitFactory& f) {
+  return f.CreateSDWord(v.Get());
+}
 UnitPtr MakeNewValue(const View::ScalarValue<unsigned long long>& v, const Construction::UnitFactory& f) {
   return f.CreateQWord(v.Get());
 }
 UnitPtr MakeNewValue(const View::ScalarValue<long long>& v, const Construction::UnitFactory& f) {
   return f.CreateSQWord(v.Get());
 }
-UnitPtr MakeNewValue(const View::ScalarValue<double>& v, const Construction::UnitFactory& f) { return f.CreateDouble(v.Get()); }
-UnitPtr MakeNewValue(const View::ComplexValue<ByteArray>& v, const Construction::UnitFactory& f) { return f.CreateBlob(v.Get()); }
+UnitPtr MakeNewValue(const View::ScalarValue<double>& v, const Construction::UnitFactory& f) {
+  return f.CreateDouble(v.Get());
+}
+UnitPtr MakeNewValue(const View::ComplexValue<ByteArray>& v, const Construction::UnitFactory& f) {
+  return f.CreateBlob(v.Get());
+}
 UnitPtr MakeNewValue(const View::ComplexValue<Common::Guid>& v, const Construction::UnitFactory& f) {
   return f.CreateGuid(v.Get());
 }

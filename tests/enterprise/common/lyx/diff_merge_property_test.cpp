@@ -118,8 +118,8 @@ class RandomTrees {
       case 12: return Guid(GuidOf({static_cast<uint8_t>(pick)}));
       case 13: return Str(std::u16string(pick, u'x'));
       default:
-        return Err(pick == 0 ? Common::Error()
-                             : Common::Error(0xfa0000u + pick, u"failed", Common::ErrorLocation{pick, "f.cpp", "F", 1}));
+        if (pick == 0) return Err(Common::Error());
+        return Err(Common::Error(0xfa0000u + pick, u"failed", Common::ErrorLocation{pick, "f.cpp", "F", 1}));
     }
   }
 
@@ -145,7 +145,9 @@ class RandomTrees {
   UnitPtr WithRandomTraits(UnitPtr unit) {
     const uint32_t count = Below(4) == 0 ? 0 : Below(3);
     const Lyx::StaticName first = TraitName();
-    for (uint32_t i = 0; i < count; ++i) unit = AddTrait(std::move(unit), i == 1 && Below(3) == 0 ? first : TraitName());
+    for (uint32_t i = 0; i < count; ++i) {
+      unit = AddTrait(std::move(unit), i == 1 && Below(3) == 0 ? first : TraitName());
+    }
     return unit;
   }
 
@@ -279,7 +281,9 @@ TEST(DiffMergeProperty, ADiffAsDeepAsTheByteFormAllowsIsMerged) {
   // Chains of composites as deep as the byte form reads, changed at the bottom.
   const auto chain = [](unsigned leaf) {
     UnitPtr unit = DWord(leaf);
-    for (size_t level = 1; level < Lyx::Util::kMaxByteFormNesting; ++level) unit = Composite(Prop("a", std::move(unit)));
+    for (size_t level = 1; level < Lyx::Util::kMaxByteFormNesting; ++level) {
+      unit = Composite(Prop("a", std::move(unit)));
+    }
     return unit;
   };
   const UnitPtr old_unit = chain(1);

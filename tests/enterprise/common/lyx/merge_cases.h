@@ -77,7 +77,8 @@ inline void RunMergeCase(const MergeCase& c) {
       return;
     }
     const UnitPtr expected = c.expected();
-    EXPECT_TRUE(Lyx::Util::UnitsEqual(*merged, *expected)) << "merged:\n" << Printed(*merged) << "expected:\n"
+    EXPECT_TRUE(Lyx::Util::UnitsEqual(*merged, *expected)) << "merged:\n"
+                                                           << Printed(*merged) << "expected:\n"
                                                            << Printed(*expected);
     return;
   }

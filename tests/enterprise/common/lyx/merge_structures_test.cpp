@@ -47,7 +47,9 @@ TEST(MergeArrays, AddsMarkedElementsFirstAndDropsEveryEqualOfARemovedOne) {
 TEST(MergeComposites, AppliesPropertyMarkersInTheirOrder) {
   const MergeCase cases[] = {
       {"removed and added", []() -> ViewPtr { return Composite(Prop("a", DWord(1)), Prop("b", DWord(2))); },
-       []() -> ViewPtr { return Packed(Composite(Prop("a", Marked(Nil(), "Removed")), Prop("c", Marked(DWord(3), "Added")))); },
+       []() -> ViewPtr {
+         return Packed(Composite(Prop("a", Marked(Nil(), "Removed")), Prop("c", Marked(DWord(3), "Added"))));
+       },
        [] { return Composite(Prop("b", DWord(2)), Prop("c", DWord(3))); }},
       {"increment", []() -> ViewPtr { return Composite(Prop("n", DWord(10))); },
        []() -> ViewPtr { return Packed(Composite(Prop("n", State(DWord(0), "IncrementState", DWord(5))))); },
@@ -98,7 +100,8 @@ TEST(MergeComposites, AppliesPropertyMarkersInTheirOrder) {
       {"add or update for a name the target lacks", []() -> ViewPtr { return Composite(); },
        []() -> ViewPtr { return Packed(Composite(Prop("n", Marked(Composite(Prop("a", DWord(5))), "AddOrUpdate")))); },
        [] { return Composite(Prop("n", Composite(Prop("a", DWord(5))))); }},
-      {"a nested removal", []() -> ViewPtr { return Composite(Prop("n", Composite(Prop("a", DWord(1)), Prop("b", DWord(2))))); },
+      {"a nested removal",
+       []() -> ViewPtr { return Composite(Prop("n", Composite(Prop("a", DWord(1)), Prop("b", DWord(2))))); },
        []() -> ViewPtr { return Packed(Composite(Prop("n", Composite(Prop("b", Marked(Nil(), "Removed")))))); },
        [] { return Composite(Prop("n", Composite(Prop("a", DWord(1))))); }},
       {"an unmarked composite for a name the target lacks is dropped", []() -> ViewPtr { return Composite(); },
@@ -112,7 +115,8 @@ TEST(MergeComposites, AppliesPropertyMarkersInTheirOrder) {
        [] { return Composite(Prop("n", WithTrait(Array(DWord(4)), "Is", Str(u"List")))); }},
       {"a property the diff lacks is kept with its traits",
        []() -> ViewPtr { return Composite(Prop("n", WithTrait(DWord(1), "Tag", Nil()))); },
-       []() -> ViewPtr { return Packed(Composite()); }, [] { return Composite(Prop("n", WithTrait(DWord(1), "Tag", Nil()))); }},
+       []() -> ViewPtr { return Packed(Composite()); },
+       [] { return Composite(Prop("n", WithTrait(DWord(1), "Tag", Nil()))); }},
       {"an operand of another kind", []() -> ViewPtr { return Composite(Prop("n", DWord(1))); },
        []() -> ViewPtr { return Packed(Composite(Prop("n", State(DWord(0), "IncrementState", QWord(1))))); }, nullptr,
        {kArithmetic}},
@@ -121,7 +125,8 @@ TEST(MergeComposites, AppliesPropertyMarkersInTheirOrder) {
        {kArithmetic}},
       {"two operands", []() -> ViewPtr { return Composite(Prop("n", DWord(1))); },
        []() -> ViewPtr {
-         return Packed(Composite(Prop("n", State(State(DWord(0), "IncrementState", DWord(1)), "IncrementState", DWord(2)))));
+         return Packed(
+             Composite(Prop("n", State(State(DWord(0), "IncrementState", DWord(1)), "IncrementState", DWord(2)))));
        },
        nullptr, {{kTraitNotUnique, nullptr, 0}}},
   };

@@ -33,7 +33,8 @@ UnitPtr ExampleNew() {
 }
 // The diff of the worked example, as Diff makes it.
 UnitPtr ExampleDiff() {
-  UnitPtr version = Flag(Composite(Prop("NewValue", DWord(3)), Prop("PreviousValue", Flag(Nil(), "Added"))), "FullDiff");
+  UnitPtr version =
+      Flag(Composite(Prop("NewValue", DWord(3)), Prop("PreviousValue", Flag(Nil(), "Added"))), "FullDiff");
   return WithTrait(Packed(Composite(Prop("Count", DWord(2)), Prop("New", Flag(Double(0.5), "Added")),
                                     Prop("Old", Flag(Nil(), "Removed")))),
                    "Version", std::move(version));
@@ -124,7 +125,8 @@ TEST(Merge, EveryFailureIsOneErrorWithBothPrintoutsAndTheCause) {
 
 TEST(Merge, ADeepFailureShowsTheWholeTargetAndDiff) {
   const UnitPtr target = Composite(Prop("n", Composite(Prop("m", Double(1.0)))), Prop("z", Str(u"last")));
-  const UnitPtr diff = Packed(Composite(Prop("n", Composite(Prop("m", WithTrait(Double(0), "BitwiseOrState", Double(1)))))));
+  const UnitPtr diff =
+      Packed(Composite(Prop("n", Composite(Prop("m", WithTrait(Double(0), "BitwiseOrState", Double(1)))))));
   try {
     (void)Lyx::Util::Merge(*target, *diff, Factory());
     FAIL() << "merged";
@@ -147,17 +149,19 @@ TEST(Merge, ADeepFailureShowsTheWholeTargetAndDiff) {
 // A target and a diff that reach every step: trait diffs, packed and added traits, full and
 // traits-only nodes, nested composites, array element markers and state markers.
 UnitPtr RichTarget() {
-  return WithTrait(WithTrait(Composite(Prop("a", WithTrait(DWord(1), "T", DWord(1))), Prop("b", Array(DWord(1), DWord(2))),
-                                       Prop("c", Composite(Prop("x", Str(u"x")), Prop("y", Nil()))),
-                                       Prop("d", Byte(250)), Prop("e", Str(u"e")), Prop("gone", Nil())),
-                             "Is", Str(u"Old")),
-                   "P", DWord(4));
+  UnitPtr target = Composite(Prop("a", WithTrait(DWord(1), "T", DWord(1))), Prop("b", Array(DWord(1), DWord(2))),
+                             Prop("c", Composite(Prop("x", Str(u"x")), Prop("y", Nil()))), Prop("d", Byte(250)),
+                             Prop("e", Str(u"e")), Prop("gone", Nil()));
+  return WithTrait(WithTrait(std::move(target), "Is", Str(u"Old")), "P", DWord(4));
 }
 UnitPtr RichDiff() {
-  UnitPtr new_is = Flag(Composite(Prop("NewValue", Str(u"New")), Prop("PreviousValue", Flag(Nil(), "Added"))), "FullDiff");
-  UnitPtr old_is = Flag(Composite(Prop("NewValue", Flag(Nil(), "Removed")), Prop("PreviousValue", Str(u"Old"))), "FullDiff");
+  UnitPtr new_is =
+      Flag(Composite(Prop("NewValue", Str(u"New")), Prop("PreviousValue", Flag(Nil(), "Added"))), "FullDiff");
+  UnitPtr old_is =
+      Flag(Composite(Prop("NewValue", Flag(Nil(), "Removed")), Prop("PreviousValue", Str(u"Old"))), "FullDiff");
   UnitPtr diff = Packed(Composite(
-      Prop("a", Flag(Composite(), "TraitsOnlyDiff")), Prop("b", Array(Flag(DWord(2), "Removed"), Flag(DWord(5), "Added"))),
+      Prop("a", Flag(Composite(), "TraitsOnlyDiff")),
+      Prop("b", Array(Flag(DWord(2), "Removed"), Flag(DWord(5), "Added"))),
       Prop("c", Composite(Prop("x", DWord(3)), Prop("y", Flag(Nil(), "Removed")), Prop("z", Flag(Nil(), "Added")))),
       Prop("d", WithTrait(Byte(0), "IncrementState", Byte(10))),
       Prop("e", Flag(Flag(Packed(Array(Nil())), "FullElementCopy"), "FixedTraitedFullCopy")),

@@ -63,7 +63,8 @@ TEST(MergeTraits, KeepsReplacesDropsAndAddsTraits) {
        []() -> ViewPtr { return WithTrait(DWord(0), "A", Composite(Prop("a", DWord(1)), Prop("b", DWord(2)))); },
        [] {
          return Node({{"A", [] {
-                         return TraitDiff(Composite(Prop("a", DWord(1)), Prop("b", DWord(2))), Composite(Prop("a", DWord(7))));
+                         return TraitDiff(Composite(Prop("a", DWord(1)), Prop("b", DWord(2))),
+                                          Composite(Prop("a", DWord(7))));
                        }}});
        },
        [] { return WithTrait(DWord(0), "A", Composite(Prop("a", DWord(7)), Prop("b", DWord(2)))); }},
@@ -91,7 +92,8 @@ TEST(MergeTraits, KeepsReplacesDropsAndAddsTraits) {
        nullptr, {kFullAfterPacked}},
       {"a string marked FullDiff on a trait the target has",
        []() -> ViewPtr { return WithTrait(DWord(0), "A", DWord(1)); },
-       [] { return Node({{"A", [] { return Flag(Str(u"s"), "FullDiff"); }}}); }, nullptr, {{kTypeMismatch, nullptr, 0}}},
+       [] { return Node({{"A", [] { return Flag(Str(u"s"), "FullDiff"); }}}); }, nullptr,
+       {{kTypeMismatch, nullptr, 0}}},
       {"a string marked FullDiff on a trait the target lacks", []() -> ViewPtr { return DWord(0); },
        [] { return Node({{"A", [] { return Flag(Str(u"s"), "FullDiff"); }}}); }, nullptr,
        {kAddedFailed, {kTypeMismatch, nullptr, 0}}},
@@ -102,10 +104,12 @@ TEST(MergeTraits, KeepsReplacesDropsAndAddsTraits) {
        [] { return Node({{"A", [] { return Flag(Composite(Prop("NewValue", DWord(2))), "FullDiff"); }}}); }, nullptr,
        {kAddedFailed, {kPropertyNotFound, nullptr, 0}}},
       {"no new value after a matching previous one", []() -> ViewPtr { return WithTrait(DWord(0), "A", DWord(1)); },
-       [] { return Node({{"A", [] { return Flag(Composite(Prop("PreviousValue", DWord(1))), "FullDiff"); }}}); }, nullptr,
+       [] { return Node({{"A", [] { return Flag(Composite(Prop("PreviousValue", DWord(1))), "FullDiff"); }}}); },
+       nullptr,
        {kNoNew}},
       {"no new value for an added trait", []() -> ViewPtr { return DWord(0); },
-       [] { return Node({{"A", [] { return Flag(Composite(Prop("PreviousValue", Added())), "FullDiff"); }}}); }, nullptr,
+       [] { return Node({{"A", [] { return Flag(Composite(Prop("PreviousValue", Added())), "FullDiff"); }}}); },
+       nullptr,
        {kAddedFailed, {kPropertyNotFound, nullptr, 0}}},
   };
   for (const MergeCase& c : cases) RunMergeCase(c);

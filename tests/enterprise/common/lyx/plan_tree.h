@@ -39,9 +39,10 @@ inline UnitPtr PlanItem(size_t i) {
 inline UnitPtr PlanTree(size_t items) {
   UnitPtr list = Array();
   for (size_t i = 0; i < items; ++i) ArrayOf(*list).PushBack(PlanItem(i));
-  UnitPtr schedule = Classed(Composite(Prop("Enabled", Flagged(Bool(true), 0)), Prop("Interval", Flagged(DWord(86400), 1)),
-                                       Prop("Start", Flagged(SQWord(1700000000), 2))),
-                             u"Schedule");
+  UnitPtr schedule =
+      Classed(Composite(Prop("Enabled", Flagged(Bool(true), 0)), Prop("Interval", Flagged(DWord(86400), 1)),
+                        Prop("Start", Flagged(SQWord(1700000000), 2))),
+              u"Schedule");
   return Classed(Composite(Prop("Id", Flagged(Guid(GuidOf({9, 9, 9})), 0)), Prop("Items", Flagged(std::move(list), 1)),
                            Prop("Name", Flagged(Str(u"Nightly backup of the file servers"), 2)),
                            Prop("Schedule", std::move(schedule))),

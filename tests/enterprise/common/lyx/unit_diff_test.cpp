@@ -170,7 +170,8 @@ const DiffCase kCases[] = {
     {"the worked example", []() -> ViewPtr { return ExampleOld(); }, []() -> ViewPtr { return ExampleNew(); },
      " Root (Composite)\n"
      "   [PackedDiff (NIL)]\n"
-     "   [Version (Composite)     [FullDiff (NIL)]     NewValue (j) = 3     PreviousValue (NIL)       [Added (NIL)]   ]\n"
+     "   [Version (Composite)     [FullDiff (NIL)]     NewValue (j) = 3"
+     "     PreviousValue (NIL)       [Added (NIL)]   ]\n"
      "   Count (j) = 2\n"
      "   New (d) = 0.5\n"
      "     [Added (NIL)]\n"
