@@ -211,6 +211,37 @@ TEST(XmlTextReader, FileFailureFailsTheLoadAndStaysInTheFile) {
   delete root;
 }
 
+// A memory file that records the size of every read request.
+class RecordingFile : public i_file {
+ public:
+  explicit RecordingFile(std::string bytes) : bytes_(std::move(bytes)) {}
+  void Read(void* buffer, uint64_t size, uint64_t* done) override {
+    requests.push_back(size);
+    const uint64_t count = std::min<uint64_t>(size, bytes_.size() - position_);
+    std::memcpy(buffer, bytes_.data() + position_, count);
+    position_ += count;
+    *done = count;
+  }
+  std::vector<uint64_t> requests;
+
+ private:
+  std::string bytes_;
+  size_t position_ = 0;
+};
+
+TEST(XmlTextReader, FirstReadAsksForFourBytesOnly) {
+  RecordingFile file("<r>" + std::string(40000, 'x') + "</r>");
+  XmlTag* root = nullptr;
+  uint32_t line = 0, column = 0;
+  ASSERT_TRUE(LoadXml(root, &file, line, column));
+  delete root;
+  EXPECT_EQ(file.requests, (std::vector<uint64_t>{4, 32768, 32768, 32768}));  // the last one delivers nothing
+  RecordingFile binary(std::string("BXML\x01\x01\x00\x01\x61\x00\x01\x00", 12));
+  ASSERT_TRUE(LoadXml(root, &binary, line, column));
+  delete root;
+  EXPECT_EQ(binary.requests.front(), 4u);
+}
+
 TEST(XmlTextReader, DeletesTheTreeItWasGiven) {
   XmlTag* root = new XmlTag("old");
   std::unique_ptr<Common::MemoryFile> file(Common::CreateMemoryFile());
