@@ -235,6 +235,7 @@ TEST(XmlTextReader, FirstReadAsksForFourBytesOnly) {
   uint32_t line = 0, column = 0;
   ASSERT_TRUE(LoadXml(root, &file, line, column));
   delete root;
+  root = nullptr;
   EXPECT_EQ(file.requests, (std::vector<uint64_t>{4, 32768, 32768, 32768}));  // the last one delivers nothing
   RecordingFile binary(std::string("BXML\x01\x01\x00\x01\x61\x00\x01\x00", 12));
   ASSERT_TRUE(LoadXml(root, &binary, line, column));
