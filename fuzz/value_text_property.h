@@ -2,10 +2,13 @@
 // the text of a unit made from the bytes, read back into a new unit of the same kind, gives the
 // same text.
 #pragma once
+#include <cerrno>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -83,7 +86,14 @@ inline UnitPtr ReadBack(uint32_t kind, const Common::String& text) {
     case 7: return f.CreateSDWord(static_cast<int>(std::strtoll(c, nullptr, 10)));
     case 8: return f.CreateQWord(std::strtoull(c, nullptr, 10));
     case 9: return f.CreateSQWord(std::strtoll(c, nullptr, 10));
-    case 10: return f.CreateDouble(std::strtod(c, nullptr));
+    case 10: {
+      errno = 0;
+      double value = std::strtod(c, nullptr);
+      // The 16 digits of a double near the largest one may round past it; that text stands
+      // for the largest double, not for infinity.
+      if (errno == ERANGE && std::isinf(value)) value = std::copysign(std::numeric_limits<double>::max(), value);
+      return f.CreateDouble(value);
+    }
     case 11: return f.CreateBlob(Lyx::ByteArray(utf8.begin(), utf8.end()));
     case 12: {
       Common::Guid guid;
