@@ -214,11 +214,12 @@ inline bool SetBackRoundTripHolds(const uint8_t* data, size_t size, std::string&
   if (disk.temp.empty() || disk.file != disk.temp) return true;  // not written back
   const std::string first = disk.file;
   const std::set<Common::String> kept = KeptKeyPaths(std::string(reinterpret_cast<const char*>(data), size));
-  // Every value read by a unique path and name reads the same from the new file.
-  Disk reread{true, first, std::string()};
-  std::vector<ReadValue> ignored;
-  bool also_duplicates = false;
-  std::unique_ptr<Common::RegKey> root = SetBackAll(reread, ignored, also_duplicates);
+  // Every value read by a unique path and name reads the same from the new file, read by an
+  // instance of its own that changes nothing.
+  Disk check{true, first, std::string()};
+  auto item = std::make_unique<Registry::FileItem>(std::make_unique<MemoryAccessor>(check), u"fuzz");
+  std::unique_ptr<Common::RegKey> root =
+      std::make_unique<Registry::RegKeyImpl>(std::make_shared<Registry::Node>(u"fuzz", nullptr, std::move(item)));
   for (const ReadValue& value : values) {
     Common::String path;
     for (const Common::String& name : value.path) path += (path.empty() ? u"" : u"\\") + name;
@@ -241,6 +242,9 @@ inline bool SetBackRoundTripHolds(const uint8_t* data, size_t size, std::string&
     }
   }
   root.reset();
+  Disk reread{true, first, std::string()};
+  bool also_duplicates = false;
+  SetBackRound(reread, also_duplicates);
   if (!duplicates) {
     if (reread.file == first) return true;
     why = "the second round wrote other bytes";
