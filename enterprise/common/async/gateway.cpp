@@ -1,5 +1,6 @@
 #include "enterprise/common/async/gateway.h"
 
+#include <new>
 #include <utility>
 
 #include "core/common/localized_text.h"
@@ -91,14 +92,27 @@ void GatewayLogic::Grant(CaptureRequest& request, const std::shared_ptr<CaptureR
     Report("(me.use_count() >= 1 || Cancelled) && \"Premature async gateway job destruction.\"", __LINE__);
   }
   if (request.acquired_.exchange(true)) Report("!Acquired && \"Gateway logic broken.\"", __LINE__);
+  // Made before the handler is taken: a capture admitted at once that cannot get its flag gives
+  // the admission back and fails with the exception, its handler untouched.
+  std::unique_ptr<FlagLogic> flag;
+  try {
+    flag = std::make_unique<FlagLogic>(shared_from_this(), marker);
+  } catch (const std::bad_alloc&) {
+    if (marker) throw;
+    Unhold();
+    ReleaseLoop();
+    throw;
+  }
   ActionHandler* const handler = request.pending_handler_.exchange(nullptr);
   if (handler == nullptr) {
     // Cancelled while waiting: give the admission back.
+    flag->held_ = false;
+    flag.reset();
     Unhold();
     ReleaseLoop();
     return;
   }
-  StoreFlag(*request.lock_, std::make_unique<FlagLogic>(shared_from_this(), marker));
+  StoreFlag(*request.lock_, std::move(flag));
   handler->Completed(Common::Success);
 }
 

@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <random>
 #include <string>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "enterprise/common/async/waiting_handler.h"
 #include "tests/core/common/unix/sync_test_support.h"
 #include "tests/enterprise/common/async/async_test_support.h"
+#include "tests/support/allocation_counter.h"
 #include "tests/support/error_matchers.h"
 
 namespace {
@@ -221,6 +223,55 @@ TEST(Gateway, HandlerRunsInTheCapturingThreadsEnvironment) {
   std::thread releaser([&] { initial.reset(); });
   releaser.join();
   EXPECT_EQ(label, "capturer");
+}
+
+// Counts completions without allocating.
+class CountingHandler final : public Async::ActionHandler {
+ public:
+  void Completed(const Common::Error& result) override {
+    calls += 1;
+    last_code = result.GetCode();
+  }
+  int calls = 0;
+  uint32_t last_code = 0xFFFFFFFF;
+};
+
+TEST(Gateway, CaptureWhoseAllocationFailsLeavesTheGateOpen) {
+  ScopedServiceMode mode(AsyncServiceMode::kManual, true);
+  Async::Gateway gate;
+  for (uint64_t n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    FlagSlot flag;
+    CountingHandler handler;
+    std::shared_ptr<Async::Job> job;
+    bool threw = false;
+    bool failed = false;
+    {
+      TestSupport::FailNthAllocation fail(n);
+      try {
+        job = gate.CaptureExclusive(flag, handler);
+      } catch (const std::bad_alloc&) {
+        threw = true;
+      }
+      failed = fail.Failed();
+    }
+    if (!failed) {
+      ASSERT_FALSE(threw);
+      EXPECT_EQ(handler.calls, 1);
+      EXPECT_EQ(handler.last_code, 0u);
+      EXPECT_NE(flag, nullptr);
+      break;
+    }
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(handler.calls, 0);
+    EXPECT_EQ(flag, nullptr);
+    // Nothing holds the gate: the next capture is admitted at once.
+    FlagSlot probe_flag;
+    CountingHandler probe;
+    std::shared_ptr<Async::Job> probe_job = gate.CaptureExclusive(probe_flag, probe);
+    ASSERT_EQ(probe.calls, 1);
+    EXPECT_NE(probe_flag, nullptr);
+  }
 }
 
 // Captures from several threads; flags destroyed and captures cancelled on two other threads.
