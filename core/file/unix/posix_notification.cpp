@@ -213,10 +213,11 @@ void posix_dir::EnableNotification(notification_sink* sink) {
         delete record;
       }
     }
+    // Under the mutex, so a callback that changes this directory later sees this write.
+    error = Common::Success;
   }
   // Outside the mutex: destroying a sink may register or drop other directories.
   if (released != nullptr) released->Release();
-  error = Common::Success;
 }
 
 void posix_dir::RearmNotification() {
