@@ -266,6 +266,7 @@ TEST_F(RegistryFiles, WriterThatWaitedForAReplacedFileMergesTheNewOne) {
   SetInNewInstance(u"L", u"old", Str(u"0"));
   const std::string path = FileOf("L");
   FileTests::ChildProcess replacer([&](int from_parent, int to_parent) {
+    FileTests::ChildProcess::ReceiveAt(from_parent);  // the parent has read the file
     const int descriptor = open(path.c_str(), O_RDWR);
     struct flock lock {};
     lock.l_type = F_WRLCK;
@@ -286,6 +287,7 @@ TEST_F(RegistryFiles, WriterThatWaitedForAReplacedFileMergesTheNewOne) {
   std::unique_ptr<Common::RegValue> value;
   ASSERT_THAT(key->CreateValue(u"mine", value), IsSuccess());
   ASSERT_THAT(value->SetValue(Str(u"here")), IsSuccess());
+  replacer.Send();
   ASSERT_TRUE(replacer.Receive());  // the child holds the lock now
   std::thread write_back([&] {
     value.reset();
