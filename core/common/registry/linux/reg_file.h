@@ -2,6 +2,7 @@
 // record lock and, when changed, merged with what is on disk and replaced whole under an
 // exclusive one.
 #pragma once
+#include <atomic>
 #include <memory>
 
 #include "core/common/registry/linux/reg_items.h"
@@ -62,7 +63,7 @@ class FileItem : public Item {
   std::unique_ptr<XmlTag> CurrentXmlData;
   std::unique_ptr<TagItem> root_;
   bool discarded_ = false;
-  bool dirty_ = false;
+  std::atomic<bool> dirty_{false};
   // The file exists but could not be read: it is never replaced.
   bool unreadable_ = false;
   Common::Error read_failure_;

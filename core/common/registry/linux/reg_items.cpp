@@ -185,7 +185,7 @@ namespace {
 // again when it moved, and never reads past the end of the list.
 class TagIterator : public ItemIterator {
  public:
-  TagIterator(XmlTag& element, bool* dirty) : element_(element), dirty_(dirty) {
+  TagIterator(XmlTag& element, std::atomic<bool>* dirty) : element_(element), dirty_(dirty) {
     current_ = element_.Children.empty() ? nullptr : element_.Children[0];
   }
   void Next() override {
@@ -240,14 +240,14 @@ class TagIterator : public ItemIterator {
   }
 
   XmlTag& element_;
-  bool* dirty_;
+  std::atomic<bool>* dirty_;
   size_t index_ = 0;
   XmlTag* current_ = nullptr;
 };
 
 class TagProps : public ItemProps {
  public:
-  TagProps(XmlTag& element, bool* dirty) : element_(element), dirty_(dirty) {}
+  TagProps(XmlTag& element, std::atomic<bool>* dirty) : element_(element), dirty_(dirty) {}
   Common::String GetProp(const Common::String& name) override {
     return element_.getString(NarrowLow8(name), Common::String());
   }
@@ -267,7 +267,7 @@ class TagProps : public ItemProps {
 
  private:
   XmlTag& element_;
-  bool* dirty_;
+  std::atomic<bool>* dirty_;
 };
 
 }  // namespace

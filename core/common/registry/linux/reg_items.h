@@ -1,6 +1,7 @@
 // The item kinds of the registry: the fixed standard tree, directories of registry files and
 // the XML elements inside a registry file.
 #pragma once
+#include <atomic>
 #include <memory>
 #include <string>
 #include <variant>
@@ -99,7 +100,7 @@ class CommonDirItem : public Item {
 // One element of a registry file's tree (not owned), and the file's dirty flag.
 class TagItem : public Item {
  public:
-  TagItem(XmlTag& element, bool* dirty) : element_(element), dirty_(dirty) {}
+  TagItem(XmlTag& element, std::atomic<bool>* dirty) : element_(element), dirty_(dirty) {}
   std::unique_ptr<ItemIterator> CreateIterator() override;
   std::unique_ptr<ItemProps> GetProps() override;
   void Discard() override {}
@@ -108,7 +109,7 @@ class TagItem : public Item {
 
  private:
   XmlTag& element_;
-  bool* dirty_;
+  std::atomic<bool>* dirty_;
 };
 
 // Element names and attributes of registry files.
