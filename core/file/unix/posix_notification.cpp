@@ -57,9 +57,12 @@ struct NotificationState {
   }
 };
 
-// Never destroyed: directories may drop their registrations during static destruction.
+// Never destroyed, and not on the heap: directories may drop their registrations during static
+// destruction, and an unloaded module must not leave the state behind as a leak.
+alignas(NotificationState) unsigned char g_state_storage[sizeof(NotificationState)];
+
 NotificationState& State() {
-  static NotificationState* state = new NotificationState();
+  static NotificationState* state = new (g_state_storage) NotificationState();
   return *state;
 }
 
