@@ -12,8 +12,10 @@ fs::path FindSourceRoot(const char* marker_dir) {
   std::error_code ignored;
   for (const fs::path& start : {fs::current_path(ignored), fs::read_symlink("/proc/self/exe", ignored).parent_path()}) {
     for (fs::path dir = start; !dir.empty(); dir = dir.parent_path()) {
-      // The source root holds the top CMakeLists.txt; build/ holds fuzz/corpus/ too, with fuzzer output.
-      if (fs::is_directory(dir / marker_dir, ignored) && fs::is_regular_file(dir / "CMakeLists.txt", ignored)) return dir;
+      // The source root holds the top CMakeLists.txt; build/ holds a fuzz/corpus/ of fuzzer output.
+      if (fs::is_directory(dir / marker_dir, ignored) && fs::is_regular_file(dir / "CMakeLists.txt", ignored)) {
+        return dir;
+      }
       if (dir == dir.parent_path()) break;
     }
   }
