@@ -1,0 +1,37 @@
+// Controls of the operational context and addon loader stand-ins, for the host program and
+// tests. Not part of what a real host gives the module.
+#pragma once
+#include <cstddef>
+#include <exception>
+#include <string>
+#include <utility>
+
+namespace Core {
+class AddonLoaderProvider;
+class OperationalContext;
+}  // namespace Core
+
+namespace PlatformStandin {
+
+// When false, GetOperationalContext answers false as in a process without a context (default
+// true). Any thread.
+void SetOperationalContextPresent(bool present);
+// The context GetOperationalContext hands out.
+Core::OperationalContext* StandinOperationalContext();
+// How many times GetOperationalContext was called since the process started.
+size_t OperationalContextCalls();
+
+// The stand-in provider: every CreateLoader makes a new loader, whose LoadModule succeeds and
+// records the name. The provider lives until the process exits.
+Core::AddonLoaderProvider& StandinAddonLoaderProvider();
+// Makes CreateLoader rethrow `failure` (empty: stop failing). Any thread.
+void SetAddonLoaderFailure(std::exception_ptr failure);
+// Makes CreateLoader return an empty pointer while true. Any thread.
+void SetAddonLoaderEmpty(bool empty);
+// The two texts of the last CreateLoader call, and how many calls there were.
+std::pair<std::string, std::string> LastAddonLoaderTexts();
+size_t AddonLoaderRequests();
+// Loaders of the stand-in provider alive now.
+size_t LiveAddonLoaders();
+
+}  // namespace PlatformStandin

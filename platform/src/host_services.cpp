@@ -1,0 +1,107 @@
+// Stand-ins of the operational context library and of the host's addon-loader provider.
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "platform/addon_loader.h"
+#include "platform/host_services_control.h"
+#include "platform/operational_context.h"
+
+namespace {
+
+class StandinContext final : public Core::OperationalContext {};
+
+std::atomic<bool> g_context_present{true};
+std::atomic<size_t> g_context_calls{0};
+
+// Never destroyed, so the context outlives every caller.
+StandinContext& Context() {
+  static StandinContext* const context = new StandinContext();
+  return *context;
+}
+
+std::mutex g_loader_mutex;
+std::exception_ptr g_loader_failure;
+bool g_loader_empty = false;
+std::pair<std::string, std::string> g_last_texts;
+size_t g_loader_requests = 0;
+std::atomic<size_t> g_live_loaders{0};
+
+class StandinLoader final : public Core::AddonsLoader {
+ public:
+  StandinLoader() { g_live_loaders.fetch_add(1, std::memory_order_relaxed); }
+  ~StandinLoader() override { g_live_loaders.fetch_sub(1, std::memory_order_relaxed); }
+
+  Common::Error LoadModule(const std::string& module_name) override {
+    loaded_ = module_name;
+    return Common::Error();
+  }
+  void UnloadModules() override { loaded_.clear(); }
+
+ private:
+  std::string loaded_;
+};
+
+class StandinProvider final : public Core::AddonLoaderProvider {
+ public:
+  std::shared_ptr<Core::AddonsLoader> CreateLoader(const std::string& name, const std::string& selection) override {
+    std::exception_ptr failure;
+    {
+      const std::lock_guard<std::mutex> guard(g_loader_mutex);
+      g_last_texts = {name, selection};
+      ++g_loader_requests;
+      failure = g_loader_failure;
+      if (failure == nullptr && g_loader_empty) return nullptr;
+    }
+    if (failure != nullptr) std::rethrow_exception(failure);
+    return std::make_shared<StandinLoader>();
+  }
+};
+
+}  // namespace
+
+bool GetOperationalContext(Core::OperationalContext** context, int selector) {
+  g_context_calls.fetch_add(1, std::memory_order_relaxed);
+  if (selector != 1 || context == nullptr || !g_context_present.load(std::memory_order_acquire)) return false;
+  *context = &Context();
+  return true;
+}
+
+namespace PlatformStandin {
+
+void SetOperationalContextPresent(bool present) { g_context_present.store(present, std::memory_order_release); }
+
+Core::OperationalContext* StandinOperationalContext() { return &Context(); }
+
+size_t OperationalContextCalls() { return g_context_calls.load(std::memory_order_relaxed); }
+
+Core::AddonLoaderProvider& StandinAddonLoaderProvider() {
+  static StandinProvider* const provider = new StandinProvider();
+  return *provider;
+}
+
+void SetAddonLoaderFailure(std::exception_ptr failure) {
+  const std::lock_guard<std::mutex> guard(g_loader_mutex);
+  g_loader_failure = std::move(failure);
+}
+
+void SetAddonLoaderEmpty(bool empty) {
+  const std::lock_guard<std::mutex> guard(g_loader_mutex);
+  g_loader_empty = empty;
+}
+
+std::pair<std::string, std::string> LastAddonLoaderTexts() {
+  const std::lock_guard<std::mutex> guard(g_loader_mutex);
+  return g_last_texts;
+}
+
+size_t AddonLoaderRequests() {
+  const std::lock_guard<std::mutex> guard(g_loader_mutex);
+  return g_loader_requests;
+}
+
+size_t LiveAddonLoaders() { return g_live_loaders.load(std::memory_order_relaxed); }
+
+}  // namespace PlatformStandin
