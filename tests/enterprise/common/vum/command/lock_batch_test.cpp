@@ -39,6 +39,18 @@ TEST(CommandLocks, TakenInNameOrderOnceEachAndReleasedNewestFirst) {
   EXPECT_THAT(host.locks.HeldLocks(), IsEmpty());
 }
 
+TEST(CommandLocks, NamesOrderByUnsignedUnitsWithPrefixesFirst) {
+  Host host;
+  ScriptedCommand command;
+  command.locks = {{u"\xFFFF", u""}, {u"ab", u""}, {u"a", u""}, {u"Z", u""}};
+  EXPECT_THAT(command.Execute(host.context), IsSuccess());
+  std::vector<std::string> acquired;
+  for (const std::string& event : host.locks.Events()) {
+    if (event.rfind("acquire ", 0) == 0) acquired.push_back(event.substr(8));
+  }
+  EXPECT_THAT(acquired, ElementsAre("Z", "a", "ab", "\xFF"));
+}
+
 TEST(CommandLocks, WithoutLocksOnlyTheServiceIsLookedUp) {
   Host host;
   ScriptedCommand command;
