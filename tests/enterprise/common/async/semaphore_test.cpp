@@ -18,6 +18,7 @@
 
 #include "enterprise/common/async/completion.h"
 #include "enterprise/common/async/error.h"
+#include "enterprise/common/async/job_control.h"
 #include "enterprise/common/async/service.h"
 #include "enterprise/common/async/thread_environment_scope.h"
 #include "tests/enterprise/common/async/async_test_support.h"
@@ -179,6 +180,28 @@ TEST(Semaphore, ABoundActionGivesUpItsInnerActionAtItsFirstPerform) {
   EXPECT_EQ(bound->Perform(second), nullptr);
   ASSERT_EQ(second.calls.load(), 1);
   EXPECT_THAT(second.Last(), HasCode(Async::kUndefinedResultCode));
+}
+
+TEST(Semaphore, AJobReleasedByItsPerformersCompletionLivesToTheEndOfIt) {
+  // The job control that performed the bound action holds the only pointer to the semaphore's
+  // job and lets it go inside the completion; the completion then still reads the job.
+  Async::Semaphore semaphore(1);
+  Parked parked;
+  auto bound = semaphore.Bind(parked.MakeAction());
+  auto control = std::make_unique<Async::JobControl>();
+  RecordingHandler handler;
+  control->Perform(*bound, handler, nullptr);
+  bound.reset();
+  std::thread completer([&] { parked.Complete(); });
+  completer.join();
+  EXPECT_EQ(handler.calls.load(), 1);
+  // The slot is free again.
+  Parked next;
+  auto bound_next = semaphore.Bind(next.MakeAction());
+  RecordingHandler next_handler;
+  const auto job = bound_next->Perform(next_handler);
+  EXPECT_EQ(next.performs.load(), 1);
+  next.Complete();
 }
 
 // Several threads perform, cancel and complete; completions release their job inside the
