@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <functional>
+#include <iterator>
 #include <new>
 #include <utility>
 #include <vector>

@@ -7,6 +7,7 @@
 //   canceller->Cancel();                                         // OnCancel, once, here
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>

@@ -1,5 +1,6 @@
 #include "enterprise/common/async/lazy_barrier.h"
 
+#include <iterator>
 #include <utility>
 
 #include "core/common/localized_text.h"
