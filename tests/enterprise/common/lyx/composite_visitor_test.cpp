@@ -11,6 +11,7 @@
 #include "enterprise/common/lyx/module_error.h"
 #include "enterprise/common/lyx/unit.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
+#include "tests/enterprise/common/lyx/plain_error_of.h"
 #include "tests/support/error_matchers.h"
 
 namespace Lyx {
@@ -18,21 +19,6 @@ namespace {
 
 using TestSupport::HasCode;
 using TestSupport::TextIs;
-
-// Runs the visit and hands back what it threw, failing when that was a Lyx::ModuleError or
-// nothing at all.
-template <typename Visit>
-Common::Error PlainErrorOf(Visit visit) {
-  try {
-    visit();
-  } catch (const ModuleError&) {
-    ADD_FAILURE() << "thrown as Lyx::ModuleError";
-  } catch (const Common::Error& e) {
-    return e;
-  }
-  ADD_FAILURE() << "nothing thrown";
-  return Common::Error();
-}
 
 // Counts the composite visits it is given; every other Visit is the base's.
 struct ViewCompositeCounter : View::CompositeVisitor {

@@ -14,6 +14,7 @@
 #include "tests/enterprise/common/lyx/merge_cases.h"
 #include "tests/enterprise/common/lyx/plan_tree.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
+#include "tests/enterprise/common/lyx/worked_example.h"
 #include "tests/support/allocation_counter.h"
 #include "tests/support/error_matchers.h"
 
@@ -22,15 +23,6 @@ namespace {
 using namespace LyxTest;  // NOLINT: the unit makers
 using TestSupport::TextIs;
 
-UnitPtr ExampleOld() {
-  return WithTrait(Composite(Prop("Count", DWord(1)), Prop("Old", Bool(true)), Prop("Size", QWord(10))), "Is",
-                   Str(u"Job"));
-}
-UnitPtr ExampleNew() {
-  return WithTrait(WithTrait(Composite(Prop("Count", DWord(2)), Prop("New", Double(0.5)), Prop("Size", QWord(10))),
-                             "Is", Str(u"Job")),
-                   "Version", DWord(3));
-}
 // The diff of the worked example, as Diff makes it.
 UnitPtr ExampleDiff() {
   UnitPtr version =

@@ -8,6 +8,7 @@
 
 #include "enterprise/common/lyx/module_error.h"
 #include "tests/enterprise/common/lyx/test_units.h"
+#include "tests/enterprise/common/lyx/plain_error_of.h"
 #include "tests/support/error_matchers.h"
 
 namespace Lyx {
@@ -15,21 +16,6 @@ namespace {
 
 using TestSupport::HasCode;
 using TestSupport::TextIs;
-
-// Runs `visit` and returns the error it throws, failing when it throws none or throws the
-// object model's own exception type instead of the plain error.
-template <typename F>
-Common::Error PlainErrorOf(F visit) {
-  try {
-    visit();
-  } catch (const ModuleError&) {
-    ADD_FAILURE() << "thrown as Lyx::ModuleError";
-  } catch (const Common::Error& e) {
-    return e;
-  }
-  ADD_FAILURE() << "nothing thrown";
-  return Common::Error();
-}
 
 std::string MismatchText(const char* expected, const char* actual) {
   return std::string("Type mismatch: a value of type ") + expected + " was expected, but the unit holds a value of type " +

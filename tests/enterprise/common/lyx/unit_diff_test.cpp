@@ -16,6 +16,7 @@
 #include "tests/enterprise/common/lyx/counting_unit_factory.h"
 #include "tests/enterprise/common/lyx/plan_tree.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
+#include "tests/enterprise/common/lyx/worked_example.h"
 
 namespace {
 
@@ -32,18 +33,6 @@ struct DiffCase {
   ViewPtr (*right)();
   const char* expected;
 };
-
-// The old and new units of the worked example: a class trait, one changed, one removed and one
-// added property, one equal property, and an added trait.
-UnitPtr ExampleOld() {
-  return WithTrait(Composite(Prop("Count", DWord(1)), Prop("Old", Bool(true)), Prop("Size", QWord(10))), "Is",
-                   Str(u"Job"));
-}
-UnitPtr ExampleNew() {
-  return WithTrait(WithTrait(Composite(Prop("Count", DWord(2)), Prop("New", Double(0.5)), Prop("Size", QWord(10))),
-                             "Is", Str(u"Job")),
-                   "Version", DWord(3));
-}
 
 const DiffCase kCases[] = {
     {"two nils", []() -> ViewPtr { return Nil(); }, []() -> ViewPtr { return Nil(); }, kEmptyDiff},
