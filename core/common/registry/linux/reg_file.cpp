@@ -249,13 +249,16 @@ FileItem::FileItem(std::unique_ptr<FileAccessor> accessor, Common::String name)
   Lock serialised(PathMutexFor(FileAccessor_->Describe()));
   std::unique_ptr<ri_file> file;
   Common::Error error = FileAccessor_->LockShared(file);
+  bool empty = false;
   if (error.IsSuccess()) {
     CurrentXmlData = LoadXmlFromFile(*file);
     OriginalXmlData = LoadXmlFromFile(*file);
+    // A writer stopped between making the file and its rename leaves it empty: as if missing.
+    empty = !CurrentXmlData && !file->HasPendingFailure() && file->GetSize() == 0;
   }
   if (!CurrentXmlData) {
     CurrentXmlData = NewRegistryTag(name_);
-    if (error.IsFailure() && FileError::ChainHasCode(error, FileError::kNotFound)) {
+    if (empty || (error.IsFailure() && FileError::ChainHasCode(error, FileError::kNotFound))) {
       dirty_ = true;
     } else {
       unreadable_ = true;

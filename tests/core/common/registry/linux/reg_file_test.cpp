@@ -128,6 +128,15 @@ TEST_F(RegistryFiles, UnreadableFileIsNeverReplaced) {
   }
 }
 
+TEST_F(RegistryFiles, EmptyFileLeftByAStoppedWriterIsWritten) {
+  ASSERT_TRUE(WriteWholeFile(FileOf("E"), ""));
+  SetInNewInstance(u"E", u"v", uint32_t{1});
+  EXPECT_EQ(ReadWholeFile(FileOf("E")), std::string(kHead) +
+                                            "<registry name=\"E\">\r\n"
+                                            "\t<value name=\"v\" type=\"Tdword\">\"1\"</value>\r\n"
+                                            "</registry>\r\n");
+}
+
 TEST_F(RegistryFiles, DeletingAFileKeyRemovesTheFile) {
   SetInNewInstance(u"Gone", u"v", uint32_t{1});
   ASSERT_EQ(access(FileOf("Gone").c_str(), F_OK), 0);
