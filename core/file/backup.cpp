@@ -90,7 +90,8 @@ bool MayCreate(RestoreTarget& target) {
   if (file == nullptr) delete made;
   target.FileTarget.reset(file);
   const bool result = TakeDirectoryError(target, 0);
-  COMMON_SAFE_ASSERT((target.FileTarget != nullptr) == result);
+  const ro_file* FileTarget = target.FileTarget.get();  // the name the check reports
+  COMMON_SAFE_ASSERT((FileTarget != 0) == result);
   if (!result) {
     target.FileTarget.reset();
     return false;

@@ -194,7 +194,8 @@ rio_file* posix_dir::Create(const char16_t* name, bool noLock, const access_righ
   if (path.empty()) {
     error = PlainError(FileError::kOpenFailed, COMMON_ERROR_LOCATION_AT(kGetPath, "Open", __LINE__));
   } else {
-    file = Open(path, O_RDWR | O_CREAT | O_TRUNC, noLock, rights != nullptr ? rights->permissions : 0644);
+    // A link planted at the name is refused, never followed to truncate its target.
+    file = Open(path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW, noLock, rights != nullptr ? rights->permissions : 0644);
   }
   if (file == nullptr && error.GetCode() == FileError::kOpenFailed) {
     Common::Error wrapped = PlainError(FileError::kCreateFailed, COMMON_ERROR_LOCATION());

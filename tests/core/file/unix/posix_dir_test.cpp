@@ -184,6 +184,14 @@ TEST_F(PosixDir, CreateUsesTheRightsAndEmptiesAFile) {
   EXPECT_TRUE(flags & FD_CLOEXEC);
 }
 
+TEST_F(PosixDir, CreateRefusesALinkAtTheName) {
+  ASSERT_TRUE(TestSupport::WriteWholeFile(PathOf("target"), "keep"));
+  ASSERT_EQ(symlink(PathOf("target").c_str(), PathOf("link").c_str()), 0);
+  EXPECT_EQ(dir_->Create(u"link", true, nullptr), nullptr);
+  EXPECT_THAT(dir_->error, HasCode(0x4000au));
+  EXPECT_EQ(TestSupport::ReadWholeFile(PathOf("target")), "keep");
+}
+
 TEST_F(PosixDir, WholeFileLockOfAnotherProcessDeniesTheOpen) {
   ASSERT_TRUE(TestSupport::WriteWholeFile(PathOf("f"), "keep"));
   std::unique_ptr<ChildProcess> holder = FileTests::HoldWholeFileLock(PathOf("f"), F_RDLCK);
