@@ -187,22 +187,26 @@ TEST(LazyBarrier, DestructionCancelsAndBlocksUntilAllHaveCompleted) {
 TEST(LazyBarrierConcurrency, LastCompletionRacesTheWait) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
   int rounds = 0;
-  while (std::chrono::steady_clock::now() < end || rounds < 50) {
+  while (std::chrono::steady_clock::now() < end || rounds < 200) {
     ++rounds;
     const bool cancel = rounds % 2 == 0;
     Parked a(false), b(false);
     Async::LazyBarrier barrier;
     ASSERT_TRUE(barrier.Execute(a.action).IsSuccess());
     ASSERT_TRUE(barrier.Execute(b.action).IsSuccess());
-    std::atomic<bool> go{false};
+    a.Complete(Common::Success);
+    // Both threads spin until released together: the last completion meets the wait.
+    std::atomic<int> ready{0};
     std::thread worker([&] {
-      while (!go.load()) {
+      ready.fetch_add(1);
+      while (ready.load() < 2) {
       }
-      a.Complete(Common::Success);
       b.Complete(rounds % 3 == 0 ? Failure() : Common::Success);
     });
     RecordingHandler handler;
-    go.store(true);
+    ready.fetch_add(1);
+    while (ready.load() < 2) {
+    }
     std::shared_ptr<Async::Job> job = cancel ? barrier.CancelAndWait(handler) : barrier.Perform(handler);
     worker.join();
     // A cancel reaches the parked jobs only; the worker completes them either way.
