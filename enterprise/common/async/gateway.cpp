@@ -79,7 +79,14 @@ void GatewayLogic::Enqueue(const std::shared_ptr<CaptureRequest>& request) {
       }
     }
     if (!admitted) {
-      queue_.push_back(request);
+      try {
+        queue_.push_back(request);
+      } catch (const std::bad_alloc&) {
+        // Never queued, so never granted: the caller gets the exception, the handler is untouched.
+        request->pending_handler_.store(nullptr);
+        request->cancelled_.store(true);
+        throw;
+      }
       if (request->kind_ == kExclusive) ++queued_exclusive_;
     }
   }
@@ -93,12 +100,16 @@ void GatewayLogic::Grant(CaptureRequest& request, const std::shared_ptr<CaptureR
   }
   if (request.acquired_.exchange(true)) Report("!Acquired && \"Gateway logic broken.\"", __LINE__);
   // Made before the handler is taken: a capture admitted at once that cannot get its flag gives
-  // the admission back and fails with the exception, its handler untouched.
+  // the admission back and fails with the exception, its handler untouched. A waiter's grant
+  // runs where nothing may throw (a releasing flag's destructor), so its handler gets the error.
   std::unique_ptr<FlagLogic> flag;
   try {
     flag = std::make_unique<FlagLogic>(shared_from_this(), marker);
   } catch (const std::bad_alloc&) {
-    if (marker) throw;
+    if (marker) {
+      FailWaiter(request);
+      return;
+    }
     Unhold();
     ReleaseLoop();
     throw;
@@ -114,6 +125,12 @@ void GatewayLogic::Grant(CaptureRequest& request, const std::shared_ptr<CaptureR
   }
   StoreFlag(*request.lock_, std::move(flag));
   handler->Completed(Common::Success);
+}
+
+void GatewayLogic::FailWaiter(CaptureRequest& request) {
+  Unhold();
+  ActionHandler* const handler = request.pending_handler_.exchange(nullptr);
+  if (handler != nullptr) handler->Completed(Common::Error(Common::Error::GetOutOfMemoryRecord()));
 }
 
 void GatewayLogic::Unhold() {
@@ -164,7 +181,14 @@ void GatewayLogic::AdmitOne() {
     }
   }
   DetachSatisfyProcess fork(*this);
-  const GrantMarker marker = std::make_shared<std::atomic<bool>>(true);
+  GrantMarker marker;
+  try {
+    marker = std::make_shared<std::atomic<bool>>(true);
+  } catch (const std::bad_alloc&) {
+    request->acquired_.store(true);
+    FailWaiter(*request);
+    return;
+  }
   Grant(*request, request, marker);
   marker->exchange(false);
 }

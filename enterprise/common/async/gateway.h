@@ -20,9 +20,11 @@ class GatewayLogic;
 // Captures, cancels and flag destruction may come from any thread. A capture's handler is
 // called once: with success on admission (on the capturing thread before the capture returns
 // when the gate admits at once, else on the thread that released the last blocking flag or on
-// a forked work), or with the cancelled error 0xF90002 inside the job's Cancel. It runs in the
-// thread environment of the capturing thread. Destroying the gateway neither cancels waiters
-// nor invalidates flags.
+// a forked work), with the cancelled error 0xF90002 inside the job's Cancel, or with the
+// out-of-memory error 0xFFF2 where a waiter that cannot get its flag would have been admitted
+// (the gate then goes to the next waiter). It runs in the thread environment of the capturing
+// thread. A capture that cannot allocate throws std::bad_alloc, its handler not called.
+// Destroying the gateway neither cancels waiters nor invalidates flags.
 class Gateway {
  public:
   // The token of an admitted capture; its destruction releases the gate.

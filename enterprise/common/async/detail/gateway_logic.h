@@ -43,6 +43,9 @@ class GatewayLogic final : public TailRecursionController, public std::enable_sh
   void Enqueue(const std::shared_ptr<CaptureRequest>& request);
   void Grant(CaptureRequest& request, const std::shared_ptr<CaptureRequest>& me, const GrantMarker& marker);
   void Release(FlagLogic& flag);
+  // A popped waiter that cannot be granted: gives its admission back and completes its handler
+  // (if not cancelled) with the out-of-memory error. The caller goes on with the queue.
+  void FailWaiter(CaptureRequest& request);
   // Steps 2-4 of a release: the state after one flag fewer.
   void Unhold();
   // Lets processing admit waiters while the head is admissible.

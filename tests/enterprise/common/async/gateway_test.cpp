@@ -274,6 +274,117 @@ TEST(Gateway, CaptureWhoseAllocationFailsLeavesTheGateOpen) {
   }
 }
 
+// Each allocation of a release that admits a waiter fails in turn. A waiter that cannot be
+// granted gets the out-of-memory error and the gate goes to the next; nothing throws out of the
+// flag's destruction.
+TEST(Gateway, WaiterWhoseGrantCannotAllocateFailsAndTheNextIsAdmitted) {
+  for (const bool with_service : {false, true}) {
+    SCOPED_TRACE(with_service ? "with service" : "without service");
+    ScopedServiceMode mode(AsyncServiceMode::kManual, with_service);
+    {
+      // What a first release makes once (shared errors and their texts, the stand-in's stack
+      // of entered environments) is made here, outside the failing allocations.
+      FlagSlot initial;
+      Async::Gateway gate(initial);
+      Capture waiter;
+      waiter.job = gate.CaptureExclusive(waiter.flag, waiter.handler);
+      initial.reset();
+      ASSERT_TRUE(waiter.Admitted());
+    }
+    for (uint64_t n = 1;; ++n) {
+      SCOPED_TRACE(n);
+      FlagSlot initial;
+      Async::Gateway gate(initial);
+      FlagSlot first_flag, next_flag;
+      CountingHandler first, next;
+      std::shared_ptr<Async::Job> first_job = gate.CaptureExclusive(first_flag, first);
+      std::shared_ptr<Async::Job> next_job = gate.CaptureShared(next_flag, next);
+      bool failed = false;
+      {
+        TestSupport::FailNthAllocation fail(n);
+        initial.reset();
+        failed = fail.Failed();
+      }
+      if (!failed) {
+        ASSERT_EQ(first.calls, 1);
+        EXPECT_EQ(first.last_code, 0u);
+        EXPECT_NE(first_flag, nullptr);
+        EXPECT_EQ(next.calls, 0);
+        first_flag.reset();
+        ASSERT_EQ(next.calls, 1);
+        EXPECT_NE(next_flag, nullptr);
+        break;
+      }
+      ASSERT_EQ(first.calls, 1);
+      EXPECT_EQ(first.last_code, 0xFFF2u);
+      EXPECT_EQ(first_flag, nullptr);
+      ASSERT_EQ(next.calls, 1);
+      EXPECT_EQ(next.last_code, 0u);
+      EXPECT_NE(next_flag, nullptr);
+      first_job->Cancel();
+      EXPECT_EQ(first.calls, 1);
+      // The failed waiter holds nothing: once `next` is gone the gate is open.
+      next_flag.reset();
+      FlagSlot probe_flag;
+      CountingHandler probe;
+      std::shared_ptr<Async::Job> probe_job = gate.CaptureExclusive(probe_flag, probe);
+      ASSERT_EQ(probe.calls, 1);
+      EXPECT_NE(probe_flag, nullptr);
+    }
+  }
+}
+
+// Each allocation of a capture that has to wait fails in turn, while the queue grows past
+// several of its blocks. A capture that fails throws, reports no assertion and is not queued.
+TEST(Gateway, WaiterThatCannotBeQueuedThrowsAndIsNotQueued) {
+  ScopedServiceMode mode(AsyncServiceMode::kManual, true);
+  TestSupport::AssertionRecorder assertions;
+  FlagSlot initial;
+  Async::Gateway gate(initial);
+  constexpr int kWaiters = 100;
+  std::deque<FlagSlot> flags(kWaiters);
+  std::deque<CountingHandler> handlers(kWaiters);
+  std::vector<std::shared_ptr<Async::Job>> jobs;
+  int failures = 0;
+  for (int i = 0; i < kWaiters; ++i) {
+    for (uint64_t n = 1;; ++n) {
+      SCOPED_TRACE(testing::Message() << i << " " << n);
+      std::shared_ptr<Async::Job> job;
+      bool threw = false;
+      bool failed = false;
+      {
+        TestSupport::FailNthAllocation fail(n);
+        try {
+          job = gate.CaptureShared(flags[i], handlers[i]);
+        } catch (const std::bad_alloc&) {
+          threw = true;
+        }
+        failed = fail.Failed();
+      }
+      ASSERT_EQ(threw, failed);
+      if (!failed) {
+        jobs.push_back(std::move(job));
+        break;
+      }
+      ++failures;
+      EXPECT_EQ(handlers[i].calls, 0);
+    }
+  }
+  EXPECT_GT(failures, kWaiters);
+  EXPECT_EQ(assertions.Messages(), std::vector<std::string>());
+  for (const CountingHandler& h : handlers) ASSERT_EQ(h.calls, 0);
+  initial.reset();
+  for (int i = 0; i < kWaiters; ++i) {
+    ASSERT_EQ(handlers[i].calls, 1) << i;
+    EXPECT_EQ(handlers[i].last_code, 0u);
+    flags[i].reset();
+  }
+  FlagSlot probe_flag;
+  CountingHandler probe;
+  std::shared_ptr<Async::Job> probe_job = gate.CaptureExclusive(probe_flag, probe);
+  EXPECT_EQ(probe.calls, 1);
+}
+
 // Captures from several threads; flags destroyed and captures cancelled on two other threads.
 // Never an exclusive flag beside another flag; each handler is called once, with success or
 // 0xF90002.
