@@ -70,7 +70,9 @@ void Labelled::Enter() {
 }
 
 void Labelled::Leave() {
-  if (t_current.get() != this || t_entered_over.empty()) {
+  // A null current is the thread's own environment (a Resume of it leaves null).
+  Labelled* const current = t_current ? t_current.get() : t_own.get();
+  if (current != this || t_entered_over.empty()) {
     std::fputs("async service stand-in: Leave of an environment that is not current\n", stderr);
     return;
   }

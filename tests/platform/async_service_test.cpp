@@ -4,10 +4,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "enterprise/common/async/service.h"
+#include "enterprise/common/async/thread_environment_scope.h"
 #include "platform/async_service_control.h"
 #include "tests/enterprise/common/async/async_test_support.h"
 #include "tests/support/error_matchers.h"
@@ -147,6 +150,29 @@ TEST(AsyncServiceStandin, EnvironmentsSwitchOnTheCallingThread) {
   own->Resume();
   EXPECT_EQ(PlatformStandin::CurrentEnvironmentLabel(), "");
   EXPECT_EQ(provider.GetCurrentEnvironment(), own);
+}
+
+// Scopes over the thread's own environment nest: each Leave finds its environment current and
+// the stack of entered environments ends empty.
+TEST(AsyncServiceStandin, NestedScopesOverTheOwnEnvironmentUnwind) {
+  Async::EnvironmentProvider& provider = Async::GetServiceInstance()->GetEnvironmentProvider();
+  const std::shared_ptr<Async::Environment> own = provider.GetCurrentEnvironment();
+  const std::shared_ptr<Async::Environment> a = PlatformStandin::MakeLabelledEnvironment("a");
+  testing::internal::CaptureStderr();
+  {
+    Async::ThreadEnvironmentScope outer(&provider, own);
+    {
+      Async::ThreadEnvironmentScope inner(&provider, own);
+      Async::ThreadEnvironmentScope in_a(&provider, a);
+      EXPECT_EQ(PlatformStandin::CurrentEnvironmentLabel(), "a");
+    }
+    EXPECT_EQ(provider.GetCurrentEnvironment(), own);
+  }
+  EXPECT_EQ(provider.GetCurrentEnvironment(), own);
+  // Nothing is left entered: a Leave without an Enter is reported, once.
+  own->Leave();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "async service stand-in: Leave of an environment that is not current\n");
 }
 
 // A callback that records its calls and answers `stop`.
