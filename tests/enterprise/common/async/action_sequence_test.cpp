@@ -13,6 +13,7 @@
 #include "enterprise/common/async/completion.h"
 #include "enterprise/common/async/error.h"
 #include "enterprise/common/async/service.h"
+#include "tests/core/common/unix/sync_test_support.h"
 #include "tests/enterprise/common/async/async_test_support.h"
 #include "tests/support/error_matchers.h"
 
@@ -271,9 +272,9 @@ TEST(ActionCycleConcurrency, CancelledFromAnotherThread) {
     });
     std::shared_ptr<Async::Job> job = cycle.Perform(counting);
     const size_t turns = static_cast<size_t>(rounds % 7) * 20;
-    while (log.Get().size() < turns) std::this_thread::yield();
+    EXPECT_TRUE(TestSupport::WaitUntil([&] { return log.Get().size() >= turns; }));
     job->Cancel();
-    while (reports.load() == 0) std::this_thread::yield();
+    ASSERT_TRUE(TestSupport::WaitUntil([&] { return reports.load() != 0; })) << "no report after the cancel";
     PlatformStandin::WaitAsyncIdle();
     ASSERT_EQ(reports.load(), 1);
     const std::vector<int> performed = log.Get();

@@ -11,6 +11,7 @@
 #include "enterprise/common/async/completion.h"
 #include "enterprise/common/async/error.h"
 #include "enterprise/common/async/service.h"
+#include "tests/core/common/unix/sync_test_support.h"
 #include "tests/enterprise/common/async/async_test_support.h"
 #include "tests/support/error_matchers.h"
 
@@ -127,9 +128,9 @@ TEST(CyclicRunnerConcurrency, CancelFromAnotherThreadWhileWorkersRepeat) {
     reports.fetch_add(1);
   });
   std::shared_ptr<Async::Job> runner = Async::StartCyclicRunner(std::move(action), counting);
-  while (reports.load() == 0 && view->performs < 2000) std::this_thread::yield();
+  EXPECT_TRUE(TestSupport::WaitUntil([&] { return reports.load() != 0 || view->performs >= 2000; }));
   runner->Cancel();
-  while (reports.load() == 0) std::this_thread::yield();
+  ASSERT_TRUE(TestSupport::WaitUntil([&] { return reports.load() != 0; })) << "no report after the cancel";
   PlatformStandin::WaitAsyncIdle();
   EXPECT_EQ(reports.load(), 1);
 }
