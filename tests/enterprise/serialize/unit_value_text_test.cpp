@@ -44,7 +44,7 @@ TEST(UnitValueToString, WritesTheTextOfEachScalarKind) {
       {"double 1e300", Double(1e300), u"1e+300"},
       {"double 2^-1074", Double(std::numeric_limits<double>::denorm_min()), u"4.940656458412465e-324"},
       {"double inf", Double(HUGE_VAL), u"inf"},
-      {"double max", Double(-std::numeric_limits<double>::max()), u"-1.797693134862316e+308"},
+      {"double -max", Double(-std::numeric_limits<double>::max()), u"-1.797693134862316e+308"},
       {"blob AB", Blob({0x41, 0x42, 0x00, 0x43}), u"AB"},
       {"blob empty", Blob({}), u""},
       {"blob UTF-8", Blob({0xC3, 0xA9, 0xF0, 0x9F, 0x98, 0x80}), u"\u00e9\U0001F600"},
