@@ -240,6 +240,9 @@ TEST(ActionCycle, ManySynchronousTurnsOnASmallStack) {
   ASSERT_EQ(pthread_create(&thread, &attributes, body, &turns), 0);
   pthread_join(thread, nullptr);
   pthread_attr_destroy(&attributes);
+  // A pass that keeps the thread past one tick goes on on a worker.
+  ASSERT_TRUE(TestSupport::WaitUntil([&] { return turns.handler.calls.load() != 0; }));
+  PlatformStandin::WaitAsyncIdle();
   EXPECT_EQ(turns.performs.load(), ManyTurns::kTurns);
   ASSERT_EQ(turns.handler.calls.load(), 1);
   EXPECT_THAT(turns.handler.Last(), IsSuccess());
