@@ -17,6 +17,10 @@
 // Each implementation becomes the benchmark "CASE/DATASET/IMPLEMENTATION", registered side by
 // side for each data set in turn (the plan tree, then the large tree), so one run measures each
 // case beside its peers. "lyx" or "module" is ours; bench/run prints its time over each peer's.
+// Each benchmark reports "mallocs_per_unit", the calls of the C allocator per iteration and
+// unit made by the benchmark's thread (set-up outside the loop included, spread over the
+// iterations); on the unit trees "lyx", "nlohmann" and "msgpack" also report "bytes_per_unit",
+// the heap bytes per unit of the in-memory tree their cases make.
 #pragma once
 #include <benchmark/benchmark.h>
 
@@ -27,6 +31,7 @@
 #include <vector>
 
 #include "bench/bench_trees.h"
+#include "bench/malloc_count.h"
 
 namespace Bench {
 
@@ -51,8 +56,14 @@ bool RegisterCase(const std::string& name, const std::vector<DataSet<Data>>& dat
       benchmark::RegisterBenchmark((name + "/" + set.name + "/" + implementation).c_str(),
                                    [body, set](benchmark::State& state) {
                                      const Data& data = set.get();
+                                     const uint64_t mallocs_before = MallocCount();
                                      body(state, data);
-                                     state.counters["units"] = static_cast<double>(set.units(data));
+                                     const double mallocs = static_cast<double>(MallocCount() - mallocs_before);
+                                     const double units = static_cast<double>(set.units(data));
+                                     state.counters["units"] = units;
+                                     const double iterations = static_cast<double>(state.iterations());
+                                     if (iterations > 0 && units > 0)
+                                       state.counters["mallocs_per_unit"] = mallocs / iterations / units;
                                    })
           ->Unit(benchmark::kMicrosecond);
     }

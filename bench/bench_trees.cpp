@@ -4,9 +4,12 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "bench/heap_in_use.h"
+#include "bench/peer_libraries/unit_tree_peers.h"
 #include "enterprise/common/lyx/array_value.h"
 #include "enterprise/common/lyx/blob_walking_route.h"
 #include "enterprise/common/lyx/composite_value.h"
@@ -252,7 +255,31 @@ Trees Make(size_t items) {
   const std::vector<uint8_t> packed = nlohmann::json::to_msgpack(trees.json);
   trees.message = msgpack::unpack(reinterpret_cast<const char*>(packed.data()), packed.size(),
                                   [](msgpack::type::object_type, std::size_t, void*) { return false; });
-  msgpack::pack(trees.message_bytes, trees.message.get());
+  MsgpackPeer::Pack(trees.message.get(), trees.message_bytes);
+
+  // Each tree is made twice and measured the second time, once the C allocator has seen such
+  // blocks come and go.
+  const double units = static_cast<double>(trees.unit_count);
+  for (int round = 0; round < 2; ++round) {
+    // On a thread of its own, whose chunk pool is empty: every chunk the tree needs is counted.
+    std::thread([&] {
+      const size_t before = HeapInUse();
+      const std::unique_ptr<Lyx::Construction::Unit> read = Lyx::Util::UnitFromBinary(trees.byte_form, factory);
+      trees.unit_bytes_per_unit = static_cast<double>(HeapInUse() - before) / units;
+    }).join();
+    size_t before = HeapInUse();
+    {
+      const nlohmann::json copy = trees.json;
+      trees.json_bytes_per_unit = static_cast<double>(HeapInUse() - before) / units;
+    }
+    before = HeapInUse();
+    {
+      const msgpack::object_handle unpacked =
+          msgpack::unpack(trees.message_bytes.data(), trees.message_bytes.size(),
+                          [](msgpack::type::object_type, std::size_t, void*) { return false; });
+      trees.message_bytes_per_unit = static_cast<double>(HeapInUse() - before) / units;
+    }
+  }
   return trees;
 }
 

@@ -26,6 +26,11 @@ struct Trees {
   nlohmann::json json_twin;
   msgpack::object_handle message;
   msgpack::sbuffer message_bytes;
+  // Heap bytes per unit of the in-memory trees the cases make: a unit read from `byte_form`,
+  // a copy of `json` and the object unpacked from `message_bytes`.
+  double unit_bytes_per_unit = 0;
+  double json_bytes_per_unit = 0;
+  double message_bytes_per_unit = 0;
 };
 
 // About 2,000 units.

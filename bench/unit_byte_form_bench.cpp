@@ -1,16 +1,14 @@
 // The unit byte form written and read back, against msgpack's pack and unpack of the same tree
-// and against copying the same number of bytes.
+// (msgpack unpacks with copies of its strings) and against copying the same number of bytes.
 #include <cstring>
 #include <vector>
 
 #include "bench/bench_registry.h"
+#include "bench/peer_libraries/unit_tree_peers.h"
 #include "enterprise/common/lyx/blob_walking_route.h"
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
 
 namespace {
-
-// msgpack references no input bytes from the object it reads: like a unit, it owns its texts.
-bool CopyEverything(msgpack::type::object_type, std::size_t, void*) { return false; }
 
 void CopyBytes(benchmark::State& state, size_t size) {
   std::vector<uint8_t> from(size, 0x5a);
@@ -37,11 +35,7 @@ void CopyBytes(benchmark::State& state, size_t size) {
          }},
         {"msgpack",
          [](benchmark::State& state, const Bench::Trees& trees) {
-           for (auto _ : state) {
-             msgpack::sbuffer buffer;
-             msgpack::pack(buffer, trees.message.get());
-             benchmark::DoNotOptimize(buffer.data());
-           }
+           for (auto _ : state) benchmark::DoNotOptimize(Bench::MsgpackPeer::PackToNewBuffer(trees.message.get()));
            state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * trees.message_bytes.size()));
          }},
         {"memcpy",
@@ -63,9 +57,8 @@ void CopyBytes(benchmark::State& state, size_t size) {
         {"msgpack",
          [](benchmark::State& state, const Bench::Trees& trees) {
            for (auto _ : state) {
-             msgpack::object_handle handle =
-                 msgpack::unpack(trees.message_bytes.data(), trees.message_bytes.size(), CopyEverything);
-             benchmark::DoNotOptimize(handle.get().type);
+             benchmark::DoNotOptimize(
+                 Bench::MsgpackPeer::UnpackAndFree(trees.message_bytes.data(), trees.message_bytes.size()));
            }
            state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * trees.message_bytes.size()));
          }},

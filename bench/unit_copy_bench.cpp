@@ -1,5 +1,6 @@
 // Deep copy and equality of a unit tree, against nlohmann::json's copy and == of the same tree.
 #include "bench/bench_registry.h"
+#include "bench/peer_libraries/unit_tree_peers.h"
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "enterprise/common/lyx/unit_copy.h"
 #include "enterprise/common/lyx/unit_equality.h"
@@ -18,10 +19,7 @@ namespace {
                  }},
                 {"nlohmann",
                  [](benchmark::State& state, const Bench::Trees& trees) {
-                   for (auto _ : state) {
-                     nlohmann::json copy = trees.json;
-                     benchmark::DoNotOptimize(&copy);
-                   }
+                   for (auto _ : state) benchmark::DoNotOptimize(Bench::NlohmannPeer::CopyAndDestroy(trees.json));
                  }},
             });
 
@@ -38,7 +36,7 @@ namespace {
                                      {"nlohmann",
                                       [](benchmark::State& state, const Bench::Trees& trees) {
                                         for (auto _ : state) {
-                                          bool equal = trees.json == trees.json_twin;
+                                          bool equal = Bench::NlohmannPeer::Equal(trees.json, trees.json_twin);
                                           benchmark::DoNotOptimize(equal);
                                           if (!equal) state.SkipWithError("the twin trees differ");
                                         }

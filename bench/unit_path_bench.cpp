@@ -1,6 +1,7 @@
 // Reading a unit through a four-level path of a handle, against nlohmann::json's at() with a
 // parsed JSON pointer to the same value.
 #include "bench/bench_registry.h"
+#include "bench/peer_libraries/unit_tree_peers.h"
 #include "enterprise/common/lyx/const_unit.h"
 
 namespace {
@@ -24,7 +25,7 @@ constexpr char kPointer[] = "/Items/value/45/Options/Level";
                           [](benchmark::State& state, const Bench::Trees& trees) {
                             const nlohmann::json::json_pointer pointer(kPointer);
                             for (auto _ : state) {
-                              const nlohmann::json& value = trees.json.at(pointer);
+                              const nlohmann::json& value = Bench::NlohmannPeer::At(trees.json, pointer);
                               benchmark::DoNotOptimize(&value);
                             }
                           }},

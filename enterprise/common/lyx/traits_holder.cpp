@@ -178,9 +178,10 @@ void TraitsHolder::Add(std::unique_ptr<View::Trait> trait) {
   const View::Unit& value = trait->GetValue();
   const ValueClass value_class = Classify(value);
 
-  // Traits copied from another collection arrive in order: after the last one, no search.
+  // Traits copied from another collection arrive in order: after the last one, no search. The
+  // first trait goes at the end too.
   const View::Trait* last = traits.Last();
-  const bool after_last = last != nullptr && Before(*last, name, value);
+  const bool after_last = last == nullptr || Before(*last, name, value);
   TraitSequence::Place place;
   if (after_last) {
     place = traits.End();

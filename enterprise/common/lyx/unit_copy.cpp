@@ -1,6 +1,7 @@
 // Deep copies of unit trees.
 #include "enterprise/common/lyx/unit_copy.h"
 
+#include <typeinfo>
 #include <utility>
 
 #include "enterprise/common/lyx/array_value.h"
@@ -8,10 +9,13 @@
 #include "enterprise/common/lyx/array_visitor.h"
 #include "enterprise/common/lyx/composite_value.h"
 #include "enterprise/common/lyx/composite_value_holder.h"
+#include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "enterprise/common/lyx/item_processor.h"
+#include "enterprise/common/lyx/object.h"
 #include "enterprise/common/lyx/property.h"
 #include "enterprise/common/lyx/trait.h"
 #include "enterprise/common/lyx/traits.h"
+#include "enterprise/common/lyx/traits_holder.h"
 #include "enterprise/common/lyx/type_mismatch_throwing_visitor.h"
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/lyx/unit_factory.h"
@@ -20,6 +24,146 @@
 
 namespace Lyx::Util {
 namespace {
+
+using Direct = Construction::InMemoryUnitFactory;
+
+// The factory as the in-memory one when it is one, else null: units are then made by calls
+// that need no dispatch, and in-memory sources are walked through their holders.
+const Direct* AsDirect(const Construction::UnitFactory& factory) {
+  return typeid(factory) == typeid(Direct) ? static_cast<const Direct*>(&factory) : nullptr;
+}
+
+std::unique_ptr<Construction::Unit> DirectCopyValue(const View::Unit& source, const Direct& factory);
+
+// Copies the unit's value, then its traits, as the general path does.
+std::unique_ptr<Construction::Unit> DirectCopy(const View::Unit& source, const Direct& factory) {
+  std::unique_ptr<Construction::Unit> copy = DirectCopyValue(source, factory);
+  if (copy == nullptr) return nullptr;  // a unit that visits no value has nothing to copy
+  Construction::Traits& target = copy->GetTraits();
+  const View::Traits& traits = source.GetTraits();
+  if (const TraitsHolder* held = TraitsHolder::From(traits)) {
+    for (Detail::TraitSequence::Cursor c = held->Begin(); c; c.Next()) {
+      std::unique_ptr<Construction::Unit> value = DirectCopy((*c).GetValue(), factory);
+      if (value != nullptr) target.Add(factory.CreateTrait((*c).GetName(), std::move(value)));
+    }
+    return copy;
+  }
+  class Fitter final : public ItemProcessor<const View::Trait> {
+   public:
+    Fitter(const Direct& factory, Construction::Traits& target) : factory_(factory), target_(target) {}
+    bool Process(const View::Trait& trait) override {
+      std::unique_ptr<Construction::Unit> value = DirectCopy(trait.GetValue(), factory_);
+      if (value != nullptr) target_.Add(factory_.CreateTrait(trait.GetName(), std::move(value)));
+      return false;
+    }
+
+   private:
+    const Direct& factory_;
+    Construction::Traits& target_;
+  } fitter(factory, target);
+  traits.ForEach(fitter);
+  return copy;
+}
+
+std::unique_ptr<Construction::Unit> DirectCopyArray(const View::ArrayValue& source, const Direct& factory) {
+  auto copy = std::make_unique<Object<ArrayValueHolder>>();
+  ArrayValueHolder& target = copy->GetValue();
+  target.Reserve(source.Size());
+  if (const ArrayValueHolder* held = ArrayValueHolder::From(source)) {
+    for (const std::unique_ptr<Construction::Unit>& element : held->Elements()) {
+      std::unique_ptr<Construction::Unit> element_copy = DirectCopy(*element, factory);
+      if (element_copy != nullptr) target.PushBack(std::move(element_copy));
+    }
+    return copy;
+  }
+  class Fitter final : public ItemProcessor<const View::Unit> {
+   public:
+    Fitter(const Direct& factory, ArrayValueHolder& target) : factory_(factory), target_(target) {}
+    bool Process(const View::Unit& element) override {
+      std::unique_ptr<Construction::Unit> element_copy = DirectCopy(element, factory_);
+      if (element_copy != nullptr) target_.PushBack(std::move(element_copy));
+      return false;
+    }
+
+   private:
+    const Direct& factory_;
+    ArrayValueHolder& target_;
+  } fitter(factory, target);
+  source.ForEach(fitter);
+  return copy;
+}
+
+std::unique_ptr<Construction::Unit> DirectCopyComposite(const View::CompositeValue& source, const Direct& factory) {
+  auto copy = std::make_unique<Object<CompositeValueHolder>>();
+  CompositeValueHolder& target = copy->GetValue();
+  if (const CompositeValueHolder* held = CompositeValueHolder::From(source)) {
+    // In name order, one per name: each is appended without a search.
+    target.Reserve(held->Properties().size());
+    for (const std::unique_ptr<Construction::Property>& property : held->Properties()) {
+      std::unique_ptr<Construction::Unit> value = DirectCopy(property->GetValue(), factory);
+      if (value != nullptr) target.Set(factory.CreateProperty(property->GetName(), std::move(value)));
+    }
+    return copy;
+  }
+  class Fitter final : public ItemProcessor<const View::Property> {
+   public:
+    Fitter(const Direct& factory, CompositeValueHolder& target) : factory_(factory), target_(target) {}
+    bool Process(const View::Property& property) override {
+      std::unique_ptr<Construction::Unit> value = DirectCopy(property.GetValue(), factory_);
+      if (value != nullptr) target_.Set(factory_.CreateProperty(property.GetName(), std::move(value)));
+      return false;
+    }
+
+   private:
+    const Direct& factory_;
+    CompositeValueHolder& target_;
+  } fitter(factory, target);
+  source.ForEach(fitter);
+  return copy;
+}
+
+// Makes a unit holding a copy of the value it visits, with the in-memory factory.
+class DirectValueCopier {
+ public:
+  explicit DirectValueCopier(const Direct& factory) : factory_(factory) {}
+
+  void Visit(const View::NilValue&) { copy_ = factory_.CreateNil(); }
+  void Visit(const View::ScalarValue<bool>& v) { copy_ = factory_.CreateBoolean(v.Get()); }
+  void Visit(const View::ScalarValue<unsigned char>& v) { copy_ = factory_.CreateByte(v.Get()); }
+  void Visit(const View::ScalarValue<signed char>& v) { copy_ = factory_.CreateSByte(v.Get()); }
+  void Visit(const View::ScalarValue<unsigned short>& v) { copy_ = factory_.CreateWord(v.Get()); }
+  void Visit(const View::ScalarValue<short>& v) { copy_ = factory_.CreateSWord(v.Get()); }
+  void Visit(const View::ScalarValue<unsigned int>& v) { copy_ = factory_.CreateDWord(v.Get()); }
+  void Visit(const View::ScalarValue<int>& v) { copy_ = factory_.CreateSDWord(v.Get()); }
+  void Visit(const View::ScalarValue<unsigned long long>& v) { copy_ = factory_.CreateQWord(v.Get()); }
+  void Visit(const View::ScalarValue<long long>& v) { copy_ = factory_.CreateSQWord(v.Get()); }
+  void Visit(const View::ScalarValue<double>& v) { copy_ = factory_.CreateDouble(v.Get()); }
+  void Visit(const View::ComplexValue<ByteArray>& v) { copy_ = factory_.CreateBlob(v.Get()); }
+  void Visit(const View::ComplexValue<Common::Guid>& v) { copy_ = factory_.CreateGuid(v.Get()); }
+  void Visit(const View::ComplexValue<Common::String>& v) { copy_ = factory_.CreateString(v.Get()); }
+  void Visit(const View::ComplexValue<Common::Error>& v) { copy_ = factory_.CreateError(v.Get()); }
+  void Visit(const View::ArrayValue& v) {
+    copy_.reset();
+    copy_ = DirectCopyArray(v, factory_);
+  }
+  void Visit(const View::CompositeValue& v) {
+    copy_.reset();
+    copy_ = DirectCopyComposite(v, factory_);
+  }
+
+  std::unique_ptr<Construction::Unit> Take() { return std::move(copy_); }
+
+ private:
+  const Direct& factory_;
+  std::unique_ptr<Construction::Unit> copy_;
+};
+
+std::unique_ptr<Construction::Unit> DirectCopyValue(const View::Unit& source, const Direct& factory) {
+  DirectValueCopier copier(factory);
+  View::Detail::UnitVisitorAdaptor<DirectValueCopier> reader(copier);
+  source.Accept(reader);
+  return copier.Take();
+}
 
 // Makes the copy of the unit it is handed: value, then traits. Never stops an enumeration.
 class UnitCopier final : public ItemProcessor<const View::Unit> {
@@ -196,10 +340,12 @@ bool UnitCopier::Process(const View::Unit& unit) {
 }  // namespace
 
 std::unique_ptr<Construction::Unit> Copy(const View::Unit& source, const Construction::UnitFactory& factory) {
+  if (const Direct* direct = AsDirect(factory)) return DirectCopy(source, *direct);
   return CopyUnit(source, factory);
 }
 
 std::unique_ptr<Construction::Unit> CopyValue(const View::Unit& source, const Construction::UnitFactory& factory) {
+  if (const Direct* direct = AsDirect(factory)) return DirectCopyValue(source, *direct);
   return CopyUnitValue(source, factory);
 }
 
@@ -208,11 +354,13 @@ std::unique_ptr<Construction::Unit> CopyValue(const View::NilValue&, const Const
 }
 
 std::unique_ptr<Construction::Unit> CopyValue(const View::ArrayValue& value, const Construction::UnitFactory& factory) {
+  if (const Direct* direct = AsDirect(factory)) return DirectCopyArray(value, *direct);
   return FillArray(value, factory);
 }
 
 std::unique_ptr<Construction::Unit> CopyValue(const View::CompositeValue& value,
                                               const Construction::UnitFactory& factory) {
+  if (const Direct* direct = AsDirect(factory)) return DirectCopyComposite(value, *direct);
   return FillComposite(value, factory);
 }
 

@@ -86,8 +86,19 @@ TraitSequence::Place TraitSequence::Find(TraitTest before) const {
   return place;
 }
 
+// The place Find gives for a test that every trait passes: down the last child of each level,
+// past the last trait of the leaf.
 TraitSequence::Place TraitSequence::End() const {
-  return Find([](const View::Trait&) { return true; });
+  Place place;
+  Node* node = const_cast<Node*>(&root_);  // the place lets Insert change what it points at
+  while (!node->leaf) {
+    assert(place.height_ < kMaxHeight && "trait sequence deeper than its bound");
+    place.steps_[place.height_++] = {node, node->children.size() - 1};
+    node = node->children.back().get();
+  }
+  place.leaf_ = node;
+  place.index_ = node->traits.size();
+  return place;
 }
 
 TraitSequence::Cursor TraitSequence::At(const Place& place) const { return Cursor(place.leaf_, place.index_); }

@@ -1,115 +1,220 @@
-// Allocation of the small objects of in-memory unit trees.
+// Allocation of the small objects of in-memory unit trees from per-thread chunks.
 #include "enterprise/common/lyx/detail/unit_allocation.h"
 
+#include <atomic>
 #include <cstdint>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
-#define LYX_UNIT_BLOCK_CACHE 0
+#define LYX_UNIT_CHUNKS 0
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define LYX_UNIT_BLOCK_CACHE 0
+#define LYX_UNIT_CHUNKS 0
 #endif
 #endif
-#ifndef LYX_UNIT_BLOCK_CACHE
-#define LYX_UNIT_BLOCK_CACHE 1
+#ifndef LYX_UNIT_CHUNKS
+#define LYX_UNIT_CHUNKS 1
 #endif
 
 namespace Lyx::Detail {
 namespace {
 
 constexpr std::size_t kGranule = 16;
-constexpr std::size_t kClassCount = 16;  // 16, 32, ... 256 bytes
-constexpr std::size_t kLargestCached = kGranule * kClassCount;
-[[maybe_unused]] constexpr std::size_t kCachedBytesPerThread = 512 * 1024;  // unused without the cache
+static_assert(kGranule >= alignof(std::max_align_t), "every block keeps the fundamental alignment");
+static_assert((kUnitChunkSize & (kUnitChunkSize - 1)) == 0, "chunks are found by masking a block's address");
 
-static_assert(kGranule >= alignof(std::max_align_t), "every class size keeps the fundamental alignment");
+#if LYX_UNIT_CHUNKS
 
-constexpr std::size_t ClassOf(std::size_t size) { return size == 0 ? 0 : (size - 1) / kGranule; }
-constexpr std::size_t ClassSize(std::size_t size_class) { return (size_class + 1) * kGranule; }
+// Blocks of up to this size freed into their thread's current chunk are reused at once.
+constexpr std::size_t kListedClasses = 16;  // 16, 32, ... 256 bytes
+constexpr std::size_t kLargestListed = kGranule * kListedClasses;
 
-#if LYX_UNIT_BLOCK_CACHE
+// Added to a chunk's live count while it is some thread's current chunk, so that frees on
+// other threads never bring it to 0 before its owner lets it go.
+constexpr uint64_t kCurrentBias = uint64_t{1} << 62;
 
-// A freed block holds the link to the next one.
+std::atomic<std::size_t> g_chunks_held{0};
+
+// A freed block holds the link to the next one of its class.
 struct FreeBlock {
   FreeBlock* next;
 };
 
+// The head of a chunk; its blocks follow. `live` is the only field other threads touch, so it
+// has a cache line of its own.
+struct Chunk {
+  // kCurrentBias minus the frees on threads that did not own it at the time, while it is
+  // current; the blocks not yet freed once its owner has let it go.
+  alignas(64) std::atomic<uint64_t> live{kCurrentBias};
+  // The owner's alone while the chunk is current: blocks handed out and blocks the owner freed.
+  alignas(64) uint64_t allocated = 0;
+  uint64_t owner_freed = 0;
+  unsigned char* bump;
+  FreeBlock* free_heads[kListedClasses] = {};
+
+  Chunk() : bump(reinterpret_cast<unsigned char*>(this) + kFirstBlock) {}
+
+  static constexpr std::size_t kFirstBlock = 256;
+  unsigned char* End() { return reinterpret_cast<unsigned char*>(this) + kUnitChunkSize; }
+};
+static_assert(sizeof(Chunk) <= Chunk::kFirstBlock, "the first block follows the chunk's head");
+
+Chunk* ChunkOf(void* block) {
+  return reinterpret_cast<Chunk*>(reinterpret_cast<uintptr_t>(block) & ~uintptr_t{kUnitChunkSize - 1});
+}
+
 // Trivially destructible, so it stays usable while the thread's other thread-local objects
 // are destroyed; the releaser below empties it.
-struct ThreadCache {
-  FreeBlock* heads[kClassCount];
-  std::size_t cached_bytes;
+struct ThreadState {
+  Chunk* current;
+  Chunk* pool[kPooledChunksPerThread];
+  std::size_t pooled;
   bool releaser_armed;
   bool released;
 };
 
-constinit thread_local ThreadCache t_cache{};
+constinit thread_local ThreadState t_state{};
 
-void Drain(ThreadCache& cache) noexcept {
-  for (FreeBlock*& head : cache.heads) {
-    while (head != nullptr) {
-      FreeBlock* next = head->next;
-      ::operator delete(static_cast<void*>(head));
-      head = next;
-    }
-  }
-  cache.cached_bytes = 0;
+void DeleteChunk(Chunk* chunk) noexcept {
+  chunk->~Chunk();
+  ::operator delete(static_cast<void*>(chunk), std::align_val_t{kUnitChunkSize});
+  g_chunks_held.fetch_sub(1, std::memory_order_relaxed);
 }
 
-// Returns the thread's cache when the thread ends; blocks freed after that are not cached.
-struct CacheReleaser {
-  ~CacheReleaser() {
-    Drain(t_cache);
-    t_cache.released = true;
-  }
+// Lets the thread's pool and current chunk go when the thread ends; chunks emptied after that
+// go back to ::operator delete.
+struct ChunkReleaser {
+  ~ChunkReleaser();
   void Arm() const noexcept {}
 };
 
-thread_local CacheReleaser t_releaser;
+thread_local ChunkReleaser t_releaser;
+
+void ArmReleaser(ThreadState& state) noexcept {
+  if (state.releaser_armed) return;
+  state.releaser_armed = true;
+  t_releaser.Arm();  // constructs it, so that it runs when the thread ends
+}
+
+// A chunk every block of which is freed and which is no thread's current one, on the thread
+// that freed its last block or let it go.
+void Release(Chunk* chunk) noexcept {
+  ThreadState& state = t_state;
+  if (state.released || state.pooled == kPooledChunksPerThread) return DeleteChunk(chunk);
+  ArmReleaser(state);
+  state.pool[state.pooled++] = chunk;
+}
+
+// The owner lets its current chunk go: the blocks it handed out and did not free stay counted.
+void Retire(Chunk* chunk) noexcept {
+  const uint64_t unneeded = kCurrentBias - chunk->allocated + chunk->owner_freed;
+  if (chunk->live.fetch_sub(unneeded, std::memory_order_acq_rel) == unneeded) Release(chunk);
+}
+
+// Whether every block of the owner's current chunk is freed, on any thread.
+bool AllFreed(Chunk* chunk) {
+  return chunk->live.load(std::memory_order_acquire) == kCurrentBias - chunk->allocated + chunk->owner_freed;
+}
+
+ChunkReleaser::~ChunkReleaser() {
+  ThreadState& state = t_state;
+  state.released = true;
+  if (Chunk* chunk = state.current) {
+    state.current = nullptr;
+    Retire(chunk);
+  }
+  while (state.pooled != 0) DeleteChunk(state.pool[--state.pooled]);
+}
+
+// Throws std::bad_alloc with nothing changed.
+Chunk* TakeChunk(ThreadState& state) {
+  if (state.pooled != 0) return new (state.pool[--state.pooled]) Chunk();
+  void* memory = ::operator new(kUnitChunkSize, std::align_val_t{kUnitChunkSize});
+  g_chunks_held.fetch_add(1, std::memory_order_relaxed);
+  return new (memory) Chunk();
+}
+
+void* Cut(Chunk* chunk, std::size_t bytes) {
+  void* block = chunk->bump;
+  chunk->bump += bytes;
+  ++chunk->allocated;
+  return block;
+}
+
+[[gnu::noinline]] void* AllocateFromNewChunk(ThreadState& state, std::size_t bytes) {
+  if (Chunk* chunk = state.current) {
+    if (AllFreed(chunk)) {
+      chunk->~Chunk();
+      return Cut(new (chunk) Chunk(), bytes);
+    }
+    state.current = nullptr;
+    Retire(chunk);
+  }
+  Chunk* chunk = TakeChunk(state);
+  void* block = Cut(chunk, bytes);
+  if (state.released) {
+    // After the thread's end has been handled, no chunk stays current: this one serves one block.
+    Retire(chunk);
+    return block;
+  }
+  ArmReleaser(state);
+  state.current = chunk;
+  return block;
+}
 
 #endif
 
 }  // namespace
 
+#if LYX_UNIT_CHUNKS
+
 void* AllocateUnitBlock(std::size_t size) {
-  if (size > kLargestCached) return ::operator new(size);
-  const std::size_t size_class = ClassOf(size);
-#if LYX_UNIT_BLOCK_CACHE
-  ThreadCache& cache = t_cache;
-  if (FreeBlock* block = cache.heads[size_class]) {
-    cache.heads[size_class] = block->next;
-    cache.cached_bytes -= ClassSize(size_class);
-    return block;
+  if (size > kLargestChunkBlock) return ::operator new(size);
+  const std::size_t bytes = size == 0 ? kGranule : (size + kGranule - 1) & ~(kGranule - 1);
+  ThreadState& state = t_state;
+  if (Chunk* chunk = state.current) {
+    if (bytes <= kLargestListed) {
+      FreeBlock*& head = chunk->free_heads[bytes / kGranule - 1];
+      if (FreeBlock* block = head) {
+        head = block->next;
+        ++chunk->allocated;
+        return block;
+      }
+    }
+    if (static_cast<std::size_t>(chunk->End() - chunk->bump) >= bytes) return Cut(chunk, bytes);
   }
-#endif
-  // Every block of a class has the class's size, so any freed one serves any size of it.
-  return ::operator new(ClassSize(size_class));
+  return AllocateFromNewChunk(state, bytes);
 }
 
 void FreeUnitBlock(void* block, std::size_t size) noexcept {
   if (block == nullptr) return;
-#if LYX_UNIT_BLOCK_CACHE
-  ThreadCache& cache = t_cache;
-  if (size <= kLargestCached && !cache.released) {
-    const std::size_t size_class = ClassOf(size);
-    const std::size_t bytes = ClassSize(size_class);
-    if (cache.cached_bytes + bytes <= kCachedBytesPerThread) {
-      if (!cache.releaser_armed) {
-        cache.releaser_armed = true;
-        t_releaser.Arm();  // constructs it, so that it runs when the thread ends
-      }
+  if (size > kLargestChunkBlock) return ::operator delete(block);
+  Chunk* chunk = ChunkOf(block);
+  ThreadState& state = t_state;
+  if (chunk == state.current) {
+    ++chunk->owner_freed;
+    const std::size_t bytes = size == 0 ? kGranule : (size + kGranule - 1) & ~(kGranule - 1);
+    if (bytes <= kLargestListed) {
+      FreeBlock*& head = chunk->free_heads[bytes / kGranule - 1];
       FreeBlock* freed = static_cast<FreeBlock*>(block);
-      freed->next = cache.heads[size_class];
-      cache.heads[size_class] = freed;
-      cache.cached_bytes += bytes;
-      return;
+      freed->next = head;
+      head = freed;
     }
+    return;
   }
-#else
-  (void)size;
-#endif
-  ::operator delete(block);
+  if (chunk->live.fetch_sub(1, std::memory_order_acq_rel) == 1) Release(chunk);
 }
+
+std::size_t UnitChunksHeld() noexcept { return g_chunks_held.load(std::memory_order_relaxed); }
+
+#else
+
+void* AllocateUnitBlock(std::size_t size) { return ::operator new(size == 0 ? 1 : size); }
+
+void FreeUnitBlock(void* block, std::size_t) noexcept { ::operator delete(block); }
+
+std::size_t UnitChunksHeld() noexcept { return 0; }
+
+#endif
 
 }  // namespace Lyx::Detail

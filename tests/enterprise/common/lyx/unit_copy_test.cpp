@@ -10,11 +10,15 @@
 #include <string>
 
 #include "enterprise/common/lyx/array_utilities.h"
+#include "enterprise/common/lyx/blob_walking_route.h"
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "enterprise/common/lyx/trait.h"
 #include "enterprise/common/lyx/unit_equality.h"
 #include "enterprise/common/lyx/unit_ordering.h"
 #include "enterprise/common/lyx/value_holder.h"
+#include "tests/enterprise/common/lyx/counting_unit_factory.h"
+#include "tests/enterprise/common/lyx/plan_tree.h"
+#include "tests/enterprise/common/lyx/random_units.h"
 #include "tests/enterprise/common/lyx/test_units.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
 #include "tests/support/error_matchers.h"
@@ -198,6 +202,36 @@ TEST(UnitCopy, AFactoryMakingContainersOfAnotherKindFailsTheCopy) {
   const Common::Error c = ExpectThrows<Common::Error>([&] { Copy(*composite, factory); });
   EXPECT_THAT(c, TextIs("Type mismatch: a value of type composite was expected, but the unit holds a value of type "
                         "nil."));
+}
+
+// The in-memory factory takes a path of its own; any other factory, here one that passes every
+// make on to an in-memory factory, takes the general one. Both give the same tree, down to the
+// order of traits and properties that the byte form shows.
+TEST(UnitCopy, TheInMemoryFactoryAndAWrappingFactoryMakeTheSameCopies) {
+  std::vector<UnitPtr> sources;
+  sources.push_back(TraitedTree());
+  sources.push_back(PlanTree(40));
+  RandomUnits random(15);
+  for (int i = 0; i < 200; ++i) sources.push_back(random.Next());
+  for (size_t i = 0; i < sources.size(); ++i) {
+    SCOPED_TRACE(i);
+    const View::Unit& source = *sources[i];
+    LyxTest::CountingUnitFactory wrapping;
+    const UnitPtr direct = Copy(source, GetDefaultUnitFactory());
+    const UnitPtr general = Copy(source, wrapping);
+    ASSERT_NE(direct, nullptr);
+    ASSERT_NE(general, nullptr);
+    EXPECT_GT(wrapping.Makes(), 0u);
+    EXPECT_TRUE(UnitsEqual(*direct, *general));
+    ByteArray direct_bytes;
+    ByteArray general_bytes;
+    UnitToBinary(*direct, direct_bytes);
+    UnitToBinary(*general, general_bytes);
+    EXPECT_EQ(direct_bytes, general_bytes);
+    const UnitPtr direct_value = CopyValue(source, GetDefaultUnitFactory());
+    const UnitPtr general_value = CopyValue(source, wrapping);
+    EXPECT_TRUE(UnitsEqual(*direct_value, *general_value));
+  }
 }
 
 }  // namespace
