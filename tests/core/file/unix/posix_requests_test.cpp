@@ -1,6 +1,6 @@
 // File-system queries and control requests of the POSIX directory and file on real folders:
-// drive sizes, type names, devices, times, sectors, raw ioctl, append mode, holes, and the
-// restore and backup requests.
+// drive sizes, type names, devices, times, sectors, raw ioctl, append mode, inode flags, holes,
+// and the restore and backup requests.
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -19,6 +21,7 @@
 #include "tests/core/file/chunk_builders.h"
 #include "tests/support/error_matchers.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/system_call_fakes.h"
 
 namespace {
 
@@ -61,6 +64,12 @@ struct RawControlRequest {
   uint64_t argument = 0;
   int32_t result = 0;
   int32_t error_number = 0;
+};
+
+struct FlagsRequest {
+  uint64_t tag;
+  uint32_t flags = 0;
+  uint32_t padding = 0;
 };
 
 struct TagOnly {
@@ -237,6 +246,93 @@ TEST_F(PosixRequests, PunchedRangesBecomeHolesAndTheirSectorsAreNone) {
   EXPECT_THAT(file->error, IsSuccess());
   EXPECT_GT(data.sector, 0);
   EXPECT_EQ(data.count, sectors);
+}
+
+TEST_F(PosixRequests, SectorsAreCountedInBlocksOfTheReportedSize) {
+  ASSERT_TRUE(TestSupport::WriteWholeFile(folder_ + "/f", std::string(8192, 'd')));
+  struct Case {
+    int block_size;
+    off_t position;
+    int physical;  // what the block map answers
+    uint32_t code;
+    int expected_block;  // what the block map is asked
+    int64_t sector;
+    uint64_t count;
+  };
+  constexpr Case cases[] = {
+      {0, 5120, 7, 0x4000e, 0, 0, 0},      // blocks below one sector: refused, outputs untouched
+      {256, 5120, 7, 0x4000e, 0, 0, 0},
+      {511, 5120, 7, 0x4000e, 0, 0, 0},
+      {512, 5120, 7, 0, 10, 7, 1},         // sector 10 is block 10
+      {4096, 5632, 100, 0, 1, 803, 5},     // sector 11 is block 1, 3 sectors in
+      {4096, 5632, 0, 0, 1, -1, 5},        // a hole
+      {1024, 511, 9, 0, 0, 18, 2},         // sector 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.block_size);
+    SCOPED_TRACE(c.position);
+    std::unique_ptr<rio_file> file(dir_->OpenFileForUpdate(u"f", true));
+    ASSERT_NE(file, nullptr);
+    file->Seek(c.position);
+    TestSupport::FakeIoctl block_size(FIGETBSZ, c.block_size);
+    TestSupport::FakeIoctl block_map(FIBMAP, c.physical);
+    SectorRequest request;
+    file->IOCTL(&request);
+    EXPECT_EQ(block_size.Calls(), 1);
+    if (c.code != 0) {
+      EXPECT_THAT(file->error, HasCode(c.code));
+      EXPECT_EQ(block_map.Calls(), 0);
+      EXPECT_EQ(request.sector, 0);
+      EXPECT_EQ(request.count, 0u);
+      EXPECT_EQ(request.unused, 9);
+      continue;
+    }
+    EXPECT_THAT(file->error, IsSuccess());
+    EXPECT_EQ(block_map.Calls(), 1);
+    EXPECT_EQ(block_map.LastFound(), c.expected_block);
+    EXPECT_EQ(request.sector, c.sector);
+    EXPECT_EQ(request.count, c.count);
+    EXPECT_EQ(request.unused, 0);
+  }
+}
+
+TEST_F(PosixRequests, InodeFlagsAreReadAndWritten) {
+  std::unique_ptr<rio_file> file(dir_->Create(u"f", true, nullptr));
+  ASSERT_NE(file, nullptr);
+  const int descriptor = dynamic_cast<posix_file*>(file.get())->GetDescriptor();
+  int original = 0;
+  if (ioctl(descriptor, FS_IOC_GETFLAGS, &original) != 0) {
+    GTEST_SKIP() << "the scratch file system keeps no inode flags: " << std::strerror(errno);
+  }
+  FlagsRequest get{MakeRequestTag("GUFL")};
+  file->IOCTL(&get);
+  EXPECT_THAT(file->error, IsSuccess());
+  EXPECT_EQ(get.flags, static_cast<uint32_t>(original));
+
+  FlagsRequest set{MakeRequestTag("SUFL"), static_cast<uint32_t>(original) | FS_NODUMP_FL};
+  file->IOCTL(&set);
+  ASSERT_THAT(file->error, IsSuccess());
+  int now = 0;
+  ASSERT_EQ(ioctl(descriptor, FS_IOC_GETFLAGS, &now), 0);
+  EXPECT_EQ(now, original | FS_NODUMP_FL);
+  FlagsRequest again{MakeRequestTag("GUFL")};
+  file->IOCTL(&again);
+  EXPECT_EQ(again.flags, static_cast<uint32_t>(original) | FS_NODUMP_FL);
+
+  FlagsRequest clear{MakeRequestTag("SUFL"), static_cast<uint32_t>(original)};
+  file->IOCTL(&clear);
+  EXPECT_THAT(file->error, IsSuccess());
+  ASSERT_EQ(ioctl(descriptor, FS_IOC_GETFLAGS, &now), 0);
+  EXPECT_EQ(now, original);
+
+  // /proc keeps no inode flags: ENOTTY leaves the write failure unmapped.
+  posix_dir proc("/proc/self");
+  std::unique_ptr<i_file> status(proc.OpenFile(u"status", true));
+  ASSERT_NE(status, nullptr);
+  FlagsRequest refused{MakeRequestTag("GUFL"), 0x5a5a};
+  status->IOCTL(&refused);
+  EXPECT_THAT(status->error, HasCode(0x40003u));
+  EXPECT_EQ(refused.flags, 0x5a5au);
 }
 
 TEST_F(PosixRequests, RestoreAndBackupTravelThroughTheDirectory) {
