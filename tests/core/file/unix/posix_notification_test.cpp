@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -35,7 +36,7 @@ namespace {
 using namespace std::chrono_literals;
 using TestSupport::IsSuccess;
 
-constexpr auto kFirstPoll = 1500ms;     // a new registration is examined by then
+constexpr auto kFirstPoll = 1500ms;     // an idle machine has looked at a new registration by then
 constexpr auto kLongWait = 15s;         // a change is reported by then
 constexpr auto kQuietPeriod = 2500ms;   // no report expected within this
 
@@ -99,6 +100,22 @@ class PosixNotificationConcurrency : public ::testing::Test {
     ASSERT_FALSE(folder_.empty());
   }
   void Touch(const std::string& name) { ASSERT_TRUE(TestSupport::WriteWholeFile(folder_ + "/" + name, "x")); }
+  // Calls `change` every 200 ms until `reported` holds, for up to 15 s: a change made before the
+  // thread's first look at a registration is only recorded, and on a loaded machine that look
+  // can come late.
+  static bool ChangeUntil(const std::function<bool()>& change, const std::function<bool()>& reported) {
+    for (int i = 0; i < 75; ++i) {
+      if (!change()) return false;
+      std::this_thread::sleep_for(200ms);
+      if (reported()) return true;
+    }
+    return false;
+  }
+  bool TouchUntil(const std::function<bool()>& reported) {
+    int i = 0;
+    return ChangeUntil([&] { return TestSupport::WriteWholeFile(folder_ + "/t" + std::to_string(i++), "x"); },
+                       reported);
+  }
   std::string folder_;
 };
 
@@ -110,8 +127,7 @@ TEST_F(PosixNotificationConcurrency, AChangeIsReportedOnceUntilRearmed) {
     EXPECT_THAT(dir.error, IsSuccess());
     std::this_thread::sleep_for(kFirstPoll);
     EXPECT_EQ(sink.Calls(), 0);  // the first poll only records
-    Touch("a");
-    ASSERT_TRUE(sink.WaitForCalls(1));
+    ASSERT_TRUE(TouchUntil([&] { return sink.Calls() >= 1; }));
     EXPECT_EQ(sink.Paths(), dir.GetFullPath());
     Touch("b");
     std::this_thread::sleep_for(kQuietPeriod);
@@ -128,9 +144,7 @@ TEST_F(PosixNotificationConcurrency, RearmingInsideTheCallbackKeepsTheWatch) {
   {
     posix_dir dir(folder_);
     dir.EnableNotification(&sink);
-    std::this_thread::sleep_for(kFirstPoll);
-    Touch("a");
-    ASSERT_TRUE(sink.WaitForCalls(1));
+    ASSERT_TRUE(TouchUntil([&] { return sink.Calls() >= 1; }));
     std::this_thread::sleep_for(100ms);
     Touch("b");
     EXPECT_TRUE(sink.WaitForCalls(2));
@@ -149,10 +163,7 @@ TEST_F(PosixNotificationConcurrency, EachDirectoryObjectHasOneRegistration) {
     dir.EnableNotification(&replaced);
     dir.EnableNotification(&first);
     same_path.EnableNotification(&second);
-    std::this_thread::sleep_for(kFirstPoll);
-    Touch("a");
-    EXPECT_TRUE(first.WaitForCalls(1));
-    EXPECT_TRUE(second.WaitForCalls(1));
+    EXPECT_TRUE(TouchUntil([&] { return first.Calls() >= 1 && second.Calls() >= 1; }));
     std::this_thread::sleep_for(kQuietPeriod);
     EXPECT_EQ(first.Calls(), 1);
     EXPECT_EQ(second.Calls(), 1);
@@ -173,13 +184,18 @@ TEST_F(PosixNotificationConcurrency, AFolderThatGoesAndComesBackIsReportedEachTi
   {
     posix_dir dir(watched);
     dir.EnableNotification(&sink);
-    std::this_thread::sleep_for(kFirstPoll);
-    ASSERT_EQ(rmdir(watched.c_str()), 0);
-    ASSERT_TRUE(sink.WaitForCalls(1));
+    // Once a change inside is reported, the thread has had its first look.
+    const std::string inside = watched + "/t";
+    ASSERT_TRUE(ChangeUntil([&] { return TestSupport::WriteWholeFile(inside, "x") && unlink(inside.c_str()) == 0; },
+                            [&] { return sink.Calls() >= 1; }));
     std::this_thread::sleep_for(kQuietPeriod);
-    EXPECT_EQ(sink.Calls(), 1);  // gone is reported once
+    const int seen = sink.Calls();
+    ASSERT_EQ(rmdir(watched.c_str()), 0);
+    ASSERT_TRUE(sink.WaitForCalls(seen + 1));
+    std::this_thread::sleep_for(kQuietPeriod);
+    EXPECT_EQ(sink.Calls(), seen + 1);  // gone is reported once
     ASSERT_EQ(mkdir(watched.c_str(), 0700), 0);
-    EXPECT_TRUE(sink.WaitForCalls(2));
+    EXPECT_TRUE(sink.WaitForCalls(seen + 2));
   }
   sink.Release();
   EXPECT_TRUE(sink.Destroyed());
@@ -189,9 +205,7 @@ TEST_F(PosixNotificationConcurrency, DisablingInsideTheCallbackEndsTheWatchAfter
   auto dir = std::make_unique<posix_dir>(folder_);
   CountingSink sink(CountingSink::Action::kDisableOwner, dir.get());
   dir->EnableNotification(&sink);
-  std::this_thread::sleep_for(kFirstPoll);
-  Touch("a");
-  ASSERT_TRUE(sink.WaitForCalls(1));
+  ASSERT_TRUE(TouchUntil([&] { return sink.Calls() >= 1; }));
   std::this_thread::sleep_for(200ms);
   dir->RearmNotification();  // the registration is gone: nothing to arm
   Touch("b");
@@ -372,10 +386,10 @@ TEST_F(PosixNotificationConcurrency, StoppingTheThreadWaitsForARunningCallback) 
         } sink;
         posix_dir dir(folder);
         dir.EnableNotification(&sink);
-        std::this_thread::sleep_for(kFirstPoll);
-        if (!TestSupport::WriteWholeFile(folder + "/a", "x")) std::_Exit(2);
-        for (int i = 0; i < 1500 && !sink.entered.load(); ++i) std::this_thread::sleep_for(10ms);
-        if (!sink.entered.load()) std::_Exit(3);
+        for (int i = 0; !sink.entered.load(); ++i) {
+          if (i == 75 || !TestSupport::WriteWholeFile(folder + "/a" + std::to_string(i), "x")) std::_Exit(3);
+          std::this_thread::sleep_for(200ms);
+        }
         StopNotificationThread();
         std::_Exit(sink.left.load() ? 0 : 4);
       },
