@@ -2,9 +2,11 @@
 #include "enterprise/common/lyx/blob_walking_route.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -276,22 +278,21 @@ class ByteFormReader {
     return true;
   }
 
-  // The tag, a byte taken to be the string kind byte, the length and the units. Valid until the
-  // next name is read.
+  // The tag, a byte taken to be the string kind byte, the length and the units. Valid while the
+  // reader lives.
   const StaticName& ReadName() {
     if (!Holds(position_, 2)) Malformed(item_start_);
     uint32_t length = 0;
     const uint8_t* bytes = LengthAndBytes(position_ + 2, length);
     // The same few names recur all over a tree: each is decoded once.
-    // The slot is picked by the length and three of the bytes: cheap, and rarely shared by two
-    // names of one tree (which then only decode again).
-    uint32_t key = length;
-    if (length >= 2)
-      key ^= (uint32_t{bytes[0]} << 8) ^ (uint32_t{bytes[length / 2]} << 16) ^ (uint32_t{bytes[length - 2]} << 24);
-    CachedName& cached = names_[(key * 0x9e3779b1u) >> 26];
-    if (cached.filled && cached.bytes.size() == length &&
+    // The slot is picked by a hash of the length and the units' low bytes (ASCII names differ
+    // only there), so two names of one tree rarely share one (and then only decode again).
+    uint32_t key = 2166136261u ^ length;
+    for (uint32_t i = 0; i < length; i += 2) key = (key ^ bytes[i]) * 16777619u;
+    CachedName& cached = names_[(key * 0x9e3779b1u) >> 24];
+    if (cached.name != nullptr && cached.bytes.size() == length &&
         (length == 0 || std::memcmp(cached.bytes.data(), bytes, length) == 0)) {
-      return cached.name;
+      return *cached.name;
     }
     std::string text;
     if (!AsciiText(bytes, length, text)) {
@@ -299,9 +300,12 @@ class ByteFormReader {
       Common::Utf16ToUtf8(text, units.data(), units.size());
     }
     cached.bytes.assign(bytes, bytes + length);
-    cached.name = StaticName::Owning(text);
-    cached.filled = true;
-    return cached.name;
+    if (decoded_count_ % kDecodedChunk == 0) decoded_.push_back(std::make_unique<DecodedChunk>());
+    StaticName& name = (*decoded_.back())[decoded_count_ % kDecodedChunk];
+    ++decoded_count_;
+    name = StaticName::Owning(text);
+    cached.name = &name;
+    return name;
   }
 
   // The value whose kind byte (0 to 14) is at the position.
@@ -415,13 +419,18 @@ class ByteFormReader {
   size_t item_start_ = 0;
   // Reused for every text, so reading a string allocates only when it outgrows the last.
   Common::String text_;
-  // Names by the bytes they were read from.
+  // Every name decoded, kept for the reader's life so that builders may hold on to them: one per
+  // name item at most, so in proportion to the input.
+  static constexpr size_t kDecodedChunk = 64;
+  using DecodedChunk = std::array<StaticName, kDecodedChunk>;
+  std::vector<std::unique_ptr<DecodedChunk>> decoded_;
+  size_t decoded_count_ = 0;
+  // Names by the bytes they were read from; null until a name fills the slot.
   struct CachedName {
     std::vector<uint8_t> bytes;
-    StaticName name;
-    bool filled = false;
+    const StaticName* name = nullptr;
   };
-  CachedName names_[64];  // as many as the slot's 6 bits pick
+  CachedName names_[256];  // as many as the slot's 8 bits pick
   // Stand-ins for Array and Composite, which have no value in memory to hand over.
   const ArrayValueHolder empty_array_;
   const CompositeValueHolder empty_composite_;
@@ -523,14 +532,14 @@ class DirectBuilder {
     }
     if (found != nullptr) {
       Construction::Unit* value = &found->GetValue();
-      frames_.push_back(Frame{name, FrameKind::kExistingProperty, nullptr, value, GetValueTypeIndex(*value), 0, 0});
+      frames_.push_back(Frame{&name, FrameKind::kExistingProperty, nullptr, value, GetValueTypeIndex(*value), 0, 0});
     } else {
-      frames_.push_back(Frame{name, FrameKind::kNewProperty, nullptr, nullptr, kNoKind, 0, 0});
+      frames_.push_back(Frame{&name, FrameKind::kNewProperty, nullptr, nullptr, kNoKind, 0, 0});
     }
     Check();
   }
   void Trait(const StaticName& name) {
-    frames_.push_back(Frame{name, FrameKind::kNewTrait, nullptr, nullptr, kNoKind, 0, 0});
+    frames_.push_back(Frame{&name, FrameKind::kNewTrait, nullptr, nullptr, kNoKind, 0, 0});
     Check();
   }
 
@@ -550,14 +559,14 @@ class DirectBuilder {
         if (parent.unit_kind == kCompositeKind) {
           static_cast<Object<CompositeValueHolder>*>(parent.unit)
               ->GetValue()
-              .Set(factory_.CreateProperty(closed.name, std::move(closed.owned)));
+              .Set(factory_.CreateProperty(*closed.name, std::move(closed.owned)));
         } else {
-          AddProperty(*parent.unit, closed.name, std::move(closed.owned), factory_);
+          AddProperty(*parent.unit, *closed.name, std::move(closed.owned), factory_);
         }
         return;
       case FrameKind::kNewTrait:
         if (closed.owned != nullptr)
-          parent.unit->GetTraits().Add(factory_.CreateTrait(closed.name, std::move(closed.owned)));
+          parent.unit->GetTraits().Add(factory_.CreateTrait(*closed.name, std::move(closed.owned)));
         return;
       case FrameKind::kNewElement:
         if (parent.unit_kind == kArrayKind) {
@@ -592,9 +601,10 @@ class DirectBuilder {
   // Kinds below this one hold a single value that Assign can overwrite.
   static constexpr uint32_t kFirstContainerKind = kArrayKind;
 
-  // As UnitAccumulator's frames; `unit_kind` is the kind of `unit`.
+  // As UnitAccumulator's frames; `unit_kind` is the kind of `unit`. The name is the reader's,
+  // which keeps it while it reads.
   struct Frame {
-    StaticName name;
+    const StaticName* name = nullptr;
     FrameKind kind = FrameKind::kRoot;
     std::unique_ptr<Construction::Unit> owned;
     Construction::Unit* unit = nullptr;
@@ -609,7 +619,7 @@ class DirectBuilder {
 
   void PushNewElement(std::unique_ptr<Construction::Unit> unit, uint32_t kind) {
     Construction::Unit* held = unit.get();
-    frames_.push_back(Frame{StaticName(), FrameKind::kNewElement, std::move(unit), held, kind, 0, 0});
+    frames_.push_back(Frame{nullptr, FrameKind::kNewElement, std::move(unit), held, kind, 0, 0});
   }
 
   template <typename Make>
@@ -665,7 +675,7 @@ class DirectBuilder {
         Construction::Unit* element = GetArrayElement(*top.unit, top.next);
         ++top.next;
         const uint32_t element_kind = element != nullptr ? GetValueTypeIndex(*element) : kNoKind;
-        frames_.push_back(Frame{StaticName(), FrameKind::kExistingElement, nullptr, element, element_kind, 0, 0});
+        frames_.push_back(Frame{nullptr, FrameKind::kExistingElement, nullptr, element, element_kind, 0, 0});
         const std::unique_ptr<Construction::Unit> value = make();
         if (element != nullptr && element_kind < kFirstContainerKind) Assign(*element, *value, factory_);
         return;
@@ -698,7 +708,8 @@ std::unique_ptr<Construction::Unit> UnitFromBinary(const ByteArray& bytes, const
   if (bytes.empty()) return nullptr;
   if (typeid(factory) == typeid(Direct)) {
     DirectBuilder builder(static_cast<const Direct&>(factory));
-    ByteFormReader<DirectBuilder>(bytes.data(), bytes.size(), builder).Run();
+    ByteFormReader<DirectBuilder> reader(bytes.data(), bytes.size(), builder);  // keeps the names
+    reader.Run();
     return builder.Result();
   }
   UnitAccumulator accumulator(factory);
