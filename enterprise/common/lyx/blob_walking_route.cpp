@@ -2,10 +2,13 @@
 #include "enterprise/common/lyx/blob_walking_route.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "core/common/error.h"
@@ -15,7 +18,14 @@
 #include "enterprise/common/lyx/array_value_holder.h"
 #include "enterprise/common/lyx/binary_data_provider.h"
 #include "enterprise/common/lyx/composite_value_holder.h"
+#include "enterprise/common/lyx/array_utilities.h"
+#include "enterprise/common/lyx/assign.h"
+#include "enterprise/common/lyx/get_value_type_index.h"
 #include "enterprise/common/lyx/hierarchy_walk.h"
+#include "enterprise/common/lyx/in_memory_unit_factory.h"
+#include "enterprise/common/lyx/object.h"
+#include "enterprise/common/lyx/property.h"
+#include "enterprise/common/lyx/property_utilities.h"
 #include "enterprise/common/lyx/module_error.h"
 #include "enterprise/common/lyx/static_name.h"
 #include "enterprise/common/lyx/unit.h"
@@ -154,10 +164,12 @@ class BoundedBuildingWalker final : public UnitBuildingWalker {
   UnitAccumulator& accumulator_;
 };
 
-// Plays one input onto one walker; positions are indexes into the input.
+// Plays one input onto one walker (a UnitWalker, or the direct builder called without dispatch);
+// positions are indexes into the input.
+template <typename W>
 class ByteFormReader {
  public:
-  ByteFormReader(const uint8_t* data, size_t size, UnitWalker& walker) : data_(data), size_(size), walker_(walker) {}
+  ByteFormReader(const uint8_t* data, size_t size, W& walker) : data_(data), size_(size), walker_(walker) {}
 
   void Run() {
     walker_.BeginUnit();
@@ -266,22 +278,21 @@ class ByteFormReader {
     return true;
   }
 
-  // The tag, a byte taken to be the string kind byte, the length and the units. Valid until the
-  // next name is read.
+  // The tag, a byte taken to be the string kind byte, the length and the units. Valid while the
+  // reader lives.
   const StaticName& ReadName() {
     if (!Holds(position_, 2)) Malformed(item_start_);
     uint32_t length = 0;
     const uint8_t* bytes = LengthAndBytes(position_ + 2, length);
     // The same few names recur all over a tree: each is decoded once.
-    // The slot is picked by the length and three of the bytes: cheap, and rarely shared by two
-    // names of one tree (which then only decode again).
-    uint32_t key = length;
-    if (length >= 2)
-      key ^= (uint32_t{bytes[0]} << 8) ^ (uint32_t{bytes[length / 2]} << 16) ^ (uint32_t{bytes[length - 2]} << 24);
-    CachedName& cached = names_[(key * 0x9e3779b1u) >> 26];
-    if (cached.filled && cached.bytes.size() == length &&
+    // The slot is picked by a hash of the length and the units' low bytes (ASCII names differ
+    // only there), so two names of one tree rarely share one (and then only decode again).
+    uint32_t key = 2166136261u ^ length;
+    for (uint32_t i = 0; i < length; i += 2) key = (key ^ bytes[i]) * 16777619u;
+    CachedName& cached = names_[(key * 0x9e3779b1u) >> 24];
+    if (cached.name != nullptr && cached.bytes.size() == length &&
         (length == 0 || std::memcmp(cached.bytes.data(), bytes, length) == 0)) {
-      return cached.name;
+      return *cached.name;
     }
     std::string text;
     if (!AsciiText(bytes, length, text)) {
@@ -289,9 +300,12 @@ class ByteFormReader {
       Common::Utf16ToUtf8(text, units.data(), units.size());
     }
     cached.bytes.assign(bytes, bytes + length);
-    cached.name = StaticName::Owning(text);
-    cached.filled = true;
-    return cached.name;
+    if (decoded_count_ % kDecodedChunk == 0) decoded_.push_back(std::make_unique<DecodedChunk>());
+    StaticName& name = (*decoded_.back())[decoded_count_ % kDecodedChunk];
+    ++decoded_count_;
+    name = StaticName::Owning(text);
+    cached.name = &name;
+    return name;
   }
 
   // The value whose kind byte (0 to 14) is at the position.
@@ -399,22 +413,282 @@ class ByteFormReader {
 
   const uint8_t* data_;
   size_t size_;
-  UnitWalker& walker_;
+  W& walker_;
   size_t position_ = 0;
   // The first byte of the item being read.
   size_t item_start_ = 0;
   // Reused for every text, so reading a string allocates only when it outgrows the last.
   Common::String text_;
-  // Names by the bytes they were read from.
+  // Every name decoded, kept for the reader's life so that builders may hold on to them: one per
+  // name item at most, so in proportion to the input.
+  static constexpr size_t kDecodedChunk = 64;
+  using DecodedChunk = std::array<StaticName, kDecodedChunk>;
+  std::vector<std::unique_ptr<DecodedChunk>> decoded_;
+  size_t decoded_count_ = 0;
+  // Names by the bytes they were read from; null until a name fills the slot.
   struct CachedName {
     std::vector<uint8_t> bytes;
-    StaticName name;
-    bool filled = false;
+    const StaticName* name = nullptr;
   };
-  CachedName names_[64];  // as many as the slot's 6 bits pick
+  CachedName names_[256];  // as many as the slot's 8 bits pick
   // Stand-ins for Array and Composite, which have no value in memory to hand over.
   const ArrayValueHolder empty_array_;
   const CompositeValueHolder empty_composite_;
+};
+
+using Direct = Construction::InMemoryUnitFactory;
+
+constexpr uint32_t kNilKind = IndexOf(ValueTypeIndex::kNil);
+constexpr uint32_t kArrayKind = IndexOf(ValueTypeIndex::kArray);
+constexpr uint32_t kCompositeKind = IndexOf(ValueTypeIndex::kComposite);
+
+// The rebuilding of UnitFromBinary with the in-memory factory: the rules of UnitAccumulator for a
+// new tree, with units made without dispatch, each frame knowing its unit's kind (an in-memory
+// unit's kind never changes), and properties and elements put straight into their holders.
+// Refuses a nesting deeper than the limit as BoundedBuildingWalker does.
+class DirectBuilder {
+ public:
+  explicit DirectBuilder(const Direct& factory) : factory_(factory) { frames_.emplace_back(); }
+  ~DirectBuilder() {
+    // Units under construction first, then the result nobody took.
+    frames_.clear();
+    pending_.reset();
+  }
+
+  void BeginUnit() {}
+  void Nil() {
+    Place([&] { return factory_.CreateNil(); }, ValueTypeIndex::kNil);
+  }
+  void Bool(bool value) {
+    Place([&] { return factory_.CreateBoolean(value); }, ValueTypeIndex::kBoolean);
+  }
+  void Byte(unsigned char value) {
+    Place([&] { return factory_.CreateByte(value); }, ValueTypeIndex::kByte);
+  }
+  void SByte(signed char value) {
+    Place([&] { return factory_.CreateSByte(value); }, ValueTypeIndex::kSByte);
+  }
+  void Word(unsigned short value) {
+    Place([&] { return factory_.CreateWord(value); }, ValueTypeIndex::kWord);
+  }
+  void SWord(short value) {
+    Place([&] { return factory_.CreateSWord(value); }, ValueTypeIndex::kSWord);
+  }
+  void DWord(unsigned int value) {
+    Place([&] { return factory_.CreateDWord(value); }, ValueTypeIndex::kDWord);
+  }
+  void SDWord(int value) {
+    Place([&] { return factory_.CreateSDWord(value); }, ValueTypeIndex::kSDWord);
+  }
+  void QWord(unsigned long long value) {
+    Place([&] { return factory_.CreateQWord(value); }, ValueTypeIndex::kQWord);
+  }
+  void SQWord(long long value) {
+    Place([&] { return factory_.CreateSQWord(value); }, ValueTypeIndex::kSQWord);
+  }
+  void Double(double value) {
+    Place([&] { return factory_.CreateDouble(value); }, ValueTypeIndex::kDouble);
+  }
+  void Blob(const ByteArray& value) {
+    Place([&] { return factory_.CreateBlob(value); }, ValueTypeIndex::kBlob);
+  }
+  void Guid(const Common::Guid& value) {
+    Place([&] { return factory_.CreateGuid(value); }, ValueTypeIndex::kGuid);
+  }
+  void String(const Common::String& value) {
+    Place([&] { return factory_.CreateString(value); }, ValueTypeIndex::kString);
+  }
+  void Error(const Common::Error& value) {
+    Place([&] { return factory_.CreateError(value); }, ValueTypeIndex::kError);
+  }
+  void Array(const View::ArrayValue&) {
+    Frame& top = frames_.back();
+    if (top.kind == FrameKind::kExistingProperty && top.unit_kind != kNilKind) {
+      // Elements overwrite the existing ones in order; a value of another kind has none.
+      top.kind = FrameKind::kExistingArray;
+      top.count = GetArraySize(*top.unit);
+      top.next = 0;
+      Check();
+      return;
+    }
+    Place([&] { return factory_.CreateArray(); }, ValueTypeIndex::kArray);
+  }
+  void Composite(const View::CompositeValue&) {
+    Place([&] { return factory_.CreateComposite(); }, ValueTypeIndex::kComposite);
+  }
+
+  void Property(const StaticName& name) {
+    const Frame& top = frames_.back();
+    Construction::Property* found = nullptr;
+    if (top.unit_kind == kCompositeKind) {
+      // A name after the last one, as the writer sends them, is new without a search.
+      const CompositeValueHolder& holder = static_cast<Object<CompositeValueHolder>*>(top.unit)->GetValue();
+      const CompositeValueHolder::PropertyList& properties = holder.Properties();
+      if (!properties.empty() && CompareNames(properties.back()->GetName(), name) >= 0) {
+        found = FindProperty(*top.unit, name);
+      }
+    } else if (top.unit != nullptr) {
+      found = FindProperty(*top.unit, name);  // throws: not a composite
+    }
+    if (found != nullptr) {
+      Construction::Unit* value = &found->GetValue();
+      frames_.push_back(Frame{&name, FrameKind::kExistingProperty, nullptr, value, GetValueTypeIndex(*value), 0, 0});
+    } else {
+      frames_.push_back(Frame{&name, FrameKind::kNewProperty, nullptr, nullptr, kNoKind, 0, 0});
+    }
+    Check();
+  }
+  void Trait(const StaticName& name) {
+    frames_.push_back(Frame{&name, FrameKind::kNewTrait, nullptr, nullptr, kNoKind, 0, 0});
+    Check();
+  }
+
+  void End() {
+    Frame closed = std::move(frames_.back());
+    frames_.pop_back();
+    if (closed.kind == FrameKind::kRoot) {
+      pending_ = std::move(closed.owned);
+      frames_.emplace_back();  // the popped frame's room is still reserved
+      return;
+    }
+    const Frame& parent = frames_.back();
+    if (parent.unit == nullptr) return;  // nowhere to go: dropped
+    switch (closed.kind) {
+      case FrameKind::kNewProperty:
+        if (closed.owned == nullptr) return;  // a property that got no value is dropped
+        if (parent.unit_kind == kCompositeKind) {
+          static_cast<Object<CompositeValueHolder>*>(parent.unit)
+              ->GetValue()
+              .Set(factory_.CreateProperty(*closed.name, std::move(closed.owned)));
+        } else {
+          AddProperty(*parent.unit, *closed.name, std::move(closed.owned), factory_);
+        }
+        return;
+      case FrameKind::kNewTrait:
+        if (closed.owned != nullptr)
+          parent.unit->GetTraits().Add(factory_.CreateTrait(*closed.name, std::move(closed.owned)));
+        return;
+      case FrameKind::kNewElement:
+        if (parent.unit_kind == kArrayKind) {
+          static_cast<Object<ArrayValueHolder>*>(parent.unit)->GetValue().PushBack(std::move(closed.owned));
+        } else {
+          AppendArrayElement(*parent.unit, std::move(closed.owned));
+        }
+        return;
+      case FrameKind::kRoot:
+      case FrameKind::kExistingProperty:
+      case FrameKind::kExistingArray:
+      case FrameKind::kExistingElement:
+        return;  // borrowed units stay in their tree
+    }
+  }
+
+  std::unique_ptr<Construction::Unit> Result() { return std::move(pending_); }
+
+ private:
+  enum class FrameKind : uint32_t {
+    kRoot,
+    kNewProperty,
+    kExistingProperty,
+    kExistingArray,
+    kNewTrait,
+    kNewElement,
+    kExistingElement,
+  };
+
+  // The kind of a frame without a unit.
+  static constexpr uint32_t kNoKind = UINT32_MAX;
+  // Kinds below this one hold a single value that Assign can overwrite.
+  static constexpr uint32_t kFirstContainerKind = kArrayKind;
+
+  // As UnitAccumulator's frames; `unit_kind` is the kind of `unit`. The name is the reader's,
+  // which keeps it while it reads.
+  struct Frame {
+    const StaticName* name = nullptr;
+    FrameKind kind = FrameKind::kRoot;
+    std::unique_ptr<Construction::Unit> owned;
+    Construction::Unit* unit = nullptr;
+    uint32_t unit_kind = kNoKind;
+    uint64_t count = 0;
+    uint64_t next = 0;
+  };
+
+  void Check() const {
+    if (frames_.size() > kMaxByteFormNesting) throw NestingTooDeep();
+  }
+
+  void PushNewElement(std::unique_ptr<Construction::Unit> unit, uint32_t kind) {
+    Construction::Unit* held = unit.get();
+    frames_.push_back(Frame{nullptr, FrameKind::kNewElement, std::move(unit), held, kind, 0, 0});
+  }
+
+  template <typename Make>
+  void Place(Make make, ValueTypeIndex index) {
+    PlaceUnit(make, IndexOf(index));
+    Check();
+  }
+
+  template <typename Make>
+  void PlaceUnit(Make make, uint32_t made_kind) {
+    Frame& top = frames_.back();
+    if (top.unit == nullptr) {
+      top.owned = make();
+      top.unit = top.owned.get();
+      top.unit_kind = made_kind;
+      return;
+    }
+    const uint32_t kind = top.unit_kind;
+    switch (top.kind) {
+      case FrameKind::kRoot:
+      case FrameKind::kNewProperty:
+      case FrameKind::kNewTrait:
+      case FrameKind::kNewElement:
+        if (kind == kNilKind) {
+          // A nil unit stands for a value still to come: the new unit takes its place.
+          top.owned = make();
+          top.unit = top.owned.get();
+          top.unit_kind = made_kind;
+          return;
+        }
+        if (top.kind == FrameKind::kRoot && kind != kArrayKind) return;  // the root already has its value
+        PushNewElement(make(), made_kind);
+        return;
+      case FrameKind::kExistingProperty: {
+        if (kind == kNilKind) {
+          // Set over the existing nil property at this frame's End.
+          std::unique_ptr<Construction::Unit> value = make();
+          top.kind = FrameKind::kNewProperty;
+          top.unit = value.get();
+          top.unit_kind = made_kind;
+          top.owned = std::move(value);
+          return;
+        }
+        const std::unique_ptr<Construction::Unit> value = make();
+        if (kind < kFirstContainerKind) Assign(*top.unit, *value, factory_);
+        return;
+      }
+      case FrameKind::kExistingArray: {
+        if (top.next >= top.count) {
+          PushNewElement(make(), made_kind);
+          return;
+        }
+        Construction::Unit* element = GetArrayElement(*top.unit, top.next);
+        ++top.next;
+        const uint32_t element_kind = element != nullptr ? GetValueTypeIndex(*element) : kNoKind;
+        frames_.push_back(Frame{nullptr, FrameKind::kExistingElement, nullptr, element, element_kind, 0, 0});
+        const std::unique_ptr<Construction::Unit> value = make();
+        if (element != nullptr && element_kind < kFirstContainerKind) Assign(*element, *value, factory_);
+        return;
+      }
+      case FrameKind::kExistingElement:
+        PushNewElement(make(), made_kind);
+        return;
+    }
+  }
+
+  const Direct& factory_;
+  std::vector<Frame> frames_;
+  std::unique_ptr<Construction::Unit> pending_;
 };
 
 }  // namespace
@@ -426,10 +700,18 @@ void UnitToBinary(const View::Unit& unit, ByteArray& bytes) {
   WalkHierarchy(unit, guide, provider);
 }
 
-void Follow(const uint8_t* data, size_t size, UnitWalker& walker) { ByteFormReader(data, size, walker).Run(); }
+void Follow(const uint8_t* data, size_t size, UnitWalker& walker) {
+  ByteFormReader<UnitWalker>(data, size, walker).Run();
+}
 
 std::unique_ptr<Construction::Unit> UnitFromBinary(const ByteArray& bytes, const Construction::UnitFactory& factory) {
   if (bytes.empty()) return nullptr;
+  if (typeid(factory) == typeid(Direct)) {
+    DirectBuilder builder(static_cast<const Direct&>(factory));
+    ByteFormReader<DirectBuilder> reader(bytes.data(), bytes.size(), builder);  // keeps the names
+    reader.Run();
+    return builder.Result();
+  }
   UnitAccumulator accumulator(factory);
   BoundedBuildingWalker walker(accumulator);
   Follow(bytes.data(), bytes.size(), walker);

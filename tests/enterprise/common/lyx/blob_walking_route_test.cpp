@@ -4,16 +4,22 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "enterprise/common/lyx/module_error.h"
+#include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/lyx/unit_equality.h"
 #include "enterprise/common/lyx/unit_printing.h"
 #include "enterprise/common/strings/utf8.h"
+#include "tests/enterprise/common/lyx/counting_unit_factory.h"
+#include "tests/enterprise/common/lyx/plan_tree.h"
+#include "tests/enterprise/common/lyx/random_units.h"
 #include "tests/enterprise/common/lyx/recording_walker.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
 #include "tests/support/error_matchers.h"
+#include "tests/support/fuzz_inputs.h"
 
 namespace {
 
@@ -406,6 +412,118 @@ TEST(UnitByteForm, AnErrorOfFortyThousandParametersIsReadAndWrittenBack) {
   ASSERT_NE(unit, nullptr);
   EXPECT_TRUE(Written(*unit) == bytes);
   EXPECT_TRUE(Lyx::Util::UnitsEqual(*unit, *Lyx::Util::UnitFromBinary(bytes, Factory())));
+}
+
+// What one read gave: the unit (null for none) or the code and text of what it threw.
+struct ReadOutcome {
+  UnitPtr unit;
+  bool threw = false;
+  uint32_t code = 0;
+  std::string text;
+};
+
+ReadOutcome ReadWith(const ByteArray& bytes, const Lyx::Construction::UnitFactory& factory) {
+  ReadOutcome outcome;
+  try {
+    outcome.unit = Lyx::Util::UnitFromBinary(bytes, factory);
+  } catch (const Common::Error& e) {
+    outcome.threw = true;
+    outcome.code = e.GetCode();
+    outcome.text = ConvertToUtf8(e.GetText());
+  }
+  return outcome;
+}
+
+// The in-memory factory takes a path of its own; any other factory, here one that passes every
+// make on to an in-memory factory, takes the general one. Both give the same tree, down to the
+// byte form written back, or throw the same error.
+void ExpectSameReads(const ByteArray& bytes) {
+  SCOPED_TRACE(Hex(bytes));
+  LyxTest::CountingUnitFactory wrapping;
+  const ReadOutcome direct = ReadWith(bytes, Factory());
+  const ReadOutcome general = ReadWith(bytes, wrapping);
+  ASSERT_EQ(direct.threw, general.threw) << direct.text << general.text;
+  EXPECT_EQ(direct.code, general.code);
+  EXPECT_EQ(direct.text, general.text);
+  ASSERT_EQ(direct.unit == nullptr, general.unit == nullptr) << Printed(direct.unit.get()) << " / "
+                                                             << Printed(general.unit.get());
+  if (direct.unit == nullptr) return;
+  EXPECT_GT(wrapping.Makes(), 0u);
+  EXPECT_TRUE(Lyx::Util::UnitsEqual(*direct.unit, *general.unit))
+      << Printed(direct.unit.get()) << " / " << Printed(general.unit.get());
+  EXPECT_EQ(Hex(Written(*direct.unit)), Hex(Written(*general.unit)));
+}
+
+// "P" or "T" and the name, whose units are ASCII.
+ByteArray Named(uint8_t tag, const char* name) {
+  const auto length = static_cast<uint8_t>(2 * std::string(name).size());
+  ByteArray bytes = {tag, 0x0D, length, 0x00, 0x00, 0x00};
+  for (const char* c = name; *c != 0; ++c) bytes.insert(bytes.end(), {static_cast<uint8_t>(*c), 0x00});
+  return bytes;
+}
+
+ByteArray Joined(std::initializer_list<ByteArray> parts) {
+  ByteArray bytes;
+  for (const ByteArray& part : parts) bytes.insert(bytes.end(), part.begin(), part.end());
+  return bytes;
+}
+
+TEST(UnitByteForm, TheInMemoryFactoryAndAWrappingFactoryReadTheSameTrees) {
+  std::vector<ByteArray> inputs;
+  inputs.push_back(Written(*PlanTree(40)));
+  RandomUnits random(23);
+  for (int i = 0; i < 200; ++i) inputs.push_back(Written(*random.Next()));
+  for (const TestSupport::FuzzInput& seed : TestSupport::ReadFuzzInputs("fuzz/corpus/unit_byte_form")) {
+    inputs.push_back(seed.bytes);
+  }
+  const ByteArray a = Named('P', "a");
+  const ByteArray b = Named('P', "b");
+  const ByteArray dword5 = {0x06, 0x05, 0x00, 0x00, 0x00};
+  const ByteArray dword6 = {0x06, 0x06, 0x00, 0x00, 0x00};
+  const ByteArray text = {0x0D, 0x02, 0x00, 0x00, 0x00, 0x78, 0x00};
+  // Properties out of name order and named twice (assigned, replacing nil, arrays overwritten
+  // and extended, a kind that does not fit), values where the writer puts none, unbalanced tags.
+  const std::vector<ByteArray> odd = {
+      Joined({{0x55, 0x43}, b, dword5, a, dword6, {0x45}}),
+      Joined({{0x55, 0x43}, a, dword5, a, dword6, {0x45}}),
+      Joined({{0x55, 0x43}, a, {0x00}, a, text, {0x45}}),
+      Joined({{0x55, 0x43}, a, dword5, a, text, {0x45}}),
+      Joined({{0x55, 0x43}, a, {0x41}, dword5, {0x45}, a, {0x41}, dword6, {0x45}, dword6, {0x45}, dword5, {0x45, 0x45}}),
+      Joined({{0x55, 0x43}, a, {0x43}, b, dword5, {0x45, 0x45}, a, {0x43}, b, dword6, {0x45, 0x45, 0x45}}),
+      Joined({{0x55, 0x43}, a, dword5, dword6, text, {0x45, 0x45}}),
+      Joined({{0x55}, dword5, dword6, a, dword5, {0x45}}),
+      Joined({{0x55, 0x41}, dword5, {0x45}, dword6, {0x45, 0x45, 0x45}, dword5, {0x45}}),
+      Joined({{0x55, 0x00}, Named('T', "t"), {0x45}, Named('T', "t"), dword5, {0x45, 0x45}}),
+      Joined({{0x55, 0x00}, a, dword5, {0x45, 0x45}}),
+      Joined({{0x45, 0x45}, dword5, {0x45}, text, {0x45}}),
+      NestedArrays(Lyx::Util::kMaxByteFormNesting),
+      NestedArrays(Lyx::Util::kMaxByteFormNesting + 1),
+      ByteArray(5000, 0x41),
+  };
+  inputs.insert(inputs.end(), odd.begin(), odd.end());
+  for (const ReadCase& c : kReadCases) inputs.push_back(c.bytes);
+  for (const MalformedCase& c : kMalformedCases) inputs.push_back(c.bytes);
+  for (const ByteArray& input : inputs) ExpectSameReads(input);
+
+  // Every cut and, at every position, each tag and nil in place of the byte there.
+  std::vector<ByteArray> variants;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const ByteArray& input = inputs[i];
+    if (input.size() > 500) continue;
+    for (size_t cut = 1; cut < input.size(); ++cut) variants.emplace_back(input.begin(), input.begin() + cut);
+    if (i % 8 != 0) continue;
+    for (size_t at = 0; at < input.size(); ++at) {
+      for (uint8_t tag : {0x00, 0x41, 0x43, 0x45, 0x50, 0x54, 0x55}) {
+        ByteArray changed = input;
+        changed[at] = tag;
+        variants.push_back(std::move(changed));
+      }
+    }
+  }
+  for (const ByteArray& variant : variants) {
+    ExpectSameReads(variant);
+    if (HasFailure()) break;
+  }
 }
 
 }  // namespace
