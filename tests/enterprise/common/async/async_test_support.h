@@ -1,10 +1,12 @@
-// Helpers of the asynchronous framework's tests: scripted actions and jobs, counting handlers,
-// a trace recorder and the async service stand-in's modes.
+// Helpers of the asynchronous framework's tests: a chain-code matcher and a plain failure, scripted
+// actions and jobs, counting handlers, a trace recorder and the async service stand-in's modes.
 #pragma once
+#include <gmock/gmock.h>
+
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -12,9 +14,21 @@
 #include "core/common/trace.h"
 #include "enterprise/common/async/action.h"
 #include "enterprise/common/async/base_job.h"
+#include "enterprise/common/async/error.h"
 #include "platform/async_service_control.h"
+#include "tests/support/trace_recorder.h"
 
 namespace AsyncTest {
+
+// The code anywhere in the chain: a failure reported inside Perform arrives wrapped in
+// 0xF90004 naming the job.
+MATCHER_P(Holds, code, "holds code " + ::testing::PrintToString(code)) {
+  return Async::ChainHoldsCode(arg, static_cast<uint32_t>(code));
+}
+
+inline Common::Error Failure(uint32_t code = 0x01490002) {
+  return Common::Error(code, u"Backup failed", COMMON_ERROR_LOCATION());
+}
 
 // Counts its Cancel calls and runs `on_cancel` (may be empty) inside each.
 class ScriptedJob final : public Async::BaseJob {
@@ -77,30 +91,8 @@ class NamedEntity final : public Async::DescriptiveEntity {
   }
 };
 
-struct TracedError {
-  uint32_t level;
-  Common::Error error;
-};
-
-// Receives every traced error while alive.
-class TraceRecorder final : public Common::TraceLogic {
- public:
-  TraceRecorder() { Common::AddTraceLogic(this); }
-  ~TraceRecorder() override { Common::RemoveTraceLogic(this); }
-  void TraceError(uintptr_t, uint32_t level, const Common::Error& error) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    errors_.push_back({level, error});
-  }
-  bool ForceAll() const override { return true; }
-  std::vector<TracedError> Errors() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return errors_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<TracedError> errors_;
-};
+using TestSupport::TracedError;
+using TestSupport::TraceRecorder;
 
 // Puts the async service stand-in in a mode for the scope, then back to the default (threaded,
 // two workers, available).

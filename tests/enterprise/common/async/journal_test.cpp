@@ -15,18 +15,12 @@
 
 namespace {
 
+using AsyncTest::Failure;
+using AsyncTest::Holds;
 using AsyncTest::RecordingHandler;
 using AsyncTest::ScriptedAction;
 using AsyncTest::ScriptedJob;
 using TestSupport::HasCode;
-
-// The code anywhere in the chain: a failure reported inside Perform arrives wrapped in
-// 0xF90004 naming the job.
-MATCHER_P(Holds, code, "holds code " + ::testing::PrintToString(code)) {
-  return Async::ChainHoldsCode(arg, static_cast<uint32_t>(code));
-}
-
-Common::Error Failure() { return Common::Error(0x01490002, u"Backup failed", COMMON_ERROR_LOCATION()); }
 
 // An action that notes its name and completes at once with `result`.
 std::shared_ptr<ScriptedAction> Noting(std::vector<std::string>& log, std::string name,

@@ -17,20 +17,12 @@
 
 namespace {
 
+using AsyncTest::Failure;
+using AsyncTest::Holds;
 using AsyncTest::RecordingHandler;
 using AsyncTest::ScriptedAction;
 using AsyncTest::ScriptedJob;
 using TestSupport::HasCode;
-
-// The code anywhere in the chain: a failure reported inside Perform arrives wrapped in
-// 0xF90004 naming the job.
-MATCHER_P(Holds, code, "holds code " + ::testing::PrintToString(code)) {
-  return Async::ChainHoldsCode(arg, static_cast<uint32_t>(code));
-}
-
-Common::Error Failure(uint32_t code = 0x01490002) {
-  return Common::Error(code, u"Backup failed", COMMON_ERROR_LOCATION());
-}
 
 // An action that parks its handler; its job's cancel completes it with 0xF90002 when
 // `complete_on_cancel` is set.

@@ -23,6 +23,7 @@
 #include "enterprise/common/lyx/unit_builder_ref.h"
 #include "enterprise/common/lyx/unit_equality.h"
 #include "tests/enterprise/common/lyx/serialize/counting_factory.h"
+#include "tests/enterprise/common/lyx/serialize/serialize_checks.h"
 #include "tests/enterprise/common/lyx/serialize/unit_trees.h"
 #include "tests/enterprise/serialize/text_recording_serializer.h"
 #include "tests/support/error_matchers.h"
@@ -35,35 +36,6 @@ using Configuration::Option;
 using Configuration::OptionSet;
 using TestSupport::ExpectThrows;
 using TestSupport::HasCode;
-
-// Records the levels and codes of traced errors at every level.
-class ErrorSink final : public Common::TraceLogic {
- public:
-  ErrorSink() { Common::AddTraceLogic(this); }
-  ~ErrorSink() override { Common::RemoveTraceLogic(this); }
-  void TraceError(uintptr_t, uint32_t level, const Common::Error& error) override {
-    seen.emplace_back(level, error.GetCode());
-  }
-  bool ForceAll() const override { return true; }
-  std::vector<std::pair<uint32_t, uint32_t>> seen;
-};
-
-// The factory's failure 0x0fff0001; or 0xfa000b for no unit written when the failure struck the
-// close of "vector", which is traced at level 4 and dropped.
-void ExpectFactoryFailure(const Common::Error& e, const ErrorSink& sink) {
-  if (e.GetCode() == 0xfa000bu) {
-    EXPECT_THAT(sink.seen, ::testing::Contains(std::make_pair(4u, 0x0fff0001u)));
-    return;
-  }
-  EXPECT_THAT(e, TestSupport::HasCode(0x0fff0001u));
-}
-
-void ExpectUnit(const Lyx::View::Unit* actual, const UnitPtr& expected) {
-  ASSERT_NE(actual, nullptr);
-  EXPECT_TRUE(Lyx::Util::UnitsEqual(*actual, *expected)) << "got\n"
-                                                         << Printed(actual) << "expected\n"
-                                                         << Printed(expected.get());
-}
 
 UnitPtr Typed(UnitPtr unit, const char16_t* type) { return With(std::move(unit), "Is", Str(type)); }
 UnitPtr UnsetList() { return Flag(Array({}), "Nil"); }

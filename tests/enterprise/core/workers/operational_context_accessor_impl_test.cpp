@@ -12,22 +12,9 @@
 #include "core/common/trace.h"
 #include "platform/host_services_control.h"
 #include "platform/operational_context.h"
+#include "tests/support/trace_recorder.h"
 
 namespace {
-
-// Records traced errors at every level.
-class ErrorSink final : public Common::TraceLogic {
- public:
-  ErrorSink() { Common::AddTraceLogic(this); }
-  ~ErrorSink() override { Common::RemoveTraceLogic(this); }
-  void TraceError(uintptr_t, uint32_t level, const Common::Error& error) override { seen.push_back({level, error}); }
-  bool ForceAll() const override { return true; }
-  struct Seen {
-    uint32_t level;
-    Common::Error error;
-  };
-  std::vector<Seen> seen;
-};
 
 // Switches the stand-in's context off for its life.
 class NoContext {
@@ -39,22 +26,23 @@ class NoContext {
 TEST(OperationalContextAccessor, HandsOutTheHostsContextOnEveryThread) {
   Core::OperationalContext* const expected = PlatformStandin::StandinOperationalContext();
   const size_t calls = PlatformStandin::OperationalContextCalls();
-  ErrorSink sink;
+  TestSupport::TraceRecorder sink;
   EXPECT_EQ(Core::GetOperationalContextAccessor().GetContext(), expected);
   Core::OperationalContext* on_other_thread = nullptr;
   std::thread([&] { on_other_thread = Core::OperationalContextAccessorImpl().GetContext(); }).join();
   EXPECT_EQ(on_other_thread, expected);
   EXPECT_EQ(PlatformStandin::OperationalContextCalls(), calls + 2);
-  EXPECT_TRUE(sink.seen.empty());
+  EXPECT_TRUE(sink.Errors().empty());
 }
 
 TEST(OperationalContextAccessor, NoContextIsTracedAtLevelOneAndGivesNull) {
   const NoContext no_context;
-  ErrorSink sink;
+  TestSupport::TraceRecorder sink;
   EXPECT_EQ(Core::GetOperationalContextAccessor().GetContext(), nullptr);
-  ASSERT_EQ(sink.seen.size(), 1u);
-  EXPECT_EQ(sink.seen[0].level, 1u);
-  const Common::Error& error = sink.seen[0].error;
+  const std::vector<TestSupport::TracedError> seen = sink.Errors();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].level, 1u);
+  const Common::Error& error = seen[0].error;
   EXPECT_EQ(error.GetCode(), 0xB70008u);
   EXPECT_EQ(error.GetLocation().id, 0x53719EEC37E2C4B8ull);
   EXPECT_EQ(error.GetLocation().line, 46u);

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "core/common/error.h"
@@ -19,6 +18,7 @@
 #include "platform/connectivity_provider_standin.h"
 #include "platform/lock_manager_standin.h"
 #include "platform/service_provider_standin.h"
+#include "tests/support/trace_recorder.h"
 
 namespace CommandTest {
 
@@ -98,30 +98,8 @@ class ChildClient final : public Runtime::ActivityClient {
   Common::Error cancel_error;
 };
 
-struct TracedError {
-  uint32_t level;
-  Common::Error error;
-};
-
-// Receives every traced error while alive.
-class TraceRecorder final : public Common::TraceLogic {
- public:
-  TraceRecorder() { Common::AddTraceLogic(this); }
-  ~TraceRecorder() override { Common::RemoveTraceLogic(this); }
-  void TraceError(uintptr_t, uint32_t level, const Common::Error& error) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    errors_.push_back({level, error});
-  }
-  bool ForceAll() const override { return true; }
-  std::vector<TracedError> Errors() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return errors_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<TracedError> errors_;
-};
+using TestSupport::TracedError;
+using TestSupport::TraceRecorder;
 
 inline Common::Error Failure(uint32_t code, const char16_t* text = u"failure") {
   return Common::Error(code, text, COMMON_ERROR_LOCATION());

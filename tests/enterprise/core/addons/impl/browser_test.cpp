@@ -20,6 +20,7 @@
 #include "platform/host_services_control.h"
 #include "tests/support/assertion_capture.h"
 #include "tests/support/error_matchers.h"
+#include "tests/support/trace_recorder.h"
 
 namespace {
 
@@ -33,20 +34,6 @@ constexpr char kNotSetAssertion[] =
 constexpr char kSetTwiceAssertion[] =
     "Assertion failed: !\"AddonLoaderProviderClient: global instance is being set more than once.\", file "
     "enterprise/core/addons/impl/loader_provider_client.cpp, line 79";
-
-// Records traced errors at every level.
-class ErrorSink final : public Common::TraceLogic {
- public:
-  ErrorSink() { Common::AddTraceLogic(this); }
-  ~ErrorSink() override { Common::RemoveTraceLogic(this); }
-  void TraceError(uintptr_t, uint32_t level, const Common::Error& error) override { seen.push_back({level, error}); }
-  bool ForceAll() const override { return true; }
-  struct Seen {
-    uint32_t level;
-    Common::Error error;
-  };
-  std::vector<Seen> seen;
-};
 
 // A second provider, whose loaders are never made.
 class OtherProvider final : public Core::AddonLoaderProvider {
@@ -104,12 +91,13 @@ TEST_F(AddonsBrowserTest, CreateHandsAnEmptyTextAndTheGivenOne) {
 TEST_F(AddonsBrowserTest, ThrowingProviderLeavesTheHandleAndTracesTheCause) {
   PlatformStandin::SetAddonLoaderFailure(
       std::make_exception_ptr(Common::Error(0x0fff0003u, COMMON_ERROR_LOCATION())));
-  ErrorSink sink;
+  TestSupport::TraceRecorder sink;
   const Core::AddonsBrowser browser = Core::AddonsBrowser::Create("");
   EXPECT_EQ(browser.GetLoader(), nullptr);
-  ASSERT_EQ(sink.seen.size(), 1u);
-  EXPECT_EQ(sink.seen[0].level, 4u);
-  const Common::Error& e = sink.seen[0].error;
+  const std::vector<TestSupport::TracedError> seen = sink.Errors();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].level, 4u);
+  const Common::Error& e = seen[0].error;
   EXPECT_THAT(e, HasCode(0xC10004u));
   EXPECT_THAT(e, TextIs("The addons browser cannot be initialized."));
   EXPECT_EQ(e.GetLocation().id, 0xE28443DF9FC72FA5ull);
@@ -133,10 +121,10 @@ TEST_F(AddonsBrowserTest, OtherExceptionsPassAndEmptyLoadersAreKept) {
   Core::AddonsBrowser browser = Core::AddonsBrowser::Create("");
   ASSERT_NE(browser.GetLoader(), nullptr);
   PlatformStandin::SetAddonLoaderEmpty(true);
-  ErrorSink sink;
+  TestSupport::TraceRecorder sink;
   browser.Initialize("", "");
   EXPECT_EQ(browser.GetLoader(), nullptr);
-  EXPECT_TRUE(sink.seen.empty());
+  EXPECT_TRUE(sink.Errors().empty());
 }
 
 }  // namespace
