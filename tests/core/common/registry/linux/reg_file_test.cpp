@@ -13,8 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "core/common/log.h"
 #include "tests/core/common/registry/linux/registry_fixture.h"
 #include "tests/core/file/unix/child_process.h"
+#include "tests/support/trace_recorder.h"
 
 namespace RegistryTests {
 namespace {
@@ -126,6 +128,21 @@ TEST_F(RegistryFiles, UnreadableFileIsNeverReplaced) {
     SetInNewInstance(u"H", u"v", uint32_t{1});
     EXPECT_EQ(ReadWholeFile(FileOf("H")), "");
   }
+}
+
+TEST_F(RegistryFiles, FailedWriteBackIsTracedWithItsCause) {
+  ASSERT_TRUE(WriteWholeFile(FileOf("G"), "<registry name=\"G\"><value"));
+  TestSupport::TraceRecorder recorder;
+  SetInNewInstance(u"G", u"v", uint32_t{1});
+  int traced = 0;
+  for (const TestSupport::TracedError& seen : recorder.Errors()) {
+    if (seen.error.GetCode() != 0xBE0067u) continue;
+    ++traced;
+    EXPECT_EQ(seen.level, Common::kLogError);
+    EXPECT_THAT(seen.error, TestSupport::TextIs("The registry file cannot be written back."));
+    EXPECT_TRUE(seen.error.GetReason().IsFailure());
+  }
+  EXPECT_EQ(traced, 1);
 }
 
 TEST_F(RegistryFiles, EmptyFileLeftByAStoppedWriterIsWritten) {
