@@ -30,6 +30,7 @@ class LinkDefinition;
 
 namespace Vum {
 
+class ActivityFork;
 class LockList;
 
 // What a command tells the host about itself.
@@ -99,6 +100,11 @@ class CommandBase : public virtual Command {
   void DefineRunLinks();
   // The links of the last run.
   const LinkMap& GetRunLinks() const { return links_; }
+  // A clone of the context's current activity from the host's activity storage (service 308),
+  // with the patches laid over its record (first) and unit (second) when either is given, kept
+  // in the storage while the fork lives. Throws Common::Error.
+  std::shared_ptr<ActivityFork> CreateFork(std::shared_ptr<const Lyx::View::Unit> first_patch,
+                                           std::shared_ptr<const Lyx::View::Unit> second_patch);
   // Lists a child activity, to be cancelled with the command. Any thread.
   void AddChild(std::shared_ptr<Runtime::ActivityClient> child);
   // True once the command has been cancelled.
