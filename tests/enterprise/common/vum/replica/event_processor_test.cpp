@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,33 @@ TEST(EventProcessor, CompletionResultOfAnotherKindIsTracedAndSkipped) {
   ASSERT_EQ(traced.size(), 1u);
   EXPECT_EQ(traced[0].level, 1u);
   EXPECT_THAT(traced[0].error, HasCode(0xfa000au));
+}
+
+// Throws a Common::Error on OnStarted and another exception on OnCompleted.
+class ThrowingListener final : public Runtime::NullActivityListener {
+ public:
+  void OnStarted(const Common::Guid&) override { throw Failure(0x01350066); }
+  void OnCompleted(const Common::Guid&) override { throw std::logic_error("listener broke"); }
+  void OnResult(const Common::Guid&, const Lyx::View::Unit&) override { ++results; }
+  int results = 0;
+};
+
+TEST(EventProcessor, ListenerErrorsAreSkippedOtherExceptionsLeave) {
+  TestSupport::TraceRecorder traces;
+  ThrowingListener listener;
+  auto queue = std::make_shared<Vum::BlockingQueue>();
+  Vum::EventProvider provider(queue, Factory());
+  Vum::EventProcessor processor(queue, listener, 0, 100, 100, 1, nullptr, Factory(), nullptr);
+  provider.OnStarted(Id(1));
+  provider.OnResult(Id(1), *Factory().CreateNil());
+  provider.OnCompleted(Id(1));
+
+  EXPECT_THROW((void)processor.Process(), std::logic_error);
+  EXPECT_EQ(listener.results, 1);
+  const auto traced = traces.Errors();
+  ASSERT_EQ(traced.size(), 1u);
+  EXPECT_EQ(traced[0].level, 1u);
+  EXPECT_THAT(traced[0].error, HasCode(0x01350066u));
 }
 
 TEST(EventProcessor, EmptyEventIsInvalidBehavior) {
