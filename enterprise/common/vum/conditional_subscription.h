@@ -27,8 +27,9 @@ namespace Vum::Util {
 //   been above zero, is back at zero. With none unfinished at the start it waits for one to
 //   be stored and finish, or for a cancel.
 // Otherwise the job ends with the failure of the subscribe or of a news read, or with the
-// cancel error when cancelled. `handler` is called once, on the post office's thread; the
-// caller keeps the job, and `post_office`, until then. `factory` is not used.
+// cancel error (0xF90002 in its chain) when cancelled. `handler` is called once, on the thread
+// that ends the last step (the post office's), possibly before this returns; the caller keeps
+// the job, and `post_office`, until then. `factory` is not used.
 std::shared_ptr<Async::Job> WaitForCompletion(const Core::EntryPoint& caller, const Zud::ViewSpec& spec,
                                               uint32_t count, Zud::PostOffice& post_office,
                                               const Lyx::Construction::UnitFactory& factory,
