@@ -1,0 +1,24 @@
+// The backup command: runs a backup plan. Its body reports "not supported yet" for now.
+#pragma once
+#include <memory>
+
+#include "core/common/guid.h"
+#include "core/common/string.h"
+#include "enterprise/common/vum/command/argument_commands.h"
+#include "enterprise/managers/vesk/backupers/backup_command/backup_plan.h"
+
+namespace Vesk::Backup {
+
+// "8F01AC13-F59E-4851-9204-DE1FD77E36B4".
+Common::Guid BackupCommandId();
+
+// Made without argument; the factory sets the plan afterwards.
+class BackupCommand : public Vum::ArgumentHolderCommand<Dto::BackupPlan> {
+ public:
+  Common::Guid GetID() const override;
+  Common::String GetDescription() const override;
+  // Throws 0x01350002.
+  std::unique_ptr<Lyx::Construction::Unit> ExecuteLogic() override;
+};
+
+}  // namespace Vesk::Backup
