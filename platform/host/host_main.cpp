@@ -3,13 +3,72 @@
 // Usage: addon_host [MODULE_PATH]
 // Without a path, the module is looked for beside this program; when the program cannot tell
 // where it is, it says so and exits with 2 rather than load a module from another folder.
-#include <dlfcn.h>
-
+// It takes the module's addons, initialises them, shows their factories and declared types,
+// and runs the backup command twice: once as it is, once in a context a user cancelled.
 #include <cstdio>
 #include <optional>
 #include <string>
 
+#include "core/common/guid.h"
+#include "enterprise/common/lyx/unit.h"
+#include "enterprise/common/lyx/unit_factory.h"
+#include "enterprise/common/vum/command/base_factory.h"
+#include "platform/host/addon_session.h"
+#include "platform/host/host_errors.h"
+#include "platform/host/host_units.h"
 #include "platform/host/module_path.h"
+#include "platform/lyx_view_control.h"
+
+namespace {
+
+constexpr char kBackupAddon[] = "N3Vum6Addons16IsolatedBusinessIN4Vesk6Backup13BackupCommandEEE";
+constexpr char kWorkflowAddon[] = "BackupWorkflowCommandAddon";
+
+std::string GuidText(const Common::Guid& guid) {
+  const auto& b = guid.Bytes();
+  char text[40];
+  std::snprintf(text, sizeof text, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", b[3], b[2],
+                b[1], b[0], b[5], b[4], b[7], b[6], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+  return text;
+}
+
+std::unique_ptr<Lyx::Construction::Unit> Plan() {
+  const Lyx::Construction::UnitFactory& factory = Host::UnitFactory();
+  std::unique_ptr<Lyx::Construction::Unit> plan = factory.CreateComposite();
+  Host::SetProperty(*plan, "Name", factory.CreateString(u"Weekly"));
+  return plan;
+}
+
+void ShowFactory(Host::AddonSession& session, const char* addon) {
+  Common::Error error;
+  Vum::CommandFactory* factory = session.GetFactory(addon, &error);
+  if (factory == nullptr) {
+    std::printf("host: %s gives no factory: %s\n", addon, Host::ErrorText(error).c_str());
+    return;
+  }
+  std::printf("host: factory of %s: command ID %s, queue \"%s\", number %u, %s\n", addon,
+              GuidText(factory->GetID()).c_str(), factory->GetQueueName().c_str(), factory->GetNumber(),
+              factory->IsBusiness() ? "business" : "not business");
+}
+
+bool RunBackup(Host::AddonSession& session, const Common::String* cancelled_by) {
+  Vum::CommandFactory* factory = session.GetFactory(kBackupAddon);
+  if (factory == nullptr) return false;
+  const std::unique_ptr<Lyx::Construction::Unit> plan = Plan();
+  std::printf("host: running the backup command on %s%s\n", Host::UnitText(*plan).c_str(),
+              cancelled_by != nullptr ? " in a context that \"operator\" cancelled" : "");
+  const Host::RunRecord run = session.Run(*factory, *plan, cancelled_by, [](const std::string& call) {
+    std::printf("host:   context: %s\n", call.c_str());
+  });
+  if (!run.made) {
+    std::printf("host: no command was made: %s\n", Host::ErrorText(run.creation).c_str());
+    return false;
+  }
+  std::printf("host: result: %s\n", Host::ErrorText(run.result).c_str());
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::string path;
@@ -24,20 +83,31 @@ int main(int argc, char** argv) {
     }
     path = *beside;
   }
+  PlatformStandin::InstallViewUnitBacking(Host::UnitFactory());
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
   std::printf("host: loading module %s\n", path.c_str());
-  // RTLD_NOW: every platform function the module refers to must be found in this process now.
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!module) {
-    std::fprintf(stderr, "host: cannot load module: %s\n", dlerror());
+  Host::AddonSession session;
+  std::string error;
+  if (!session.Load(path, error)) {
+    std::fprintf(stderr, "host: cannot load module: %s\n", error.c_str());
     return 1;
   }
-  void* entry = dlsym(module, "LoadAddons");
-  if (!entry) {
-    std::printf("host: the module has no LoadAddons entry yet; nothing to run\n");
-    dlclose(module);
-    return 0;
+  session.LoadAddons();
+  for (const Host::Offer& offer : session.Offers()) {
+    std::printf("host: addon %s (%s)\n", offer.name.c_str(), offer.taken ? "taken" : "left");
   }
-  std::printf("host: found LoadAddons; the host cannot drive addons yet\n");
-  dlclose(module);
-  return 0;
+  session.InitializeAll(2);
+  std::printf("host: initialised %zu addons at trace level 2\n", session.Names().size());
+  const std::vector<std::string> types = session.DeclareTypes();
+  std::printf("host: %zu declared types\n", types.size());
+  for (const std::string& type : types) std::printf("host:   type %s\n", type.c_str());
+  ShowFactory(session, kBackupAddon);
+  ShowFactory(session, kWorkflowAddon);
+
+  const Common::String user = u"operator";
+  const bool ran = RunBackup(session, nullptr) && RunBackup(session, &user);
+  std::printf("host: unloading the module\n");
+  session.Unload();
+  return ran ? 0 : 1;
 }

@@ -1,0 +1,84 @@
+// What the host does with an addon module: load it, take its addons through LoadAddons,
+// initialise them, get their factories and declared types, and run commands.
+//
+//   Host::AddonSession session;
+//   if (!session.Load(path, error)) return 1;
+//   session.LoadAddons();
+//   session.InitializeAll(2);
+//   Host::RunRecord run = session.Run(*session.GetFactory("BackupWorkflowCommandAddon"), *plan);
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/common/error.h"
+#include "core/common/string.h"
+#include "enterprise/common/lyx/forward.h"
+#include "platform/addon.h"
+#include "platform/host/host_context.h"
+
+namespace Vum {
+class CommandFactory;
+}  // namespace Vum
+
+namespace Host {
+
+// One offer of LoadAddons, in order.
+struct Offer {
+  std::string name;
+  bool taken;
+};
+
+struct RunRecord {
+  Common::Error creation;   // of the factory's CreateCommand
+  bool made = false;        // a command came back
+  Common::Error result;     // of Execute
+  std::vector<std::string> calls;  // of the context, in order
+  std::shared_ptr<const Lyx::View::Unit> details;  // the last published, or null
+};
+
+// Used by one thread. Addons are deleted before the module is unloaded.
+class AddonSession {
+ public:
+  AddonSession();
+  ~AddonSession();
+  AddonSession(const AddonSession&) = delete;
+  AddonSession& operator=(const AddonSession&) = delete;
+
+  // dlopen with every symbol bound now, then the LoadAddons entry; false with the reason.
+  bool Load(const std::string& path, std::string& error);
+  // Calls LoadAddons with a registrar that takes each addon while `take` is true.
+  void LoadAddons(bool take = true);
+  const std::vector<Offer>& Offers() const { return offers_; }
+  // Names of the addons the session holds, in order.
+  std::vector<std::string> Names() const;
+
+  // Initialises each held addon with the stand-in addon-loader provider and `trace_level`.
+  void InitializeAll(int32_t trace_level);
+  // The named addon's factory (the addon keeps it), or null with the failure in `error`.
+  Vum::CommandFactory* GetFactory(const std::string& addon_name, Common::Error* error = nullptr);
+  // The UTF-8 names the addons' type declarations hand over, in order.
+  std::vector<std::string> DeclareTypes();
+
+  // Creates a command for `argument` and runs it in a new context; with `cancelled_by`, the
+  // context is cancelled by that user before the run. Each context call is also handed to
+  // `printer` when set.
+  RunRecord Run(Vum::CommandFactory& factory, const Lyx::View::Unit& argument, const Common::String* cancelled_by,
+                const std::function<void(const std::string&)>& printer = nullptr);
+
+  // Deletes the addons (releasing their factories), then unloads the module.
+  void Unload();
+
+ private:
+  class Registrar;
+  Core::Addon* Find(const std::string& name) const;
+
+  void* module_ = nullptr;
+  void (*entry_)(Core::AddonRegistrar&) = nullptr;
+  std::vector<Offer> offers_;
+  std::vector<std::unique_ptr<Core::Addon>> addons_;
+  Services services_;
+};
+
+}  // namespace Host

@@ -1,0 +1,137 @@
+// The module as a host sees it: a program that links only the platform stand-ins (and the
+// host's own units) loads the shared module, takes its addons and runs its commands.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/common/guid.h"
+#include "enterprise/common/lyx/unit.h"
+#include "enterprise/common/lyx/unit_factory.h"
+#include "enterprise/common/vum/command/base_factory.h"
+#include "platform/host/addon_session.h"
+#include "platform/host/host_errors.h"
+#include "platform/host/host_units.h"
+#include "platform/lyx_view_control.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+constexpr char kBackupAddon[] = "N3Vum6Addons16IsolatedBusinessIN4Vesk6Backup13BackupCommandEEE";
+constexpr char kWorkflowAddon[] = "BackupWorkflowCommandAddon";
+
+std::string GuidText(const Common::Guid& guid) {
+  const auto& b = guid.Bytes();
+  char text[40];
+  std::snprintf(text, sizeof text, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", b[3], b[2],
+                b[1], b[0], b[5], b[4], b[7], b[6], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+  return text;
+}
+
+std::unique_ptr<Lyx::Construction::Unit> Plan() {
+  std::unique_ptr<Lyx::Construction::Unit> plan = Host::UnitFactory().CreateComposite();
+  Host::SetProperty(*plan, "Name", Host::UnitFactory().CreateString(u"Weekly"));
+  return plan;
+}
+
+class ModuleAsHostSeesIt : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { PlatformStandin::InstallViewUnitBacking(Host::UnitFactory()); }
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(session_.Load(MODULE_PATH, error)) << error;
+  }
+
+  Host::AddonSession session_;
+};
+
+TEST_F(ModuleAsHostSeesIt, LoadAddonsHandsOverTheThreeAddonsInOrder) {
+  session_.LoadAddons();
+  EXPECT_THAT(session_.Names(), ElementsAre("Vum::PlainTypesAddon", kBackupAddon, kWorkflowAddon));
+  session_.InitializeAll(2);
+  // The plain-types addon declares UTF-8 names in UTF-16 order; the command addons none.
+  const std::vector<std::string> types = session_.DeclareTypes();
+  for (size_t i = 1; i < types.size(); ++i) EXPECT_LT(types[i - 1], types[i]);
+}
+
+TEST_F(ModuleAsHostSeesIt, AddonsTheHostLeavesAreOfferedOnce) {
+  session_.LoadAddons(false);
+  ASSERT_EQ(session_.Offers().size(), 3u);
+  EXPECT_EQ(session_.Offers()[0].name, "Vum::PlainTypesAddon");
+  EXPECT_EQ(session_.Offers()[1].name, kBackupAddon);
+  EXPECT_EQ(session_.Offers()[2].name, kWorkflowAddon);
+  EXPECT_TRUE(session_.Names().empty());
+}
+
+TEST_F(ModuleAsHostSeesIt, TheFactoriesAnswerTheCommandsValues) {
+  session_.LoadAddons();
+  session_.InitializeAll(2);
+  EXPECT_EQ(session_.GetFactory("Vum::PlainTypesAddon"), nullptr);
+  Vum::CommandFactory* backup = session_.GetFactory(kBackupAddon);
+  ASSERT_NE(backup, nullptr);
+  EXPECT_EQ(GuidText(backup->GetID()), "8F01AC13-F59E-4851-9204-DE1FD77E36B4");
+  EXPECT_EQ(backup->GetQueueName(), "default_queue");
+  EXPECT_EQ(backup->GetNumber(), 0u);
+  EXPECT_TRUE(backup->IsBusiness());
+  EXPECT_EQ(session_.GetFactory(kBackupAddon), backup);
+
+  Vum::CommandFactory* workflow = session_.GetFactory(kWorkflowAddon);
+  ASSERT_NE(workflow, nullptr);
+  EXPECT_EQ(GuidText(workflow->GetID()), "F30407D6-601F-11E0-9C67-FF46DFD72085");
+  EXPECT_EQ(workflow->GetQueueName(), "default_queue");
+  EXPECT_EQ(workflow->GetNumber(), 2u);
+  EXPECT_FALSE(workflow->IsBusiness());
+}
+
+TEST_F(ModuleAsHostSeesIt, ABackupRunPublishesItsDetailsAndReportsNotSupportedYet) {
+  session_.LoadAddons();
+  session_.InitializeAll(2);
+  Vum::CommandFactory* backup = session_.GetFactory(kBackupAddon);
+  ASSERT_NE(backup, nullptr);
+  const Host::RunRecord run = session_.Run(*backup, *Plan(), nullptr);
+  ASSERT_TRUE(run.creation.IsSuccess()) << Host::ErrorText(run.creation);
+  ASSERT_TRUE(run.made);
+  ASSERT_NE(run.details, nullptr);
+  EXPECT_EQ(Host::UnitText(*run.details), "{\"Argument\": {\"Name\": \"Weekly\"}, \"Specific\": \"Business\"}");
+  EXPECT_EQ(run.result.GetCode(), 0x01350016u) << Host::ErrorText(run.result);
+  EXPECT_EQ(Host::AsciiParameter(run.result, "CommandID"), "8F01AC13-F59E-4851-9204-DE1FD77E36B4");
+  EXPECT_EQ(Host::ReasonCode(run.result), 0x01350002u);
+  EXPECT_THAT(run.calls, ::testing::Contains("PushCancelHandler"));
+  EXPECT_THAT(run.calls, ::testing::Contains("PopCancelHandler"));
+}
+
+TEST_F(ModuleAsHostSeesIt, ACancelledRunNamesTheUser) {
+  session_.LoadAddons();
+  session_.InitializeAll(2);
+  Vum::CommandFactory* backup = session_.GetFactory(kBackupAddon);
+  ASSERT_NE(backup, nullptr);
+  const Common::String user = u"operator";
+  const Host::RunRecord run = session_.Run(*backup, *Plan(), &user);
+  ASSERT_TRUE(run.made);
+  EXPECT_EQ(run.result.GetCode(), 0x0135005Eu) << Host::ErrorText(run.result);
+  EXPECT_EQ(Host::WideParameter(run.result, "UserName"), "operator");
+  EXPECT_EQ(Host::AsciiParameter(run.result, "CommandID"), "8F01AC13-F59E-4851-9204-DE1FD77E36B4");
+  EXPECT_THAT(Host::ErrorText(run.result), HasSubstr("operator"));
+}
+
+TEST_F(ModuleAsHostSeesIt, TheWorkflowRunIsInfrastructural) {
+  session_.LoadAddons();
+  session_.InitializeAll(2);
+  Vum::CommandFactory* workflow = session_.GetFactory(kWorkflowAddon);
+  ASSERT_NE(workflow, nullptr);
+  const Host::RunRecord run = session_.Run(*workflow, *Plan(), nullptr);
+  ASSERT_TRUE(run.made);
+  ASSERT_NE(run.details, nullptr);
+  EXPECT_EQ(Host::UnitText(*run.details),
+            "{\"Argument\": {\"Name\": \"Weekly\"}, \"Specific\": \"Infrastructural\"}");
+  EXPECT_EQ(run.result.GetCode(), 0x01350016u) << Host::ErrorText(run.result);
+  EXPECT_EQ(Host::AsciiParameter(run.result, "CommandID"), "F30407D6-601F-11E0-9C67-FF46DFD72085");
+  EXPECT_EQ(Host::ReasonCode(run.result), 0x01350002u);
+}
+
+}  // namespace
