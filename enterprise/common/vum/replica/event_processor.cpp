@@ -9,6 +9,7 @@
 #include "core/common/trace.h"
 #include "enterprise/common/async/error.h"
 #include "enterprise/common/lyx/array_utilities.h"
+#include "enterprise/common/lyx/get_value_type_index.h"
 #include "enterprise/common/lyx/item_processor.h"
 #include "enterprise/common/lyx/property.h"
 #include "enterprise/common/lyx/property_utilities.h"
@@ -19,7 +20,6 @@
 #include "enterprise/common/lyx/unit_match.h"
 #include "enterprise/common/lyx/unit_value_getter.h"
 #include "enterprise/common/lyx/value_type_index.h"
-#include "enterprise/common/lyx/get_value_type_index.h"
 #include "enterprise/common/vum/command/command_errors.h"
 #include "enterprise/common/vum/history/activity.h"
 
