@@ -55,8 +55,9 @@ std::vector<std::string> AddonSession::Names() const {
   return names;
 }
 
-void AddonSession::InitializeAll(int32_t trace_level) {
-  const Core::AddonInitContext context{&PlatformStandin::StandinAddonLoaderProvider(), trace_level};
+void AddonSession::InitializeAll(int32_t trace_level, Core::AddonLoaderProvider* provider) {
+  const Core::AddonInitContext context{provider != nullptr ? provider : &PlatformStandin::StandinAddonLoaderProvider(),
+                                       trace_level};
   for (const auto& addon : addons_) addon->Initialize(context);
 }
 

@@ -54,8 +54,9 @@ class AddonSession {
   // Names of the addons the session holds, in order.
   std::vector<std::string> Names() const;
 
-  // Initialises each held addon with the stand-in addon-loader provider and `trace_level`.
-  void InitializeAll(int32_t trace_level);
+  // Initialises each held addon with `provider` (null: the stand-in addon-loader provider)
+  // and `trace_level`.
+  void InitializeAll(int32_t trace_level, Core::AddonLoaderProvider* provider = nullptr);
   // The named addon's factory (the addon keeps it), or null with the failure in `error`.
   Vum::CommandFactory* GetFactory(const std::string& addon_name, Common::Error* error = nullptr);
   // The UTF-8 names the addons' type declarations hand over, in order.

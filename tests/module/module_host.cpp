@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,8 @@
 #include "platform/host/addon_session.h"
 #include "platform/host/host_errors.h"
 #include "platform/host/host_units.h"
+#include "platform/addon_loader.h"
+#include "platform/logging_control.h"
 #include "platform/lyx_view_control.h"
 
 namespace {
@@ -41,7 +46,11 @@ std::unique_ptr<Lyx::Construction::Unit> Plan() {
 
 class ModuleAsHostSeesIt : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { PlatformStandin::InstallViewUnitBacking(Host::UnitFactory()); }
+  static void SetUpTestSuite() {
+    PlatformStandin::InstallViewUnitBacking(Host::UnitFactory());
+    // The module's safe assertions report through its trace sinks only, without a stack.
+    setenv("BRIMTEL_SAFE_ASSERT", "event", 1);
+  }
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(session_.Load(MODULE_PATH, error)) << error;
@@ -132,6 +141,29 @@ TEST_F(ModuleAsHostSeesIt, TheWorkflowRunIsInfrastructural) {
   EXPECT_EQ(run.result.GetCode(), 0x01350016u) << Host::ErrorText(run.result);
   EXPECT_EQ(Host::AsciiParameter(run.result, "CommandID"), "F30407D6-601F-11E0-9C67-FF46DFD72085");
   EXPECT_EQ(Host::ReasonCode(run.result), 0x01350002u);
+}
+
+// A provider other than the stand-in's, never asked for loaders.
+class OtherProvider final : public Core::AddonLoaderProvider {
+ public:
+  std::shared_ptr<Core::AddonsLoader> CreateLoader(const std::string&, const std::string&) override { return nullptr; }
+};
+
+TEST_F(ModuleAsHostSeesIt, TheModuleTracesIntoTheHostsLogging) {
+  const std::string path = ::testing::TempDir() + "module_host_log.txt";
+  std::ofstream(path, std::ios::trunc).close();
+  ASSERT_TRUE(PlatformStandin::SetLogFile(path));
+  session_.LoadAddons();
+  session_.InitializeAll(2);
+  OtherProvider other;
+  // A second, different provider makes the module's safe assertion trace a report.
+  session_.InitializeAll(2, &other);
+  session_.InitializeAll(2);
+  PlatformStandin::SetLogToStandardError();
+  std::stringstream log;
+  log << std::ifstream(path).rdbuf();
+  EXPECT_THAT(log.str(), HasSubstr("5 main - | [trace "));
+  EXPECT_THAT(log.str(), HasSubstr("AddonLoaderProviderClient: global instance is being set more than once."));
 }
 
 }  // namespace
