@@ -183,7 +183,7 @@ class PostOfficeStandin final : public Zud::PostOffice {
     }
     void Cancel() override { state_->Cancel(this); }
 
-    Async::ActionHandler* handler() const { return handler_; }
+    Async::ActionHandler* GetHandler() const { return handler_; }
     bool finished = false;
     // For reads.
     uint64_t subscription = 0;
@@ -240,7 +240,7 @@ class PostOfficeStandin final : public Zud::PostOffice {
     // Under `mutex`: marks the request finished and posts its completion.
     void Finish(const std::shared_ptr<Request>& request, Common::Error result) {
       request->finished = true;
-      Post([request, result = std::move(result)] { request->handler()->Completed(result); });
+      Post([request, result = std::move(result)] { request->GetHandler()->Completed(result); });
     }
 
     // Under `mutex`; on the stand-in's thread.
@@ -271,7 +271,7 @@ class PostOfficeStandin final : public Zud::PostOffice {
             try {
               chosen = matcher(*object, *view.pattern);
             } catch (const Common::Error& error) {
-              Post([request, error] { request->handler()->Completed(error); });
+              Post([request, error] { request->GetHandler()->Completed(error); });
               return;
             }
           }
@@ -288,11 +288,11 @@ class PostOfficeStandin final : public Zud::PostOffice {
         for (const UnitPointer& object : selected) reader.ReadObject(*object);
       } catch (const Common::Error& error) {
         if (slot != nullptr) End(id);
-        request->handler()->Completed(error);
+        request->GetHandler()->Completed(error);
         return;
       }
       if (slot != nullptr) *slot = std::make_unique<Handle>(shared_from_this(), id);
-      request->handler()->Completed(Common::Success);
+      request->GetHandler()->Completed(Common::Success);
     }
 
     std::shared_ptr<Async::Job> ReadNews(uint64_t id, Zud::SubscriptionReader& reader, Async::ActionHandler& handler) {
@@ -337,7 +337,7 @@ class PostOfficeStandin final : public Zud::PostOffice {
         } catch (const Common::Error& error) {
           result = error;
         }
-        read->handler()->Completed(result);
+        read->GetHandler()->Completed(result);
       });
       subscription.news.clear();
     }
@@ -358,7 +358,7 @@ class PostOfficeStandin final : public Zud::PostOffice {
         }
       }
       target->finished = true;
-      Post([keep = target->shared_from_this(), error = cancel_error] { keep->handler()->Completed(error); });
+      Post([keep = target->shared_from_this(), error = cancel_error] { keep->GetHandler()->Completed(error); });
     }
 
     // Any thread: the subscription ends; reads still waiting end with the cancel error.
