@@ -18,6 +18,8 @@
 #include "enterprise/common/lyx/property_utilities.h"
 #include "enterprise/common/lyx/unit_diff.h"
 #include "enterprise/common/lyx/unit_match.h"
+#include "enterprise/common/runtime/service_holder.h"
+#include "platform/service_provider_standin.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
 #include "tests/support/error_matchers.h"
 
@@ -223,6 +225,15 @@ TEST_F(PostOfficeStandinTest, FailureSwitchesAndReaderErrorsEndTheirRequest) {
   EXPECT_EQ(post_office_.SubscribeCount(), 2u);
   EXPECT_EQ(post_office_.ReportCount(), 1u);
   EXPECT_EQ(post_office_.ReadNewsCount(), 2u);
+}
+
+TEST_F(PostOfficeStandinTest, IsReachedAsTheHostsService272) {
+  PlatformStandin::ComponentStandin component;
+  component.Offer<Zud::PostOffice>(&post_office_);
+  PlatformStandin::ServiceProviderStandin provider;
+  provider.Register(272, &component);
+  const Runtime::ServiceHolder services(&provider);
+  EXPECT_EQ(&services.GetPostOffice(), &post_office_);
 }
 
 }  // namespace
