@@ -24,14 +24,6 @@ namespace {
 constexpr char kBackupAddon[] = "N3Vum6Addons16IsolatedBusinessIN4Vesk6Backup13BackupCommandEEE";
 constexpr char kWorkflowAddon[] = "BackupWorkflowCommandAddon";
 
-std::string GuidText(const Common::Guid& guid) {
-  const auto& b = guid.Bytes();
-  char text[40];
-  std::snprintf(text, sizeof text, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", b[3], b[2],
-                b[1], b[0], b[5], b[4], b[7], b[6], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
-  return text;
-}
-
 std::unique_ptr<Lyx::Construction::Unit> Plan() {
   const Lyx::Construction::UnitFactory& factory = Host::UnitFactory();
   std::unique_ptr<Lyx::Construction::Unit> plan = factory.CreateComposite();
@@ -47,7 +39,7 @@ void ShowFactory(Host::AddonSession& session, const char* addon) {
     return;
   }
   std::printf("host: factory of %s: command ID %s, queue \"%s\", number %u, %s\n", addon,
-              GuidText(factory->GetID()).c_str(), factory->GetQueueName().c_str(), factory->GetNumber(),
+              Host::GuidText(factory->GetID()).c_str(), factory->GetQueueName().c_str(), factory->GetNumber(),
               factory->IsBusiness() ? "business" : "not business");
 }
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -374,13 +376,6 @@ class IgnoringReader : public V::UnitReader {
   void Visit(const V::CompositeValue&) override {}
 };
 
-std::string GuidText(const Common::Guid& guid) {
-  const auto& b = guid.Bytes();
-  char text[40];
-  std::snprintf(text, sizeof text, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", b[3], b[2], b[1], b[0],
-                b[5], b[4], b[7], b[6], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
-  return text;
-}
 
 // Makes the host copy of the value it visits; the host's trees are shallow, so the copy of
 // nested units recurses.
@@ -562,6 +557,17 @@ void SetProperty(Lyx::Construction::Unit& composite, const char* name, std::uniq
   setter.name = name;
   setter.value = std::move(value);
   composite.Accept(setter);
+}
+
+std::string GuidText(const Common::Guid& guid) {
+  // The host reads the 16 stored bytes itself: the value type's members are the module's.
+  static_assert(sizeof(Common::Guid) == 16 && std::is_trivially_copyable_v<Common::Guid>);
+  unsigned char b[16];
+  std::memcpy(b, &guid, sizeof b);
+  char text[40];
+  std::snprintf(text, sizeof text, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", b[3], b[2],
+                b[1], b[0], b[5], b[4], b[7], b[6], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+  return text;
 }
 
 std::string UnitText(const Lyx::View::Unit& unit) {

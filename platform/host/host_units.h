@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "core/common/guid.h"
 #include "enterprise/common/lyx/forward.h"
 
 namespace Host {
@@ -19,6 +20,9 @@ const Lyx::Construction::UnitFactory& UnitFactory();
 
 // A deep copy of any unit, traits included, made of the host's units.
 std::unique_ptr<Lyx::Construction::Unit> CopyUnit(const Lyx::View::Unit& unit);
+
+// "8F01AC13-F59E-4851-9204-DE1FD77E36B4": upper case, no braces.
+std::string GuidText(const Common::Guid& guid);
 
 // One line: composites {"Name": value, ...} in property order, arrays [a, b], texts quoted in
 // UTF-8, GUIDs upper case, blobs <N bytes>, errors <error 0x...>, nil null; traits are not shown.

@@ -30,14 +30,6 @@ using ::testing::HasSubstr;
 constexpr char kBackupAddon[] = "N3Vum6Addons16IsolatedBusinessIN4Vesk6Backup13BackupCommandEEE";
 constexpr char kWorkflowAddon[] = "BackupWorkflowCommandAddon";
 
-std::string GuidText(const Common::Guid& guid) {
-  const auto& b = guid.Bytes();
-  char text[40];
-  std::snprintf(text, sizeof text, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", b[3], b[2],
-                b[1], b[0], b[5], b[4], b[7], b[6], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
-  return text;
-}
-
 std::unique_ptr<Lyx::Construction::Unit> Plan() {
   std::unique_ptr<Lyx::Construction::Unit> plan = Host::UnitFactory().CreateComposite();
   Host::SetProperty(*plan, "Name", Host::UnitFactory().CreateString(u"Weekly"));
@@ -83,7 +75,7 @@ TEST_F(ModuleAsHostSeesIt, TheFactoriesAnswerTheCommandsValues) {
   EXPECT_EQ(session_.GetFactory("Vum::PlainTypesAddon"), nullptr);
   Vum::CommandFactory* backup = session_.GetFactory(kBackupAddon);
   ASSERT_NE(backup, nullptr);
-  EXPECT_EQ(GuidText(backup->GetID()), "8F01AC13-F59E-4851-9204-DE1FD77E36B4");
+  EXPECT_EQ(Host::GuidText(backup->GetID()), "8F01AC13-F59E-4851-9204-DE1FD77E36B4");
   EXPECT_EQ(backup->GetQueueName(), "default_queue");
   EXPECT_EQ(backup->GetNumber(), 0u);
   EXPECT_TRUE(backup->IsBusiness());
@@ -91,7 +83,7 @@ TEST_F(ModuleAsHostSeesIt, TheFactoriesAnswerTheCommandsValues) {
 
   Vum::CommandFactory* workflow = session_.GetFactory(kWorkflowAddon);
   ASSERT_NE(workflow, nullptr);
-  EXPECT_EQ(GuidText(workflow->GetID()), "F30407D6-601F-11E0-9C67-FF46DFD72085");
+  EXPECT_EQ(Host::GuidText(workflow->GetID()), "F30407D6-601F-11E0-9C67-FF46DFD72085");
   EXPECT_EQ(workflow->GetQueueName(), "default_queue");
   EXPECT_EQ(workflow->GetNumber(), 2u);
   EXPECT_FALSE(workflow->IsBusiness());
