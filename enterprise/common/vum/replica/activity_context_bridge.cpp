@@ -1,0 +1,47 @@
+#include "enterprise/common/vum/replica/activity_context_bridge.h"
+
+#include "enterprise/common/vum/history/activity.h"
+
+namespace Vum {
+
+ActivityContextBridge::CancelLogic::CancelLogic(MessageProcessor* processor, ActivityContext& context)
+    : Vum::CancelLogic(processor), context_(&context) {
+  (void)context_->PushCancelHandler(*this);
+}
+
+ActivityContextBridge::CancelLogic::~CancelLogic() { (void)context_->PopCancelHandler(); }
+
+Common::Error ActivityContextBridge::CancelLogic::Cancel(const Common::Error& reason) {
+  Vum::CancelLogic::Cancel(reason);
+  return Common::Error();
+}
+
+ActivityContextBridge::ActivityContextBridge(const Common::LineTag& location, ActivityContext& context,
+                                             MessageProcessor* processor)
+    : ServiceHolder(&context.GetServices()),
+      context_(&context),
+      processor_(processor),
+      cancel_logic_(std::make_unique<CancelLogic>(processor, context)),
+      location_(location) {}
+
+ActivityContextBridge::~ActivityContextBridge() = default;
+
+void ActivityContextBridge::OnActivity(const Vum::History::Plain::Activity& record) {
+  cancel_logic_->Follow(record.GetID());
+}
+
+void ActivityContextBridge::OnCompleted(const Common::Guid& activity_id) { cancel_logic_->Unfollow(activity_id); }
+
+void ActivityContextBridge::OnProgress(const Common::Guid&, const Lyx::View::Unit& progress) {
+  context_->SetProgress(progress);
+}
+
+void ActivityContextBridge::OnBottleneck(const Common::Guid&, const Lyx::View::Unit& bottleneck) {
+  context_->SetBottleneck(bottleneck);
+}
+
+void ActivityContextBridge::OnResult(const Common::Guid&, const Lyx::View::Unit& result) {
+  context_->SetResult(result);
+}
+
+}  // namespace Vum
