@@ -1,0 +1,81 @@
+#include "enterprise/common/vum/replica/replica.h"
+
+#include <utility>
+
+#include "core/common/log.h"
+#include "core/common/trace.h"
+#include "enterprise/common/async/error.h"
+#include "enterprise/common/vum/replica/completion_counting_handler.h"
+#include "enterprise/common/vum/replica/event_provider.h"
+#include "enterprise/common/vum/utils/not_supported_yet.h"
+
+namespace Vum {
+
+Replica::Replica(const Common::LineTag& location, const ReplicaParameters& parameters, Zud::PostOffice& post_office,
+                 std::shared_ptr<Runtime::ActivityListener> listener, const Lyx::Construction::UnitFactory& factory)
+    : parameters_(parameters),
+      location_(location),
+      post_office_(&post_office),
+      factory_(&factory),
+      queue_(std::make_shared<BlockingQueue>()),
+      listener_(std::move(listener)),
+      event_provider_(std::make_shared<EventProvider>(queue_, factory)),
+      event_processor_(std::make_unique<EventProcessor>(
+          queue_, *listener_, parameters_.first, parameters_.last, parameters_.total, parameters_.count,
+          parameters_.own_progress_pattern, factory, parameters_.bottleneck_converter)) {
+  if (parameters_.client != nullptr) {
+    event_provider_ = std::make_shared<CompletionCountingHandler>(event_provider_, parameters_.count, queue_,
+                                                                  event_processor_.get());
+  }
+}
+
+Replica::~Replica() {
+  if (executed_) (void)completion_.Wait();
+}
+
+void Replica::Cancel(const Common::Error& reason) {
+  std::unique_ptr<ActivityEvent> marker = std::make_unique<FinishMarker>(event_processor_.get(), reason);
+  queue_->Push(marker);
+}
+
+Common::Error Replica::Execute(uint32_t flags) {
+  executed_ = true;
+  if (parameters_.client != nullptr) return ExecuteWithClients(flags);
+  // Following stored activity objects is not served yet; nothing was started.
+  completion_.Set();
+  return NotSupportedYet();
+}
+
+Common::Error Replica::ExecuteWithClients(uint32_t flags) {
+  Common::Error outcome;
+  try {
+    listen_handles_.push_back(parameters_.client->Listen(event_provider_, flags));
+    for (const std::shared_ptr<Runtime::ActivityClient>& client : parameters_.further_clients) {
+      listen_handles_.push_back(client->Listen(event_provider_, flags));
+    }
+    outcome = event_processor_->Process();
+  } catch (...) {
+    // Released here too, so that destruction does not wait for a release that never comes.
+    ReleaseClients();
+    throw;
+  }
+  ReleaseClients();
+  return outcome;
+}
+
+void Replica::ReleaseClients() {
+  listen_handles_.clear();
+  completion_.Set();
+}
+
+void Replica::Completed(const Common::Error& result) {
+  if (Async::IsGenuineFailure(result)) {
+    Common::TraceError(Common::kLogFailure, result);
+  } else if (result.IsFailure()) {
+    Common::TraceError(Common::kLogDetail, result);
+  }
+  Cancel(result);
+  completion_.Set();
+}
+
+}  // namespace Vum

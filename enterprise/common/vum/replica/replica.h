@@ -1,0 +1,71 @@
+// Follows started activities on the calling thread: their notifications are queued as events
+// and handed, one by one, to the caller's listener until a finish marker ends the run.
+//
+//   Vum::Replica replica(COMMON_LINE_TAG(), parameters, post_office, listener, factory);
+//   Common::Error outcome = replica.Execute(Runtime::kListenState | Runtime::kListenProgress);
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/common/error.h"
+#include "core/common/line_tag.h"
+#include "core/common/unix/event.h"
+#include "enterprise/common/async/action.h"
+#include "enterprise/common/lyx/forward.h"
+#include "enterprise/common/runtime/activity_client.h"
+#include "enterprise/common/runtime/activity_listener.h"
+#include "enterprise/common/vum/replica/blocking_queue.h"
+#include "enterprise/common/vum/replica/cancelable.h"
+#include "enterprise/common/vum/replica/event_processor.h"
+#include "enterprise/common/vum/replica/replica_parameters.h"
+
+namespace Zud {
+class PostOffice;
+}  // namespace Zud
+
+namespace Vum {
+
+// With a client in the parameters the replica listens through the clients (client mode) and
+// the run ends when `count` of the followed activities have completed, at an error notice, or
+// at Cancel. Without a client it would follow the stored activity objects, which this build
+// does not serve: Execute then returns 0x01350002.
+//
+// The listener and the processing run on the thread that calls Execute; notifications reach
+// only the queue, from any thread. Cancel may come from any thread, also before Execute.
+class Replica : public Cancelable, private Async::ActionHandler {
+ public:
+  // Borrows the post office and the factory, which must outlive the replica.
+  Replica(const Common::LineTag& location, const ReplicaParameters& parameters, Zud::PostOffice& post_office,
+          std::shared_ptr<Runtime::ActivityListener> listener, const Lyx::Construction::UnitFactory& factory);
+  // Once Execute has run, waits until its listening is over; never waits otherwise.
+  ~Replica() override;
+
+  // Queues a finish marker carrying `reason`; a reason with a cancellation in its cause chain
+  // does not count as a failure.
+  void Cancel(const Common::Error& reason) override;
+  // Listens with `flags`, processes until the first finish marker and returns the cumulative
+  // error of the followed activities. Call once. A throwing Listen passes its exception on,
+  // after the listenings already started are released.
+  virtual Common::Error Execute(uint32_t flags);
+
+ private:
+  // The completion of the local listening.
+  void Completed(const Common::Error& result) override;
+  Common::Error ExecuteWithClients(uint32_t flags);
+  void ReleaseClients();
+
+  ReplicaParameters parameters_;
+  Common::LineTag location_;
+  Zud::PostOffice* post_office_;
+  const Lyx::Construction::UnitFactory* factory_;
+  std::shared_ptr<BlockingQueue> queue_;
+  std::shared_ptr<Runtime::ActivityListener> listener_;
+  std::shared_ptr<Runtime::ActivityListener> event_provider_;
+  std::unique_ptr<EventProcessor> event_processor_;
+  std::vector<std::shared_ptr<Runtime::AsyncHandle>> listen_handles_;
+  bool executed_ = false;
+  Common::Event completion_{false, false};
+};
+
+}  // namespace Vum
