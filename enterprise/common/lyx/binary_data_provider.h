@@ -55,9 +55,6 @@ class BinaryDataProvider final : public UnitWalker {
  private:
   // The name as a string value.
   void Name(const StaticName& name);
-  void Text(const char16_t* units, size_t count);
-  template <typename T>
-  void Number(uint8_t kind, T value);
 
   BinaryDataConsumer& consumer_;
 };

@@ -18,6 +18,8 @@
 #include "enterprise/common/lyx/array_value_holder.h"
 #include "enterprise/common/lyx/binary_data_provider.h"
 #include "enterprise/common/lyx/composite_value_holder.h"
+#include "enterprise/common/lyx/detail/byte_form_encoder.h"
+#include "enterprise/common/lyx/detail/in_memory_dispatch.h"
 #include "enterprise/common/lyx/array_utilities.h"
 #include "enterprise/common/lyx/assign.h"
 #include "enterprise/common/lyx/get_value_type_index.h"
@@ -28,10 +30,12 @@
 #include "enterprise/common/lyx/property_utilities.h"
 #include "enterprise/common/lyx/module_error.h"
 #include "enterprise/common/lyx/static_name.h"
+#include "enterprise/common/lyx/trait.h"
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/lyx/unit_accumulator.h"
 #include "enterprise/common/lyx/unit_building_walkers.h"
 #include "enterprise/common/lyx/unit_walker.h"
+#include "enterprise/common/lyx/value_holder.h"
 #include "enterprise/common/strings/utf8.h"
 
 namespace Lyx::Util {
@@ -66,6 +70,80 @@ class BlobWriter final : public BinaryDataConsumer {
 
  private:
   ByteArray& bytes_;
+};
+
+// Appends to a byte vector without a call per write.
+class VectorSink {
+ public:
+  explicit VectorSink(ByteArray& bytes) : bytes_(bytes) {}
+  void Write(const uint8_t* data, uint32_t length) {
+    if (length == 1) {
+      bytes_.push_back(*data);
+      return;
+    }
+    bytes_.insert(bytes_.end(), data, data + length);
+  }
+
+ private:
+  ByteArray& bytes_;
+};
+
+// The writer of UnitToBinary for in-memory units: walks them through their holders in the
+// order of the hierarchy walk (value, its elements or properties, then the traits) and encodes
+// straight into the vector; any other unit met inside goes through the hierarchy walk onto the
+// same vector. Recurses once per nesting level, as that walk does.
+class DirectWriter {
+ public:
+  explicit DirectWriter(ByteArray& bytes) : sink_(bytes), encoder_(sink_), consumer_(bytes), provider_(consumer_) {}
+
+  void Unit(const View::Unit& unit) {
+    if (unit.InMemoryTag() == 0) {
+      WalkHierarchy(unit, guide_, provider_);
+      return;
+    }
+    encoder_.Tag('U');
+    ::Lyx::Detail::WithObject(unit, [&](const auto& object) {
+      Value(object.GetValue());
+      for (::Lyx::Detail::TraitSequence::Cursor c = object.GetTraitsHolder().Begin(); c; c.Next()) {
+        const View::Trait& trait = *c;
+        encoder_.Tag('T');
+        encoder_.Name(trait.GetName());
+        Unit(trait.GetValue());
+      }
+    });
+    encoder_.Tag('E');
+  }
+
+ private:
+  void Value(const NilValueHolder&) { encoder_.Nil(); }
+  template <typename T>
+  void Value(const ScalarValueHolder<T>& value) {
+    encoder_.Scalar(value.Get());
+  }
+  void Value(const ComplexValueHolder<ByteArray>& value) { encoder_.Blob(value.Get()); }
+  void Value(const ComplexValueHolder<Common::Guid>& value) { encoder_.Guid(value.Get()); }
+  void Value(const ComplexValueHolder<Common::String>& value) {
+    encoder_.Text(value.Get().data(), value.Get().size());
+  }
+  void Value(const ComplexValueHolder<Common::Error>& value) { encoder_.Error(value.Get()); }
+  void Value(const ArrayValueHolder& value) {
+    encoder_.Tag('A');
+    for (const std::unique_ptr<Construction::Unit>& element : value.Elements()) Unit(*element);
+  }
+  void Value(const CompositeValueHolder& value) {
+    encoder_.Tag('C');
+    for (const std::unique_ptr<Construction::Property>& property : value.Properties()) {
+      encoder_.Tag('P');
+      encoder_.Name(property->GetName());
+      Unit(property->GetValue());
+    }
+  }
+
+  VectorSink sink_;
+  ::Lyx::Detail::ByteFormEncoder<VectorSink> encoder_;
+  BlobWriter consumer_;
+  BinaryDataProvider provider_;
+  WalkValueFirstGuide guide_;
 };
 
 // Thrown by the rebuilding walker when a unit would open deeper than the limit; the reader
@@ -694,6 +772,10 @@ class DirectBuilder {
 }  // namespace
 
 void UnitToBinary(const View::Unit& unit, ByteArray& bytes) {
+  if (unit.InMemoryTag() != 0) {
+    DirectWriter(bytes).Unit(unit);
+    return;
+  }
   BlobWriter writer(bytes);
   BinaryDataProvider provider(writer);
   WalkValueFirstGuide guide;

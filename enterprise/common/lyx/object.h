@@ -4,14 +4,60 @@
 //   unit->Accept(reader);  // reader.Visit(const View::ScalarValue<int>&)
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 #include "enterprise/common/lyx/detail/unit_allocation.h"
 #include "enterprise/common/lyx/traits_holder.h"
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/lyx/unit_visitor.h"
+#include "enterprise/common/lyx/value_interfaces.h"
+#include "enterprise/common/lyx/value_type_index.h"
 
 namespace Lyx {
+
+class NilValueHolder;
+template <typename T>
+class ScalarValueHolder;
+template <typename T>
+class ComplexValueHolder;
+class ArrayValueHolder;
+class CompositeValueHolder;
+
+namespace Detail {
+
+// The kind of the values a holder type holds.
+template <typename H>
+struct HolderKind;
+template <>
+struct HolderKind<NilValueHolder> {
+  static constexpr ValueTypeIndex kValue = ValueTypeIndex::kNil;
+};
+template <typename T>
+struct HolderKind<ScalarValueHolder<T>> {
+  static constexpr ValueTypeIndex kValue = kValueTypeIndexOf<T>;
+};
+template <typename T>
+struct HolderKind<ComplexValueHolder<T>> {
+  static constexpr ValueTypeIndex kValue = kValueTypeIndexOf<T>;
+};
+template <>
+struct HolderKind<ArrayValueHolder> {
+  static constexpr ValueTypeIndex kValue = ValueTypeIndex::kArray;
+};
+template <>
+struct HolderKind<CompositeValueHolder> {
+  static constexpr ValueTypeIndex kValue = ValueTypeIndex::kComposite;
+};
+
+// The in-memory tag (View::Unit::InMemoryTag) of the units over holder type `H`.
+template <typename H>
+inline constexpr uint32_t kInMemoryTagOf = IndexOf(HolderKind<H>::kValue) + 1;
+
+// The in-memory tag of kind `kind`.
+constexpr uint32_t InMemoryTag(ValueTypeIndex kind) { return IndexOf(kind) + 1; }
+
+}  // namespace Detail
 
 // `H` is a value holder (NilValueHolder, ScalarValueHolder, ComplexValueHolder,
 // ArrayValueHolder, CompositeValueHolder); its type fixes the unit's kind for good. Each Accept
@@ -22,7 +68,7 @@ class Object final : public Construction::Unit {
  public:
   // Makes the holder from `args`; no traits.
   template <typename... A>
-  explicit Object(A&&... args) : value_(std::forward<A>(args)...) {}
+  explicit Object(A&&... args) : Construction::Unit(Detail::kInMemoryTagOf<H>), value_(std::forward<A>(args)...) {}
 
   // Small blocks come from the per-thread caches of freed unit blocks.
   static void* operator new(std::size_t size) { return ::Lyx::Detail::AllocateUnitBlock(size); }
@@ -36,6 +82,12 @@ class Object final : public Construction::Unit {
   // The holder itself, for code that made the unit.
   H& GetValue() { return value_; }
   const H& GetValue() const { return value_; }
+  const TraitsHolder& GetTraitsHolder() const { return traits_; }
+
+  // `unit` as this class when its in-memory tag says it is one, else null.
+  static const Object* From(const View::Unit& unit) {
+    return unit.InMemoryTag() == Detail::kInMemoryTagOf<H> ? static_cast<const Object*>(&unit) : nullptr;
+  }
 
  private:
   // Members are destroyed in reverse order: the traits before the value.

@@ -2,6 +2,7 @@
 #include "enterprise/common/lyx/traits_holder.h"
 
 #include <cmath>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -11,12 +12,14 @@
 #include "enterprise/common/lyx/get_value_type_index.h"
 #include "enterprise/common/lyx/item_processor.h"
 #include "enterprise/common/lyx/module_error.h"
+#include "enterprise/common/lyx/object.h"
 #include "enterprise/common/lyx/static_name.h"
 #include "enterprise/common/lyx/trait.h"
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/lyx/unit_equality.h"
 #include "enterprise/common/lyx/unit_ordering.h"
 #include "enterprise/common/lyx/unit_visitor_adaptor.h"
+#include "enterprise/common/lyx/value_holder.h"
 #include "enterprise/common/lyx/value_interfaces.h"
 
 namespace Lyx {
@@ -87,6 +90,17 @@ bool HasTraits(const View::Unit& unit) {
 }
 
 ValueClass Classify(const View::Unit& value) {
+  if (const uint32_t tag = value.InMemoryTag(); tag != 0) {
+    // An in-memory unit: its kind from the tag, its traits always a TraitsHolder.
+    if (tag == Detail::InMemoryTag(ValueTypeIndex::kDouble) &&
+        std::isnan(static_cast<const Object<ScalarValueHolder<double>>&>(value).GetValue().Get())) {
+      return ValueClass::kUnordered;
+    }
+    if (tag - 1 > kLastPlainIndex || static_cast<const TraitsHolder&>(value.GetTraits()).Count() != 0) {
+      return ValueClass::kStructured;
+    }
+    return ValueClass::kPlain;
+  }
   KindReader kind;
   View::Detail::UnitVisitorAdaptor<KindReader> reader(kind);
   value.Accept(reader);
@@ -97,6 +111,14 @@ ValueClass Classify(const View::Unit& value) {
 
 uint64_t HashTrait(const StaticName& name, const View::Unit& value) {
   return Detail::HashUnit(value) * 0x100000001b3ull ^ std::hash<std::string_view>()(name.GetView());
+}
+
+// Whether a trait equal to one of `name` and `value` is among those from `c` on.
+bool HoldsEqualFrom(TraitSequence::Cursor c, const StaticName& name, const View::Unit& value) {
+  for (; c; c.Next()) {
+    if (SameName((*c).GetName(), name) && Util::UnitsEqual((*c).GetValue(), value)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -110,12 +132,7 @@ struct TraitsHolder::Store {
   // Whether a trait equal to one of `name` and `value` is here; `hash` is HashTrait's when
   // there is an index.
   bool HoldsEqual(const StaticName& name, const View::Unit& value, uint64_t hash) const {
-    if (index == nullptr) {
-      for (TraitSequence::Cursor c = traits.Begin(); c; c.Next()) {
-        if (SameName((*c).GetName(), name) && Util::UnitsEqual((*c).GetValue(), value)) return true;
-      }
-      return false;
-    }
+    if (index == nullptr) return HoldsEqualFrom(traits.Begin(), name, value);
     const auto [first, last] = index->equal_range(hash);
     for (auto i = first; i != last; ++i) {
       if (SameName(i->second->GetName(), name) && Util::UnitsEqual(i->second->GetValue(), value)) return true;
@@ -139,41 +156,177 @@ struct TraitsHolder::Store {
   std::unique_ptr<Index> index;
 };
 
-void TraitsHolder::StoreDeleter::operator()(Store* store) const noexcept { delete store; }
+// The traits of a collection that never held more than kFlatCapacity: one block of a FlatHead
+// and the trait pointers in order, grown by moving to a block twice the size. Offers the
+// operations of TraitSequence that Add uses, with places as indexes; never holds an index of
+// hashes (it stays below kIndexFrom traits).
+class TraitsHolder::Flat {
+ public:
+  using TraitPtr = TraitSequence::TraitPtr;
+  using Place = size_t;
+  static_assert(sizeof(FlatHead) % alignof(TraitPtr) == 0, "the traits follow the head aligned");
+  static_assert(kFlatCapacity <= kIndexFrom, "no Add on a flat block would make an index");
 
-TraitsHolder::~TraitsHolder() = default;
+  // The holder's rep_, which holds a flat block.
+  explicit Flat(uintptr_t& rep) : rep_(rep) {}
 
-size_t TraitsHolder::Count() const { return store_ != nullptr ? store_->traits.Size() : 0; }
+  // A new empty block with room for `capacity` traits, tagged; throws std::bad_alloc.
+  static uintptr_t Make(uint32_t capacity) {
+    void* block = ::Lyx::Detail::AllocateUnitBlock(Bytes(capacity));
+    FlatHead* head = new (block) FlatHead();
+    head->capacity = capacity;
+    return reinterpret_cast<uintptr_t>(head) | kFlatBit;
+  }
+  // Deletes every trait and the block.
+  static void Destroy(uintptr_t rep) noexcept {
+    FlatHead* head = HeadOf(rep);
+    TraitPtr* items = ItemsOf(head);
+    for (uint32_t i = 0; i < head->size; ++i) items[i].~TraitPtr();
+    const uint32_t capacity = head->capacity;
+    head->~FlatHead();
+    ::Lyx::Detail::FreeUnitBlock(head, Bytes(capacity));
+  }
+  static FlatHead* HeadOf(uintptr_t rep) { return reinterpret_cast<FlatHead*>(rep & ~kFlatBit); }
+  static TraitPtr* ItemsOf(FlatHead* head) { return reinterpret_cast<TraitPtr*>(head + 1); }
+
+  size_t Size() const { return Head()->size; }
+  TraitSequence::Cursor Begin() const { return TraitSequence::Cursor::Over(Items(), Size()); }
+  const View::Trait* Last() const { return Size() != 0 ? Items()[Size() - 1].get() : nullptr; }
+  Place Find(Detail::TraitTest before) const {
+    size_t first = 0;
+    size_t last = Size();
+    const TraitPtr* items = Items();
+    while (first < last) {
+      const size_t middle = first + (last - first) / 2;
+      if (before(*items[middle])) {
+        first = middle + 1;
+      } else {
+        last = middle;
+      }
+    }
+    return first;
+  }
+  Place End() const { return Size(); }
+  TraitSequence::Cursor At(Place place) const {
+    return TraitSequence::Cursor::Over(Items() + place, Size() - place);
+  }
+
+  // Throws std::bad_alloc with nothing changed; `trait` is then deleted.
+  void Insert(Place place, TraitPtr trait) {
+    FlatHead* head = Head();
+    if (head->size == head->capacity) {
+      const uintptr_t grown = Make(head->capacity * 2);
+      FlatHead* to = HeadOf(grown);
+      TraitPtr* from_items = ItemsOf(head);
+      TraitPtr* to_items = ItemsOf(to);
+      for (uint32_t i = 0; i < head->size; ++i) new (&to_items[i]) TraitPtr(std::move(from_items[i]));
+      to->size = head->size;
+      Destroy(rep_);  // only moved-from pointers are left there
+      rep_ = grown;
+      head = to;
+    }
+    TraitPtr* items = ItemsOf(head);
+    const size_t size = head->size;
+    if (place == size) {
+      new (&items[size]) TraitPtr(std::move(trait));
+    } else {
+      new (&items[size]) TraitPtr(std::move(items[size - 1]));
+      for (size_t i = size - 1; i > place; --i) items[i] = std::move(items[i - 1]);
+      items[place] = std::move(trait);
+    }
+    ++head->size;
+  }
+
+  size_t RemoveWhile(Place place, Detail::TraitTest same) {
+    FlatHead* head = Head();
+    TraitPtr* items = ItemsOf(head);
+    const size_t size = head->size;
+    size_t end = place;
+    while (end < size && same(*items[end])) ++end;
+    const size_t removed = end - place;
+    if (removed == 0) return 0;
+    for (size_t i = end; i < size; ++i) items[i - removed] = std::move(items[i]);
+    for (size_t i = size - removed; i < size; ++i) items[i].~TraitPtr();
+    head->size = static_cast<uint32_t>(size - removed);
+    return removed;
+  }
+
+ private:
+  static size_t Bytes(uint32_t capacity) { return sizeof(FlatHead) + capacity * sizeof(TraitPtr); }
+  FlatHead* Head() const { return HeadOf(rep_); }
+  TraitPtr* Items() const { return ItemsOf(Head()); }
+
+  uintptr_t& rep_;
+};
+
+TraitsHolder::~TraitsHolder() {
+  if ((rep_ & kFlatBit) != 0) {
+    Flat::Destroy(rep_);
+  } else {
+    delete GetStore();
+  }
+}
+
+size_t TraitsHolder::StoreCount() const { return GetStore()->traits.Size(); }
 
 Detail::TraitSequence::Cursor TraitsHolder::Begin() const {
-  return store_ != nullptr ? store_->traits.Begin() : TraitSequence::Cursor();
+  if ((rep_ & kFlatBit) != 0) return Flat(const_cast<uintptr_t&>(rep_)).Begin();
+  return rep_ != 0 ? GetStore()->traits.Begin() : TraitSequence::Cursor();
 }
 
 void TraitsHolder::ForEach(ItemProcessor<const View::Trait>& processor) const {
-  if (store_ == nullptr) return;
-  for (TraitSequence::Cursor c = store_->traits.Begin(); c; c.Next()) {
+  for (TraitSequence::Cursor c = Begin(); c; c.Next()) {
     if (processor.Process(*c)) return;
   }
 }
 
 void TraitsHolder::ForEachNamed(const StaticName& name, ItemProcessor<const View::Trait>& processor) const {
-  if (store_ == nullptr) return;
-  const TraitSequence& traits = store_->traits;
-  const TraitSequence::Place first =
-      traits.Find([&](const View::Trait& trait) { return CompareNameTexts(trait.GetName(), name) < 0; });
-  for (TraitSequence::Cursor c = traits.At(first); c && SameName((*c).GetName(), name); c.Next()) {
+  if (rep_ == 0) return;
+  const auto before = [&](const View::Trait& trait) { return CompareNameTexts(trait.GetName(), name) < 0; };
+  TraitSequence::Cursor c;
+  if ((rep_ & kFlatBit) != 0) {
+    const Flat flat(const_cast<uintptr_t&>(rep_));
+    c = flat.At(flat.Find(before));
+  } else {
+    const TraitSequence& traits = GetStore()->traits;
+    c = traits.At(traits.Find(before));
+  }
+  for (; c && SameName((*c).GetName(), name); c.Next()) {
     if (processor.Process(*c)) return;
   }
 }
 
+void TraitsHolder::MoveToStore() {
+  std::unique_ptr<Store> store(new Store());
+  FlatHead* head = Flat::HeadOf(rep_);
+  // Room for every trait in the sequence's first leaf, so moving them in cannot fail.
+  store->traits.Reserve(head->size + 1);
+  Flat::TraitPtr* items = Flat::ItemsOf(head);
+  for (uint32_t i = 0; i < head->size; ++i) store->traits.Insert(store->traits.End(), std::move(items[i]));
+  Flat::Destroy(rep_);
+  rep_ = reinterpret_cast<uintptr_t>(store.release());
+}
+
 void TraitsHolder::Add(std::unique_ptr<View::Trait> trait) {
-  if (store_ == nullptr) store_.reset(new Store());
   if (trait == nullptr) {
     throw ModuleError(Detail::MakeObjectModelError(kErrorNullItem,
                                                    Common::LookupLocalizedText(Common::Texts::kLyxNullItem),
                                                    COMMON_ERROR_LOCATION_AT(kFileConstant, "Add", 109)));
   }
-  TraitSequence& traits = store_->traits;
+  if (rep_ == 0) rep_ = Flat::Make(2);
+  if ((rep_ & kFlatBit) != 0) {
+    if (Flat::HeadOf(rep_)->size < kFlatCapacity) {
+      Flat flat(rep_);
+      AddIn(flat, nullptr, std::move(trait));
+      return;
+    }
+    MoveToStore();
+  }
+  AddIn(GetStore()->traits, GetStore(), std::move(trait));
+}
+
+template <typename Sequence>
+void TraitsHolder::AddIn(Sequence& traits, Store* store, std::unique_ptr<View::Trait> trait) {
   const StaticName& name = trait->GetName();
   const View::Unit& value = trait->GetValue();
   const ValueClass value_class = Classify(value);
@@ -182,7 +335,7 @@ void TraitsHolder::Add(std::unique_ptr<View::Trait> trait) {
   // first trait goes at the end too.
   const View::Trait* last = traits.Last();
   const bool after_last = last == nullptr || Before(*last, name, value);
-  TraitSequence::Place place;
+  typename Sequence::Place place;
   if (after_last) {
     place = traits.End();
   } else if (value_class == ValueClass::kUnordered) {
@@ -207,36 +360,43 @@ void TraitsHolder::Add(std::unique_ptr<View::Trait> trait) {
     case ValueClass::kUnordered:
       break;  // equal to nothing
     case ValueClass::kStructured:
-      if (store_->index == nullptr && traits.Size() >= kIndexFrom) store_->MakeIndex();
-      if (store_->index != nullptr) hash = HashTrait(name, value);
-      if (store_->HoldsEqual(name, value, hash)) return;  // `trait` is deleted
+      if (store == nullptr) {
+        if (HoldsEqualFrom(traits.Begin(), name, value)) return;  // `trait` is deleted
+        break;
+      }
+      if (store->index == nullptr && traits.Size() >= kIndexFrom) store->MakeIndex();
+      if (store->index != nullptr) hash = HashTrait(name, value);
+      if (store->HoldsEqual(name, value, hash)) return;  // `trait` is deleted
       break;
   }
 
-  if (value_class != ValueClass::kStructured || store_->index == nullptr) {
+  if (value_class != ValueClass::kStructured || store == nullptr || store->index == nullptr) {
     traits.Insert(place, std::move(trait));
     return;
   }
-  const auto entry = store_->index->emplace(hash, trait.get());
+  const auto entry = store->index->emplace(hash, trait.get());
   try {
     traits.Insert(place, std::move(trait));
   } catch (...) {
-    store_->index->erase(entry);
+    store->index->erase(entry);
     throw;
   }
 }
 
 uint32_t TraitsHolder::Remove(const StaticName& name) {
-  if (store_ == nullptr || store_->traits.Size() == 0) return 0;
-  if (store_->index != nullptr) {
-    std::erase_if(*store_->index, [&](const auto& entry) { return SameName(entry.second->GetName(), name); });
+  if (rep_ == 0) return 0;
+  const auto before = [&](const View::Trait& trait) { return CompareNameTexts(trait.GetName(), name) < 0; };
+  const auto same = [&](const View::Trait& trait) { return SameName(trait.GetName(), name); };
+  if ((rep_ & kFlatBit) != 0) {
+    Flat flat(rep_);
+    return static_cast<uint32_t>(flat.RemoveWhile(flat.Find(before), same));
   }
-  TraitSequence& traits = store_->traits;
-  const TraitSequence::Place first =
-      traits.Find([&](const View::Trait& trait) { return CompareNameTexts(trait.GetName(), name) < 0; });
-  const size_t removed =
-      traits.RemoveWhile(first, [&](const View::Trait& trait) { return SameName(trait.GetName(), name); });
-  return static_cast<uint32_t>(removed);
+  Store& store = *GetStore();
+  if (store.traits.Size() == 0) return 0;
+  if (store.index != nullptr) {
+    std::erase_if(*store.index, [&](const auto& entry) { return SameName(entry.second->GetName(), name); });
+  }
+  return static_cast<uint32_t>(store.traits.RemoveWhile(store.traits.Find(before), same));
 }
 
 }  // namespace Lyx

@@ -43,18 +43,36 @@ class TraitsHolder final : public Construction::Traits {
   static const TraitsHolder* From(const View::Traits& traits) {
     return typeid(traits) == typeid(TraitsHolder) ? static_cast<const TraitsHolder*>(&traits) : nullptr;
   }
-  size_t Count() const;
+  size_t Count() const {
+    if ((rep_ & kFlatBit) != 0) return reinterpret_cast<const FlatHead*>(rep_ & ~kFlatBit)->size;
+    return rep_ != 0 ? StoreCount() : 0;
+  }
   // A walk over the traits in order, for code that goes through two collections side by side:
   //   for (auto c = traits.Begin(); c; c.Next()) Use(*c);
   Detail::TraitSequence::Cursor Begin() const;
 
  private:
-  struct Store;
-  struct StoreDeleter {
-    void operator()(Store* store) const noexcept;
+  // Up to this many traits are one block: a FlatHead, then the traits in order.
+  static constexpr uint32_t kFlatCapacity = 16;
+  static constexpr uintptr_t kFlatBit = 1;
+  struct FlatHead {
+    uint32_t size = 0;
+    uint32_t capacity = 0;
   };
-  // Null until the first Add.
-  std::unique_ptr<Store, StoreDeleter> store_;
+  struct Store;
+  class Flat;
+
+  size_t StoreCount() const;
+  Store* GetStore() const { return reinterpret_cast<Store*>(rep_); }
+  // Moves the flat block's traits into a new store; throws std::bad_alloc with nothing changed.
+  void MoveToStore();
+  // Add's work on the flat block (`store` null) or the store's sequence.
+  template <typename Sequence>
+  void AddIn(Sequence& traits, Store* store, std::unique_ptr<View::Trait> trait);
+
+  // 0 until the first Add; then the address of a flat block with kFlatBit set while there
+  // have never been more than kFlatCapacity traits, else that of a store.
+  uintptr_t rep_ = 0;
 };
 
 }  // namespace Lyx

@@ -10,6 +10,8 @@
 //   } reader;
 //   unit.Accept(reader);
 #pragma once
+#include <cstdint>
+
 #include "enterprise/common/lyx/detail/non_copyable.h"
 #include "enterprise/common/lyx/forward.h"
 
@@ -26,6 +28,16 @@ class Unit : private ::Lyx::Detail::NonCopyable {
   virtual void Accept(UnitReader& reader) const = 0;
   // The unit's traits, valid while the unit lives.
   virtual const Traits& GetTraits() const = 0;
+
+  // One more than the kind index for an in-memory unit (Lyx::Object, whose kind never
+  // changes), 0 for every other unit; lets the object model reach in-memory values directly.
+  uint32_t InMemoryTag() const noexcept { return in_memory_tag_; }
+
+ protected:
+  explicit Unit(uint32_t in_memory_tag) noexcept : in_memory_tag_(in_memory_tag) {}
+
+ private:
+  uint32_t in_memory_tag_ = 0;
 };
 
 }  // namespace View
@@ -34,9 +46,13 @@ namespace Modification {
 
 class Unit : public View::Unit {
  public:
+  Unit() = default;
   using View::Unit::Accept;
   // The same with the value for change in place.
   virtual void Accept(UnitWriter& writer) = 0;
+
+ protected:
+  explicit Unit(uint32_t in_memory_tag) noexcept : View::Unit(in_memory_tag) {}
 };
 
 }  // namespace Modification
@@ -47,12 +63,16 @@ namespace Construction {
 // its traits and every unit below it.
 class Unit : public Modification::Unit {
  public:
+  Unit() = default;
   using Modification::Unit::Accept;
   using View::Unit::GetTraits;
   // The same with the value for building (arrays and composites take owned units).
   virtual void Accept(UnitBuilder& builder) = 0;
   // The unit's traits, for change.
   virtual Traits& GetTraits() = 0;
+
+ protected:
+  explicit Unit(uint32_t in_memory_tag) noexcept : Modification::Unit(in_memory_tag) {}
 };
 
 }  // namespace Construction

@@ -9,6 +9,7 @@
 #include "enterprise/common/lyx/array_visitor.h"
 #include "enterprise/common/lyx/composite_value.h"
 #include "enterprise/common/lyx/composite_value_holder.h"
+#include "enterprise/common/lyx/detail/in_memory_dispatch.h"
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "enterprise/common/lyx/item_processor.h"
 #include "enterprise/common/lyx/object.h"
@@ -20,6 +21,7 @@
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/lyx/unit_factory.h"
 #include "enterprise/common/lyx/unit_visitor_adaptor.h"
+#include "enterprise/common/lyx/value_holder.h"
 #include "enterprise/common/lyx/value_interfaces.h"
 
 namespace Lyx::Util {
@@ -158,7 +160,32 @@ class DirectValueCopier {
   std::unique_ptr<Construction::Unit> copy_;
 };
 
+// A new unit holding a copy of an in-memory unit's value.
+std::unique_ptr<Construction::Unit> CopyHeld(const NilValueHolder&, const Direct&) {
+  return std::make_unique<Object<NilValueHolder>>();
+}
+template <typename T>
+std::unique_ptr<Construction::Unit> CopyHeld(const ScalarValueHolder<T>& value, const Direct&) {
+  return std::make_unique<Object<ScalarValueHolder<T>>>(value.Get());
+}
+template <typename T>
+std::unique_ptr<Construction::Unit> CopyHeld(const ComplexValueHolder<T>& value, const Direct&) {
+  return std::make_unique<Object<ComplexValueHolder<T>>>(value.Get());
+}
+std::unique_ptr<Construction::Unit> CopyHeld(const ComplexValueHolder<Common::Error>& value, const Direct& factory) {
+  return factory.CreateError(value.Get());
+}
+std::unique_ptr<Construction::Unit> CopyHeld(const ArrayValueHolder& value, const Direct& factory) {
+  return DirectCopyArray(value, factory);
+}
+std::unique_ptr<Construction::Unit> CopyHeld(const CompositeValueHolder& value, const Direct& factory) {
+  return DirectCopyComposite(value, factory);
+}
+
 std::unique_ptr<Construction::Unit> DirectCopyValue(const View::Unit& source, const Direct& factory) {
+  if (source.InMemoryTag() != 0) {
+    return ::Lyx::Detail::WithObject(source, [&](const auto& object) { return CopyHeld(object.GetValue(), factory); });
+  }
   DirectValueCopier copier(factory);
   View::Detail::UnitVisitorAdaptor<DirectValueCopier> reader(copier);
   source.Accept(reader);

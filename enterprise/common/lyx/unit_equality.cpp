@@ -2,10 +2,14 @@
 #include "enterprise/common/lyx/unit_equality.h"
 
 #include <cstddef>
+#include <cstdint>
 
 #include "enterprise/common/lyx/array_value.h"
+#include "enterprise/common/lyx/array_value_holder.h"
 #include "enterprise/common/lyx/binary_value_operation.h"
 #include "enterprise/common/lyx/composite_value.h"
+#include "enterprise/common/lyx/composite_value_holder.h"
+#include "enterprise/common/lyx/detail/in_memory_dispatch.h"
 #include "enterprise/common/lyx/error_comparison.h"
 #include "enterprise/common/lyx/item_processor.h"
 #include "enterprise/common/lyx/pair_walks.h"
@@ -15,6 +19,7 @@
 #include "enterprise/common/lyx/traits.h"
 #include "enterprise/common/lyx/traits_holder.h"
 #include "enterprise/common/lyx/unit.h"
+#include "enterprise/common/lyx/value_holder.h"
 #include "enterprise/common/lyx/value_interfaces.h"
 
 namespace Lyx::Util {
@@ -130,10 +135,63 @@ bool SameTraitsInOrder(const TraitsHolder& a, const TraitsHolder& b) {
   return true;
 }
 
+// Values of two in-memory units of one kind, compared as ValueComparator compares them.
+bool HeldValuesEqual(const NilValueHolder&, const NilValueHolder&) { return true; }
+template <typename T>
+bool HeldValuesEqual(const ScalarValueHolder<T>& a, const ScalarValueHolder<T>& b) {
+  return a.Get() == b.Get();
+}
+template <typename T>
+bool HeldValuesEqual(const ComplexValueHolder<T>& a, const ComplexValueHolder<T>& b) {
+  return a.Get() == b.Get();
+}
+bool HeldValuesEqual(const ComplexValueHolder<Common::Error>& a, const ComplexValueHolder<Common::Error>& b) {
+  return CompareErrorValues(a, b) == 0;
+}
+bool HeldValuesEqual(const ArrayValueHolder& a, const ArrayValueHolder& b) {
+  const ArrayValueHolder::ElementList& left = a.Elements();
+  const ArrayValueHolder::ElementList& right = b.Elements();
+  if (left.size() != right.size()) return false;
+  for (size_t i = 0; i < left.size(); ++i) {
+    if (!UnitsEqual(*left[i], *right[i])) return false;
+  }
+  return true;
+}
+// Both lists are sorted by name with one property per name, so they pair up by position or
+// not at all.
+bool HeldValuesEqual(const CompositeValueHolder& a, const CompositeValueHolder& b) {
+  const CompositeValueHolder::PropertyList& left = a.Properties();
+  const CompositeValueHolder::PropertyList& right = b.Properties();
+  if (left.size() != right.size()) return false;
+  for (size_t i = 0; i < left.size(); ++i) {
+    const StaticName& left_name = left[i]->GetName();
+    const StaticName& right_name = right[i]->GetName();
+    if (left_name.GetText() != right_name.GetText() && CompareNames(left_name, right_name) != 0) return false;
+    if (!UnitsEqual(left[i]->GetValue(), right[i]->GetValue())) return false;
+  }
+  return true;
+}
+
+// Two in-memory units, `a` of tag `tag`: as UnitsEqual, with traits and values read directly.
+bool HeldUnitsEqual(const View::Unit& a, const View::Unit& b, uint32_t tag) {
+  if (b.InMemoryTag() != tag) return false;  // values of different kinds are unequal
+  return ::Lyx::Detail::WithObject(a, [&](const auto& left) {
+    const auto& right = static_cast<decltype(left)>(b);
+    const TraitsHolder& left_traits = left.GetTraitsHolder();
+    const TraitsHolder& right_traits = right.GetTraitsHolder();
+    if (!SameTraitsInOrder(left_traits, right_traits) && !(TraitsIncluded(a, b) && TraitsIncluded(b, a))) {
+      return false;
+    }
+    return HeldValuesEqual(left.GetValue(), right.GetValue());
+  });
+}
+
 }  // namespace
 
 bool UnitsEqual(const View::Unit& a, const View::Unit& b) {
   if (&a == &b) return true;
+  const uint32_t tag = a.InMemoryTag();
+  if (tag != 0 && b.InMemoryTag() != 0) return HeldUnitsEqual(a, b, tag);
   if (!TraitsEqual(a, b)) return false;
   return ValuesEqual(a, b);
 }

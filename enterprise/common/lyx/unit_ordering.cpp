@@ -9,6 +9,7 @@
 #include "enterprise/common/lyx/array_value.h"
 #include "enterprise/common/lyx/binary_value_operation.h"
 #include "enterprise/common/lyx/composite_value.h"
+#include "enterprise/common/lyx/detail/in_memory_dispatch.h"
 #include "enterprise/common/lyx/error_comparison.h"
 #include "enterprise/common/lyx/get_value_type_index.h"
 #include "enterprise/common/lyx/pair_walks.h"
@@ -210,6 +211,18 @@ int CompareValues(const View::Unit& a, const View::Unit& b) {
   // A unit that visits no value leaves the values level.
   int result = 0;
   PerformValueCompare operation(result);
+  const uint32_t left_tag = a.InMemoryTag();
+  const uint32_t right_tag = b.InMemoryTag();
+  if (left_tag != 0 && right_tag != 0) {
+    // In-memory units: kinds by their tags, which follow the kind order, and values of one kind
+    // handed over as their visits hand them.
+    if (left_tag != right_tag) return left_tag < right_tag ? -1 : 1;
+    ::Lyx::Detail::WithObject(a, [&](const auto& left) {
+      const auto& right = static_cast<decltype(left)>(b);
+      operation.Apply(::Lyx::Detail::AsView(left.GetValue()), ::Lyx::Detail::AsView(right.GetValue()));
+    });
+    return result;
+  }
   BinaryValueOperation::Run(operation, a, b);
   return result;
 }

@@ -33,20 +33,26 @@ void MoveTail(V& from, size_t start, V& to) {
 
 }  // namespace
 
-const View::Trait& TraitSequence::Cursor::operator*() const { return *leaf_->traits[index_]; }
-
-void TraitSequence::Cursor::Next() {
-  if (++index_ < leaf_->traits.size()) return;
-  leaf_ = leaf_->next;
-  index_ = 0;
+// Leaves after the first are never empty.
+void TraitSequence::Cursor::NextLeaf() {
+  leaf_ = leaf_ != nullptr ? leaf_->next : nullptr;
+  if (leaf_ == nullptr) {
+    at_ = nullptr;
+    return;
+  }
+  at_ = leaf_->traits.data();
+  end_ = at_ + leaf_->traits.size();
 }
 
 // Only the root leaf is ever empty, so a cursor past a leaf's end moves to the next leaf.
-TraitSequence::Cursor::Cursor(const Node* leaf, size_t index) : leaf_(leaf), index_(index) {
-  if (leaf_ != nullptr && index_ >= leaf_->traits.size()) {
-    leaf_ = leaf_->next;
-    index_ = 0;
+TraitSequence::Cursor::Cursor(const Node* leaf, size_t index) : leaf_(leaf) {
+  if (leaf_ == nullptr) return;
+  if (index < leaf_->traits.size()) {
+    at_ = leaf_->traits.data() + index;
+    end_ = leaf_->traits.data() + leaf_->traits.size();
+    return;
   }
+  NextLeaf();
 }
 
 TraitSequence::TraitSequence() = default;
@@ -59,6 +65,11 @@ const TraitSequence::Node& TraitSequence::FirstLeaf(const Node& node) const {
 }
 
 const View::Trait& TraitSequence::First(const Node& node) const { return *FirstLeaf(node).traits.front(); }
+
+void TraitSequence::Reserve(size_t count) {
+  assert(root_.leaf && count <= kLeafCapacity && "room reserved beyond one leaf");
+  root_.traits.reserve(count);
+}
 
 TraitSequence::Cursor TraitSequence::Begin() const { return Cursor(&FirstLeaf(root_), 0); }
 

@@ -47,15 +47,29 @@ class TraitSequence {
   class Cursor {
    public:
     Cursor() = default;
-    explicit operator bool() const { return leaf_ != nullptr; }
-    const View::Trait& operator*() const;
-    void Next();
+    // A walk over the `count` traits at `first`, which stay there while it walks.
+    static Cursor Over(const TraitPtr* first, size_t count) {
+      Cursor cursor;
+      if (count != 0) {
+        cursor.at_ = first;
+        cursor.end_ = first + count;
+      }
+      return cursor;
+    }
+    explicit operator bool() const { return at_ != nullptr; }
+    const View::Trait& operator*() const { return **at_; }
+    void Next() {
+      if (++at_ == end_) NextLeaf();
+    }
 
    private:
     friend class TraitSequence;
     Cursor(const Node* leaf, size_t index);
+    void NextLeaf();
+    // The trait, the end of its array, and the leaf that holds it (null for a plain array).
+    const TraitPtr* at_ = nullptr;
+    const TraitPtr* end_ = nullptr;
     const Node* leaf_ = nullptr;
-    size_t index_ = 0;
   };
 
   // A place between two traits, with the way down to it. Valid until the sequence changes.
@@ -78,6 +92,9 @@ class TraitSequence {
   TraitSequence& operator=(const TraitSequence&) = delete;
 
   size_t Size() const { return size_; }
+  // Makes room for `count` traits (at most kLeafCapacity) in a sequence that is one array, so
+  // that inserting up to that many fails for nothing. Throws std::bad_alloc, changing nothing.
+  void Reserve(size_t count);
   Cursor Begin() const;
   // The last trait, or null when there is none.
   const View::Trait* Last() const;
