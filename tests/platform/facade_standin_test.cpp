@@ -109,6 +109,8 @@ TEST_F(FacadeStandin, ListeningLastsWhileTheHandleIsHeld) {
   gate = 2;
   EXPECT_THAT(facade.Children()[0]->WaitDone(), TestSupport::IsSuccess());
   EXPECT_EQ(Lyx::Util::GetValue<unsigned int>(client->GetResult()), 7u);
+  // The end's notices follow the end itself.
+  ASSERT_TRUE(kept->WaitFor(6));
   EXPECT_THAT(kept->Get(), ::testing::ElementsAre("progress 1", "progress 2", "bottleneck", "result", "completion 0",
                                                   "completed"));
   EXPECT_THAT(dropped->Get(), ::testing::ElementsAre("progress 1"));
