@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -104,7 +105,13 @@ TEST(ActivityReplica, CallersCancelReachesTheFollowedActivities) {
     l->OnActivity(Record(Id(1)));
     l->OnActivity(Record(Id(2)));
     l->OnProgress(Id(1), *ReplicaTest::Progress(10, 100));
-    canceller = std::thread([&] { (void)fixture.context.Cancel(u"operator", Failure(0xE0000077, u"operator")); });
+    canceller = std::thread([&] {
+      // Once the progress is in the context, both records have been followed.
+      while (fixture.context.Units(UnitKind::kProgress).empty()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      (void)fixture.context.Cancel(u"operator", Failure(0xE0000077, u"operator"));
+    });
   });
   fixture.processor.SetCancelHook([&](const Vum::ControlMessage& message) {
     if (message.ActivityId == Id(1)) NotifyCompletion(*child_listener, Id(1), ReplicaTest::Chain(0xE0000088, 0xF90002));
