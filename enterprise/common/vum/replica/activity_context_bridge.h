@@ -51,9 +51,10 @@ class ActivityContextBridge : public Runtime::NullActivityListener, private Runt
 
  private:
   ActivityContext* context_;
-  MessageProcessor* processor_;
+  // Kept for the escalation, which answers through them.
+  [[maybe_unused]] MessageProcessor* processor_;
   std::unique_ptr<CancelLogic> cancel_logic_;
-  Common::LineTag location_;
+  [[maybe_unused]] Common::LineTag location_;
 };
 
 }  // namespace Vum

@@ -56,9 +56,10 @@ class Replica : public Cancelable, private Async::ActionHandler {
   void ReleaseClients();
 
   ReplicaParameters parameters_;
-  Common::LineTag location_;
-  Zud::PostOffice* post_office_;
-  const Lyx::Construction::UnitFactory* factory_;
+  // Kept for the local listening, which reads through them.
+  [[maybe_unused]] Common::LineTag location_;
+  [[maybe_unused]] Zud::PostOffice* post_office_;
+  [[maybe_unused]] const Lyx::Construction::UnitFactory* factory_;
   std::shared_ptr<BlockingQueue> queue_;
   std::shared_ptr<Runtime::ActivityListener> listener_;
   std::shared_ptr<Runtime::ActivityListener> event_provider_;
