@@ -72,20 +72,53 @@ class BlobWriter final : public BinaryDataConsumer {
   ByteArray& bytes_;
 };
 
-// Appends to a byte vector without a call per write.
+// Appends to a byte vector through its storage: grows the vector (doubling its capacity) to
+// make room ahead of what is written, and cuts it back to what was written when it goes,
+// exceptions included.
 class VectorSink {
  public:
-  explicit VectorSink(ByteArray& bytes) : bytes_(bytes) {}
+  explicit VectorSink(ByteArray& bytes) : bytes_(bytes), used_(bytes.size()) {}
+  VectorSink(const VectorSink&) = delete;
+  VectorSink& operator=(const VectorSink&) = delete;
+  ~VectorSink() { bytes_.resize(used_); }
+
   void Write(const uint8_t* data, uint32_t length) {
-    if (length == 1) {
-      bytes_.push_back(*data);
-      return;
-    }
-    bytes_.insert(bytes_.end(), data, data + length);
+    if (length == 0) return;
+    std::memcpy(Room(length), data, length);
+    used_ += length;
+  }
+  // Writes the first `length` bytes of `block`, copying all of it (a copy of fixed size, without
+  // a call); what lies past `length` is written over later or cut.
+  template <size_t N>
+  void WriteFrom(const uint8_t (&block)[N], size_t length) {
+    std::memcpy(Room(N), block, N);
+    used_ += length;
   }
 
  private:
+  static constexpr size_t kFirstCapacity = 256;
+
+  uint8_t* Room(size_t length) {
+    if (bytes_.size() - used_ < length) Grow(used_ + length);
+    return bytes_.data() + used_;
+  }
+  void Grow(size_t needed) {
+    const size_t capacity = bytes_.capacity();
+    bytes_.resize(needed <= capacity ? capacity : std::max({needed, 2 * capacity, kFirstCapacity}));
+  }
+
   ByteArray& bytes_;
+  size_t used_;
+};
+
+// Hands the hierarchy walk's writes to the sink.
+class SinkConsumer final : public BinaryDataConsumer {
+ public:
+  explicit SinkConsumer(VectorSink& sink) : sink_(sink) {}
+  void Write(const uint8_t* data, uint32_t length) override { sink_.Write(data, length); }
+
+ private:
+  VectorSink& sink_;
 };
 
 // The writer of UnitToBinary for in-memory units: walks them through their holders in the
@@ -94,7 +127,7 @@ class VectorSink {
 // same vector. Recurses once per nesting level, as that walk does.
 class DirectWriter {
  public:
-  explicit DirectWriter(ByteArray& bytes) : sink_(bytes), encoder_(sink_), consumer_(bytes), provider_(consumer_) {}
+  explicit DirectWriter(ByteArray& bytes) : sink_(bytes), encoder_(sink_), consumer_(sink_), provider_(consumer_) {}
 
   void Unit(const View::Unit& unit) {
     if (unit.InMemoryTag() == 0) {
@@ -107,7 +140,7 @@ class DirectWriter {
       for (::Lyx::Detail::TraitSequence::Cursor c = object.GetTraitsHolder().Begin(); c; c.Next()) {
         const View::Trait& trait = *c;
         encoder_.Tag('T');
-        encoder_.Name(trait.GetName());
+        Name(trait.GetName());
         Unit(trait.GetValue());
       }
     });
@@ -115,6 +148,54 @@ class DirectWriter {
   }
 
  private:
+  // A name's item as first encoded in this write, found again by the address of its text. Only
+  // names that point at outside text (literals) are kept: that text outlives them and never
+  // changes, while a name that owns its text is a copy of its own in every holder.
+  struct NameSlot {
+    const char* text = nullptr;
+    uint8_t length = 0;
+    uint8_t item[55];  // room for a name of 25 ASCII characters
+  };
+  static constexpr unsigned kNameSlotBits = 6;
+
+  // Copies the item of a name met before instead of encoding it again.
+  void Name(const StaticName& name) {
+    if (name.OwnsText()) {
+      encoder_.Name(name);
+      return;
+    }
+    const char* text = name.GetText();
+    // Literals lie bytes apart: the address is mixed before its top bits pick the slot.
+    const uint64_t mixed = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(text)) * 0x9e3779b97f4a7c15ull;
+    NameSlot& slot = names_[mixed >> (64 - kNameSlotBits)];
+    if (slot.text == text) {
+      sink_.WriteFrom(slot.item, slot.length);
+      return;
+    }
+    slot.text = nullptr;
+    slot.length = 0;
+    SlotSink into{slot};
+    ::Lyx::Detail::ByteFormEncoder<SlotSink> slot_encoder(into);
+    slot_encoder.Name(name);
+    if (into.fits) {
+      slot.text = text;
+      sink_.WriteFrom(slot.item, slot.length);
+    } else {
+      encoder_.Name(name);
+    }
+  }
+  // Collects the writes of one item in a slot while they fit.
+  struct SlotSink {
+    NameSlot& slot;
+    bool fits = true;
+    void Write(const uint8_t* data, uint32_t length) {
+      fits = fits && length <= sizeof(slot.item) - slot.length;
+      if (!fits) return;
+      std::memcpy(slot.item + slot.length, data, length);
+      slot.length = static_cast<uint8_t>(slot.length + length);
+    }
+  };
+
   void Value(const NilValueHolder&) { encoder_.Nil(); }
   template <typename T>
   void Value(const ScalarValueHolder<T>& value) {
@@ -134,16 +215,17 @@ class DirectWriter {
     encoder_.Tag('C');
     for (const std::unique_ptr<Construction::Property>& property : value.Properties()) {
       encoder_.Tag('P');
-      encoder_.Name(property->GetName());
+      Name(property->GetName());
       Unit(property->GetValue());
     }
   }
 
   VectorSink sink_;
   ::Lyx::Detail::ByteFormEncoder<VectorSink> encoder_;
-  BlobWriter consumer_;
+  SinkConsumer consumer_;
   BinaryDataProvider provider_;
   WalkValueFirstGuide guide_;
+  std::array<NameSlot, size_t{1} << kNameSlotBits> names_;
 };
 
 // Thrown by the rebuilding walker when a unit would open deeper than the limit; the reader

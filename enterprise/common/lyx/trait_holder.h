@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <memory>
+#include <typeinfo>
 
 #include "enterprise/common/lyx/detail/unit_allocation.h"
 #include "enterprise/common/lyx/static_name.h"
@@ -21,6 +22,14 @@ class TraitHolder final : public View::Trait {
   static void operator delete(void* block, std::size_t size) noexcept { ::Lyx::Detail::FreeUnitBlock(block, size); }
   const StaticName& GetName() const override { return name_; }
   const View::Unit& GetValue() const override { return *value_; }
+
+  // `trait` as this class when it is one, else null; cheaper than a dynamic cast, since the
+  // class is final. Its name and value are then read without a virtual call.
+  static const TraitHolder* From(const View::Trait& trait) {
+    return typeid(trait) == typeid(TraitHolder) ? static_cast<const TraitHolder*>(&trait) : nullptr;
+  }
+  const StaticName& Name() const { return name_; }
+  const View::Unit& Value() const { return *value_; }
 
  private:
   StaticName name_;

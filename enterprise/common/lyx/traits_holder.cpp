@@ -269,10 +269,7 @@ TraitsHolder::~TraitsHolder() {
 
 size_t TraitsHolder::StoreCount() const { return GetStore()->traits.Size(); }
 
-Detail::TraitSequence::Cursor TraitsHolder::Begin() const {
-  if ((rep_ & kFlatBit) != 0) return Flat(const_cast<uintptr_t&>(rep_)).Begin();
-  return rep_ != 0 ? GetStore()->traits.Begin() : TraitSequence::Cursor();
-}
+Detail::TraitSequence::Cursor TraitsHolder::StoreBegin() const { return GetStore()->traits.Begin(); }
 
 void TraitsHolder::ForEach(ItemProcessor<const View::Trait>& processor) const {
   for (TraitSequence::Cursor c = Begin(); c; c.Next()) {

@@ -49,7 +49,14 @@ class TraitsHolder final : public Construction::Traits {
   }
   // A walk over the traits in order, for code that goes through two collections side by side:
   //   for (auto c = traits.Begin(); c; c.Next()) Use(*c);
-  Detail::TraitSequence::Cursor Begin() const;
+  Detail::TraitSequence::Cursor Begin() const {
+    if ((rep_ & kFlatBit) != 0) {
+      const auto* head = reinterpret_cast<const FlatHead*>(rep_ & ~kFlatBit);
+      return Detail::TraitSequence::Cursor::Over(reinterpret_cast<const Detail::TraitSequence::TraitPtr*>(head + 1),
+                                                 head->size);
+    }
+    return rep_ != 0 ? StoreBegin() : Detail::TraitSequence::Cursor();
+  }
 
  private:
   // Up to this many traits are one block: a FlatHead, then the traits in order.
@@ -63,6 +70,7 @@ class TraitsHolder final : public Construction::Traits {
   class Flat;
 
   size_t StoreCount() const;
+  Detail::TraitSequence::Cursor StoreBegin() const;
   Store* GetStore() const { return reinterpret_cast<Store*>(rep_); }
   // Moves the flat block's traits into a new store; throws std::bad_alloc with nothing changed.
   void MoveToStore();

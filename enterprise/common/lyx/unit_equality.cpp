@@ -16,6 +16,7 @@
 #include "enterprise/common/lyx/property.h"
 #include "enterprise/common/lyx/static_name.h"
 #include "enterprise/common/lyx/trait.h"
+#include "enterprise/common/lyx/trait_holder.h"
 #include "enterprise/common/lyx/traits.h"
 #include "enterprise/common/lyx/traits_holder.h"
 #include "enterprise/common/lyx/unit.h"
@@ -127,10 +128,14 @@ bool SameTraitsInOrder(const TraitsHolder& a, const TraitsHolder& b) {
   for (auto left_at = a.Begin(), right_at = b.Begin(); left_at; left_at.Next(), right_at.Next()) {
     const View::Trait& left = *left_at;
     const View::Trait& right = *right_at;
-    if (left.GetName().GetText() != right.GetName().GetText() && CompareNames(left.GetName(), right.GetName()) != 0) {
-      return false;
-    }
-    if (!UnitsEqual(left.GetValue(), right.GetValue())) return false;
+    const TraitHolder* held_left = TraitHolder::From(left);
+    const TraitHolder* held_right = TraitHolder::From(right);
+    const StaticName& left_name = held_left != nullptr ? held_left->Name() : left.GetName();
+    const StaticName& right_name = held_right != nullptr ? held_right->Name() : right.GetName();
+    if (left_name.GetText() != right_name.GetText() && CompareNames(left_name, right_name) != 0) return false;
+    const View::Unit& left_value = held_left != nullptr ? held_left->Value() : left.GetValue();
+    const View::Unit& right_value = held_right != nullptr ? held_right->Value() : right.GetValue();
+    if (!UnitsEqual(left_value, right_value)) return false;
   }
   return true;
 }

@@ -59,7 +59,12 @@ class TraitSequence {
     explicit operator bool() const { return at_ != nullptr; }
     const View::Trait& operator*() const { return **at_; }
     void Next() {
-      if (++at_ == end_) NextLeaf();
+      if (++at_ != end_) return;
+      if (leaf_ == nullptr) {
+        at_ = nullptr;  // the end of a plain array
+        return;
+      }
+      NextLeaf();
     }
 
    private:

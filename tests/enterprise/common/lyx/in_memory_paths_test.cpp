@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -161,6 +162,16 @@ TEST(InMemoryPaths, TheByteFormIsTheSameWrittenDirectlyOrThroughTheWalk) {
   // An in-memory tree holding units of another implementation.
   sources.push_back(Composite(Prop("f", Copy(*PlanTree(2), ForeignFactory())),
                               Prop("g", WithTrait(DWord(4), "t", Copy(*Array(Nil(), Str(u"é")), ForeignFactory())))));
+  // Names met again and again (literals), names of their own text, long and non-ASCII ones,
+  // more of them than a write keeps at hand.
+  UnitPtr names = Array();
+  for (int i = 0; i < 300; ++i) {
+    const std::string own = (i % 3 == 0 ? "a name longer than twenty-five letters " : "p") + std::to_string(i);
+    UnitPtr element = Composite(Prop(StaticName::Owning(own), DWord(i)), Prop("Size", DWord(i)),
+                                Prop("Gr\u00f6\u00dfe", Str(u"x")), Prop("a literal name longer than the others", Nil()));
+    ArrayOf(*names).PushBack(WithTrait(std::move(element), i % 2 == 0 ? StaticName("Is") : StaticName::Owning("Is"), Bool(true)));
+  }
+  sources.push_back(std::move(names));
   ForeignFactory foreign_factory;
   for (size_t i = 0; i < sources.size(); ++i) {
     SCOPED_TRACE(i);
@@ -177,6 +188,13 @@ TEST(InMemoryPaths, TheByteFormIsTheSameWrittenDirectlyOrThroughTheWalk) {
   const ByteArray expected = {'U', 'C', 'P', 13, 2, 0, 0, 0, 'a', 0, 'U', 6, 4, 3, 2, 1, 'T', 13, 2, 0, 0, 0,
                               't', 0, 'U', 0, 'E', 'E', 'T', 13, 2, 0, 0, 0, 'n', 0, 'U', 1, 1, 'E', 'E'};
   EXPECT_EQ(bytes, expected);
+  // A name written a second time, after other names.
+  bytes.clear();
+  UnitToBinary(*Array(WithTrait(Nil(), "ab", Nil()), WithTrait(Bool(false), "c", Nil()), WithTrait(Nil(), "ab", Nil())), bytes);
+  const ByteArray repeated = {'U', 'A', 'U', 0, 'T', 13, 4, 0, 0, 0, 'a', 0, 'b', 0, 'U', 0, 'E', 'E',
+                              'U', 1, 0, 'T', 13, 2, 0, 0, 0, 'c', 0, 'U', 0, 'E', 'E',
+                              'U', 0, 'T', 13, 4, 0, 0, 0, 'a', 0, 'b', 0, 'U', 0, 'E', 'E', 'E'};
+  EXPECT_EQ(bytes, repeated);
 }
 
 TEST(InMemoryPaths, FlatTraitCollectionsMoveToTheTreeWhenTheyGrow) {
