@@ -7,15 +7,12 @@
 
 #include "enterprise/common/lyx/unit.h"
 #include "platform/host/host_units.h"
+#include "platform/utf8_text.h"
 
 namespace Host {
 namespace {
 
-std::string Utf8(const Common::String& text) {
-  std::string out;
-  for (const char16_t unit : text) out += unit < 0x80 ? static_cast<char>(unit) : '?';
-  return out;
-}
+using PlatformStandin::Utf8;
 
 std::string Shown(const Lyx::View::Unit* unit) { return unit == nullptr ? "null" : UnitText(*unit); }
 

@@ -4,27 +4,12 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/utf8_text.h"
+
 namespace Host {
 namespace {
 
-std::string Utf8(const char16_t* text) {
-  std::string out;
-  for (const char16_t* at = text; at != nullptr && *at != 0; ++at) {
-    const uint32_t c = *at;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | c >> 6);
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      // Surrogates are written one by one; the host's texts are in the basic plane.
-      out += static_cast<char>(0xE0 | c >> 12);
-      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
+using PlatformStandin::Utf8;
 
 std::string Parameter(const Common::ErrorRecord* record, std::string_view name) {
   const std::string key(name);

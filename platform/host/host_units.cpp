@@ -25,6 +25,7 @@
 #include "enterprise/common/lyx/unit_visitor.h"
 #include "enterprise/common/lyx/value_interfaces.h"
 #include "platform/host/host_errors.h"
+#include "platform/utf8_text.h"
 
 namespace Host {
 namespace {
@@ -428,31 +429,7 @@ class Copier final : public V::UnitReader {
   std::unique_ptr<C::Unit> made;
 };
 
-std::string Utf8(const Common::String& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint32_t>(text[++i]) - 0xDC00);
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | c >> 6);
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | c >> 12);
-      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | c >> 18);
-      out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
+using PlatformStandin::Utf8;
 
 class Printer final : public V::UnitReader {
  public:

@@ -17,6 +17,7 @@
 #include "core/common/error.h"
 #include "core/common/error_record.h"
 #include "platform/logging_control.h"
+#include "platform/utf8_text.h"
 
 namespace {
 
@@ -24,34 +25,8 @@ constexpr uintptr_t kEnteredMark = 0x53454354;  // a state that recorded an entr
 constexpr size_t kIndentPerSection = 2;
 constexpr size_t kBufferBytesShown = 32;
 
-// UTF-8 of a NUL-terminated UTF-16 text; null gives "".
-std::string ToUtf8(const char16_t* text) {
-  std::string out;
-  if (text == nullptr) return out;
-  for (const char16_t* at = text; *at != 0; ++at) {
-    uint32_t c = *at;
-    if (c >= 0xD800 && c <= 0xDBFF && at[1] >= 0xDC00 && at[1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint32_t>(at[1]) - 0xDC00);
-      ++at;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | c >> 6);
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | c >> 12);
-      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | c >> 18);
-      out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
+using PlatformStandin::Utf8;
+std::string ToUtf8(const char16_t* text) { return Utf8(text); }
 
 std::string Format(const char* format, va_list arguments) {
   if (format == nullptr) return {};
