@@ -251,7 +251,14 @@ TEST_F(ConditionalSubscriptionTest, FailuresOfTheDataLayerEndTheJob) {
     WaitableHandler handler;
     const auto job = WaitForCompletion(CORE_ENTRY_POINT(), AllActivities(), 0, post_office, Factory(), handler);
     ASSERT_TRUE(handler.Wait());
-    EXPECT_THAT(handler.Result(), HasCode(c.code));
+    // A failure that completes the step before its Perform returned comes with the job's
+    // description (0xF90004) over it.
+    const Common::Error result = handler.Result();
+    if (result.GetCode() == Async::kJobFailureCode) {
+      EXPECT_THAT(result.GetReason(), HasCode(c.code));
+    } else {
+      EXPECT_THAT(result, HasCode(c.code));
+    }
     post_office.WaitIdle();
     EXPECT_EQ(handler.Calls(), 1u);
     EXPECT_EQ(post_office.ReadNewsCount(), c.reads);
