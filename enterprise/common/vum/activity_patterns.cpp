@@ -17,7 +17,7 @@ namespace {
 
 constexpr uint32_t kCompletedState = 5;
 
-// A handle on a deep copy of the spec's pattern (no root when there is none).
+// A handle on a deep copy of the view's pattern (no root when there is none).
 Lyx::Unit CopyPattern(const Zud::ViewSpec& spec) { return Lyx::Unit(Lyx::ConstUnit(spec.pattern).Copy()); }
 
 Zud::ViewSpec Finish(const Lyx::Unit& pattern, const Zud::ViewSpec& spec) {

@@ -23,7 +23,7 @@ class Progress;
 
 namespace Vum {
 
-// A copy of the spec whose pattern is a deep copy of the given one (none gives an empty
+// A copy of the view whose pattern is a deep copy of the given one (none gives an empty
 // composite) with "State" = dword 5, replacing a "State" there.
 Zud::ViewSpec MakeCompletedStatePattern(const Zud::ViewSpec& spec);
 // The same with "State" = dword 0 carrying the trait "ValueIn" = [0, 1, 2, 3, 4] (dwords).
