@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "enterprise/common/lyx/unit_equality.h"
+#include "enterprise/common/vum/replica/escalation_decision.h"
 #include "tests/support/error_matchers.h"
 
 namespace {
@@ -93,6 +95,76 @@ TEST(ActivityContextStandin, PopWaitsForACancelInProgress) {
   popper.join();
   EXPECT_TRUE(popped.load());
   EXPECT_EQ(context.HandlerCount(), 0u);
+}
+
+constexpr std::chrono::seconds kPatience{10};
+
+Common::Error Failure(uint32_t code) { return Common::Error(code, u"failed", COMMON_ERROR_LOCATION()); }
+
+TEST(ActivityContextStandin, EscalateWaitsForTheAnswerAndTakesItsDecision) {
+  PlatformStandin::ActivityContextStandin context;
+  const auto issue = Lyx::GetDefaultUnitFactory().CreateString(u"disk full?");
+  const std::shared_ptr<const Lyx::View::Unit> solution = Lyx::GetDefaultUnitFactory().CreateString(u"retry");
+  Vum::EscalationDecision decision;
+  std::atomic<bool> returned{false};
+  Common::Error result;
+  std::thread escalating([&] {
+    result = context.Escalate(*issue, decision);
+    returned.store(true);
+  });
+  ASSERT_TRUE(context.WaitForEscalation(1, kPatience));
+  EXPECT_FALSE(context.WaitForEscalation(2, std::chrono::milliseconds(20)));
+  EXPECT_TRUE(context.IsEscalationPending());
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(returned.load());
+  context.AnswerEscalation(Failure(0xE0000021), Vum::EscalationDecision{Vum::kDecisionSolve, solution});
+  escalating.join();
+  EXPECT_THAT(result, HasCode(0xE0000021u));
+  EXPECT_EQ(decision.Kind, Vum::kDecisionSolve);
+  EXPECT_EQ(decision.Solution, solution);
+  const auto issues = context.EscalatedIssues();
+  ASSERT_EQ(issues.size(), 1u);
+  EXPECT_NE(issues[0].get(), issue.get());
+  EXPECT_TRUE(Lyx::Util::UnitsEqual(*issues[0], *issue));
+  EXPECT_FALSE(context.IsEscalationPending());
+  EXPECT_EQ(context.CancelEscalationCount(), 0u);
+}
+
+TEST(ActivityContextStandin, AnswersGivenAheadGoToTheNextEscalationsInOrder) {
+  PlatformStandin::ActivityContextStandin context;
+  context.AnswerEscalation(Common::Error(), Vum::EscalationDecision{7, nullptr});
+  context.AnswerEscalation(Failure(0xE0000022), Vum::EscalationDecision{Vum::kDecisionSolve, nullptr});
+  const auto first = Lyx::GetDefaultUnitFactory().CreateString(u"first");
+  const auto second = Lyx::GetDefaultUnitFactory().CreateString(u"second");
+  Vum::EscalationDecision decision;
+  EXPECT_TRUE(context.Escalate(*first, decision).IsSuccess());
+  EXPECT_EQ(decision.Kind, 7u);
+  EXPECT_THAT(context.Escalate(*second, decision), HasCode(0xE0000022u));
+  EXPECT_EQ(decision.Kind, Vum::kDecisionSolve);
+  const auto issues = context.EscalatedIssues();
+  ASSERT_EQ(issues.size(), 2u);
+  EXPECT_TRUE(Lyx::Util::UnitsEqual(*issues[0], *first));
+  EXPECT_TRUE(Lyx::Util::UnitsEqual(*issues[1], *second));
+}
+
+TEST(ActivityContextStandin, CancelEscalationWithdrawsOnlyAPendingEscalate) {
+  PlatformStandin::ActivityContextStandin context;
+  context.CancelEscalation();  // nothing pending: only counted
+  const auto issue = Lyx::GetDefaultUnitFactory().CreateString(u"issue");
+  Vum::EscalationDecision decision;
+  Common::Error result;
+  std::thread escalating([&] { result = context.Escalate(*issue, decision); });
+  ASSERT_TRUE(context.WaitForEscalation(1, kPatience));
+  context.CancelEscalation();
+  escalating.join();
+  EXPECT_THAT(result, HasCode(0xE000000Au));
+  EXPECT_EQ(decision.Kind, Vum::kDecisionCancel);
+  EXPECT_EQ(decision.Solution, nullptr);
+  EXPECT_EQ(context.CancelEscalationCount(), 2u);
+  // An answer after the withdrawal waits for the next Escalate.
+  context.AnswerEscalation(Common::Error(), Vum::EscalationDecision{Vum::kDecisionSolve, nullptr});
+  EXPECT_TRUE(context.Escalate(*issue, decision).IsSuccess());
+  EXPECT_EQ(decision.Kind, Vum::kDecisionSolve);
 }
 
 }  // namespace

@@ -1,14 +1,19 @@
 // A stand-in for the host's activity context, for tests: it keeps a copy of each unit it gets,
 // in order, offers an environment (or none) and the test's service provider, and holds pushed
-// cancel handlers as a stack. Not part of what a real host gives the module. Built into the
-// program that includes it (it copies units and error values); any thread.
+// cancel handlers as a stack. Its Escalate keeps a copy of the issue and blocks until a test
+// answers or CancelEscalation withdraws it. Not part of what a real host gives the module. Built
+// into the program that includes it (it copies units and error values); any thread.
 //
 //   PlatformStandin::ActivityContextStandin context;
 //   context.SetServices(&services);
 //   std::thread canceller([&] { context.Cancel(u"operator"); });
 //   Common::Error result = command.Execute(context);
 #pragma once
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -16,11 +21,13 @@
 #include <vector>
 
 #include "core/common/error.h"
+#include "core/common/error_location.h"
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/lyx/unit_copy.h"
 #include "enterprise/common/vum/command/activity_context.h"
 #include "enterprise/common/vum/command/cancel_handler.h"
+#include "enterprise/common/vum/replica/escalation_decision.h"
 #include "platform/service_provider.h"
 
 namespace PlatformStandin {
@@ -80,6 +87,39 @@ class ActivityContextStandin final : public Vum::ActivityContext, private Vum::C
     return true;
   }
 
+  // What a withdrawn Escalate returns; its decision is left as it came.
+  static constexpr uint32_t kWithdrawnCode = 0xE000000Au;
+
+  // True once `count` Escalate calls have come (answered or not), false after `timeout`.
+  bool WaitForEscalation(size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock<std::recursive_mutex> hold(lock_);
+    return escalation_signal_.wait_for(hold, timeout, [&] { return issues_.size() >= count; });
+  }
+  // The pending Escalate, or the next one when none is pending, copies `decision` into its
+  // slot and returns `result`. Answers given ahead are taken in order.
+  void AnswerEscalation(Common::Error result, Vum::EscalationDecision decision) {
+    {
+      std::lock_guard<std::recursive_mutex> hold(lock_);
+      answers_.push_back(Answer{std::move(result), std::move(decision)});
+    }
+    escalation_signal_.notify_all();
+  }
+  // Copies of the issues escalated so far, oldest first.
+  std::vector<std::shared_ptr<const Lyx::View::Unit>> EscalatedIssues() const {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    return issues_;
+  }
+  // CancelEscalation calls so far, also those that found nothing pending.
+  size_t CancelEscalationCount() const {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    return cancel_escalations_;
+  }
+  // True while an Escalate waits.
+  bool IsEscalationPending() const {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    return pending_ > 0;
+  }
+
   std::vector<Received> Units() const {
     std::lock_guard<std::recursive_mutex> hold(lock_);
     return received_;
@@ -128,8 +168,35 @@ class ActivityContextStandin final : public Vum::ActivityContext, private Vum::C
   void ReservedNotification() override {}
   void SetProgress(const Lyx::View::Unit& progress) override { Keep(UnitKind::kProgress, &progress); }
   void SetBottleneck(const Lyx::View::Unit& bottleneck) override { Keep(UnitKind::kBottleneck, &bottleneck); }
-  Common::Error Escalate(const Lyx::View::Unit&, Vum::EscalationDecision&) override { return Common::Error(); }
-  void CancelEscalation() override {}
+  // Blocks until answered (returns the answer's result) or withdrawn (returns kWithdrawnCode,
+  // the decision untouched).
+  Common::Error Escalate(const Lyx::View::Unit& issue, Vum::EscalationDecision& decision) override {
+    std::shared_ptr<const Lyx::View::Unit> copy = Lyx::Util::Copy(issue, Lyx::GetDefaultUnitFactory());
+    std::unique_lock<std::recursive_mutex> hold(lock_);
+    issues_.push_back(std::move(copy));
+    const uint64_t withdrawals = withdrawals_;
+    ++pending_;
+    escalation_signal_.notify_all();
+    escalation_signal_.wait(hold, [&] { return !answers_.empty() || withdrawals_ != withdrawals; });
+    --pending_;
+    // An answer that came together with a withdrawal wins.
+    if (answers_.empty()) {
+      return Common::Error(kWithdrawnCode, u"The escalation was withdrawn.", COMMON_ERROR_LOCATION());
+    }
+    Answer answer = std::move(answers_.front());
+    answers_.pop_front();
+    decision = std::move(answer.decision);
+    return answer.result;
+  }
+  // Withdraws the pending Escalate calls; with none pending it only counts.
+  void CancelEscalation() override {
+    {
+      std::lock_guard<std::recursive_mutex> hold(lock_);
+      ++cancel_escalations_;
+      if (pending_ > 0) ++withdrawals_;
+    }
+    escalation_signal_.notify_all();
+  }
   Common::DynamicCaster& ReservedQueryReference() override { throw std::logic_error("not offered by the stand-in"); }
   Runtime::ServiceProvider& GetServices() override {
     std::lock_guard<std::recursive_mutex> hold(lock_);
@@ -173,7 +240,18 @@ class ActivityContextStandin final : public Vum::ActivityContext, private Vum::C
     received_.push_back(Received{kind, std::move(copy)});
   }
 
+  struct Answer {
+    Common::Error result;
+    Vum::EscalationDecision decision;
+  };
+
   mutable std::recursive_mutex lock_;
+  mutable std::condition_variable_any escalation_signal_;
+  std::vector<std::shared_ptr<const Lyx::View::Unit>> issues_;
+  std::deque<Answer> answers_;
+  size_t pending_ = 0;
+  uint64_t withdrawals_ = 0;
+  size_t cancel_escalations_ = 0;
   Runtime::ServiceProvider* services_ = nullptr;
   std::shared_ptr<const Lyx::View::Unit> environment_;
   Common::Guid process_id_;
