@@ -1,6 +1,9 @@
 #include "enterprise/common/vum/replica/activity_context_bridge.h"
 
+#include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "enterprise/common/vum/history/activity.h"
+#include "enterprise/common/vum/replica/detail/activity_context_callback.h"
+#include "enterprise/common/vum/replica/escalation_logic.h"
 
 namespace Vum {
 
@@ -42,6 +45,15 @@ void ActivityContextBridge::OnBottleneck(const Common::Guid&, const Lyx::View::U
 
 void ActivityContextBridge::OnResult(const Common::Guid&, const Lyx::View::Unit& result) {
   context_->SetResult(result);
+}
+
+// A host without a unit factory gets the in-memory one, as the replica does.
+void ActivityContextBridge::OnEscalation(const Common::Guid& activity_id, const Lyx::View::Unit& issue) {
+  Detail::ActivityContextCallback callback(*context_);
+  const Lyx::Construction::UnitFactory* factory = GetUnitFactory();
+  EscalationLogic logic(&GetPostOffice(), factory != nullptr ? factory : &Lyx::GetDefaultUnitFactory(), processor_);
+  const Common::Error result = logic.Escalate(location_, activity_id, issue, callback);
+  if (result.IsFailure()) throw result;
 }
 
 }  // namespace Vum

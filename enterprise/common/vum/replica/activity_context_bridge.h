@@ -1,6 +1,7 @@
 // The listener that relays a followed activity into the caller's activity context: progress,
-// bottleneck and result are set there, and a cancel of the caller's context reaches every
-// followed activity as a cancel message.
+// bottleneck and result are set there, an escalated issue is put to it and its answer sent
+// back, and a cancel of the caller's context reaches every followed activity as a cancel
+// message.
 //
 //   auto bridge = std::make_shared<Vum::ActivityContextBridge>(COMMON_LINE_TAG(), context, &processor);
 //   // used as a replica's listener; while it lives its cancel logic sits in the context
@@ -48,13 +49,17 @@ class ActivityContextBridge : public Runtime::NullActivityListener, private Runt
   void OnProgress(const Common::Guid& activity_id, const Lyx::View::Unit& progress) override;
   void OnBottleneck(const Common::Guid& activity_id, const Lyx::View::Unit& bottleneck) override;
   void OnResult(const Common::Guid& activity_id, const Lyx::View::Unit& result) override;
+  // Puts the issue to the context and sends its answer to the activity; blocks until the
+  // context has answered or the activity has left the escalated state. Throws a failed
+  // escalation (0x01350033) as Common::Error, and the service holder's error when the host
+  // has no post office.
+  void OnEscalation(const Common::Guid& activity_id, const Lyx::View::Unit& issue) override;
 
  private:
   ActivityContext* context_;
-  // Kept for the escalation, which answers through them.
-  [[maybe_unused]] MessageProcessor* processor_;
+  MessageProcessor* processor_;
   std::unique_ptr<CancelLogic> cancel_logic_;
-  [[maybe_unused]] Common::LineTag location_;
+  Common::LineTag location_;
 };
 
 }  // namespace Vum

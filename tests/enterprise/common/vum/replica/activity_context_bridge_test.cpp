@@ -3,12 +3,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <vector>
 
+#include "enterprise/common/lyx/property_utilities.h"
+#include "enterprise/common/lyx/trait_utilities.h"
 #include "enterprise/common/lyx/unit_equality.h"
+#include "enterprise/common/lyx/unit_match.h"
 #include "enterprise/common/vum/replica/escalation_decision.h"
 #include "platform/activity_context_standin.h"
 #include "platform/message_processor_standin.h"
+#include "platform/post_office_standin.h"
 #include "platform/service_provider_standin.h"
 #include "tests/enterprise/common/vum/replica/client_test_support.h"
 #include "tests/support/error_matchers.h"
@@ -103,6 +109,78 @@ TEST(ActivityContextBridge, RefusedPushStillRelaysButNeverCancels) {
     bridge.OnResult(Id(1), *Factory().CreateString(u"done"));
   }
   EXPECT_EQ(fixture.context.Units().size(), 2u);
+  EXPECT_TRUE(fixture.processor.Messages().empty());
+}
+
+// A bridge whose context's services hold a post office with one stored activity in State 2.
+struct EscalationFixture {
+  EscalationFixture() {
+    post_office.SetMatcher([](const Lyx::View::Unit& object, const Lyx::View::Unit& pattern) {
+      return Lyx::MatchUnit(object, pattern);
+    });
+    component.Offer<Zud::PostOffice>(&post_office);
+    services.Register(272, &component);
+    context.SetServices(&services);
+    std::unique_ptr<Lyx::Construction::Unit> activity = Factory().CreateComposite();
+    Lyx::Util::AddProperty(*activity, "ID", Factory().CreateGuid(Id(5)), Factory());
+    Lyx::Util::AddProperty(*activity, "State", Factory().CreateDWord(2), Factory());
+    Lyx::Util::AddTrait(*activity, "Is", Factory().CreateString(u"Vum::History::Plain::Activity"), Factory());
+    post_office.Put(std::shared_ptr<const Lyx::View::Unit>(std::move(activity)));
+    std::unique_ptr<Lyx::Construction::Unit> question = Factory().CreateComposite();
+    Lyx::Util::AddProperty(*question, "Question", Factory().CreateString(u"retry?"), Factory());
+    issue = std::move(question);
+  }
+
+  PlatformStandin::PostOfficeStandin post_office;
+  PlatformStandin::ComponentStandin component;
+  PlatformStandin::ServiceProviderStandin services;
+  ActivityContextStandin context;
+  PlatformStandin::MessageProcessorStandin processor;
+  std::shared_ptr<const Lyx::View::Unit> issue;
+};
+
+TEST(ActivityContextBridge, EscalationAnsweredWithASolutionSendsACopyOfIt) {
+  EscalationFixture fixture;
+  Vum::ActivityContextBridge bridge(COMMON_LINE_TAG(), fixture.context, &fixture.processor);
+  const std::shared_ptr<const Lyx::View::Unit> solution = Factory().CreateString(u"retry");
+  fixture.context.AnswerEscalation(Common::Error(), Vum::EscalationDecision{Vum::kDecisionSolve, solution});
+  bridge.OnEscalation(Id(5), *fixture.issue);
+  ASSERT_TRUE(fixture.context.WaitForEscalation(1, std::chrono::milliseconds(0)));
+  const auto issues = fixture.context.EscalatedIssues();
+  ASSERT_EQ(issues.size(), 1u);
+  EXPECT_TRUE(Lyx::Util::UnitsEqual(*issues[0], *fixture.issue));
+  const std::vector<Vum::ControlMessage> messages = fixture.processor.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].ActivityId, Id(5));
+  EXPECT_EQ(messages[0].Kind, 0u);
+  EXPECT_EQ(messages[0].Target, Common::Guid());
+  ASSERT_NE(messages[0].Payload, nullptr);
+  EXPECT_NE(messages[0].Payload.get(), solution.get());
+  EXPECT_TRUE(Lyx::Util::UnitsEqual(*messages[0].Payload, *solution));
+  EXPECT_EQ(fixture.context.CancelEscalationCount(), 0u);
+  fixture.post_office.WaitIdle();
+  EXPECT_EQ(fixture.post_office.LiveSubscriptions(), 0u);
+}
+
+TEST(ActivityContextBridge, EscalationAnsweredWithAFailureIsThrown) {
+  EscalationFixture fixture;
+  Vum::ActivityContextBridge bridge(COMMON_LINE_TAG(), fixture.context, &fixture.processor);
+  fixture.context.AnswerEscalation(Failure(0xE0000061, u"operator refused"), Vum::EscalationDecision{});
+  const Common::Error thrown =
+      TestSupport::ExpectThrows<Common::Error>([&] { bridge.OnEscalation(Id(5), *fixture.issue); });
+  EXPECT_THAT(thrown, HasCode(0x01350033u));
+  EXPECT_THAT(thrown.GetReason(), HasCode(0xE0000061u));
+  EXPECT_THAT(thrown.GetReason(), TestSupport::TextIs("operator refused"));
+  EXPECT_TRUE(fixture.processor.Messages().empty());
+}
+
+TEST(ActivityContextBridge, EscalationWithoutPostOfficeThrowsTheMissingService) {
+  Fixture fixture;
+  Vum::ActivityContextBridge bridge(COMMON_LINE_TAG(), fixture.context, &fixture.processor);
+  const auto issue = Factory().CreateString(u"retry?");
+  const Common::Error thrown = TestSupport::ExpectThrows<Common::Error>([&] { bridge.OnEscalation(Id(5), *issue); });
+  EXPECT_THAT(thrown, HasCode(0x17e000bu));
+  EXPECT_FALSE(fixture.context.WaitForEscalation(1, std::chrono::milliseconds(0)));
   EXPECT_TRUE(fixture.processor.Messages().empty());
 }
 
