@@ -1,7 +1,10 @@
 // A stand-in for the host's facade (service 382), for tests and the host program: it records
 // each start request and runs the command the request names, made by the host's factories, on
 // a thread of its own in a child context. The child's client reports the child's result,
-// cancels its context and passes its notices to listeners. Not part of what a real host gives
+// cancels its context and passes its notices to listeners. A child's Escalate blocks until it
+// is answered (a solution message or a test's call) or the child is cancelled; given a post
+// office stand-in, the facade stores each child's activity object there and changes its "State"
+// and "EscalatedIssue" as the child escalates and is answered. Not part of what a real host gives
 // the module. Built into the program that includes it (it copies units and error values); any
 // thread.
 //
@@ -9,7 +12,11 @@
 //   facade_component.Offer<Runtime::Facade>(&facade);
 //   auto client = Vum::StartCommandActivity(command, step_id, argument, nullptr);
 //   client->GetResult();  // waits for the child's end; throws its failure
+//
+//   facade.SetPostOffice(&post_office, [](const auto& before, const auto& after) { return Diff(before, after); });
+//   facade.Connect(messages);  // solution and cancel messages reach the addressed child
 #pragma once
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -26,7 +33,10 @@
 #include "core/common/guid.h"
 #include "enterprise/common/async/action.h"
 #include "enterprise/common/async/work_description.h"
+#include "enterprise/common/lyx/array_utilities.h"
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
+#include "enterprise/common/lyx/property_utilities.h"
+#include "enterprise/common/lyx/static_name.h"
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/lyx/unit_copy.h"
 #include "enterprise/common/lyx/unit_factory.h"
@@ -36,7 +46,10 @@
 #include "enterprise/common/vum/command/cancel_handler.h"
 #include "enterprise/common/vum/command/command.h"
 #include "enterprise/common/vum/command/command_activity.h"
+#include "enterprise/common/vum/replica/escalation_decision.h"
 #include "platform/feature_registry_standin.h"
+#include "platform/message_processor_standin.h"
+#include "platform/post_office_standin.h"
 #include "platform/service_provider.h"
 
 namespace PlatformStandin {
@@ -50,6 +63,12 @@ class FacadeChild final : public Vum::ActivityContext,
   static constexpr const char16_t* kCancelUser = u"facade";
   // Tells the record of the activity to a listener (OnActivity), when a test can build one.
   using RecordMaker = std::function<void(Runtime::ActivityListener& listener, const Common::Guid& activity_id)>;
+  using UnitPointer = std::shared_ptr<const Lyx::View::Unit>;
+  // The change that turns the stored object `before` into `after`, as the post office's merger
+  // takes it.
+  using DiffMaker = std::function<UnitPointer(const Lyx::View::Unit& before, const Lyx::View::Unit& after)>;
+  // What Escalate returns once the facade closes.
+  static constexpr uint32_t kClosingCode = 0xE000000Bu;
 
   FacadeChild(const Vum::CommandActivityRequest& request, Runtime::ServiceProvider* services, RecordMaker record_maker)
       : request_(request),
@@ -81,18 +100,78 @@ class FacadeChild final : public Vum::ActivityContext,
     return details_;
   }
 
-  // The first call cancels the pushed handlers, newest first, naming `user`; later calls only
-  // count. A handler pushed after it is cancelled inside its push.
+  // The first call cancels the pushed handlers, newest first, naming `user`, and ends a pending
+  // Escalate; later calls only count. A handler pushed after it is cancelled inside its push.
   void Cancel(const Common::String& user) {
     std::lock_guard<std::recursive_mutex> hold(lock_);
     ++cancel_requests_;
     if (cancelled_) return;
     cancelled_ = true;
     user_ = user;
+    escalation_signal_.notify_all();
     for (size_t i = handlers_.size(); i > 0; --i) {
       if (i > handlers_.size()) continue;
       (void)handlers_[i - 1]->Cancel(Common::Error());
     }
+  }
+
+  // Before the run: stores the activity object {"ID", "State" 1, "EscalatedIssue" []} in
+  // `post_office` (borrowed; it must outlive the child's run). Its later changes are made by
+  // `diff_maker`, or are the whole new object when it is empty.
+  void StoreObject(PostOfficeStandin* post_office, DiffMaker diff_maker) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    post_office_ = post_office;
+    diff_maker_ = std::move(diff_maker);
+    object_ = MakeObject();
+    object_key_ = post_office_->Put(object_);
+  }
+  // The post office key of the stored object; 0 when none is stored.
+  uint64_t ObjectKey() const {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    return object_key_;
+  }
+  // The "State" the child's object has (1 running, 2 escalated), stored or not.
+  uint32_t State() const {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    return state_;
+  }
+  // Changes the stored "State" alone, as another party would; a pending Escalate goes on.
+  void SetState(uint32_t state) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    state_ = state;
+    ChangeObject();
+  }
+  // Copies of the issues escalated so far, oldest first.
+  std::vector<UnitPointer> EscalatedIssues() const {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    return issues_;
+  }
+  // True once `count` escalations have begun, false after `timeout`.
+  bool WaitForEscalation(size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock<std::recursive_mutex> hold(lock_);
+    return escalation_signal_.wait_for(hold, timeout, [&] { return issues_.size() >= count; });
+  }
+  bool IsEscalationPending() const {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    return escalation_pending_;
+  }
+  // Ends the pending Escalate with {Kind 0, `solution`} and sets "State" 1 before it returns;
+  // false, and nothing done, when no Escalate is pending or it has an answer already.
+  bool AnswerEscalation(UnitPointer solution) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    if (!escalation_pending_ || answered_) return false;
+    answered_ = true;
+    solution_ = std::move(solution);
+    state_ = 1;
+    ChangeObject();
+    escalation_signal_.notify_all();
+    return true;
+  }
+  // From now on Escalate returns kClosingCode at once, a pending one too.
+  void Close() {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    closing_ = true;
+    escalation_signal_.notify_all();
   }
 
   // Runs on the child's thread.
@@ -150,8 +229,45 @@ class FacadeChild final : public Vum::ActivityContext,
     Notify(Runtime::kListenState,
            [&](Runtime::ActivityListener& listener) { listener.OnBottleneck(id_, bottleneck); });
   }
-  Common::Error Escalate(const Lyx::View::Unit&, Vum::EscalationDecision&) override {
-    return Common::Error(0xE0000003u, u"The stand-in facade's children cannot escalate.", COMMON_ERROR_LOCATION());
+  // One at a time (the child's thread). Keeps a copy of the issue, sets "State" 2 with the issue
+  // added to "EscalatedIssue", tells escalation listeners, then blocks: an answer returns success
+  // with {Kind 0, its solution}; a cancel of the child (also one before the call) returns success
+  // with {Kind 1, no solution} and sets "State" 1; closing returns kClosingCode.
+  Common::Error Escalate(const Lyx::View::Unit& issue, Vum::EscalationDecision& decision) override {
+    const UnitPointer copy = Lyx::Util::Copy(issue, Lyx::GetDefaultUnitFactory());
+    {
+      std::lock_guard<std::recursive_mutex> notifying(notify_lock_);
+      {
+        std::lock_guard<std::recursive_mutex> hold(lock_);
+        if (closing_) return ClosingError();
+        if (cancelled_) {
+          decision = Vum::EscalationDecision{};
+          return Common::Error();
+        }
+        issues_.push_back(copy);
+        escalation_pending_ = true;
+        answered_ = false;
+        solution_ = nullptr;
+        state_ = 2;
+        ChangeObject();
+        escalation_signal_.notify_all();
+      }
+      Notify(Runtime::kListenEscalation,
+             [&](Runtime::ActivityListener& listener) { listener.OnEscalation(id_, *copy); });
+    }
+    std::unique_lock<std::recursive_mutex> hold(lock_);
+    escalation_signal_.wait(hold, [this] { return answered_ || cancelled_ || closing_; });
+    escalation_pending_ = false;
+    if (answered_) {
+      decision = Vum::EscalationDecision{Vum::kDecisionSolve, std::move(solution_)};
+      solution_ = nullptr;
+      return Common::Error();
+    }
+    if (closing_) return ClosingError();
+    state_ = 1;
+    ChangeObject();
+    decision = Vum::EscalationDecision{};
+    return Common::Error();
   }
   void CancelEscalation() override {}
   Common::DynamicCaster& ReservedQueryReference() override { throw std::logic_error("not offered by the stand-in"); }
@@ -189,6 +305,30 @@ class FacadeChild final : public Vum::ActivityContext,
     std::lock_guard<std::recursive_mutex> hold(lock_);
     user = user_;
     return Common::Error();
+  }
+
+  static Common::Error ClosingError() {
+    return Common::Error(kClosingCode, u"The stand-in facade is closing.", COMMON_ERROR_LOCATION());
+  }
+
+  // Under lock_.
+  UnitPointer MakeObject() const {
+    const Lyx::Construction::UnitFactory& factory = Lyx::GetDefaultUnitFactory();
+    std::unique_ptr<Lyx::Construction::Unit> object = factory.CreateComposite();
+    Lyx::Util::AddProperty(*object, "ID", factory.CreateGuid(id_), factory);
+    Lyx::Util::AddProperty(*object, "State", factory.CreateDWord(state_), factory);
+    std::unique_ptr<Lyx::Construction::Unit> issues = factory.CreateArray();
+    for (const UnitPointer& issue : issues_) Lyx::AppendArrayElement(*issues, Lyx::Util::Copy(*issue, factory));
+    Lyx::Util::AddProperty(*object, "EscalatedIssue", std::move(issues), factory);
+    return object;
+  }
+  // Under lock_: sends the change from the stored object to the current one.
+  void ChangeObject() {
+    if (post_office_ == nullptr) return;
+    UnitPointer after = MakeObject();
+    UnitPointer change = diff_maker_ ? diff_maker_(*object_, *after) : after;
+    object_ = std::move(after);
+    post_office_->Change(object_key_, std::move(change));
   }
 
   void Keep(std::unique_ptr<Lyx::Construction::Unit>& slot, const Lyx::View::Unit& unit) {
@@ -231,6 +371,18 @@ class FacadeChild final : public Vum::ActivityContext,
   std::unique_ptr<Lyx::Construction::Unit> progress_;
   std::unique_ptr<Lyx::Construction::Unit> bottleneck_;
   std::vector<std::shared_ptr<const Lyx::View::Unit>> details_;
+
+  mutable std::condition_variable_any escalation_signal_;
+  std::vector<UnitPointer> issues_;
+  bool escalation_pending_ = false;
+  bool answered_ = false;
+  bool closing_ = false;
+  UnitPointer solution_;
+  uint32_t state_ = 1;
+  PostOfficeStandin* post_office_ = nullptr;
+  DiffMaker diff_maker_;
+  UnitPointer object_;
+  uint64_t object_key_ = 0;
 };
 
 namespace Detail {
@@ -289,6 +441,14 @@ inline std::shared_ptr<Runtime::AsyncHandle> FacadeChild::Listen(std::shared_ptr
     }
     return nullptr;
   }
+  if ((flags & Runtime::kListenEscalation) != 0) {
+    FacadeChild::UnitPointer pending;
+    {
+      std::lock_guard<std::recursive_mutex> hold(lock_);
+      if (escalation_pending_ && !answered_) pending = issues_.back();
+    }
+    if (pending != nullptr) listener->OnEscalation(id_, *pending);
+  }
   const uint64_t token = next_token_++;
   listeners_[token] = Listening{std::move(listener), flags};
   // The child owns no share of itself; the job reaches it while it lives.
@@ -301,14 +461,46 @@ class FacadeStandin final : public Runtime::Facade {
   // Both borrowed; `services` is what the children's contexts give out (may be null).
   FacadeStandin(const CommandFactoriesStandin& factories, Runtime::ServiceProvider* services)
       : factories_(&factories), services_(services) {}
-  // Waits for every child's run to end.
+  // Closes every child (ending its pending Escalate), then waits for every child's run to end.
   ~FacadeStandin() override {
     std::vector<std::thread> threads;
+    std::vector<std::shared_ptr<FacadeChild>> children;
     {
       std::lock_guard<std::mutex> hold(lock_);
       threads.swap(threads_);
+      children = children_;
     }
+    for (const std::shared_ptr<FacadeChild>& child : children) child->Close();
     for (std::thread& thread : threads) thread.join();
+  }
+
+  // Children started from now on store their activity objects in `post_office` (borrowed; it
+  // must outlive the facade); null stores none.
+  void SetPostOffice(PostOfficeStandin* post_office, FacadeChild::DiffMaker diff_maker) {
+    std::lock_guard<std::mutex> hold(lock_);
+    post_office_ = post_office;
+    diff_maker_ = std::move(diff_maker);
+  }
+  // Hands `message` to the child it addresses: kind 0 answers its Escalate with the payload,
+  // kind 1 cancels it as a client Cancel does. False when no child has that id.
+  bool Deliver(const Vum::ControlMessage& message) {
+    std::shared_ptr<FacadeChild> child;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      for (const std::shared_ptr<FacadeChild>& candidate : children_) {
+        if (candidate->GetActivityId() == message.ActivityId) child = candidate;
+      }
+    }
+    if (child == nullptr) return false;
+    if (message.Kind == Vum::kControlSolution) (void)child->AnswerEscalation(message.Payload);
+    if (message.Kind == Vum::kControlCancel) child->Cancel(FacadeChild::kCancelUser);
+    return true;
+  }
+  // Routes the processor's solution and cancel messages through Deliver; the facade must
+  // outlive the processor's use.
+  void Connect(MessageProcessorStandin& messages) {
+    messages.SetSolutionHook([this](const Vum::ControlMessage& message) { (void)Deliver(message); });
+    messages.SetCancelHook([this](const Vum::ControlMessage& message) { (void)Deliver(message); });
   }
 
   void SetRecordMaker(FacadeChild::RecordMaker maker) {
@@ -329,10 +521,14 @@ class FacadeStandin final : public Runtime::Facade {
   // Throws an error of our own for an unknown command, and the factory's failure.
   std::unique_ptr<Runtime::ActivityClient> StartActivity(const Vum::CommandActivityRequest& request) override {
     FacadeChild::RecordMaker maker;
+    PostOfficeStandin* post_office = nullptr;
+    FacadeChild::DiffMaker diff_maker;
     {
       std::lock_guard<std::mutex> hold(lock_);
       requests_.push_back(request);
       maker = record_maker_;
+      post_office = post_office_;
+      diff_maker = diff_maker_;
     }
     const std::shared_ptr<Vum::CommandFactory> factory = factories_->Find(request.CommandId);
     if (factory == nullptr) {
@@ -344,6 +540,7 @@ class FacadeStandin final : public Runtime::Facade {
                          : factory->CreateCommand(*Lyx::GetDefaultUnitFactory().CreateNil(), command);
     if (created.IsFailure()) throw created;
     auto child = std::make_shared<FacadeChild>(request, services_, std::move(maker));
+    if (post_office != nullptr) child->StoreObject(post_office, std::move(diff_maker));
     std::lock_guard<std::mutex> hold(lock_);
     children_.push_back(child);
     threads_.emplace_back([child, command = std::move(command)]() mutable { child->Run(std::move(command)); });
@@ -355,6 +552,8 @@ class FacadeStandin final : public Runtime::Facade {
   Runtime::ServiceProvider* services_;
   mutable std::mutex lock_;
   FacadeChild::RecordMaker record_maker_;
+  PostOfficeStandin* post_office_ = nullptr;
+  FacadeChild::DiffMaker diff_maker_;
   std::vector<Vum::CommandActivityRequest> requests_;
   std::vector<std::shared_ptr<FacadeChild>> children_;
   std::vector<std::thread> threads_;
