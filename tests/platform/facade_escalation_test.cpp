@@ -19,6 +19,7 @@
 #include "enterprise/common/lyx/unit_equality.h"
 #include "enterprise/common/lyx/unit_match.h"
 #include "enterprise/common/lyx/unit_value_getter.h"
+#include "enterprise/common/vum/activity_patterns.h"
 #include "platform/facade_standin.h"
 #include "platform/message_processor_standin.h"
 #include "platform/post_office_standin.h"
@@ -145,10 +146,8 @@ struct FacadeEscalation : ::testing::Test {
   }
   // Subscribes `log` to the child's object; the report comes before this returns.
   void Subscribe(const Common::Guid& id, ObjectLog& log, std::unique_ptr<Zud::Subscription>& slot) {
-    std::unique_ptr<Lyx::Construction::Unit> pattern = Factory().CreateComposite();
-    Lyx::Util::AddProperty(*pattern, "ID", Factory().CreateGuid(id), Factory());
     Handler handler;
-    (void)post_office.Subscribe(CORE_ENTRY_POINT(), Zud::ViewSpec{Unit(std::move(pattern)), nullptr},
+    (void)post_office.Subscribe(CORE_ENTRY_POINT(), Zud::ViewSpec{Vum::MakeActivityKeyPattern(id), nullptr},
                                 log.GetReportReader(), slot, handler);
     ASSERT_THAT(handler.Wait(), IsSuccess());
     ASSERT_NE(slot, nullptr);

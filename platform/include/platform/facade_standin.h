@@ -37,6 +37,7 @@
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "enterprise/common/lyx/property_utilities.h"
 #include "enterprise/common/lyx/static_name.h"
+#include "enterprise/common/lyx/trait_utilities.h"
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/lyx/unit_copy.h"
 #include "enterprise/common/lyx/unit_factory.h"
@@ -115,9 +116,10 @@ class FacadeChild final : public Vum::ActivityContext,
     }
   }
 
-  // Before the run: stores the activity object {"ID", "State" 1, "EscalatedIssue" []} in
-  // `post_office` (borrowed; it must outlive the child's run). Its later changes are made by
-  // `diff_maker`, or are the whole new object when it is empty.
+  // Before the run: stores the activity object (trait "Is" = "Vum::History::Plain::Activity";
+  // "ID", "State" 1, "EscalatedIssue" []) in `post_office` (borrowed; it must outlive the
+  // child's run). Its later changes are made by `diff_maker`, or are the whole new object when
+  // it is empty.
   void StoreObject(PostOfficeStandin* post_office, DiffMaker diff_maker) {
     std::lock_guard<std::recursive_mutex> hold(lock_);
     post_office_ = post_office;
@@ -315,6 +317,7 @@ class FacadeChild final : public Vum::ActivityContext,
   UnitPointer MakeObject() const {
     const Lyx::Construction::UnitFactory& factory = Lyx::GetDefaultUnitFactory();
     std::unique_ptr<Lyx::Construction::Unit> object = factory.CreateComposite();
+    Lyx::Util::AddTrait(*object, "Is", factory.CreateString(u"Vum::History::Plain::Activity"), factory);
     Lyx::Util::AddProperty(*object, "ID", factory.CreateGuid(id_), factory);
     Lyx::Util::AddProperty(*object, "State", factory.CreateDWord(state_), factory);
     std::unique_ptr<Lyx::Construction::Unit> issues = factory.CreateArray();
