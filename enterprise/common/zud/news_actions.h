@@ -1,6 +1,6 @@
 // Actions that read a subscription's news: once, or over and over until cancelled.
 //
-//   Zud::Actions::ReadNewsCyclic reading(subscription.get(), reader);
+//   Zud::Actions::ReadNewsCyclic reading(*subscription, reader);
 //   control.Perform(reading, waiter, nullptr);  // news reach `reader` until control.Cancel()
 #pragma once
 #include <memory>
