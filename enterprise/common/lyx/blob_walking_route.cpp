@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "core/common/error.h"
@@ -467,16 +468,22 @@ class ByteFormReader {
     } else {
       for (uint32_t i = 0; i < length; i += 2) key = (key ^ bytes[i]) * 16777619u;
     }
-    CachedName& cached = names_[(key * 0x9e3779b1u) >> 24];
-    if (cached.name != nullptr && cached.bytes.size() == length &&
-        (length == 0 || std::memcmp(cached.bytes.data(), bytes, length) == 0)) {
-      return *cached.name;
-    }
+    // Two slots per key: names whose keys meet alternate without decoding again.
+    const uint32_t slot = (key * 0x9e3779b1u) >> 24;
+    CachedName& cached = names_[slot];
+    CachedName& partner = names_[slot ^ 1];
+    const auto holds = [&](const CachedName& c) {
+      return c.name != nullptr && c.bytes.size() == length &&
+             (length == 0 || std::memcmp(c.bytes.data(), bytes, length) == 0);
+    };
+    if (holds(cached)) return *cached.name;
+    if (holds(partner)) return *partner.name;
     std::string text;
     if (!AsciiText(bytes, length, text)) {
       const Common::String& units = Units(bytes, length);
       Common::Utf16ToUtf8(text, units.data(), units.size());
     }
+    std::swap(cached, partner);  // the slot's name moves to the partner, the partner's goes
     cached.bytes.assign(bytes, bytes + length);
     if (decoded_count_ % kDecodedChunk == 0) decoded_.push_back(std::make_unique<DecodedChunk>());
     StaticName& name = (*decoded_.back())[decoded_count_ % kDecodedChunk];
