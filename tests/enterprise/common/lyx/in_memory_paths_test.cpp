@@ -256,7 +256,8 @@ TEST(InMemoryPaths, ReadsAndCopiesThatRunOutOfMemoryLeaveTheSourceAndNothingElse
     }
     EXPECT_GT(failures, 0u);
   }
-  EXPECT_TRUE(UnitsEqual(*source, *WithTrait(PlanTree(2), "class", Str(u"a class name longer than the inline buffer"))));
+  const UnitPtr unchanged = WithTrait(PlanTree(2), "class", Str(u"a class name longer than the inline buffer"));
+  EXPECT_TRUE(UnitsEqual(*source, *unchanged));
 }
 
 }  // namespace
