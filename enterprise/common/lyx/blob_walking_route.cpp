@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "core/common/error.h"
@@ -19,6 +20,7 @@
 #include "enterprise/common/lyx/binary_data_provider.h"
 #include "enterprise/common/lyx/composite_value_holder.h"
 #include "enterprise/common/lyx/detail/byte_form_encoder.h"
+#include "enterprise/common/lyx/detail/error_value_copy.h"
 #include "enterprise/common/lyx/detail/in_memory_dispatch.h"
 #include "enterprise/common/lyx/array_utilities.h"
 #include "enterprise/common/lyx/assign.h"
@@ -27,10 +29,12 @@
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "enterprise/common/lyx/object.h"
 #include "enterprise/common/lyx/property.h"
+#include "enterprise/common/lyx/property_holder.h"
 #include "enterprise/common/lyx/property_utilities.h"
 #include "enterprise/common/lyx/module_error.h"
 #include "enterprise/common/lyx/static_name.h"
 #include "enterprise/common/lyx/trait.h"
+#include "enterprise/common/lyx/trait_holder.h"
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/lyx/unit_accumulator.h"
 #include "enterprise/common/lyx/unit_building_walkers.h"
@@ -397,7 +401,11 @@ class ByteFormReader {
   T Number(size_t at) const {
     const uint8_t* bytes = Payload(at, sizeof(T));
     std::make_unsigned_t<T> bits = 0;
-    for (size_t i = sizeof(T); i-- > 0;) bits = static_cast<std::make_unsigned_t<T>>((bits << 8) | bytes[i]);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&bits, bytes, sizeof(T));
+    } else {
+      for (size_t i = sizeof(T); i-- > 0;) bits = static_cast<std::make_unsigned_t<T>>((bits << 8) | bytes[i]);
+    }
     return static_cast<T>(bits);
   }
 
@@ -446,19 +454,36 @@ class ByteFormReader {
     const uint8_t* bytes = LengthAndBytes(position_ + 2, length);
     // The same few names recur all over a tree: each is decoded once.
     // The slot is picked by a hash of the length and the units' low bytes (ASCII names differ
-    // only there), so two names of one tree rarely share one (and then only decode again).
+    // only there), or for longer names of their first and last 8 bytes, so two names of one tree
+    // rarely share one (and then only decode again).
     uint32_t key = 2166136261u ^ length;
-    for (uint32_t i = 0; i < length; i += 2) key = (key ^ bytes[i]) * 16777619u;
-    CachedName& cached = names_[(key * 0x9e3779b1u) >> 24];
-    if (cached.name != nullptr && cached.bytes.size() == length &&
-        (length == 0 || std::memcmp(cached.bytes.data(), bytes, length) == 0)) {
-      return *cached.name;
+    if (length >= 8) {
+      // The first and the last 8 bytes (overlapping when shorter than 16).
+      uint64_t head = 0;
+      uint64_t tail = 0;
+      std::memcpy(&head, bytes, 8);
+      std::memcpy(&tail, bytes + length - 8, 8);
+      const uint64_t mixed = (head * 0x9e3779b97f4a7c15ull) ^ (tail * 0xc2b2ae3d27d4eb4full);
+      key = (key ^ static_cast<uint32_t>(mixed >> 32) ^ static_cast<uint32_t>(mixed)) * 16777619u;
+    } else {
+      for (uint32_t i = 0; i < length; i += 2) key = (key ^ bytes[i]) * 16777619u;
     }
+    // Two slots per key: names whose keys meet alternate without decoding again.
+    const uint32_t slot = (key * 0x9e3779b1u) >> 24;
+    CachedName& cached = names_[slot];
+    CachedName& partner = names_[slot ^ 1];
+    const auto holds = [&](const CachedName& c) {
+      return c.name != nullptr && c.bytes.size() == length &&
+             (length == 0 || std::memcmp(c.bytes.data(), bytes, length) == 0);
+    };
+    if (holds(cached)) return *cached.name;
+    if (holds(partner)) return *partner.name;
     std::string text;
     if (!AsciiText(bytes, length, text)) {
       const Common::String& units = Units(bytes, length);
       Common::Utf16ToUtf8(text, units.data(), units.size());
     }
+    std::swap(cached, partner);  // the slot's name moves to the partner, the partner's goes
     cached.bytes.assign(bytes, bytes + length);
     if (decoded_count_ % kDecodedChunk == 0) decoded_.push_back(std::make_unique<DecodedChunk>());
     StaticName& name = (*decoded_.back())[decoded_count_ % kDecodedChunk];
@@ -616,50 +641,22 @@ class DirectBuilder {
   }
 
   void BeginUnit() {}
-  void Nil() {
-    Place([&] { return factory_.CreateNil(); }, ValueTypeIndex::kNil);
-  }
-  void Bool(bool value) {
-    Place([&] { return factory_.CreateBoolean(value); }, ValueTypeIndex::kBoolean);
-  }
-  void Byte(unsigned char value) {
-    Place([&] { return factory_.CreateByte(value); }, ValueTypeIndex::kByte);
-  }
-  void SByte(signed char value) {
-    Place([&] { return factory_.CreateSByte(value); }, ValueTypeIndex::kSByte);
-  }
-  void Word(unsigned short value) {
-    Place([&] { return factory_.CreateWord(value); }, ValueTypeIndex::kWord);
-  }
-  void SWord(short value) {
-    Place([&] { return factory_.CreateSWord(value); }, ValueTypeIndex::kSWord);
-  }
-  void DWord(unsigned int value) {
-    Place([&] { return factory_.CreateDWord(value); }, ValueTypeIndex::kDWord);
-  }
-  void SDWord(int value) {
-    Place([&] { return factory_.CreateSDWord(value); }, ValueTypeIndex::kSDWord);
-  }
-  void QWord(unsigned long long value) {
-    Place([&] { return factory_.CreateQWord(value); }, ValueTypeIndex::kQWord);
-  }
-  void SQWord(long long value) {
-    Place([&] { return factory_.CreateSQWord(value); }, ValueTypeIndex::kSQWord);
-  }
-  void Double(double value) {
-    Place([&] { return factory_.CreateDouble(value); }, ValueTypeIndex::kDouble);
-  }
-  void Blob(const ByteArray& value) {
-    Place([&] { return factory_.CreateBlob(value); }, ValueTypeIndex::kBlob);
-  }
-  void Guid(const Common::Guid& value) {
-    Place([&] { return factory_.CreateGuid(value); }, ValueTypeIndex::kGuid);
-  }
-  void String(const Common::String& value) {
-    Place([&] { return factory_.CreateString(value); }, ValueTypeIndex::kString);
-  }
+  void Nil() { Place<NilValueHolder>(); }
+  void Bool(bool value) { Place<ScalarValueHolder<bool>>(value); }
+  void Byte(unsigned char value) { Place<ScalarValueHolder<unsigned char>>(value); }
+  void SByte(signed char value) { Place<ScalarValueHolder<signed char>>(value); }
+  void Word(unsigned short value) { Place<ScalarValueHolder<unsigned short>>(value); }
+  void SWord(short value) { Place<ScalarValueHolder<short>>(value); }
+  void DWord(unsigned int value) { Place<ScalarValueHolder<unsigned int>>(value); }
+  void SDWord(int value) { Place<ScalarValueHolder<int>>(value); }
+  void QWord(unsigned long long value) { Place<ScalarValueHolder<unsigned long long>>(value); }
+  void SQWord(long long value) { Place<ScalarValueHolder<long long>>(value); }
+  void Double(double value) { Place<ScalarValueHolder<double>>(value); }
+  void Blob(const ByteArray& value) { Place<ComplexValueHolder<ByteArray>>(value); }
+  void Guid(const Common::Guid& value) { Place<ComplexValueHolder<Common::Guid>>(value); }
+  void String(const Common::String& value) { Place<ComplexValueHolder<Common::String>>(value); }
   void Error(const Common::Error& value) {
-    Place([&] { return factory_.CreateError(value); }, ValueTypeIndex::kError);
+    Place<ComplexValueHolder<Common::Error>>(::Lyx::Detail::CopyErrorValue(value));
   }
   void Array(const View::ArrayValue&) {
     Frame& top = frames_.back();
@@ -671,11 +668,9 @@ class DirectBuilder {
       Check();
       return;
     }
-    Place([&] { return factory_.CreateArray(); }, ValueTypeIndex::kArray);
+    Place<ArrayValueHolder>();
   }
-  void Composite(const View::CompositeValue&) {
-    Place([&] { return factory_.CreateComposite(); }, ValueTypeIndex::kComposite);
-  }
+  void Composite(const View::CompositeValue&) { Place<CompositeValueHolder>(); }
 
   void Property(const StaticName& name) {
     const Frame& top = frames_.back();
@@ -692,14 +687,14 @@ class DirectBuilder {
     }
     if (found != nullptr) {
       Construction::Unit* value = &found->GetValue();
-      frames_.push_back(Frame{&name, FrameKind::kExistingProperty, nullptr, value, GetValueTypeIndex(*value), 0, 0});
+      Push(&name, FrameKind::kExistingProperty, nullptr, value, GetValueTypeIndex(*value));
     } else {
-      frames_.push_back(Frame{&name, FrameKind::kNewProperty, nullptr, nullptr, kNoKind, 0, 0});
+      Push(&name, FrameKind::kNewProperty, nullptr, nullptr, kNoKind);
     }
     Check();
   }
   void Trait(const StaticName& name) {
-    frames_.push_back(Frame{&name, FrameKind::kNewTrait, nullptr, nullptr, kNoKind, 0, 0});
+    Push(&name, FrameKind::kNewTrait, nullptr, nullptr, kNoKind);
     Check();
   }
 
@@ -715,6 +710,10 @@ class DirectBuilder {
     if (parent.unit == nullptr) return;  // nowhere to go: dropped
     switch (closed.kind) {
       case FrameKind::kNewProperty:
+        if (closed.property != nullptr && parent.unit_kind == kCompositeKind) {
+          static_cast<Object<CompositeValueHolder>*>(parent.unit)->GetValue().Set(std::move(closed.property));
+          return;
+        }
         if (closed.owned == nullptr) return;  // a property that got no value is dropped
         if (parent.unit_kind == kCompositeKind) {
           static_cast<Object<CompositeValueHolder>*>(parent.unit)
@@ -725,7 +724,9 @@ class DirectBuilder {
         }
         return;
       case FrameKind::kNewTrait:
-        if (closed.owned != nullptr)
+        if (closed.trait != nullptr) {
+          parent.unit->GetTraits().Add(std::move(closed.trait));
+        } else if (closed.owned != nullptr)
           parent.unit->GetTraits().Add(factory_.CreateTrait(*closed.name, std::move(closed.owned)));
         return;
       case FrameKind::kNewElement:
@@ -762,7 +763,8 @@ class DirectBuilder {
   static constexpr uint32_t kFirstContainerKind = kArrayKind;
 
   // As UnitAccumulator's frames; `unit_kind` is the kind of `unit`. The name is the reader's,
-  // which keeps it while it reads.
+  // which keeps it while it reads. A new property or trait is made with its value in one block
+  // (`property` or `trait`, `unit` pointing at the value), except where `owned` holds the value.
   struct Frame {
     const StaticName* name = nullptr;
     FrameKind kind = FrameKind::kRoot;
@@ -771,7 +773,20 @@ class DirectBuilder {
     uint32_t unit_kind = kNoKind;
     uint64_t count = 0;
     uint64_t next = 0;
+    std::unique_ptr<PropertyHolder> property;
+    std::unique_ptr<TraitHolder> trait;
   };
+
+  // A new top frame, made in place.
+  void Push(const StaticName* name, FrameKind kind, std::unique_ptr<Construction::Unit> owned, Construction::Unit* unit,
+            uint32_t unit_kind) {
+    Frame& frame = frames_.emplace_back();
+    frame.name = name;
+    frame.kind = kind;
+    frame.owned = std::move(owned);
+    frame.unit = unit;
+    frame.unit_kind = unit_kind;
+  }
 
   void Check() const {
     if (frames_.size() > kMaxByteFormNesting) throw NestingTooDeep();
@@ -779,22 +794,46 @@ class DirectBuilder {
 
   void PushNewElement(std::unique_ptr<Construction::Unit> unit, uint32_t kind) {
     Construction::Unit* held = unit.get();
-    frames_.push_back(Frame{nullptr, FrameKind::kNewElement, std::move(unit), held, kind, 0, 0});
+    Push(nullptr, FrameKind::kNewElement, std::move(unit), held, kind);
   }
 
-  template <typename Make>
-  void Place(Make make, ValueTypeIndex index) {
-    PlaceUnit(make, IndexOf(index));
+  template <typename H, typename... A>
+  void Place(const A&... args) {
+    PlaceUnit<H>(args...);
     Check();
   }
 
-  template <typename Make>
-  void PlaceUnit(Make make, uint32_t made_kind) {
+  // Makes the frame's own value from `args`: with the frame's property or trait in one block
+  // when there is one to be made, else a unit of its own.
+  template <typename H, typename... A>
+  void Own(Frame& top, const A&... args) {
+    if (top.kind == FrameKind::kNewProperty && frames_[frames_.size() - 2].unit_kind == kCompositeKind) {
+      top.property = PropertyHolder::With<H>(*top.name, args...);
+      top.owned.reset();
+      top.unit = &top.property->GetValue();
+    } else if (top.kind == FrameKind::kNewTrait) {
+      top.trait = TraitHolder::With<H>(*top.name, args...);
+      top.owned.reset();
+      top.unit = &top.trait->MutableValue();
+    } else {
+      top.owned = std::make_unique<Object<H>>(args...);
+      top.property.reset();
+      top.trait.reset();
+      top.unit = top.owned.get();
+    }
+    top.unit_kind = kKindOf<H>;
+  }
+
+  template <typename H>
+  static constexpr uint32_t kKindOf = ::Lyx::Detail::kInMemoryTagOf<H> - 1;
+
+  template <typename H, typename... A>
+  void PlaceUnit(const A&... args) {
+    const auto make = [&]() -> std::unique_ptr<Construction::Unit> { return std::make_unique<Object<H>>(args...); };
+    constexpr uint32_t made_kind = kKindOf<H>;
     Frame& top = frames_.back();
     if (top.unit == nullptr) {
-      top.owned = make();
-      top.unit = top.owned.get();
-      top.unit_kind = made_kind;
+      Own<H>(top, args...);
       return;
     }
     const uint32_t kind = top.unit_kind;
@@ -805,9 +844,7 @@ class DirectBuilder {
       case FrameKind::kNewElement:
         if (kind == kNilKind) {
           // A nil unit stands for a value still to come: the new unit takes its place.
-          top.owned = make();
-          top.unit = top.owned.get();
-          top.unit_kind = made_kind;
+          Own<H>(top, args...);
           return;
         }
         if (top.kind == FrameKind::kRoot && kind != kArrayKind) return;  // the root already has its value
@@ -835,7 +872,7 @@ class DirectBuilder {
         Construction::Unit* element = GetArrayElement(*top.unit, top.next);
         ++top.next;
         const uint32_t element_kind = element != nullptr ? GetValueTypeIndex(*element) : kNoKind;
-        frames_.push_back(Frame{nullptr, FrameKind::kExistingElement, nullptr, element, element_kind, 0, 0});
+        Push(nullptr, FrameKind::kExistingElement, nullptr, element, element_kind);
         const std::unique_ptr<Construction::Unit> value = make();
         if (element != nullptr && element_kind < kFirstContainerKind) Assign(*element, *value, factory_);
         return;

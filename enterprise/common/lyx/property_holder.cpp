@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/common/localized_text.h"
+#include "enterprise/common/lyx/detail/in_memory_dispatch.h"
 #include "enterprise/common/lyx/module_error.h"
 
 namespace Lyx {
@@ -15,12 +16,31 @@ constexpr uint64_t kFileConstant = 0x8efe7e9c26b66d90ull;
 
 }  // namespace
 
-PropertyHolder::PropertyHolder(const StaticName& name, std::unique_ptr<Construction::Unit> value)
-    : name_(name), value_(std::move(value)) {
-  if (value_ != nullptr) return;
+PropertyHolder::PropertyHolder(const StaticName& name, std::unique_ptr<Construction::Unit> value) : name_(name) {
+  if (value != nullptr) {
+    value_ = reinterpret_cast<uintptr_t>(value.release());
+    return;
+  }
   throw ModuleError(Detail::MakeObjectModelError(kErrorNullItem,
                                                  Common::LookupLocalizedText(Common::Texts::kLyxNullPropertyValue),
                                                  COMMON_ERROR_LOCATION_AT(kFileConstant, "PropertyHolder", 36)));
+}
+
+PropertyHolder::~PropertyHolder() {
+  if (ValueInBlock()) {
+    ValuePtr()->~Unit();
+  } else {
+    delete ValuePtr();  // null only while With fails
+  }
+}
+
+void PropertyHolder::operator delete(PropertyHolder* property, std::destroying_delete_t) noexcept {
+  const std::size_t size =
+      property->ValueInBlock()
+          ? kValueOffset + Detail::WithObject(*property->ValuePtr(), [](const auto& object) { return sizeof(object); })
+          : sizeof(PropertyHolder);
+  property->~PropertyHolder();
+  Detail::FreeUnitBlock(property, size);
 }
 
 }  // namespace Lyx

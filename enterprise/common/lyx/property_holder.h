@@ -1,9 +1,13 @@
 // The in-memory property: a name and the value unit it owns.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <new>
+#include <utility>
 
 #include "enterprise/common/lyx/detail/unit_allocation.h"
+#include "enterprise/common/lyx/object.h"
 #include "enterprise/common/lyx/property.h"
 #include "enterprise/common/lyx/static_name.h"
 #include "enterprise/common/lyx/unit.h"
@@ -15,17 +19,61 @@ class PropertyHolder final : public Construction::Property {
   // Copies `name` (an owned text is copied, a literal is pointed at) and takes `value` over.
   // Throws Lyx::ModuleError 0xfa000b when `value` is null.
   PropertyHolder(const StaticName& name, std::unique_ptr<Construction::Unit> value);
+  ~PropertyHolder() override;
 
-  // Small blocks come from the per-thread caches of freed unit blocks.
+  // A property named `name` whose value, an Object<H> made from `args`, lives in the property's
+  // own block. Throws what copying the name or making the value throws, then holding nothing.
+  template <typename H, typename... A>
+  static std::unique_ptr<PropertyHolder> With(const StaticName& name, A&&... args);
+
+  // Small blocks come from the per-thread caches of freed unit blocks. A property and a value in
+  // one block go back together.
   static void* operator new(std::size_t size) { return ::Lyx::Detail::AllocateUnitBlock(size); }
+  static void operator delete(PropertyHolder* property, std::destroying_delete_t) noexcept;
+  // Only when a constructor throws.
   static void operator delete(void* block, std::size_t size) noexcept { ::Lyx::Detail::FreeUnitBlock(block, size); }
+
   const StaticName& GetName() const override { return name_; }
-  const View::Unit& GetValue() const override { return *value_; }
-  Construction::Unit& GetValue() override { return *value_; }
+  const View::Unit& GetValue() const override { return *ValuePtr(); }
+  Construction::Unit& GetValue() override { return *ValuePtr(); }
 
  private:
+  // Where a value sharing the block starts.
+  static constexpr std::size_t kValueOffset = (sizeof(StaticName) + 2 * sizeof(void*) + 15) / 16 * 16;
+  struct NoValue {};
+  PropertyHolder(const StaticName& name, NoValue) : name_(name) {}
+  // Set in `value_` when the value is the object at kValueOffset in this block.
+  static constexpr uintptr_t kInBlockBit = 1;
+  Construction::Unit* ValuePtr() const { return reinterpret_cast<Construction::Unit*>(value_ & ~kInBlockBit); }
+  bool ValueInBlock() const { return (value_ & kInBlockBit) != 0; }
+
   StaticName name_;
-  std::unique_ptr<Construction::Unit> value_;
+  // The owned value's address, a block of its own or in this one (kInBlockBit).
+  uintptr_t value_ = 0;
 };
+
+template <typename H, typename... A>
+std::unique_ptr<PropertyHolder> PropertyHolder::With(const StaticName& name, A&&... args) {
+  static_assert(sizeof(PropertyHolder) <= kValueOffset && alignof(Object<H>) <= 16);
+  constexpr std::size_t kSize = kValueOffset + sizeof(Object<H>);
+  void* block = ::Lyx::Detail::AllocateUnitBlock(kSize);
+  PropertyHolder* property = nullptr;
+  try {
+    property = ::new (block) PropertyHolder(name, NoValue{});
+  } catch (...) {
+    ::Lyx::Detail::FreeUnitBlock(block, kSize);
+    throw;
+  }
+  try {
+    Construction::Unit* value =
+        ::new (static_cast<unsigned char*>(block) + kValueOffset) Object<H>(std::forward<A>(args)...);
+    property->value_ = reinterpret_cast<uintptr_t>(value) | kInBlockBit;
+  } catch (...) {
+    property->~PropertyHolder();
+    ::Lyx::Detail::FreeUnitBlock(block, kSize);
+    throw;
+  }
+  return std::unique_ptr<PropertyHolder>(property);
+}
 
 }  // namespace Lyx

@@ -58,8 +58,13 @@ StaticName& StaticName::operator=(StaticName&& other) noexcept {
 }
 
 int CompareNames(const StaticName& a, const StaticName& b) noexcept {
-  // strcmp compares the bytes as unsigned char, a shorter text first.
-  return std::strcmp(a.GetText(), b.GetText());
+  const char* a_text = a.GetText();
+  const char* b_text = b.GetText();
+  // Most names differ in their first byte; strcmp compares the bytes as unsigned char, a
+  // shorter text first.
+  const int first = static_cast<unsigned char>(a_text[0]) - static_cast<unsigned char>(b_text[0]);
+  if (first != 0 || a_text[0] == '\0') return first;
+  return std::strcmp(a_text + 1, b_text + 1);
 }
 
 }  // namespace Lyx

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/common/localized_text.h"
+#include "enterprise/common/lyx/detail/in_memory_dispatch.h"
 #include "enterprise/common/lyx/module_error.h"
 
 namespace Lyx {
@@ -15,12 +16,31 @@ constexpr uint64_t kFileConstant = 0x745f8494f2497eecull;
 
 }  // namespace
 
-TraitHolder::TraitHolder(const StaticName& name, std::unique_ptr<Construction::Unit> value)
-    : name_(name), value_(std::move(value)) {
-  if (value_ != nullptr) return;
+TraitHolder::TraitHolder(const StaticName& name, std::unique_ptr<Construction::Unit> value) : name_(name) {
+  if (value != nullptr) {
+    value_ = reinterpret_cast<uintptr_t>(value.release());
+    return;
+  }
   throw ModuleError(Detail::MakeObjectModelError(kErrorNullItem,
                                                  Common::LookupLocalizedText(Common::Texts::kLyxNullItem),
                                                  COMMON_ERROR_LOCATION_AT(kFileConstant, "TraitHolder", 37)));
+}
+
+TraitHolder::~TraitHolder() {
+  if (ValueInBlock()) {
+    ValuePtr()->~Unit();
+  } else {
+    delete ValuePtr();  // null only while With fails
+  }
+}
+
+void TraitHolder::operator delete(TraitHolder* trait, std::destroying_delete_t) noexcept {
+  const std::size_t size =
+      trait->ValueInBlock()
+          ? kValueOffset + Detail::WithObject(*trait->ValuePtr(), [](const auto& object) { return sizeof(object); })
+          : sizeof(TraitHolder);
+  trait->~TraitHolder();
+  Detail::FreeUnitBlock(trait, size);
 }
 
 }  // namespace Lyx

@@ -1,6 +1,7 @@
 // Deep copies of unit trees.
 #include "enterprise/common/lyx/unit_copy.h"
 
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -9,12 +10,15 @@
 #include "enterprise/common/lyx/array_visitor.h"
 #include "enterprise/common/lyx/composite_value.h"
 #include "enterprise/common/lyx/composite_value_holder.h"
+#include "enterprise/common/lyx/detail/error_value_copy.h"
 #include "enterprise/common/lyx/detail/in_memory_dispatch.h"
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "enterprise/common/lyx/item_processor.h"
 #include "enterprise/common/lyx/object.h"
 #include "enterprise/common/lyx/property.h"
+#include "enterprise/common/lyx/property_holder.h"
 #include "enterprise/common/lyx/trait.h"
+#include "enterprise/common/lyx/trait_holder.h"
 #include "enterprise/common/lyx/traits.h"
 #include "enterprise/common/lyx/traits_holder.h"
 #include "enterprise/common/lyx/type_mismatch_throwing_visitor.h"
@@ -36,26 +40,105 @@ const Direct* AsDirect(const Construction::UnitFactory& factory) {
 }
 
 std::unique_ptr<Construction::Unit> DirectCopyValue(const View::Unit& source, const Direct& factory);
+void CopyTraits(const View::Unit& source, Construction::Unit& copy, const Direct& factory);
+void FillArray(const View::ArrayValue& source, ArrayValueHolder& target, const Direct& factory);
+void FillComposite(const View::CompositeValue& source, CompositeValueHolder& target, const Direct& factory);
 
 // Copies the unit's value, then its traits, as the general path does.
 std::unique_ptr<Construction::Unit> DirectCopy(const View::Unit& source, const Direct& factory) {
   std::unique_ptr<Construction::Unit> copy = DirectCopyValue(source, factory);
   if (copy == nullptr) return nullptr;  // a unit that visits no value has nothing to copy
-  Construction::Traits& target = copy->GetTraits();
+  CopyTraits(source, *copy, factory);
+  return copy;
+}
+
+// A property or trait named `name` with a new value of holder type H holding a copy of `held`,
+// both in one block; containers are still empty.
+template <typename Holder>
+std::unique_ptr<Holder> MakeNamed(const StaticName& name, const NilValueHolder&) {
+  return Holder::template With<NilValueHolder>(name);
+}
+template <typename Holder, typename T>
+std::unique_ptr<Holder> MakeNamed(const StaticName& name, const ScalarValueHolder<T>& held) {
+  return Holder::template With<ScalarValueHolder<T>>(name, held.Get());
+}
+template <typename Holder, typename T>
+std::unique_ptr<Holder> MakeNamed(const StaticName& name, const ComplexValueHolder<T>& held) {
+  return Holder::template With<ComplexValueHolder<T>>(name, held.Get());
+}
+template <typename Holder>
+std::unique_ptr<Holder> MakeNamed(const StaticName& name, const ComplexValueHolder<Common::Error>& held) {
+  return Holder::template With<ComplexValueHolder<Common::Error>>(name, ::Lyx::Detail::CopyErrorValue(held.Get()));
+}
+template <typename Holder>
+std::unique_ptr<Holder> MakeNamed(const StaticName& name, const ArrayValueHolder&) {
+  return Holder::template With<ArrayValueHolder>(name);
+}
+template <typename Holder>
+std::unique_ptr<Holder> MakeNamed(const StaticName& name, const CompositeValueHolder&) {
+  return Holder::template With<CompositeValueHolder>(name);
+}
+
+// Fills a new container with copies of the source's items; other values are complete.
+template <typename H>
+void FillHeld(const H&, H&, const Direct&) {}
+void FillHeld(const ArrayValueHolder& source, ArrayValueHolder& target, const Direct& factory) {
+  FillArray(source, target, factory);
+}
+void FillHeld(const CompositeValueHolder& source, CompositeValueHolder& target, const Direct& factory) {
+  FillComposite(source, target, factory);
+}
+
+Construction::Unit& ValueOf(PropertyHolder& property) { return property.GetValue(); }
+Construction::Unit& ValueOf(TraitHolder& trait) { return trait.MutableValue(); }
+
+// A copy of the in-memory unit `source` with its traits, in one block with a new property or
+// trait (`Holder`) named `name`.
+template <typename Holder>
+std::unique_ptr<Holder> CopyNamed(const StaticName& name, const View::Unit& source, const Direct& factory) {
+  return ::Lyx::Detail::WithObject(source, [&](const auto& object) {
+    const auto& held = object.GetValue();
+    using H = std::remove_cvref_t<decltype(held)>;
+    std::unique_ptr<Holder> copy = MakeNamed<Holder>(name, held);
+    Construction::Unit& value = ValueOf(*copy);
+    FillHeld(held, static_cast<Object<H>&>(value).GetValue(), factory);
+    CopyTraits(source, value, factory);
+    return copy;
+  });
+}
+
+void CopyTrait(const View::Trait& trait, Construction::Traits& target, const Direct& factory) {
+  const View::Unit& source = trait.GetValue();
+  if (source.InMemoryTag() != 0) {
+    target.Add(CopyNamed<TraitHolder>(trait.GetName(), source, factory));
+    return;
+  }
+  std::unique_ptr<Construction::Unit> value = DirectCopy(source, factory);
+  if (value != nullptr) target.Add(factory.CreateTrait(trait.GetName(), std::move(value)));
+}
+
+void CopyProperty(const View::Property& property, CompositeValueHolder& target, const Direct& factory) {
+  const View::Unit& source = property.GetValue();
+  if (source.InMemoryTag() != 0) {
+    target.Set(CopyNamed<PropertyHolder>(property.GetName(), source, factory));
+    return;
+  }
+  std::unique_ptr<Construction::Unit> value = DirectCopy(source, factory);
+  if (value != nullptr) target.Set(factory.CreateProperty(property.GetName(), std::move(value)));
+}
+
+void CopyTraits(const View::Unit& source, Construction::Unit& copy, const Direct& factory) {
+  Construction::Traits& target = copy.GetTraits();
   const View::Traits& traits = source.GetTraits();
   if (const TraitsHolder* held = TraitsHolder::From(traits)) {
-    for (Detail::TraitSequence::Cursor c = held->Begin(); c; c.Next()) {
-      std::unique_ptr<Construction::Unit> value = DirectCopy((*c).GetValue(), factory);
-      if (value != nullptr) target.Add(factory.CreateTrait((*c).GetName(), std::move(value)));
-    }
-    return copy;
+    for (Detail::TraitSequence::Cursor c = held->Begin(); c; c.Next()) CopyTrait(*c, target, factory);
+    return;
   }
   class Fitter final : public ItemProcessor<const View::Trait> {
    public:
     Fitter(const Direct& factory, Construction::Traits& target) : factory_(factory), target_(target) {}
     bool Process(const View::Trait& trait) override {
-      std::unique_ptr<Construction::Unit> value = DirectCopy(trait.GetValue(), factory_);
-      if (value != nullptr) target_.Add(factory_.CreateTrait(trait.GetName(), std::move(value)));
+      CopyTrait(trait, target_, factory_);
       return false;
     }
 
@@ -64,19 +147,16 @@ std::unique_ptr<Construction::Unit> DirectCopy(const View::Unit& source, const D
     Construction::Traits& target_;
   } fitter(factory, target);
   traits.ForEach(fitter);
-  return copy;
 }
 
-std::unique_ptr<Construction::Unit> DirectCopyArray(const View::ArrayValue& source, const Direct& factory) {
-  auto copy = std::make_unique<Object<ArrayValueHolder>>();
-  ArrayValueHolder& target = copy->GetValue();
+void FillArray(const View::ArrayValue& source, ArrayValueHolder& target, const Direct& factory) {
   target.Reserve(source.Size());
   if (const ArrayValueHolder* held = ArrayValueHolder::From(source)) {
     for (const std::unique_ptr<Construction::Unit>& element : held->Elements()) {
       std::unique_ptr<Construction::Unit> element_copy = DirectCopy(*element, factory);
       if (element_copy != nullptr) target.PushBack(std::move(element_copy));
     }
-    return copy;
+    return;
   }
   class Fitter final : public ItemProcessor<const View::Unit> {
    public:
@@ -92,27 +172,28 @@ std::unique_ptr<Construction::Unit> DirectCopyArray(const View::ArrayValue& sour
     ArrayValueHolder& target_;
   } fitter(factory, target);
   source.ForEach(fitter);
+}
+
+std::unique_ptr<Construction::Unit> DirectCopyArray(const View::ArrayValue& source, const Direct& factory) {
+  auto copy = std::make_unique<Object<ArrayValueHolder>>();
+  FillArray(source, copy->GetValue(), factory);
   return copy;
 }
 
-std::unique_ptr<Construction::Unit> DirectCopyComposite(const View::CompositeValue& source, const Direct& factory) {
-  auto copy = std::make_unique<Object<CompositeValueHolder>>();
-  CompositeValueHolder& target = copy->GetValue();
+void FillComposite(const View::CompositeValue& source, CompositeValueHolder& target, const Direct& factory) {
   if (const CompositeValueHolder* held = CompositeValueHolder::From(source)) {
     // In name order, one per name: each is appended without a search.
     target.Reserve(held->Properties().size());
     for (const std::unique_ptr<Construction::Property>& property : held->Properties()) {
-      std::unique_ptr<Construction::Unit> value = DirectCopy(property->GetValue(), factory);
-      if (value != nullptr) target.Set(factory.CreateProperty(property->GetName(), std::move(value)));
+      CopyProperty(*property, target, factory);
     }
-    return copy;
+    return;
   }
   class Fitter final : public ItemProcessor<const View::Property> {
    public:
     Fitter(const Direct& factory, CompositeValueHolder& target) : factory_(factory), target_(target) {}
     bool Process(const View::Property& property) override {
-      std::unique_ptr<Construction::Unit> value = DirectCopy(property.GetValue(), factory_);
-      if (value != nullptr) target_.Set(factory_.CreateProperty(property.GetName(), std::move(value)));
+      CopyProperty(property, target_, factory_);
       return false;
     }
 
@@ -121,6 +202,11 @@ std::unique_ptr<Construction::Unit> DirectCopyComposite(const View::CompositeVal
     CompositeValueHolder& target_;
   } fitter(factory, target);
   source.ForEach(fitter);
+}
+
+std::unique_ptr<Construction::Unit> DirectCopyComposite(const View::CompositeValue& source, const Direct& factory) {
+  auto copy = std::make_unique<Object<CompositeValueHolder>>();
+  FillComposite(source, copy->GetValue(), factory);
   return copy;
 }
 

@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "tests/enterprise/common/lyx/plan_tree.h"
 #include "tests/enterprise/common/lyx/random_units.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
+#include "tests/support/allocation_counter.h"
 
 namespace Lyx::Util {
 namespace {
@@ -231,6 +233,31 @@ TEST(InMemoryPaths, FlatTraitCollectionsMoveToTheTreeWhenTheyGrow) {
   EXPECT_EQ(small.Remove("x"), 0u);
   EXPECT_EQ(small.Count(), 1u);
   EXPECT_STREQ((*small.Begin()).GetName().GetText(), "w");
+}
+
+TEST(InMemoryPaths, ReadsAndCopiesThatRunOutOfMemoryLeaveTheSourceAndNothingElse) {
+  // Properties and traits are made with their values in one block; each allocation is made to
+  // fail once, the units under construction then go (leaks show under the sanitizer).
+  const UnitPtr source = WithTrait(PlanTree(2), "class", Str(u"a class name longer than the inline buffer"));
+  ByteArray bytes;
+  UnitToBinary(*source, bytes);
+  for (int copying = 0; copying < 2; ++copying) {
+    SCOPED_TRACE(copying != 0 ? "copy" : "read");
+    uint64_t failures = 0;
+    for (uint64_t n = 1;; ++n) {
+      TestSupport::FailNthAllocation fail(n);
+      try {
+        const UnitPtr made = copying != 0 ? Copy(*source, Factory()) : UnitFromBinary(bytes, Factory());
+        EXPECT_TRUE(UnitsEqual(*made, *source));
+      } catch (const std::bad_alloc&) {
+        ++failures;
+      }
+      if (!fail.Failed()) break;
+    }
+    EXPECT_GT(failures, 0u);
+  }
+  const UnitPtr unchanged = WithTrait(PlanTree(2), "class", Str(u"a class name longer than the inline buffer"));
+  EXPECT_TRUE(UnitsEqual(*source, *unchanged));
 }
 
 }  // namespace

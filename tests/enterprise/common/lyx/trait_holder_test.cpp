@@ -6,7 +6,10 @@
 
 #include <memory>
 
+#include "enterprise/common/lyx/array_value_holder.h"
 #include "enterprise/common/lyx/module_error.h"
+#include "enterprise/common/lyx/unit_equality.h"
+#include "enterprise/common/lyx/value_holder.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
 #include "tests/support/error_matchers.h"
 
@@ -47,6 +50,20 @@ TEST(TraitHolder, CopiesAnOwnedNameAndPointsAtALiteral) {
   EXPECT_STREQ(from_owned->GetName().GetText(), "Owned");
   EXPECT_EQ(from_owned->GetName().GetHash(), 77u);
   EXPECT_EQ(DWordOf(from_owned->GetValue()), 4);
+}
+
+TEST(TraitHolder, WithMakesTheValueInTheTraitsBlock) {
+  static const char kLiteral[] = "T";
+  std::unique_ptr<TraitHolder> trait = TraitHolder::With<ArrayValueHolder>(kLiteral);
+  EXPECT_EQ(trait->GetName().GetText(), kLiteral);
+  ArrayOf(trait->MutableValue()).PushBack(DWord(2));
+  trait->MutableValue().GetTraits().Add(TraitHolder::With<ScalarValueHolder<unsigned int>>("inner", 3u));
+  EXPECT_EQ(&trait->Value(), &trait->GetValue());
+  EXPECT_TRUE(Util::UnitsEqual(trait->GetValue(), *WithTrait(Array(DWord(2)), "inner", DWord(3))));
+
+  // Deleted through the interface, as a trait collection deletes it.
+  std::unique_ptr<View::Trait> as_trait = std::move(trait);
+  as_trait.reset();
 }
 
 }  // namespace
