@@ -25,6 +25,7 @@
 #include "platform/post_office_standin.h"
 #include "tests/enterprise/common/vum/command/sub_command_test_support.h"
 #include "tests/support/error_matchers.h"
+#include "tests/support/waitable_handler.h"
 
 namespace {
 
@@ -51,26 +52,7 @@ std::string Summary(const Lyx::View::Unit& object) {
          std::to_string(Lyx::GetArraySize(Lyx::Util::GetProperty(object, "EscalatedIssue").GetValue()));
 }
 
-class Handler final : public Async::ActionHandler {
- public:
-  void Completed(const Common::Error& result) override {
-    std::lock_guard<std::mutex> hold(mutex_);
-    results_.push_back(result);
-    done_.notify_all();
-  }
-  Common::Error Wait() {
-    std::unique_lock<std::mutex> hold(mutex_);
-    if (!done_.wait_for(hold, kPatience, [this] { return !results_.empty(); })) {
-      return Common::Error(0xdead, COMMON_ERROR_LOCATION());
-    }
-    return results_.front();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable done_;
-  std::vector<Common::Error> results_;
-};
+using Handler = TestSupport::WaitableHandler;
 
 // The stored object as reports and news show it; the post office's thread writes, the test
 // reads after the request's completion.

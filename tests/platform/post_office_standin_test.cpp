@@ -22,6 +22,7 @@
 #include "platform/service_provider_standin.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
 #include "tests/support/error_matchers.h"
+#include "tests/support/waitable_handler.h"
 
 namespace {
 
@@ -38,31 +39,7 @@ Unit Item(unsigned int number, unsigned int group) {
 }
 Zud::ViewSpec Group(unsigned int group) { return Zud::ViewSpec{Share(Composite(Prop("Group", DWord(group)))), nullptr}; }
 
-class Handler final : public Async::ActionHandler {
- public:
-  void Completed(const Common::Error& result) override {
-    std::lock_guard<std::mutex> hold(mutex_);
-    results_.push_back(result);
-    done_.notify_all();
-  }
-  // The first result, once it has come; an error 0xdead when none came in time.
-  Common::Error Wait() {
-    std::unique_lock<std::mutex> hold(mutex_);
-    if (!done_.wait_for(hold, kPatience, [this] { return !results_.empty(); })) {
-      return Common::Error(0xdead, COMMON_ERROR_LOCATION());
-    }
-    return results_.front();
-  }
-  size_t Calls() const {
-    std::lock_guard<std::mutex> hold(mutex_);
-    return results_.size();
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::condition_variable done_;
-  std::vector<Common::Error> results_;
-};
+using Handler = TestSupport::WaitableHandler;
 
 // Records numbers: "+N" created, "~N" changed (with the change's "Number" or "-"), "-N" deleted.
 class Log final : public Zud::WrappedReportReader, public Zud::SubscriptionReader {

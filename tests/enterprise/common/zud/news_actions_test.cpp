@@ -20,6 +20,7 @@
 #include "platform/post_office_standin.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
 #include "tests/support/error_matchers.h"
+#include "tests/support/waitable_handler.h"
 
 namespace {
 
@@ -33,31 +34,7 @@ constexpr std::chrono::seconds kPatience(20);
 
 Unit Item(unsigned int number) { return Unit(Composite(Prop("Number", DWord(number)))); }
 
-class Handler final : public Async::ActionHandler {
- public:
-  void Completed(const Common::Error& result) override {
-    std::lock_guard<std::mutex> hold(mutex_);
-    results_.push_back(result);
-    done_.notify_all();
-  }
-  // The first result once it has come; 0xdead when none came in time.
-  Common::Error Wait() {
-    std::unique_lock<std::mutex> hold(mutex_);
-    if (!done_.wait_for(hold, kPatience, [this] { return !results_.empty(); })) {
-      return Common::Error(0xdead, COMMON_ERROR_LOCATION());
-    }
-    return results_.front();
-  }
-  size_t Calls() const {
-    std::lock_guard<std::mutex> hold(mutex_);
-    return results_.size();
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::condition_variable done_;
-  std::vector<Common::Error> results_;
-};
+using Handler = TestSupport::WaitableHandler;
 
 // Records "+N" for each created object; reports are not recorded.
 class Log final : public Zud::WrappedReportReader, public Zud::NullSubscriptionReader {
