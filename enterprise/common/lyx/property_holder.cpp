@@ -16,23 +16,15 @@ constexpr uint64_t kFileConstant = 0x8efe7e9c26b66d90ull;
 
 }  // namespace
 
-PropertyHolder::PropertyHolder(const StaticName& name, std::unique_ptr<Construction::Unit> value) : name_(name) {
-  if (value != nullptr) {
-    value_ = reinterpret_cast<uintptr_t>(value.release());
-    return;
-  }
+PropertyHolder::PropertyHolder(const StaticName& name, std::unique_ptr<Construction::Unit> value)
+    : name_(name), value_(value.release()) {
+  if (value_.Get() != nullptr) return;
   throw ModuleError(Detail::MakeObjectModelError(kErrorNullItem,
                                                  Common::LookupLocalizedText(Common::Texts::kLyxNullPropertyValue),
                                                  COMMON_ERROR_LOCATION_AT(kFileConstant, "PropertyHolder", 36)));
 }
 
-PropertyHolder::~PropertyHolder() {
-  if (ValueInBlock()) {
-    ValuePtr()->~Unit();
-  } else {
-    delete ValuePtr();  // null only while With fails
-  }
-}
+PropertyHolder::~PropertyHolder() = default;
 
 void PropertyHolder::operator delete(PropertyHolder* property, std::destroying_delete_t) noexcept {
   const std::size_t size =

@@ -16,23 +16,15 @@ constexpr uint64_t kFileConstant = 0x745f8494f2497eecull;
 
 }  // namespace
 
-TraitHolder::TraitHolder(const StaticName& name, std::unique_ptr<Construction::Unit> value) : name_(name) {
-  if (value != nullptr) {
-    value_ = reinterpret_cast<uintptr_t>(value.release());
-    return;
-  }
+TraitHolder::TraitHolder(const StaticName& name, std::unique_ptr<Construction::Unit> value)
+    : name_(name), value_(value.release()) {
+  if (value_.Get() != nullptr) return;
   throw ModuleError(Detail::MakeObjectModelError(kErrorNullItem,
                                                  Common::LookupLocalizedText(Common::Texts::kLyxNullItem),
                                                  COMMON_ERROR_LOCATION_AT(kFileConstant, "TraitHolder", 37)));
 }
 
-TraitHolder::~TraitHolder() {
-  if (ValueInBlock()) {
-    ValuePtr()->~Unit();
-  } else {
-    delete ValuePtr();  // null only while With fails
-  }
-}
+TraitHolder::~TraitHolder() = default;
 
 void TraitHolder::operator delete(TraitHolder* trait, std::destroying_delete_t) noexcept {
   const std::size_t size =

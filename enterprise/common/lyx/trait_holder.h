@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "enterprise/common/lyx/detail/unit_allocation.h"
+#include "enterprise/common/lyx/detail/value_in_block.h"
 #include "enterprise/common/lyx/object.h"
 #include "enterprise/common/lyx/static_name.h"
 #include "enterprise/common/lyx/trait.h"
@@ -52,38 +53,19 @@ class TraitHolder final : public View::Trait {
   static constexpr std::size_t kValueOffset = (sizeof(StaticName) + 2 * sizeof(void*) + 15) / 16 * 16;
   struct NoValue {};
   TraitHolder(const StaticName& name, NoValue) : name_(name) {}
-  // Set in `value_` when the value is the object at kValueOffset in this block.
-  static constexpr uintptr_t kInBlockBit = 1;
-  Construction::Unit* ValuePtr() const { return reinterpret_cast<Construction::Unit*>(value_ & ~kInBlockBit); }
-  bool ValueInBlock() const { return (value_ & kInBlockBit) != 0; }
+  Construction::Unit* ValuePtr() const { return value_.Get(); }
+  bool ValueInBlock() const { return value_.InBlock(); }
 
   StaticName name_;
-  // The owned value's address, a block of its own or in this one (kInBlockBit).
-  uintptr_t value_ = 0;
+  // A block of its own, or the object at kValueOffset in this one.
+  Detail::OwnedValue value_;
 };
 
 template <typename H, typename... A>
 std::unique_ptr<TraitHolder> TraitHolder::With(const StaticName& name, A&&... args) {
-  static_assert(sizeof(TraitHolder) <= kValueOffset && alignof(Object<H>) <= 16);
-  constexpr std::size_t kSize = kValueOffset + sizeof(Object<H>);
-  void* block = ::Lyx::Detail::AllocateUnitBlock(kSize);
-  TraitHolder* trait = nullptr;
-  try {
-    trait = ::new (block) TraitHolder(name, NoValue{});
-  } catch (...) {
-    ::Lyx::Detail::FreeUnitBlock(block, kSize);
-    throw;
-  }
-  try {
-    Construction::Unit* value =
-        ::new (static_cast<unsigned char*>(block) + kValueOffset) Object<H>(std::forward<A>(args)...);
-    trait->value_ = reinterpret_cast<uintptr_t>(value) | kInBlockBit;
-  } catch (...) {
-    trait->~TraitHolder();
-    ::Lyx::Detail::FreeUnitBlock(block, kSize);
-    throw;
-  }
-  return std::unique_ptr<TraitHolder>(trait);
+  return Detail::MakeWithValue<TraitHolder, kValueOffset, H>(
+      [&name](void* block) { return ::new (block) TraitHolder(name, NoValue{}); },
+      [](TraitHolder& trait) -> Detail::OwnedValue& { return trait.value_; }, std::forward<A>(args)...);
 }
 
 }  // namespace Lyx
