@@ -20,6 +20,7 @@
 #include "tests/enterprise/common/lyx/plan_tree.h"
 #include "tests/enterprise/common/lyx/random_units.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
+#include "tests/enterprise/common/lyx/wrapping_factory.h"
 #include "tests/support/allocation_counter.h"
 
 namespace Lyx::Util {
@@ -28,49 +29,12 @@ namespace {
 using namespace LyxTest;  // NOLINT: the unit makers
 
 // A unit of another implementation: shows the value and traits of an in-memory unit it owns.
-class Foreign final : public Construction::Unit {
- public:
-  explicit Foreign(std::unique_ptr<Construction::Unit> inner) : inner_(std::move(inner)) {}
-  void Accept(View::UnitReader& reader) const override { inner_->Accept(reader); }
-  const View::Traits& GetTraits() const override { return inner_->GetTraits(); }
-  void Accept(Modification::UnitWriter& writer) override { inner_->Accept(writer); }
-  void Accept(Construction::UnitBuilder& builder) override { inner_->Accept(builder); }
-  Construction::Traits& GetTraits() override { return inner_->GetTraits(); }
-
- private:
-  std::unique_ptr<Construction::Unit> inner_;
-};
+using Foreign = ForwardingUnit;
 
 // Wraps every unit the in-memory factory makes in a Foreign one.
-class ForeignFactory final : public Construction::UnitFactory {
- public:
-  UnitPtr CreateNil() const override { return Wrap(inner_.CreateNil()); }
-  UnitPtr CreateBoolean(bool v) const override { return Wrap(inner_.CreateBoolean(v)); }
-  UnitPtr CreateByte(unsigned char v) const override { return Wrap(inner_.CreateByte(v)); }
-  UnitPtr CreateSByte(signed char v) const override { return Wrap(inner_.CreateSByte(v)); }
-  UnitPtr CreateWord(unsigned short v) const override { return Wrap(inner_.CreateWord(v)); }
-  UnitPtr CreateSWord(short v) const override { return Wrap(inner_.CreateSWord(v)); }
-  UnitPtr CreateDWord(unsigned int v) const override { return Wrap(inner_.CreateDWord(v)); }
-  UnitPtr CreateSDWord(int v) const override { return Wrap(inner_.CreateSDWord(v)); }
-  UnitPtr CreateQWord(unsigned long long v) const override { return Wrap(inner_.CreateQWord(v)); }
-  UnitPtr CreateSQWord(long long v) const override { return Wrap(inner_.CreateSQWord(v)); }
-  UnitPtr CreateDouble(double v) const override { return Wrap(inner_.CreateDouble(v)); }
-  UnitPtr CreateBlob(const ByteArray& v) const override { return Wrap(inner_.CreateBlob(v)); }
-  UnitPtr CreateGuid(const Common::Guid& v) const override { return Wrap(inner_.CreateGuid(v)); }
-  UnitPtr CreateString(const Common::String& v) const override { return Wrap(inner_.CreateString(v)); }
-  UnitPtr CreateError(const Common::Error& v) const override { return Wrap(inner_.CreateError(v)); }
-  UnitPtr CreateArray() const override { return Wrap(inner_.CreateArray()); }
-  UnitPtr CreateComposite() const override { return Wrap(inner_.CreateComposite()); }
-  std::unique_ptr<View::Trait> CreateTrait(const StaticName& name, UnitPtr value) const override {
-    return inner_.CreateTrait(name, std::move(value));
-  }
-  std::unique_ptr<Construction::Property> CreateProperty(const StaticName& name, UnitPtr value) const override {
-    return inner_.CreateProperty(name, std::move(value));
-  }
-
+class ForeignFactory final : public WrappingUnitFactory {
  private:
-  static UnitPtr Wrap(UnitPtr inner) { return std::make_unique<Foreign>(std::move(inner)); }
-  Construction::InMemoryUnitFactory inner_;
+  UnitPtr Wrap(UnitPtr inner) const override { return std::make_unique<Foreign>(std::move(inner)); }
 };
 
 int Sign(int c) { return (c > 0) - (c < 0); }

@@ -7,6 +7,7 @@
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "enterprise/common/lyx/unit_equality.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
+#include "tests/enterprise/common/lyx/wrapping_factory.h"
 
 namespace {
 
@@ -15,57 +16,25 @@ using Lyx::Util::MakeUnitBuilder;
 
 // Units of the in-memory factory, each wrapped so that the factory counts the units it made
 // and the ones deleted again.
-class LiveCountingFactory final : public Lyx::Construction::UnitFactory {
+class LiveCountingFactory final : public WrappingUnitFactory {
  public:
   mutable int made = 0;
   mutable int deleted = 0;
 
-  UnitPtr CreateNil() const override { return Wrap(inner_.CreateNil()); }
-  UnitPtr CreateBoolean(bool v) const override { return Wrap(inner_.CreateBoolean(v)); }
-  UnitPtr CreateByte(unsigned char v) const override { return Wrap(inner_.CreateByte(v)); }
-  UnitPtr CreateSByte(signed char v) const override { return Wrap(inner_.CreateSByte(v)); }
-  UnitPtr CreateWord(unsigned short v) const override { return Wrap(inner_.CreateWord(v)); }
-  UnitPtr CreateSWord(short v) const override { return Wrap(inner_.CreateSWord(v)); }
-  UnitPtr CreateDWord(unsigned int v) const override { return Wrap(inner_.CreateDWord(v)); }
-  UnitPtr CreateSDWord(int v) const override { return Wrap(inner_.CreateSDWord(v)); }
-  UnitPtr CreateQWord(unsigned long long v) const override { return Wrap(inner_.CreateQWord(v)); }
-  UnitPtr CreateSQWord(long long v) const override { return Wrap(inner_.CreateSQWord(v)); }
-  UnitPtr CreateDouble(double v) const override { return Wrap(inner_.CreateDouble(v)); }
-  UnitPtr CreateBlob(const Lyx::ByteArray& v) const override { return Wrap(inner_.CreateBlob(v)); }
-  UnitPtr CreateGuid(const Common::Guid& v) const override { return Wrap(inner_.CreateGuid(v)); }
-  UnitPtr CreateString(const Common::String& v) const override { return Wrap(inner_.CreateString(v)); }
-  UnitPtr CreateError(const Common::Error& v) const override { return Wrap(inner_.CreateError(v)); }
-  UnitPtr CreateArray() const override { return Wrap(inner_.CreateArray()); }
-  UnitPtr CreateComposite() const override { return Wrap(inner_.CreateComposite()); }
-  std::unique_ptr<Lyx::View::Trait> CreateTrait(const Lyx::StaticName& name, UnitPtr v) const override {
-    return inner_.CreateTrait(name, std::move(v));
-  }
-  std::unique_ptr<Lyx::Construction::Property> CreateProperty(const Lyx::StaticName& name, UnitPtr v) const override {
-    return inner_.CreateProperty(name, std::move(v));
-  }
-
  private:
-  class Counted final : public Lyx::Construction::Unit {
+  class Counted final : public ForwardingUnit {
    public:
-    Counted(UnitPtr inner, int& deleted) : inner_(std::move(inner)), deleted_(deleted) {}
+    Counted(UnitPtr inner, int& deleted) : ForwardingUnit(std::move(inner)), deleted_(deleted) {}
     ~Counted() override { ++deleted_; }
-    void Accept(Lyx::View::UnitReader& reader) const override { std::as_const(*inner_).Accept(reader); }
-    void Accept(Lyx::Modification::UnitWriter& writer) override { inner_->Accept(writer); }
-    void Accept(Lyx::Construction::UnitBuilder& builder) override { inner_->Accept(builder); }
-    const Lyx::View::Traits& GetTraits() const override { return std::as_const(*inner_).GetTraits(); }
-    Lyx::Construction::Traits& GetTraits() override { return inner_->GetTraits(); }
 
    private:
-    UnitPtr inner_;
     int& deleted_;
   };
 
-  UnitPtr Wrap(UnitPtr inner) const {
+  UnitPtr Wrap(UnitPtr inner) const override {
     ++made;
     return std::make_unique<Counted>(std::move(inner), deleted);
   }
-
-  Lyx::Construction::InMemoryUnitFactory inner_;
 };
 
 TEST(UnitBuilderRef, BuildsInOneChain) {
