@@ -1,5 +1,9 @@
 // The merge of arrays element-wise and of composites property-wise.
+#include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "enterprise/common/lyx/arithmetic.h"
 #include "enterprise/common/lyx/array_utilities.h"
@@ -9,6 +13,7 @@
 #include "enterprise/common/lyx/detail/composite_cast.h"
 #include "enterprise/common/lyx/detail/diff_markers.h"
 #include "enterprise/common/lyx/detail/merge_steps.h"
+#include "enterprise/common/lyx/detail/unit_hash.h"
 #include "enterprise/common/lyx/item_processor.h"
 #include "enterprise/common/lyx/kind_checks.h"
 #include "enterprise/common/lyx/property.h"
@@ -17,8 +22,8 @@
 #include "enterprise/common/lyx/static_name.h"
 #include "enterprise/common/lyx/trait_utilities.h"
 #include "enterprise/common/lyx/unit.h"
+#include "enterprise/common/lyx/unit_equality.h"
 #include "enterprise/common/lyx/unit_factory.h"
-#include "enterprise/common/lyx/view_object_ref.h"
 
 namespace Lyx::Util::Detail {
 namespace {
@@ -44,12 +49,12 @@ UnitPtr CopyWithout(const View::Unit& unit, const StaticName& name, const Constr
 class DiffArrayProcessor final : public ItemProcessor<const View::Unit> {
  public:
   DiffArrayProcessor(Construction::ArrayValue& result, const Construction::UnitFactory& factory,
-                     ArrayValueHolder& removed)
+                     std::vector<UnitPtr>& removed)
       : result_(result), factory_(factory), removed_(removed) {}
 
   bool Process(const View::Unit& element) override {
     if (HasTrait(element, kRemovedName)) {
-      removed_.PushBack(CopyWithout(element, kRemovedName, factory_));
+      removed_.push_back(CopyWithout(element, kRemovedName, factory_));
     } else if (HasTrait(element, kAddedName)) {
       result_.PushBack(CopyWithout(element, kAddedName, factory_));
     }
@@ -59,24 +64,59 @@ class DiffArrayProcessor final : public ItemProcessor<const View::Unit> {
  private:
   Construction::ArrayValue& result_;
   const Construction::UnitFactory& factory_;
-  ArrayValueHolder& removed_;
+  std::vector<UnitPtr>& removed_;
+};
+
+// The removed elements by the hash of their values: an element is looked up among those of its
+// hash only. Removed elements whose values equal no other unit are left out.
+class RemovedValues {
+ public:
+  explicit RemovedValues(const std::vector<UnitPtr>& removed) {
+    entries_.reserve(removed.size());
+    for (const UnitPtr& unit : removed) {
+      if (const std::optional<uint64_t> hash = ::Lyx::Detail::HashMatchableValue(*unit)) {
+        entries_.push_back({*hash, unit.get()});
+      }
+    }
+    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.hash < b.hash; });
+  }
+
+  bool Empty() const { return entries_.empty(); }
+  // True when a removed element's value equals the value of `element` (ValuesEqual).
+  bool Contain(const View::Unit& element) const {
+    const std::optional<uint64_t> hash = ::Lyx::Detail::HashMatchableValue(element);
+    if (!hash) return false;
+    auto at = std::lower_bound(entries_.begin(), entries_.end(), *hash,
+                               [](const Entry& entry, uint64_t value) { return entry.hash < value; });
+    for (; at != entries_.end() && at->hash == *hash; ++at) {
+      if (ValuesEqual(element, *at->unit)) return true;
+    }
+    return false;
+  }
+
+ private:
+  struct Entry {
+    uint64_t hash;
+    const View::Unit* unit;
+  };
+  std::vector<Entry> entries_;
 };
 
 // Second pass over the target's elements: copies each one whose value no removed element has.
 class ResultBuilder final : public ItemProcessor<const View::Unit> {
  public:
-  ResultBuilder(const ArrayValueHolder& removed, Construction::ArrayValue& result,
+  ResultBuilder(const RemovedValues& removed, Construction::ArrayValue& result,
                 const Construction::UnitFactory& factory)
-      : removed_(removed), result_(result), factory_(factory), any_removed_(!removed.IsEmpty()) {}
+      : removed_(removed), result_(result), factory_(factory), any_removed_(!removed.Empty()) {}
 
   bool Process(const View::Unit& element) override {
-    if (any_removed_ && ArrayContainsValue(removed_, element)) return false;
+    if (any_removed_ && removed_.Contain(element)) return false;
     result_.PushBack(CopyWhole(element, factory_));
     return false;
   }
 
  private:
-  ViewObjectRef<ArrayValueHolder> removed_;
+  const RemovedValues& removed_;
   Construction::ArrayValue& result_;
   const Construction::UnitFactory& factory_;
   bool any_removed_;
@@ -194,11 +234,12 @@ std::unique_ptr<Construction::Unit> MergeArrays(const View::ArrayValue& target, 
                                                 const Construction::UnitFactory& factory) {
   UnitPtr result = factory.CreateArray();
   Construction::ArrayValue& elements = GetArrayValue(*result);
-  ArrayValueHolder removed;
+  std::vector<UnitPtr> removed;
   DiffArrayProcessor first(elements, factory, removed);
   diff.ForEach(first);
   if (ArrayValueHolder* held = ArrayValueHolder::From(elements)) held->Reserve(held->Size() + target.Size());
-  ResultBuilder second(removed, elements, factory);
+  const RemovedValues removed_values(removed);
+  ResultBuilder second(removed_values, elements, factory);
   target.ForEach(second);
   return result;
 }

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -98,31 +99,46 @@ uint64_t HashError(uint64_t h, const Common::Error& error) {
   return h;
 }
 
+// Set when a hashed part can equal no other unit: a NaN, or a unit that visits no value.
+struct Unmatchable {
+  bool seen = false;
+};
+
+uint64_t HashUnitIn(const View::Unit& unit, Unmatchable& unmatchable);
+
 class ElementHasher final : public ItemProcessor<const View::Unit> {
  public:
-  explicit ElementHasher(uint64_t seed) : hash(seed) {}
+  ElementHasher(uint64_t seed, Unmatchable& unmatchable) : hash(seed), unmatchable_(unmatchable) {}
   bool Process(const View::Unit& element) override {
-    hash = Combine(hash, HashUnit(element));
+    hash = Combine(hash, HashUnitIn(element, unmatchable_));
     return false;
   }
   uint64_t hash;
+
+ private:
+  Unmatchable& unmatchable_;
 };
 
 // Properties are summed, so their order plays no part; a composite holds one per name.
 class PropertyHasher final : public ItemProcessor<const View::Property> {
  public:
+  explicit PropertyHasher(Unmatchable& unmatchable) : unmatchable_(unmatchable) {}
   bool Process(const View::Property& property) override {
-    sum += Combine(HashText(0, property.GetName().GetView()), HashUnit(property.GetValue()));
+    sum += Combine(HashText(0, property.GetName().GetView()), HashUnitIn(property.GetValue(), unmatchable_));
     return false;
   }
   uint64_t sum = 0;
+
+ private:
+  Unmatchable& unmatchable_;
 };
 
 // Collects the hash of every trait; the distinct hashes in order then stand for the set.
 class TraitHasher final : public ItemProcessor<const View::Trait> {
  public:
+  explicit TraitHasher(Unmatchable& unmatchable) : unmatchable_(unmatchable) {}
   bool Process(const View::Trait& trait) override {
-    const uint64_t h = Combine(HashText(0, trait.GetName().GetView()), HashUnit(trait.GetValue()));
+    const uint64_t h = Combine(HashText(0, trait.GetName().GetView()), HashUnitIn(trait.GetValue(), unmatchable_));
     if (count_ < few_.size()) {
       few_[count_++] = h;
     } else {
@@ -143,6 +159,7 @@ class TraitHasher final : public ItemProcessor<const View::Trait> {
   }
 
  private:
+  Unmatchable& unmatchable_;
   std::array<uint64_t, 8> few_{};
   size_t count_ = 0;
   std::vector<uint64_t> many_;
@@ -150,12 +167,18 @@ class TraitHasher final : public ItemProcessor<const View::Trait> {
 
 class ValueHasher {
  public:
-  void Visit(const View::NilValue&) { hash = Mix(1); }
+  explicit ValueHasher(Unmatchable& unmatchable) : unmatchable_(unmatchable) {}
+  void Visit(const View::NilValue&) {
+    visited = true;
+    hash = Mix(1);
+  }
   template <typename T>
   void Visit(const View::ScalarValue<T>& value) {
+    visited = true;
     const T v = value.Get();
     if constexpr (std::is_same_v<T, double>) {
       // +0.0 equals -0.0; a NaN equals nothing, so any hash will do.
+      if (std::isnan(v)) unmatchable_.seen = true;
       const double d = v == 0.0 ? 0.0 : (std::isnan(v) ? std::numeric_limits<double>::quiet_NaN() : v);
       hash = Combine(KindSeed<T>(), std::bit_cast<uint64_t>(d));
     } else if constexpr (std::is_signed_v<T>) {
@@ -165,42 +188,73 @@ class ValueHasher {
     }
   }
   void Visit(const View::ComplexValue<ByteArray>& value) {
+    visited = true;
     const ByteArray& bytes = value.Get();
     hash = HashBytes(KindSeed<ByteArray>(), bytes.data(), bytes.size());
   }
   void Visit(const View::ComplexValue<Common::Guid>& value) {
+    visited = true;
     const std::array<uint8_t, 16>& bytes = value.Get().Bytes();
     hash = HashBytes(KindSeed<Common::Guid>(), bytes.data(), bytes.size());
   }
   void Visit(const View::ComplexValue<Common::String>& value) {
+    visited = true;
     const Common::String& text = value.Get();
     hash = HashBytes(KindSeed<Common::String>(), text.data(), text.size() * sizeof(char16_t));
   }
-  void Visit(const View::ComplexValue<Common::Error>& value) { hash = HashError(KindSeed<Common::Error>(), value.Get()); }
+  void Visit(const View::ComplexValue<Common::Error>& value) {
+    visited = true;
+    hash = HashError(KindSeed<Common::Error>(), value.Get());
+  }
   void Visit(const View::ArrayValue& value) {
-    ElementHasher elements(Combine(Mix(16), value.Size()));
+    visited = true;
+    ElementHasher elements(Combine(Mix(16), value.Size()), unmatchable_);
     value.ForEach(elements);
     hash = elements.hash;
   }
   void Visit(const View::CompositeValue& value) {
-    PropertyHasher properties;
+    visited = true;
+    PropertyHasher properties(unmatchable_);
     value.ForEach(properties);
     hash = Combine(Mix(17), properties.sum);
   }
 
   // A unit that visits no value equals no other; it keeps this.
   uint64_t hash = 0;
+  bool visited = false;
+
+ private:
+  Unmatchable& unmatchable_;
 };
+
+// The value's hash; `unmatchable` is set when the value can equal no other.
+uint64_t HashValueIn(const View::Unit& unit, Unmatchable& unmatchable) {
+  ValueHasher value(unmatchable);
+  View::Detail::UnitVisitorAdaptor<ValueHasher> reader(value);
+  unit.Accept(reader);
+  if (!value.visited) unmatchable.seen = true;
+  return value.hash;
+}
+
+uint64_t HashUnitIn(const View::Unit& unit, Unmatchable& unmatchable) {
+  const uint64_t value = HashValueIn(unit, unmatchable);
+  TraitHasher traits(unmatchable);
+  unit.GetTraits().ForEach(traits);
+  return Combine(value, traits.Result());
+}
 
 }  // namespace
 
 uint64_t HashUnit(const View::Unit& unit) {
-  ValueHasher value;
-  View::Detail::UnitVisitorAdaptor<ValueHasher> reader(value);
-  unit.Accept(reader);
-  TraitHasher traits;
-  unit.GetTraits().ForEach(traits);
-  return Combine(value.hash, traits.Result());
+  Unmatchable unmatchable;
+  return HashUnitIn(unit, unmatchable);
+}
+
+std::optional<uint64_t> HashMatchableValue(const View::Unit& unit) {
+  Unmatchable unmatchable;
+  const uint64_t hash = HashValueIn(unit, unmatchable);
+  if (unmatchable.seen) return std::nullopt;
+  return hash;
 }
 
 }  // namespace Lyx::Detail

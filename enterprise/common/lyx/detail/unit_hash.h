@@ -3,6 +3,7 @@
 //   if (HashUnit(a) != HashUnit(b)) { /* Lyx::Util::UnitsEqual(a, b) is false */ }
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "enterprise/common/lyx/forward.h"
 
@@ -15,5 +16,10 @@ namespace Lyx::Detail {
 // follows the depth of the tree; error chains are walked in a loop. Throws only
 // std::bad_alloc, for a unit with many traits.
 uint64_t HashUnit(const View::Unit& unit);
+// The hash of the unit's value alone: values that Lyx::Util::ValuesEqual finds equal hash
+// alike, the unit's own traits left aside (traits inside the value count). Null when the value
+// equals no other unit: it holds a NaN at some depth outside its own traits, or some unit in it
+// visits no value. Recursion and throws as HashUnit.
+std::optional<uint64_t> HashMatchableValue(const View::Unit& unit);
 
 }  // namespace Lyx::Detail

@@ -2,6 +2,9 @@
 // Lyx::Util::Merge.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include "tests/enterprise/common/lyx/merge_cases.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
 
@@ -37,6 +40,29 @@ TEST(MergeArrays, AddsMarkedElementsFirstAndDropsEveryEqualOfARemovedOne) {
        [] { return Array(Composite(Prop("a", WithTrait(DWord(2), "K", Nil())))); }},
       {"an added element already there", []() -> ViewPtr { return Array(DWord(1)); },
        []() -> ViewPtr { return Packed(Array(Marked(DWord(1), "Added"))); }, [] { return Array(DWord(1), DWord(1)); }},
+      {"every duplicate of a removed value goes, whatever its traits; a removed value twice removes no more",
+       []() -> ViewPtr {
+         return Array(DWord(2), WithTrait(DWord(2), "K", Nil()), DWord(1), DWord(2), Str(u"2"));
+       },
+       []() -> ViewPtr { return Packed(Array(Marked(DWord(2), "Removed"), Marked(DWord(2), "Removed"))); },
+       [] { return Array(DWord(1), Str(u"2")); }},
+      {"removal by equal composites and arrays, however their properties were set",
+       []() -> ViewPtr {
+         return Array(Composite(Prop("a", DWord(1)), Prop("b", DWord(2))), Array(DWord(1)),
+                      Composite(Prop("a", DWord(1))), Array(DWord(1), DWord(1)));
+       },
+       []() -> ViewPtr {
+         return Packed(Array(Marked(Composite(Prop("b", DWord(2)), Prop("a", DWord(1))), "Removed"),
+                             Marked(Array(DWord(1)), "Removed")));
+       },
+       [] { return Array(Composite(Prop("a", DWord(1))), Array(DWord(1), DWord(1))); }},
+      {"a removed NaN removes nothing; a removed -0.0 removes 0.0",
+       []() -> ViewPtr { return Array(Double(1.0), Double(0.0)); },
+       []() -> ViewPtr {
+         return Packed(Array(Marked(Double(std::numeric_limits<double>::quiet_NaN()), "Removed"),
+                             Marked(Double(-0.0), "Removed")));
+       },
+       [] { return Array(Double(1.0)); }},
       {"added elements keep their other traits", []() -> ViewPtr { return Array(); },
        []() -> ViewPtr { return Packed(Array(Marked(WithTrait(DWord(1), "K", Nil()), "Added"))); },
        [] { return Array(WithTrait(DWord(1), "K", Nil())); }},
@@ -131,6 +157,26 @@ TEST(MergeComposites, AppliesPropertyMarkersInTheirOrder) {
        nullptr, {{kTraitNotUnique, nullptr, 0}}},
   };
   for (const MergeCase& c : cases) RunMergeCase(c);
+}
+
+TEST(MergeArrays, ThirtyThousandRemovedElementsOfSixtyThousand) {
+  // Composites {"k": i, "s": "item i"}; the diff removes every even one, in reverse order, and
+  // adds two.
+  const auto item = [](unsigned i) {
+    const std::string text = "item " + std::to_string(i);
+    return Composite(Prop("k", DWord(i)), Prop("s", Str(std::u16string(text.begin(), text.end()))));
+  };
+  constexpr unsigned kCount = 60000;
+  UnitPtr target = Array();
+  for (unsigned i = 0; i < kCount; ++i) ArrayOf(*target).PushBack(item(i));
+  UnitPtr diff = Array(Marked(item(kCount), "Added"));
+  for (unsigned i = kCount; i > 0; i -= 2) ArrayOf(*diff).PushBack(Marked(item(i - 2), "Removed"));
+  ArrayOf(*diff).PushBack(Marked(item(1), "Added"));
+  const UnitPtr merged = Lyx::Util::Merge(*target, *Packed(std::move(diff)), Factory());
+  UnitPtr expected = Array(item(kCount), item(1));
+  for (unsigned i = 1; i < kCount; i += 2) ArrayOf(*expected).PushBack(item(i));
+  EXPECT_EQ(ArrayOf(*merged).Size(), kCount / 2 + 2);
+  EXPECT_TRUE(Lyx::Util::UnitsEqual(*merged, *expected));
 }
 
 }  // namespace

@@ -71,6 +71,35 @@ TEST(UnitHash, EqualUnitsHashAlike) {
   }
 }
 
+TEST(UnitHash, EqualValuesHashAlikeWhateverTheirOwnTraits) {
+  for (const EqualCase& c : kEqualCases) {
+    SCOPED_TRACE(c.label);
+    const UnitPtr a = WithTrait(c.left(), "Own", DWord(1));
+    const UnitPtr b = WithTrait(c.right(), "Other", Double(std::numeric_limits<double>::quiet_NaN()));
+    ASSERT_TRUE(Util::ValuesEqual(*a, *b));
+    ASSERT_TRUE(HashMatchableValue(*a).has_value());
+    EXPECT_EQ(HashMatchableValue(*a), HashMatchableValue(*b));
+  }
+}
+
+TEST(UnitHash, AValueWithANaNAnywhereMatchesNothing) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* label;
+    UnitPtr (*unit)(double);
+  } cases[] = {
+      {"the value", [](double v) { return Double(v); }},
+      {"an element", [](double v) { return Array(DWord(1), Double(v)); }},
+      {"a property deep down", [](double v) { return Composite(Prop("a", Composite(Prop("b", Double(v))))); }},
+      {"a trait of a property", [](double v) { return Composite(Prop("a", WithTrait(Nil(), "T", Double(v)))); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_FALSE(HashMatchableValue(*c.unit(nan)).has_value());
+    EXPECT_TRUE(HashMatchableValue(*c.unit(2.5)).has_value());
+  }
+}
+
 TEST(UnitHash, AnEqualTraitTwiceCountsOnce) {
   ListedTraitsUnit twice(Nil());
   twice.With("X", DWord(1)).With("Y", Nil()).With("X", DWord(1));
