@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <utility>
 
@@ -120,7 +121,7 @@ class TraitsPrinter final : public ItemProcessor<const View::Trait> {
     if (kind == IndexOf(ValueTypeIndex::kArray) || kind == IndexOf(ValueTypeIndex::kComposite)) out_ << indentation_;
     out_ << "]";
     EndLine(out_, line_end_);
-    return false;
+    return out_.fail();
   }
 
  private:
@@ -143,7 +144,7 @@ class ArrayPrinter final : public ItemProcessor<const View::Unit> {
     const Common::String name = Common::MakeU16String(Formatted("%llu", static_cast<unsigned long long>(counter_)).c_str());
     ++counter_;
     PrintUnit(element, name, indentation_, "", line_end_, out_);
-    return false;
+    return out_.fail();
   }
 
  private:
@@ -160,7 +161,7 @@ class CompositePrinter final : public ItemProcessor<const View::Property> {
   bool Process(const View::Property& property) override {
     PrintUnit(property.GetValue(), Common::MakeU16String(property.GetName().GetText()), indentation_, "", line_end_,
               out_);
-    return false;
+    return out_.fail();
   }
 
  private:
@@ -236,11 +237,47 @@ class ValuePrinter {
 
 void PrintUnit(const View::Unit& unit, const Common::String& name, const std::string& indentation,
                std::string_view prefix, bool line_end, std::ostream& out) {
+  if (out.fail()) return;  // nothing more would be written
   ValuePrinter printer(HasTraits(unit) ? &unit.GetTraits() : nullptr, Common::MakeUtf8String(name.c_str()), prefix,
                        indentation, line_end, out);
   View::Detail::UnitVisitorAdaptor<ValuePrinter> reader(printer);
   unit.Accept(reader);
 }
+
+// Keeps the first `limit` bytes written to it and fails the write of any byte past them.
+class CutBuffer final : public std::streambuf {
+ public:
+  explicit CutBuffer(size_t limit) : text_(limit, '\0') { setp(text_.data(), text_.data() + text_.size()); }
+
+  bool Cut() const { return cut_; }
+  // The bytes kept; once cut, without a character that the cut split.
+  std::string Take() {
+    text_.resize(static_cast<size_t>(pptr() - pbase()));
+    if (cut_) DropSplitCharacter();
+    return std::move(text_);
+  }
+
+ protected:
+  int_type overflow(int_type) override {
+    cut_ = true;
+    return traits_type::eof();
+  }
+
+ private:
+  void DropSplitCharacter() {
+    size_t start = text_.size();
+    while (start > 0 && start + 4 > text_.size() && (static_cast<unsigned char>(text_[start - 1]) & 0xC0) == 0x80) {
+      --start;
+    }
+    if (start == 0) return;
+    const auto lead = static_cast<unsigned char>(text_[start - 1]);
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (start - 1 + length > text_.size()) text_.resize(start - 1);
+  }
+
+  std::string text_;
+  bool cut_ = false;
+};
 
 }  // namespace
 
@@ -252,6 +289,15 @@ Common::String ToString(const View::Unit& unit) {
   std::ostringstream out;
   Print(unit, " ", out, true);
   return Common::MakeU16String(out.str().c_str());
+}
+
+Common::String ToString(const View::Unit& unit, size_t max_bytes) {
+  CutBuffer buffer(max_bytes);
+  std::ostream out(&buffer);
+  Print(unit, " ", out, true);
+  std::string text = buffer.Take();
+  if (buffer.Cut()) text += "...";
+  return Common::MakeU16String(text.c_str());
 }
 
 }  // namespace Lyx::Util

@@ -8,6 +8,7 @@
 // names are UTF-8, errors show their code, location id and text, and each inner reason on a
 // line of its own, one step further in, up to 32 steps below the error's line.
 #pragma once
+#include <cstddef>
 #include <ostream>
 #include <string_view>
 
@@ -19,10 +20,13 @@ namespace Lyx::Util {
 // Writes the printout of `unit` into `out`, every line beginning with `indentation`. With
 // `line_end` every line ends with "\n" and the stream is flushed after it; without, nothing
 // ends the lines and all runs on. Blob sizes and error codes follow the stream's number
-// settings. Raises nothing of its own; stream failures are not checked. The unit must not
-// change while it is printed.
+// settings. Raises nothing of its own; once the stream has failed, the rest of the tree is
+// not walked. The unit must not change while it is printed.
 void Print(const View::Unit& unit, std::string_view indentation, std::ostream& out, bool line_end);
 // Print with the indentation " " and line ends, in decimal, as UTF-16.
 Common::String ToString(const View::Unit& unit);
+// ToString cut after `max_bytes` bytes of its UTF-8 text (never inside a character), then "...";
+// the walk stops at the cut, so a large unit costs no more than the kept part.
+Common::String ToString(const View::Unit& unit, size_t max_bytes);
 
 }  // namespace Lyx::Util

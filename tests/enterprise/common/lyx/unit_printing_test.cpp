@@ -209,4 +209,32 @@ TEST(UnitPrinting, InvalidUtf8InNamesBecomesReplacementCharacters) {
   EXPECT_EQ(Printed(*unit, "", true), "Root (Composite)\n  a\xef\xbf\xbd (NIL)\n");
 }
 
+TEST(UnitPrinting, ACutPrintoutKeepsWholeCharactersAndEndsWithDots) {
+  // " Root (Composite)\n   a (j) = 1\n   b (Common::String) = \xc3\xa9\n" is 58 bytes.
+  const UnitPtr unit = Composite(Prop("a", DWord(1)), Prop("b", Str(u"\u00e9")));
+  const struct {
+    size_t max_bytes;
+    const char* expected;
+  } cases[] = {
+      {58, " Root (Composite)\n   a (j) = 1\n   b (Common::String) = \xc3\xa9\n"},
+      {57, " Root (Composite)\n   a (j) = 1\n   b (Common::String) = \xc3\xa9..."},
+      {56, " Root (Composite)\n   a (j) = 1\n   b (Common::String) = ..."},
+      {31, " Root (Composite)\n   a (j) = 1\n..."},
+      {0, "..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.max_bytes);
+    EXPECT_EQ(Common::MakeUtf8String(Lyx::Util::ToString(*unit, c.max_bytes).c_str()), c.expected);
+  }
+}
+
+TEST(UnitPrinting, ACutPrintoutStopsWalkingATreeFarDeeperThanTheStackHolds) {
+  UnitPtr chain = DWord(1);
+  for (int level = 1; level < 100000; ++level) chain = Composite(Prop("a", std::move(chain)));
+  const std::string printed = Common::MakeUtf8String(Lyx::Util::ToString(*chain, 4096).c_str());
+  EXPECT_LE(printed.size(), 4096u + 3);
+  EXPECT_TRUE(printed.starts_with(" Root (Composite)\n   a (Composite)\n     a (Composite)\n")) << printed.substr(0, 80);
+  EXPECT_EQ(printed.substr(printed.size() - 3), "...");
+}
+
 }  // namespace
