@@ -3,6 +3,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <map>
 #include <string_view>
 #include <utility>
@@ -44,20 +45,25 @@ constexpr uint64_t kFileConstant = 0x6b4d2f108eac3500ull;
 const StaticName kIsNullTrait(Names::kIsNull);
 const StaticName kIsInitTrait(Names::kIsInit);
 
+// The most bytes of a unit's printout that an error carries; a longer one is cut.
+constexpr size_t kMaxPrintedUnitBytes = 4096;
+
 constexpr Common::ErrorParameterSpec kDeserializerParameters[] = {{"Unit", Common::ErrorParameterType::kWide}};
 constinit const Common::ParameterizedErrorKind kDeserializerErrorKind("Unit,$module", kDeserializerParameters);
 
 // A resolution failure at a node whose unit is `unit` (may be null: then "Unit" is empty).
+// Readers drop such errors field by field, so the printout is cut.
 [[noreturn]] void ThrowDeserializerError(const Common::String& text, const View::Unit* unit, const char* function,
                                          uint32_t line) {
-  const Common::String printed = unit == nullptr ? Common::String() : Util::ToString(*unit);
+  const Common::String printed = unit == nullptr ? Common::String() : Util::ToString(*unit, kMaxPrintedUnitBytes);
   throw kDeserializerErrorKind.Make(kErrorDeserialization, text.c_str(), {printed.c_str()},
                                     COMMON_ERROR_LOCATION_AT(kFileConstant, function, line));
 }
 
+// Thrown as Common::Error, with the object model's "TraceLevel" 1.
 [[noreturn]] void ThrowPlainError(uint32_t text_key, const char* function, uint32_t line) {
-  throw Common::Error(kErrorDeserialization, Common::LookupLocalizedText(text_key),
-                      COMMON_ERROR_LOCATION_AT(kFileConstant, function, line));
+  throw ::Lyx::Detail::MakeObjectModelError(kErrorDeserialization, Common::LookupLocalizedText(text_key),
+                                            COMMON_ERROR_LOCATION_AT(kFileConstant, function, line));
 }
 
 const char16_t* Text(uint32_t key) { return Common::LookupLocalizedText(key); }

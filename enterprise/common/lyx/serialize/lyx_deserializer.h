@@ -23,8 +23,10 @@
 namespace Lyx::Serialization {
 
 // Resolution failures throw a plain Common::Error 0xfa001a whose record also answers "Unit"
-// with the printout of the unit where resolution failed; a value of another kind throws
-// Lyx::ModuleError 0xfa000a. Used by one thread; the root and the factory must outlive it.
+// with the printout of the unit where resolution failed (cut after 4 KiB with "..."); a null
+// unit to read or to take the version of throws 0xfa001a with "TraceLevel" 1 and no "Unit";
+// a value of another kind throws Lyx::ModuleError 0xfa000a. Used by one thread; the root and
+// the factory must outlive it.
 class LYXDeserializer final : public LyxAwareDeserializer {
  public:
   LYXDeserializer(const View::Unit* root, uint64_t default_version, const Construction::UnitFactory& factory);

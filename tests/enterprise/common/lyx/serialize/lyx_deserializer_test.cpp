@@ -308,10 +308,13 @@ TEST(LyxDeserializer, ResolutionFailuresCarryTheirSiteArgumentsAndUnit) {
       EXPECT_STREQ(e.GetLocation().file, "enterprise/common/lyx/serialize/lyx_deserializer.cpp");
       EXPECT_FALSE(e.GetText().empty());
       for (const char* argument : r.arguments) EXPECT_THAT(e, TextContains(argument));
-      EXPECT_EQ(e.GetNumberParameter("TraceLevel"), 0u);
       if (r.unit_text == nullptr) {
+        // The object model's record kind, as every error of the object model without a unit.
         EXPECT_EQ(e.GetWideParameter("Unit"), nullptr);
+        EXPECT_EQ(e.GetNumberParameter("TraceLevel"), 1u);
+        EXPECT_STREQ(e.GetParameterNames(), "TraceLevel,$module");
       } else {
+        EXPECT_EQ(e.GetNumberParameter("TraceLevel"), 0u);
         ASSERT_NE(e.GetWideParameter("Unit"), nullptr);
         EXPECT_EQ(Common::MakeUtf8String(e.GetWideParameter("Unit")), r.unit_text);
         EXPECT_STREQ(e.GetParameterNames(), "Unit,$module");
@@ -319,6 +322,26 @@ TEST(LyxDeserializer, ResolutionFailuresCarryTheirSiteArgumentsAndUnit) {
       }
     }
   }
+}
+
+TEST(LyxDeserializer, AMissingFieldOfALargeNodeCarriesItsPrintoutCutAfterFourKiB) {
+  // A record of 20,000 items: its whole printout is about 500 KB.
+  const UnitPtr root = Composite({});
+  for (int i = 0; i < 20000; ++i) {
+    const std::string name = "Item" + std::to_string(100000 + i);
+    Lyx::Detail::AsComposite(*root)->Set(
+        Factory().CreateProperty(Lyx::StaticName::Owning(name.c_str()), Str(u"some text")));
+  }
+  std::unique_ptr<Serialization::Deserializer> d = Over(root.get());
+  d->EnterNode(Named("Root"));
+  const Common::Error e = TestSupport::ExpectThrows<Common::Error>([&] { ReadDWord(*d, "Missing"); });
+  EXPECT_THAT(e, TextContains("\"Missing\""));
+  ASSERT_NE(e.GetWideParameter("Unit"), nullptr);
+  const std::string unit_text = Common::MakeUtf8String(e.GetWideParameter("Unit"));
+  EXPECT_LE(unit_text.size(), 4096u + 3);
+  EXPECT_GE(unit_text.size(), 4000u);
+  EXPECT_TRUE(unit_text.starts_with(" Root (Composite)\n   Item100000 (Common::String) = some text\n"));
+  EXPECT_EQ(unit_text.substr(unit_text.size() - 3), "...");
 }
 
 TEST(LyxDeserializer, FailedEnterPushesNothing) {
