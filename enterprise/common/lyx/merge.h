@@ -16,8 +16,10 @@
 namespace Lyx::Util {
 
 // The merge of `diff` into `target`, every unit made by `factory`; never null. Both inputs are
-// only read. Every Common::Error on the way is thrown as one Lyx::ModuleError 0xfa000c whose
-// text holds the printouts of target and diff and whose inner reason is the error itself; then
+// only read. A diff node nested deeper than kMaxDiffMergeNesting (unit_diff.h) is refused with
+// 0xfa000c. Every Common::Error on the way is thrown as one Lyx::ModuleError 0xfa000c whose
+// text names the path to the failing diff node (unless it is the root) and holds the printouts
+// of target and diff, each cut after 4 KiB, and whose inner reason is the error itself; then
 // nothing of the result is left. Other exceptions pass through unchanged.
 std::unique_ptr<Construction::Unit> Merge(const View::Unit& target, const View::Unit& diff,
                                           const Construction::UnitFactory& factory);

@@ -135,20 +135,20 @@ UnitPtr ApplyState(const View::Unit& target, const View::Unit& diff, const Stati
 }
 
 // The value set under a name that both composites have; null leaves the name out.
-UnitPtr ResolveDiffProperty(const View::Unit& target, const View::Unit& diff,
-                            const Construction::UnitFactory& factory) {
+UnitPtr ResolveDiffProperty(const View::Unit& target, const View::Unit& diff, const Construction::UnitFactory& factory,
+                            MergeContext& context) {
   if (HasTrait(diff, kRemovedName)) return nullptr;
   // An "Added" value is merged like "AddOrUpdate" here; the second pass then replaces it.
   if (HasTrait(diff, kAddOrUpdateName) || HasTrait(diff, kAddedName)) {
     const View::ExcludeTraitUnit view(diff, kAddOrUpdateName);
-    return InternalMerge(target, view, factory, false);
+    return InternalMerge(target, view, factory, false, context);
   }
   if (HasTrait(diff, kStateDeclarationName)) return CopyWithout(diff, kStateDeclarationName, factory);
   if (UnitPtr r = ApplyState(target, diff, kIncrementStateName, Increment, factory)) return r;
   if (UnitPtr r = ApplyState(target, diff, kDecrementStateName, Decrement, factory)) return r;
   if (UnitPtr r = ApplyState(target, diff, kBitwiseAndStateName, BitwiseAnd, factory)) return r;
   if (UnitPtr r = ApplyState(target, diff, kBitwiseOrStateName, BitwiseOr, factory)) return r;
-  return InternalMerge(target, diff, factory, false);
+  return InternalMerge(target, diff, factory, false, context);
 }
 
 // First pass over the target's properties: kept whole, merged with the diff's property of the
@@ -156,14 +156,19 @@ UnitPtr ResolveDiffProperty(const View::Unit& target, const View::Unit& diff,
 class OriginalPropertyProcessor final : public ItemProcessor<const View::Property> {
  public:
   OriginalPropertyProcessor(Construction::CompositeValue& result, const View::CompositeValue& diff,
-                            const Construction::UnitFactory& factory)
-      : result_(result), diff_(diff), factory_(factory) {}
+                            const Construction::UnitFactory& factory, MergeContext& context)
+      : result_(result), diff_(diff), factory_(factory), context_(context) {}
 
   bool Process(const View::Property& property) override {
     const View::Property* diff_property = FindProperty(diff_, property.GetName());
-    UnitPtr value = diff_property == nullptr
-                        ? CopyWhole(property.GetValue(), factory_)
-                        : ResolveDiffProperty(property.GetValue(), diff_property->GetValue(), factory_);
+    UnitPtr value;
+    if (diff_property == nullptr) {
+      value = CopyWhole(property.GetValue(), factory_);
+    } else {
+      context_.path.push_back({&property.GetName(), false});
+      value = ResolveDiffProperty(property.GetValue(), diff_property->GetValue(), factory_, context_);
+      context_.path.pop_back();  // left in place by a failure, so that the path names its property
+    }
     if (value != nullptr) result_.Set(factory_.CreateProperty(property.GetName(), std::move(value)));
     return false;
   }
@@ -172,6 +177,7 @@ class OriginalPropertyProcessor final : public ItemProcessor<const View::Propert
   Construction::CompositeValue& result_;
   const View::CompositeValue& diff_;
   const Construction::UnitFactory& factory_;
+  MergeContext& context_;
 };
 
 // A whole copy of the diff's value with every trait of the given names removed at every depth.
@@ -214,11 +220,14 @@ UnitPtr ResolveAddedProperty(const Construction::CompositeValue& result, const V
 // Second pass over the diff's properties.
 class DiffAddedPropertyProcessor final : public ItemProcessor<const View::Property> {
  public:
-  DiffAddedPropertyProcessor(Construction::CompositeValue& result, const Construction::UnitFactory& factory)
-      : result_(result), factory_(factory) {}
+  DiffAddedPropertyProcessor(Construction::CompositeValue& result, const Construction::UnitFactory& factory,
+                             MergeContext& context)
+      : result_(result), factory_(factory), context_(context) {}
 
   bool Process(const View::Property& property) override {
+    context_.path.push_back({&property.GetName(), false});
     UnitPtr value = ResolveAddedProperty(result_, property, factory_);
+    context_.path.pop_back();
     if (value != nullptr) result_.Set(factory_.CreateProperty(property.GetName(), std::move(value)));
     return false;
   }
@@ -226,6 +235,7 @@ class DiffAddedPropertyProcessor final : public ItemProcessor<const View::Proper
  private:
   Construction::CompositeValue& result_;
   const Construction::UnitFactory& factory_;
+  MergeContext& context_;
 };
 
 }  // namespace
@@ -246,12 +256,12 @@ std::unique_ptr<Construction::Unit> MergeArrays(const View::ArrayValue& target, 
 
 std::unique_ptr<Construction::Unit> MergeComposites(const View::CompositeValue& target,
                                                     const View::CompositeValue& diff,
-                                                    const Construction::UnitFactory& factory) {
+                                                    const Construction::UnitFactory& factory, MergeContext& context) {
   UnitPtr result = factory.CreateComposite();
   Construction::CompositeValue& properties = ::Lyx::Detail::RequireComposite(*result);
-  OriginalPropertyProcessor first(properties, diff, factory);
+  OriginalPropertyProcessor first(properties, diff, factory, context);
   target.ForEach(first);
-  DiffAddedPropertyProcessor second(properties, factory);
+  DiffAddedPropertyProcessor second(properties, factory, context);
   diff.ForEach(second);
   return result;
 }

@@ -42,8 +42,9 @@ constexpr uint64_t kFileConstant = 0x6eef7694611dbbebull;
 // concerns that trait when its "PreviousValue" equals the value and is not marked "Added".
 class FullDiffMergeOrRemove {
  public:
-  FullDiffMergeOrRemove(const View::Unit& value, const Construction::UnitFactory& factory)
-      : value_(value), factory_(factory) {}
+  FullDiffMergeOrRemove(const View::Unit& value, const Construction::UnitFactory& factory, MergeStep step,
+                        MergeContext& context)
+      : value_(value), factory_(factory), step_(step), context_(context) {}
 
   void Visit(const View::CompositeValue& diff) {
     const View::Property* previous = FindProperty(diff, kPreviousValueName);
@@ -57,7 +58,7 @@ class FullDiffMergeOrRemove {
       removed_ = true;
       return;
     }
-    merged_ = InternalMerge(value_, next->GetValue(), factory_, false);
+    merged_ = NestedMerge(value_, next->GetValue(), factory_, step_, context_);
   }
 
   bool Found() const { return found_; }
@@ -67,6 +68,8 @@ class FullDiffMergeOrRemove {
  private:
   const View::Unit& value_;
   const Construction::UnitFactory& factory_;
+  MergeStep step_;
+  MergeContext& context_;
   bool found_ = false;
   bool removed_ = false;
   UnitPtr merged_;
@@ -76,8 +79,9 @@ class FullDiffMergeOrRemove {
 // concerns it, or the one packed trait diff of the name (a nested diff, or "Removed").
 class DestinationTraitProcessor final : public ItemProcessor<const View::Trait> {
  public:
-  DestinationTraitProcessor(const View::Unit& value, const Construction::UnitFactory& factory)
-      : value_(value), factory_(factory) {}
+  DestinationTraitProcessor(const View::Unit& value, const Construction::UnitFactory& factory, MergeStep step,
+                            MergeContext& context)
+      : value_(value), factory_(factory), step_(step), context_(context) {}
 
   bool Process(const View::Trait& trait) override {
     const View::Unit& diff_value = trait.GetValue();
@@ -93,7 +97,7 @@ class DestinationTraitProcessor final : public ItemProcessor<const View::Trait> 
  private:
   bool ProcessFullDiff(const View::Unit& diff_value) {
     if (found_) ThrowMalformed("ProcessFullDiff", 196);
-    FullDiffMergeOrRemove merge(value_, factory_);
+    FullDiffMergeOrRemove merge(value_, factory_, step_, context_);
     merge.Visit(::Lyx::Detail::RequireComposite(diff_value));
     found_ = merge.Found();
     removed_ = merge.Removed();
@@ -106,13 +110,15 @@ class DestinationTraitProcessor final : public ItemProcessor<const View::Trait> 
     if (HasTrait(diff_value, kRemovedName)) {
       removed_ = true;
     } else {
-      merged_ = InternalMerge(value_, diff_value, factory_, false);
+      merged_ = NestedMerge(value_, diff_value, factory_, step_, context_);
     }
     return false;
   }
 
   const View::Unit& value_;
   const Construction::UnitFactory& factory_;
+  MergeStep step_;
+  MergeContext& context_;
   bool found_ = false;
   bool removed_ = false;
   UnitPtr merged_;
@@ -122,11 +128,11 @@ class DestinationTraitProcessor final : public ItemProcessor<const View::Trait> 
 class SourceTraitMergeCopyRemove final : public ItemProcessor<const View::Trait> {
  public:
   SourceTraitMergeCopyRemove(const View::Traits& diff_traits, const Construction::UnitFactory& factory,
-                             Construction::Unit& result)
-      : diff_traits_(diff_traits), factory_(factory), result_(result) {}
+                             Construction::Unit& result, MergeContext& context)
+      : diff_traits_(diff_traits), factory_(factory), result_(result), context_(context) {}
 
   bool Process(const View::Trait& trait) override {
-    DestinationTraitProcessor processor(trait.GetValue(), factory_);
+    DestinationTraitProcessor processor(trait.GetValue(), factory_, MergeStep{&trait.GetName(), true}, context_);
     diff_traits_.ForEachNamed(trait.GetName(), processor);
     if (!processor.Found()) {
       AddTrait(result_, trait.GetName(), CopyWhole(trait.GetValue(), factory_), factory_);
@@ -140,6 +146,7 @@ class SourceTraitMergeCopyRemove final : public ItemProcessor<const View::Trait>
   const View::Traits& diff_traits_;
   const Construction::UnitFactory& factory_;
   Construction::Unit& result_;
+  MergeContext& context_;
 };
 
 // Adds the traits that the diff marks as new: trait diffs whose "PreviousValue" is marked
@@ -183,7 +190,8 @@ class AddedTraitsCollector final : public ItemProcessor<const View::Trait> {
 // other pair the diff's value is copied, the target's unread.
 class MergeValueOperation {
  public:
-  explicit MergeValueOperation(const Construction::UnitFactory& factory) : factory_(factory) {}
+  MergeValueOperation(const Construction::UnitFactory& factory, MergeContext& context)
+      : factory_(factory), context_(context) {}
 
   template <typename L, typename R>
   void Apply(const L&, const R&) {
@@ -193,7 +201,7 @@ class MergeValueOperation {
     result_ = MergeArrays(target, diff, factory_);
   }
   void Apply(const View::CompositeValue& target, const View::CompositeValue& diff) {
-    result_ = MergeComposites(target, diff, factory_);
+    result_ = MergeComposites(target, diff, factory_, context_);
   }
 
   bool CopyDiff() const { return copy_diff_; }
@@ -201,6 +209,7 @@ class MergeValueOperation {
 
  private:
   const Construction::UnitFactory& factory_;
+  MergeContext& context_;
   bool copy_diff_ = false;
   UnitPtr result_;
 };
@@ -208,16 +217,16 @@ class MergeValueOperation {
 }  // namespace
 
 void MergeTraits(const View::Unit& target, const View::Unit& diff, Construction::Unit& result,
-                 const Construction::UnitFactory& factory) {
-  SourceTraitMergeCopyRemove carried(diff.GetTraits(), factory, result);
+                 const Construction::UnitFactory& factory, MergeContext& context) {
+  SourceTraitMergeCopyRemove carried(diff.GetTraits(), factory, result, context);
   target.GetTraits().ForEach(carried);
   AddedTraitsCollector added(factory, result);
   diff.GetTraits().ForEach(added);
 }
 
 std::unique_ptr<Construction::Unit> MergeValues(const View::Unit& target, const View::Unit& diff,
-                                                const Construction::UnitFactory& factory) {
-  MergeValueOperation operation(factory);
+                                                const Construction::UnitFactory& factory, MergeContext& context) {
+  MergeValueOperation operation(factory, context);
   BinaryValueOperation::Run(operation, target, diff);
   if (operation.CopyDiff()) return CopyValue(diff, factory);
   return operation.Take();

@@ -1,16 +1,23 @@
 // The diff of two unit trees.
 #include "enterprise/common/lyx/unit_diff.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
 #include <utility>
 
 #include "core/common/error.h"
+#include "core/common/error_location.h"
 #include "core/common/guid.h"
+#include "core/common/localized_text.h"
 #include "enterprise/common/lyx/array_value.h"
 #include "enterprise/common/lyx/binary_value_operation.h"
 #include "enterprise/common/lyx/composite_value.h"
 #include "enterprise/common/lyx/detail/composite_cast.h"
 #include "enterprise/common/lyx/detail/diff_markers.h"
 #include "enterprise/common/lyx/error_comparison.h"
+#include "enterprise/common/lyx/format_message.h"
+#include "enterprise/common/lyx/module_error.h"
 #include "enterprise/common/lyx/pair_walks.h"
 #include "enterprise/common/lyx/property.h"
 #include "enterprise/common/lyx/property_utilities.h"
@@ -22,6 +29,7 @@
 #include "enterprise/common/lyx/unit_equality.h"
 #include "enterprise/common/lyx/unit_factory.h"
 #include "enterprise/common/lyx/value_interfaces.h"
+#include "enterprise/common/strings/utf8.h"
 
 namespace Lyx::Util {
 namespace {
@@ -38,7 +46,12 @@ using ::Lyx::Detail::kPreviousValueName;
 using ::Lyx::Detail::kRemovedName;
 using ::Lyx::Detail::kTraitsOnlyDiffName;
 
-UnitPtr DiffUnits(const View::Unit& left, const View::Unit& right, const Construction::UnitFactory& factory);
+// Location ids of this file's sites are this constant plus the line of the site.
+constexpr uint64_t kFileConstant = 0x52d07a3c1e96b480ull;
+
+// `level` is the nesting of both units below the roots (the roots are level 1).
+UnitPtr DiffUnits(const View::Unit& left, const View::Unit& right, const Construction::UnitFactory& factory,
+                  size_t level);
 
 // A unit of the value's kind holding the value, without traits; containers are copied whole.
 UnitPtr MakeNewValue(const View::NilValue&, const Construction::UnitFactory& factory) { return factory.CreateNil(); }
@@ -100,10 +113,10 @@ UnitPtr DiffArrays(const View::ArrayValue& left, const View::ArrayValue& right,
 // Collects the properties that differ into a composite made on the first difference.
 class CompositeDiffWalker final : public CompositePropertyWalker {
  public:
-  explicit CompositeDiffWalker(const Construction::UnitFactory& factory) : factory_(factory) {}
+  CompositeDiffWalker(const Construction::UnitFactory& factory, size_t level) : factory_(factory), level_(level) {}
 
   bool Pair(const View::Property& left, const View::Property& right) override {
-    UnitPtr node = DiffUnits(left.GetValue(), right.GetValue(), factory_);
+    UnitPtr node = DiffUnits(left.GetValue(), right.GetValue(), factory_, level_ + 1);
     if (node != nullptr) Result().Set(factory_.CreateProperty(left.GetName(), std::move(node)));
     return false;
   }
@@ -134,13 +147,14 @@ class CompositeDiffWalker final : public CompositePropertyWalker {
   }
 
   const Construction::UnitFactory& factory_;
+  size_t level_;
   UnitPtr result_;
   Construction::CompositeValue* composite_ = nullptr;
 };
 
 UnitPtr DiffComposites(const View::CompositeValue& left, const View::CompositeValue& right,
-                       const Construction::UnitFactory& factory) {
-  CompositeDiffWalker walker(factory);
+                       const Construction::UnitFactory& factory, size_t level) {
+  CompositeDiffWalker walker(factory, level);
   WalkPropertyPairs(left, right, walker);
   return walker.Take();
 }
@@ -148,7 +162,7 @@ UnitPtr DiffComposites(const View::CompositeValue& left, const View::CompositeVa
 // The value difference, dispatched on both kinds; the result stays null when there is none.
 class DiffValueOperation {
  public:
-  explicit DiffValueOperation(const Construction::UnitFactory& factory) : factory_(factory) {}
+  DiffValueOperation(const Construction::UnitFactory& factory, size_t level) : factory_(factory), level_(level) {}
 
   // Kinds differ: the new value, the old one unread.
   template <typename L, typename R>
@@ -170,7 +184,7 @@ class DiffValueOperation {
   }
   void Apply(const View::ArrayValue& left, const View::ArrayValue& right) { Keep(DiffArrays(left, right, factory_)); }
   void Apply(const View::CompositeValue& left, const View::CompositeValue& right) {
-    Keep(DiffComposites(left, right, factory_));
+    Keep(DiffComposites(left, right, factory_, level_));
   }
 
   UnitPtr Take() { return std::move(result_); }
@@ -179,11 +193,13 @@ class DiffValueOperation {
   void Keep(UnitPtr result) { result_ = std::move(result); }
 
   const Construction::UnitFactory& factory_;
+  size_t level_;
   UnitPtr result_;
 };
 
-UnitPtr DiffValues(const View::Unit& left, const View::Unit& right, const Construction::UnitFactory& factory) {
-  DiffValueOperation operation(factory);
+UnitPtr DiffValues(const View::Unit& left, const View::Unit& right, const Construction::UnitFactory& factory,
+                   size_t level) {
+  DiffValueOperation operation(factory, level);
   BinaryValueOperation::Run(operation, left, right);
   return operation.Take();
 }
@@ -251,15 +267,23 @@ UnitPtr AddTraitDiffs(const View::Unit& left, const View::Unit& right, const Con
   return walker.Take();
 }
 
-UnitPtr DiffUnits(const View::Unit& left, const View::Unit& right, const Construction::UnitFactory& factory) {
-  return AddTraitDiffs(left, right, factory, DiffValues(left, right, factory));
+UnitPtr DiffUnits(const View::Unit& left, const View::Unit& right, const Construction::UnitFactory& factory,
+                  size_t level) {
+  if (level > kMaxDiffMergeNesting) {
+    const Common::String limit = Common::MakeU16String(std::to_string(kMaxDiffMergeNesting).c_str());
+    const Common::String text =
+        FormatMessage(Common::LookupLocalizedText(Common::Texts::kLyxNestingTooDeep), limit, Common::String());
+    throw ModuleError(::Lyx::Detail::MakeObjectModelError(kErrorNotApplicable, text.c_str(),
+                                                          COMMON_ERROR_LOCATION_AT(kFileConstant, "DiffUnits", 262)));
+  }
+  return AddTraitDiffs(left, right, factory, DiffValues(left, right, factory, level));
 }
 
 }  // namespace
 
 std::unique_ptr<Construction::Unit> Diff(const View::Unit& left, const View::Unit& right,
                                          const Construction::UnitFactory& factory) {
-  UnitPtr node = DiffUnits(left, right, factory);
+  UnitPtr node = DiffUnits(left, right, factory, 1);
   if (node == nullptr) {
     node = factory.CreateNil();
     AddFlagTrait(*node, kEmptyDiffName, factory);

@@ -11,15 +11,21 @@
 // whose value is a composite marked "FullDiff" with the properties "PreviousValue" and
 // "NewValue" (a nil marked "Added" or "Removed" on the side that lacks it).
 #pragma once
+#include <cstddef>
 #include <memory>
 
 #include "enterprise/common/lyx/forward.h"
 
 namespace Lyx::Util {
 
+// The deepest nesting of units that Diff and Merge walk (the roots count 1), as deep as the
+// byte form reads; deeper trees are refused.
+inline constexpr size_t kMaxDiffMergeNesting = 1000;
+
 // The diff from `left` (old) to `right` (new), every unit of it made by `factory`; never null.
-// Both inputs are only read and may be the same unit. An exception of the factory or of the
-// inputs passes through, with everything made so far deleted.
+// Both inputs are only read and may be the same unit. Composites nested deeper than
+// kMaxDiffMergeNesting in both throw Lyx::ModuleError 0xfa000c. An exception of the factory or
+// of the inputs passes through, with everything made so far deleted.
 std::unique_ptr<Construction::Unit> Diff(const View::Unit& left, const View::Unit& right,
                                          const Construction::UnitFactory& factory);
 // True when the unit carries a trait "EmptyDiff".

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/common/error.h"
 #include "enterprise/common/lyx/unit_copy.h"
@@ -123,7 +126,7 @@ TEST(Merge, ADeepFailureShowsTheWholeTargetAndDiff) {
     (void)Lyx::Util::Merge(*target, *diff, Factory());
     FAIL() << "merged";
   } catch (const Lyx::ModuleError& e) {
-    EXPECT_THAT(e, TextIs("The diff cannot be merged into the unit.\nUnit:\n"
+    EXPECT_THAT(e, TextIs("The diff cannot be merged into the unit at \"n.m\".\nUnit:\n"
                           " Root (Composite)\n"
                           "   n (Composite)\n"
                           "     m (d) = 1\n"
@@ -135,6 +138,64 @@ TEST(Merge, ADeepFailureShowsTheWholeTargetAndDiff) {
                           "     m (d) = 0\n"
                           "       [BitwiseOrState (d) = 1]\n"));
     EXPECT_EQ(Chain(e), (std::vector<Site>{kMergeImplSite, {kNotApplicable, "Apply", 39}}));
+  }
+}
+
+// A chain of `levels` composites, each the property "a" of the one above, down to `leaf`.
+UnitPtr NestedChain(size_t levels, UnitPtr leaf) {
+  UnitPtr unit = std::move(leaf);
+  for (size_t level = 1; level < levels; ++level) unit = Composite(Prop("a", std::move(unit)));
+  return unit;
+}
+
+// The path of the node `levels` - 1 steps below the root of a chain: "a.a. ... .a".
+std::string ChainPath(size_t levels) {
+  std::string path = "a";
+  for (size_t level = 2; level < levels; ++level) path += ".a";
+  return path;
+}
+
+TEST(Merge, AFailureAThousandLevelsDownNamesItsPathOnceAndCutsThePrintouts) {
+  const UnitPtr target = NestedChain(1000, DWord(1));
+  const UnitPtr diff = Packed(NestedChain(1000, WithTrait(DWord(0), "IncrementState", QWord(1))));
+  try {
+    (void)Lyx::Util::Merge(*target, *diff, Factory());
+    FAIL() << "merged";
+  } catch (const Lyx::ModuleError& e) {
+    const std::string text = ConvertToUtf8(e.GetText());
+    EXPECT_TRUE(text.starts_with("The diff cannot be merged into the unit at \"" + ChainPath(1000) +
+                                 "\".\nUnit:\n Root (Composite)\n   a (Composite)\n     a (Composite)\n"))
+        << text.substr(0, 200);
+    // The path, two printouts of 4 KiB and the words around them.
+    EXPECT_LT(text.size(), ChainPath(1000).size() + 2 * (4096 + 3) + 100);
+    EXPECT_NE(text.find("...Diff:\n Root (Composite)\n   [PackedDiff (NIL)]\n   a (Composite)\n"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 3), "...");
+    EXPECT_EQ(Chain(e), (std::vector<Site>{kMergeImplSite, {kNotApplicable, "Apply", 39}}));
+  }
+}
+
+TEST(Merge, DiffsDeeperThanTheLimitAreRefused) {
+  const struct {
+    size_t levels;
+    bool refused;
+  } cases[] = {{1000, false}, {1001, true}, {100000, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.levels);
+    const UnitPtr target = NestedChain(c.levels, DWord(1));
+    const UnitPtr diff = Packed(NestedChain(c.levels, DWord(2)));
+    if (!c.refused) {
+      EXPECT_TRUE(Lyx::Util::UnitsEqual(*Lyx::Util::Merge(*target, *diff, Factory()), *NestedChain(c.levels, DWord(2))));
+      continue;
+    }
+    try {
+      (void)Lyx::Util::Merge(*target, *diff, Factory());
+      ADD_FAILURE() << "merged";
+    } catch (const Lyx::ModuleError& e) {
+      EXPECT_THAT(e, TestSupport::TextContains("The diff cannot be merged into the unit at \"" + ChainPath(1001) +
+                                               "\".\nUnit:\n"));
+      EXPECT_EQ(Chain(e), (std::vector<Site>{kMergeImplSite, {kNotApplicable, "InternalMerge", 61}}));
+      EXPECT_THAT(e.GetReason(), TextIs("The units are nested deeper than 1000 levels."));
+    }
   }
 }
 

@@ -8,7 +8,9 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "enterprise/common/lyx/module_error.h"
 #include "enterprise/common/lyx/unit_copy.h"
 #include "enterprise/common/lyx/unit_equality.h"
 #include "enterprise/common/lyx/unit_printing.h"
@@ -229,6 +231,38 @@ TEST(UnitDiff, AFailingFactoryLeavesNothingAndTheInputsUnchanged) {
     EXPECT_TRUE(Lyx::Util::UnitsEqual(*right, *right_before));
   }
   EXPECT_GT(fail_at, 1u);
+}
+
+// A chain of `levels` composites, each the property "a" of the one above, down to `leaf`.
+UnitPtr NestedChain(size_t levels, UnitPtr leaf) {
+  UnitPtr unit = std::move(leaf);
+  for (size_t level = 1; level < levels; ++level) unit = Composite(Prop("a", std::move(unit)));
+  return unit;
+}
+
+TEST(UnitDiff, ChainsDeeperThanTheLimitAreRefused) {
+  const struct {
+    size_t levels;
+    bool refused;
+  } cases[] = {{1000, false}, {1001, true}, {100000, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.levels);
+    const UnitPtr old_unit = NestedChain(c.levels, DWord(1));
+    const UnitPtr new_unit = NestedChain(c.levels, DWord(2));
+    if (!c.refused) {
+      EXPECT_FALSE(Lyx::Util::IsEmptyDiff(*Lyx::Util::Diff(*old_unit, *new_unit, Factory())));
+      continue;
+    }
+    try {
+      (void)Lyx::Util::Diff(*old_unit, *new_unit, Factory());
+      ADD_FAILURE() << "no error";
+    } catch (const Lyx::ModuleError& e) {
+      EXPECT_EQ(e.GetCode(), 0xfa000cu);
+      EXPECT_EQ(ConvertToUtf8(e.GetText()), "The units are nested deeper than 1000 levels.");
+      EXPECT_STREQ(e.GetLocation().function, "DiffUnits");
+      EXPECT_EQ(e.GetNumberParameter("TraceLevel"), 1u);
+    }
+  }
 }
 
 }  // namespace
