@@ -116,6 +116,14 @@ TEST(MergeComposites, AppliesPropertyMarkersInTheirOrder) {
          return Packed(Composite(Prop("n", WithTrait(Marked(DWord(2), "StateDeclaration"), "Other", Nil()))));
        },
        [] { return Composite(Prop("n", WithTrait(DWord(2), "Other", Nil()))); }},
+      {"an added value replaces what the first pass merged, the target's traits too",
+       []() -> ViewPtr {
+         return Composite(Prop("n", WithTrait(Composite(Prop("a", DWord(1)), Prop("b", DWord(2))), "Tag", Nil())));
+       },
+       []() -> ViewPtr {
+         return Packed(Composite(Prop("n", WithTrait(Marked(Composite(Prop("a", DWord(5))), "Added"), "K", DWord(7)))));
+       },
+       [] { return Composite(Prop("n", WithTrait(Composite(Prop("a", DWord(5))), "K", DWord(7)))); }},
       {"an added value replaces the target's", []() -> ViewPtr { return Composite(Prop("n", DWord(1))); },
        []() -> ViewPtr { return Packed(Composite(Prop("n", Marked(DWord(2), "Added")))); },
        [] { return Composite(Prop("n", DWord(2))); }},

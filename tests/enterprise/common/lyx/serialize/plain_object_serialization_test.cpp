@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/common/error.h"
@@ -19,6 +20,7 @@
 #include "enterprise/common/lyx/unit_equality.h"
 #include "enterprise/serialize/scopes.h"
 #include "tests/enterprise/common/lyx/serialize/counting_factory.h"
+#include "tests/enterprise/common/lyx/serialize/serialize_checks.h"
 #include "tests/enterprise/common/lyx/serialize/unit_trees.h"
 #include "tests/enterprise/serialize/recording_serializer.h"
 #include "tests/support/error_matchers.h"
@@ -154,6 +156,7 @@ TEST(PlainObjectSerialization, OtherDeserializerGivesTheDefaultFactory) {
 }
 
 TEST(PlainObjectSerialization, ClosingErrorsAreTracedAndDropped) {
+  ErrorSink sink;
   RecordingSerializer serializer;
   serializer.fail_end = Common::Error(0x0fff0006u, COMMON_ERROR_LOCATION());
   Lyx::Serialization::WriteObject(serializer, Named("F"), Lyx::BaseObject());
@@ -164,6 +167,7 @@ TEST(PlainObjectSerialization, ClosingErrorsAreTracedAndDropped) {
   Lyx::Serialization::BranchLoader loader;
   Lyx::Serialization::ReadObject(deserializer, Named("F"), loader);
   EXPECT_EQ(deserializer.calls.back(), "LeaveNode F");
+  EXPECT_EQ(sink.seen, (std::vector<std::pair<uint32_t, uint32_t>>{{4, 0x0fff0006u}, {4, 0x0fff0007u}}));
 }
 
 TEST(PlainObjectSerialization, FailedReadStillLeavesTheField) {
