@@ -90,8 +90,8 @@ std::unique_ptr<Construction::Unit> InternalMerge(const View::Unit& target, cons
     const Common::String limit = Common::MakeU16String(std::to_string(kMaxDiffMergeNesting).c_str());
     const Common::String text =
         FormatMessage(Common::LookupLocalizedText(Common::Texts::kLyxNestingTooDeep), limit, Common::String());
-    throw ModuleError(::Lyx::Detail::MakeObjectModelError(kErrorNotApplicable, text.c_str(),
-                                                          COMMON_ERROR_LOCATION_AT(kFileConstant, "InternalMerge", 61)));
+    throw ModuleError(::Lyx::Detail::MakeObjectModelError(
+        kErrorNotApplicable, text.c_str(), COMMON_ERROR_LOCATION_AT(kFileConstant, "InternalMerge", 61)));
   }
   // The first marker that applies decides, in this order.
   if (packed_required && !HasTrait(diff, kPackedDiffName)) {

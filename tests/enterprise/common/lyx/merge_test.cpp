@@ -14,6 +14,7 @@
 #include "enterprise/common/lyx/unit_diff.h"
 #include "enterprise/common/lyx/unit_equality.h"
 #include "tests/enterprise/common/lyx/counting_unit_factory.h"
+#include "tests/enterprise/common/lyx/deep_chain.h"
 #include "tests/enterprise/common/lyx/merge_cases.h"
 #include "tests/enterprise/common/lyx/plan_tree.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
@@ -141,13 +142,6 @@ TEST(Merge, ADeepFailureShowsTheWholeTargetAndDiff) {
   }
 }
 
-// A chain of `levels` composites, each the property "a" of the one above, down to `leaf`.
-UnitPtr NestedChain(size_t levels, UnitPtr leaf) {
-  UnitPtr unit = std::move(leaf);
-  for (size_t level = 1; level < levels; ++level) unit = Composite(Prop("a", std::move(unit)));
-  return unit;
-}
-
 // The path of the node `levels` - 1 steps below the root of a chain: "a.a. ... .a".
 std::string ChainPath(size_t levels) {
   std::string path = "a";
@@ -181,10 +175,11 @@ TEST(Merge, DiffsDeeperThanTheLimitAreRefused) {
   } cases[] = {{1000, false}, {1001, true}, {100000, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.levels);
-    const UnitPtr target = NestedChain(c.levels, DWord(1));
-    const UnitPtr diff = Packed(NestedChain(c.levels, DWord(2)));
+    const DeepTree target(NestedChain(c.levels, DWord(1)));
+    const DeepTree diff(Packed(NestedChain(c.levels, DWord(2))));
     if (!c.refused) {
-      EXPECT_TRUE(Lyx::Util::UnitsEqual(*Lyx::Util::Merge(*target, *diff, Factory()), *NestedChain(c.levels, DWord(2))));
+      const UnitPtr merged = Lyx::Util::Merge(*target, *diff, Factory());
+      EXPECT_TRUE(Lyx::Util::UnitsEqual(*merged, *NestedChain(c.levels, DWord(2))));
       continue;
     }
     try {

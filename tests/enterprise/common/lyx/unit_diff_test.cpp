@@ -8,7 +8,6 @@
 #include <limits>
 #include <memory>
 #include <string>
-#include <utility>
 
 #include "enterprise/common/lyx/module_error.h"
 #include "enterprise/common/lyx/unit_copy.h"
@@ -16,6 +15,7 @@
 #include "enterprise/common/lyx/unit_printing.h"
 #include "enterprise/common/strings/utf8.h"
 #include "tests/enterprise/common/lyx/counting_unit_factory.h"
+#include "tests/enterprise/common/lyx/deep_chain.h"
 #include "tests/enterprise/common/lyx/plan_tree.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
 #include "tests/enterprise/common/lyx/worked_example.h"
@@ -233,13 +233,6 @@ TEST(UnitDiff, AFailingFactoryLeavesNothingAndTheInputsUnchanged) {
   EXPECT_GT(fail_at, 1u);
 }
 
-// A chain of `levels` composites, each the property "a" of the one above, down to `leaf`.
-UnitPtr NestedChain(size_t levels, UnitPtr leaf) {
-  UnitPtr unit = std::move(leaf);
-  for (size_t level = 1; level < levels; ++level) unit = Composite(Prop("a", std::move(unit)));
-  return unit;
-}
-
 TEST(UnitDiff, ChainsDeeperThanTheLimitAreRefused) {
   const struct {
     size_t levels;
@@ -247,8 +240,8 @@ TEST(UnitDiff, ChainsDeeperThanTheLimitAreRefused) {
   } cases[] = {{1000, false}, {1001, true}, {100000, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.levels);
-    const UnitPtr old_unit = NestedChain(c.levels, DWord(1));
-    const UnitPtr new_unit = NestedChain(c.levels, DWord(2));
+    const DeepTree old_unit(NestedChain(c.levels, DWord(1)));
+    const DeepTree new_unit(NestedChain(c.levels, DWord(2)));
     if (!c.refused) {
       EXPECT_FALSE(Lyx::Util::IsEmptyDiff(*Lyx::Util::Diff(*old_unit, *new_unit, Factory())));
       continue;

@@ -10,6 +10,7 @@
 
 #include "core/common/error.h"
 #include "enterprise/common/strings/utf8.h"
+#include "tests/enterprise/common/lyx/deep_chain.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
 
 namespace {
@@ -229,11 +230,11 @@ TEST(UnitPrinting, ACutPrintoutKeepsWholeCharactersAndEndsWithDots) {
 }
 
 TEST(UnitPrinting, ACutPrintoutStopsWalkingATreeFarDeeperThanTheStackHolds) {
-  UnitPtr chain = DWord(1);
-  for (int level = 1; level < 100000; ++level) chain = Composite(Prop("a", std::move(chain)));
+  const DeepTree chain(NestedChain(100000, DWord(1)));
   const std::string printed = Common::MakeUtf8String(Lyx::Util::ToString(*chain, 4096).c_str());
   EXPECT_LE(printed.size(), 4096u + 3);
-  EXPECT_TRUE(printed.starts_with(" Root (Composite)\n   a (Composite)\n     a (Composite)\n")) << printed.substr(0, 80);
+  EXPECT_TRUE(printed.starts_with(" Root (Composite)\n   a (Composite)\n     a (Composite)\n"))
+      << printed.substr(0, 80);
   EXPECT_EQ(printed.substr(printed.size() - 3), "...");
 }
 
