@@ -17,9 +17,9 @@
 #include "platform/host/addon_session.h"
 #include "platform/host/host_errors.h"
 #include "platform/host/host_units.h"
+#include "platform/host/module_path.h"
 #include "platform/host/run_check.h"
 #include "platform/host/type_name.h"
-#include "platform/host/module_path.h"
 #include "platform/lyx_view_control.h"
 
 namespace {
