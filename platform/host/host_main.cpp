@@ -4,7 +4,8 @@
 // Without a path, the module is looked for beside this program; when the program cannot tell
 // where it is, it says so and exits with 2 rather than load a module from another folder.
 // It takes the module's addons, initialises them, shows their factories and declared types,
-// and runs the backup command twice: once as it is, once in a context a user cancelled.
+// and runs the backup command twice: once as it is, once in a context a user cancelled. It
+// exits with 1 when a run's result is not the one expected of it.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -17,6 +18,8 @@
 #include "platform/host/host_errors.h"
 #include "platform/host/host_units.h"
 #include "platform/host/module_path.h"
+#include "platform/host/run_check.h"
+#include "platform/host/type_name.h"
 #include "platform/lyx_view_control.h"
 
 namespace {
@@ -35,15 +38,18 @@ void ShowFactory(Host::AddonSession& session, const char* addon) {
   Common::Error error;
   Vum::CommandFactory* factory = session.GetFactory(addon, &error);
   if (factory == nullptr) {
-    std::printf("host: %s gives no factory: %s\n", addon, Host::ErrorText(error).c_str());
+    std::printf("host: %s gives no factory: %s\n", Host::ReadableTypeName(addon).c_str(),
+                Host::ErrorText(error).c_str());
     return;
   }
-  std::printf("host: factory of %s: command ID %s, queue \"%s\", number %u, %s\n", addon,
-              Host::GuidText(factory->GetID()).c_str(), factory->GetQueueName().c_str(), factory->GetNumber(),
+  std::printf("host: factory of %s: command ID %s, queue \"%s\", number %u, %s\n",
+              Host::ReadableTypeName(addon).c_str(), Host::GuidText(factory->GetID()).c_str(),
+              factory->GetQueueName().c_str(), factory->GetNumber(),
               factory->IsBusiness() ? "business" : "not business");
 }
 
-bool RunBackup(Host::AddonSession& session, const Common::String* cancelled_by) {
+// Runs the backup command; true when its result is `expected`.
+bool RunBackup(Host::AddonSession& session, const Common::String* cancelled_by, const Host::ExpectedResult& expected) {
   Vum::CommandFactory* factory = session.GetFactory(kBackupAddon);
   if (factory == nullptr) return false;
   const std::unique_ptr<Lyx::Construction::Unit> plan = Plan();
@@ -57,6 +63,11 @@ bool RunBackup(Host::AddonSession& session, const Common::String* cancelled_by) 
     return false;
   }
   std::printf("host: result: %s\n", Host::ErrorText(run.result).c_str());
+  const std::string mismatch = Host::CheckRun(run, expected);
+  if (!mismatch.empty()) {
+    std::printf("host: unexpected result: %s\n", mismatch.c_str());
+    return false;
+  }
   return true;
 }
 
@@ -87,7 +98,7 @@ int main(int argc, char** argv) {
   }
   session.LoadAddons();
   for (const Host::Offer& offer : session.Offers()) {
-    std::printf("host: addon %s (%s)\n", offer.name.c_str(), offer.taken ? "taken" : "left");
+    std::printf("host: addon %s (%s)\n", Host::ReadableTypeName(offer.name).c_str(), offer.taken ? "taken" : "left");
   }
   session.InitializeAll(2);
   std::printf("host: initialised %zu addons at trace level 2\n", session.Names().size());
@@ -97,8 +108,11 @@ int main(int argc, char** argv) {
   ShowFactory(session, kBackupAddon);
   ShowFactory(session, kWorkflowAddon);
 
+  // Until the backup body exists, a run fails with "not supported yet" as its reason; the
+  // cancelled run names the user.
   const Common::String user = u"operator";
-  const bool ran = RunBackup(session, nullptr) && RunBackup(session, &user);
+  const bool ran = RunBackup(session, nullptr, {0x01350016, 0x01350002, nullptr}) &&
+                   RunBackup(session, &user, {0x0135005E, 0, "operator"});
   std::printf("host: unloading the module\n");
   session.Unload();
   return ran ? 0 : 1;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/common/guid.h"
@@ -18,6 +19,8 @@
 #include "platform/host/addon_session.h"
 #include "platform/host/host_errors.h"
 #include "platform/host/host_units.h"
+#include "platform/host/run_check.h"
+#include "platform/host/type_name.h"
 #include "platform/addon_loader.h"
 #include "platform/logging_control.h"
 #include "platform/lyx_view_control.h"
@@ -102,6 +105,7 @@ TEST_F(ModuleAsHostSeesIt, ABackupRunPublishesItsDetailsAndReportsNotSupportedYe
   EXPECT_EQ(run.result.GetCode(), 0x01350016u) << Host::ErrorText(run.result);
   EXPECT_EQ(Host::AsciiParameter(run.result, "CommandID"), "8F01AC13-F59E-4851-9204-DE1FD77E36B4");
   EXPECT_EQ(Host::ReasonCode(run.result), 0x01350002u);
+  EXPECT_THAT(Host::ErrorText(run.result), HasSubstr("0x01350016 The command \"Backup\" failed."));
   EXPECT_THAT(run.calls, ::testing::Contains("PushCancelHandler"));
   EXPECT_THAT(run.calls, ::testing::Contains("PopCancelHandler"));
 }
@@ -133,6 +137,54 @@ TEST_F(ModuleAsHostSeesIt, TheWorkflowRunIsInfrastructural) {
   EXPECT_EQ(run.result.GetCode(), 0x01350016u) << Host::ErrorText(run.result);
   EXPECT_EQ(Host::AsciiParameter(run.result, "CommandID"), "F30407D6-601F-11E0-9C67-FF46DFD72085");
   EXPECT_EQ(Host::ReasonCode(run.result), 0x01350002u);
+}
+
+// How the host program judges a run: the real runs of the backup command against what it
+// expects of them.
+TEST_F(ModuleAsHostSeesIt, RunsAreCheckedAgainstTheirExpectedResult) {
+  session_.LoadAddons();
+  session_.InitializeAll(2);
+  Vum::CommandFactory* backup = session_.GetFactory(kBackupAddon);
+  ASSERT_NE(backup, nullptr);
+  const Common::String user = u"operator";
+  const Host::RunRecord plain = session_.Run(*backup, *Plan(), nullptr);
+  const Host::RunRecord cancelled = session_.Run(*backup, *Plan(), &user);
+  const Host::RunRecord none;
+  struct CheckCase {
+    const char* name;
+    const Host::RunRecord* run;
+    Host::ExpectedResult expected;
+    const char* mismatch;
+  };
+  const CheckCase cases[] = {
+      {"plain as expected", &plain, {0x01350016, 0x01350002, nullptr}, ""},
+      {"cancelled as expected", &cancelled, {0x0135005E, 0, "operator"}, ""},
+      {"other code", &plain, {0x0135005E, 0, "operator"}, "expected the code 0x0135005E, got 0x01350016"},
+      {"other reason", &plain, {0x01350016, 0x01350003, nullptr}, "expected the reason 0x01350003, got 0x01350002"},
+      {"other user", &cancelled, {0x0135005E, 0, "admin"}, "expected the user \"admin\", got \"operator\""},
+      {"no command", &none, {0x01350016, 0x01350002, nullptr}, "no command was made"},
+  };
+  for (const CheckCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Host::CheckRun(*c.run, c.expected), c.mismatch);
+  }
+}
+
+TEST(HostTypeName, ClassNamesAreDemangledAndOtherNamesKept) {
+  const std::pair<const char*, const char*> cases[] = {
+      {kBackupAddon, "Vum::Addons::IsolatedBusiness<Vesk::Backup::BackupCommand>"},
+      {"N3Vum12FactoryAddonE", "Vum::FactoryAddon"},
+      {"7Command", "Command"},
+      {kWorkflowAddon, kWorkflowAddon},
+      {"Vum::PlainTypesAddon", "Vum::PlainTypesAddon"},
+      {"i", "i"},
+      {"N3Vum", "N3Vum"},
+      {"", ""},
+  };
+  for (const auto& [name, readable] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Host::ReadableTypeName(name), readable);
+  }
 }
 
 // A provider other than the stand-in's, never asked for loaders.

@@ -107,7 +107,14 @@ Common::Error CommandBase::MapFailure(const Common::Error& failure, ActivityCont
     return result;
   }
   if (IsPassThroughError(failure)) return failure;
-  const std::shared_ptr<const Lyx::View::Unit> environment = context.GetEnvironment();
+  // A context that throws instead of giving its environment cannot name the agent; the
+  // result must not escape Execute as an exception.
+  std::shared_ptr<const Lyx::View::Unit> environment;
+  try {
+    environment = context.GetEnvironment();
+  } catch (const Common::Error&) {
+    environment = nullptr;
+  }
   Common::Error result = environment ? MakeFailResultWithName(*environment) : MakeFailResult();
   result.SetReason(failure);
   return result;

@@ -127,7 +127,14 @@ std::unique_ptr<Runtime::ActivityClient> MakeActivityClientProxy(CommandBase& co
 std::unique_ptr<Runtime::ActivityClient> StartThroughHost(const Runtime::ServiceHolder& services,
                                                           const CommandActivityRequest& request) {
   Runtime::Facade& facade = services.GetFacade();
-  return facade.StartActivity(request);
+  std::unique_ptr<Runtime::ActivityClient> client = facade.StartActivity(request);
+  // A null client listed as a child would be called when the command is cancelled.
+  if (client == nullptr) {
+    throw Common::Error(kFacadeGaveNoClientCode,
+                        TextWithId(Common::Texts::kFacadeGaveNoClient, request.CommandId).c_str(),
+                        COMMON_ERROR_LOCATION());
+  }
+  return client;
 }
 
 // The factory for an in-process run, or null when the child starts through the host.

@@ -24,6 +24,7 @@ class CommandFactory;
 
 inline constexpr uint32_t kNoInprocessFactoryCode = 0x01350011;
 inline constexpr uint32_t kInprocessCreationFailedCode = 0x0135002D;
+inline constexpr uint32_t kFacadeGaveNoClientCode = 0x01350060;
 inline constexpr uint32_t kFeatureRegistryServiceId = 320;
 inline constexpr uint32_t kFacadeServiceId = 382;
 
@@ -62,14 +63,16 @@ CommandActivityRequest MakeCommandActivityRequest(CommandBase& command, const Co
                                                   std::shared_ptr<const Lyx::View::Unit> environment);
 
 // Starts the child through the host's facade and lists it with `command`, which cancels it
-// when cancelled. Throws Common::Error (a missing facade: the service holder's error).
+// when cancelled. Throws Common::Error (a missing facade: the service holder's error; a facade
+// that gives no client: 0x01350060 naming the command ID, nothing listed).
 std::unique_ptr<Runtime::ActivityClient> StartCommandActivity(CommandBase& command, const Common::Guid& command_id,
                                                               const Lyx::View::Unit& argument,
                                                               std::shared_ptr<const Lyx::View::Unit> environment);
 
 // Runs the child on the calling thread in a context over the command's when the feature
 // registry gives an infrastructural factory of number 2; starts it like StartCommandActivity
-// otherwise, and when the registry fails. The child's own failure is its client's result.
+// otherwise, and when the registry fails (with StartCommandActivity's errors). The child's own
+// failure is its client's result.
 // Throws 0x01350011 when the registry succeeds without a factory, 0x0135002D (the cause as
 // reason) when the factory makes no command.
 std::unique_ptr<Runtime::ActivityClient> ProcessInOriginalContext(CommandBase& command, const Common::Guid& command_id,

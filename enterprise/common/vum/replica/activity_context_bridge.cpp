@@ -8,11 +8,12 @@
 namespace Vum {
 
 ActivityContextBridge::CancelLogic::CancelLogic(MessageProcessor* processor, ActivityContext& context)
-    : Vum::CancelLogic(processor), context_(&context) {
-  (void)context_->PushCancelHandler(*this);
-}
+    : Vum::CancelLogic(processor), context_(&context), pushed_(context_->PushCancelHandler(*this).IsSuccess()) {}
 
-ActivityContextBridge::CancelLogic::~CancelLogic() { (void)context_->PopCancelHandler(); }
+// After a refused push the context's last handler is someone else's.
+ActivityContextBridge::CancelLogic::~CancelLogic() {
+  if (pushed_) (void)context_->PopCancelHandler();
+}
 
 Common::Error ActivityContextBridge::CancelLogic::Cancel(const Common::Error& reason) {
   Vum::CancelLogic::Cancel(reason);

@@ -21,7 +21,8 @@ namespace Vum {
 // Notifications come on the replica's thread, one at a time; the context's cancel comes on
 // any thread, also during a notification. The context and the processor are borrowed and must
 // outlive the bridge; nobody may push a cancel handler into the context after the bridge
-// without popping it before the bridge goes (the destructor pops the last pushed one).
+// without popping it before the bridge goes (the destructor pops the last pushed one, and only
+// when the bridge's own push was accepted).
 class ActivityContextBridge : public Runtime::NullActivityListener, private Runtime::ServiceHolder {
  public:
   // The cancel logic that the bridge pushes into the context.
@@ -29,13 +30,14 @@ class ActivityContextBridge : public Runtime::NullActivityListener, private Runt
    public:
     // Pushes itself into `context`; a refused push is ignored (no cancels then).
     CancelLogic(MessageProcessor* processor, ActivityContext& context);
-    // Pops the context's last handler; a failure is ignored.
+    // Pops the context's last handler when the push was accepted; a failure is ignored.
     ~CancelLogic() override;
     // Cancels the followed activities; always success.
     Common::Error Cancel(const Common::Error& reason) override;
 
    private:
     ActivityContext* context_;
+    bool pushed_;
   };
 
   // Throws the context's GetServices failure as Common::Error.

@@ -13,8 +13,16 @@ void ControlMessenger::Send(const Common::Guid& activity_id, const EscalationDec
     SendCancel(activity_id);
     return;
   }
-  // A solve without a solution has nothing to deliver.
-  if (decision.Kind == kDecisionSolve && decision.Solution != nullptr) SendSolution(activity_id, *decision.Solution);
+  if (decision.Kind != kDecisionSolve) return;
+  if (decision.Solution != nullptr) {
+    SendSolution(activity_id, *decision.Solution);
+    return;
+  }
+  // The activity waits for an answer of kind 0, so a solve without a solution is still sent.
+  ControlMessage message;
+  message.ActivityId = activity_id;
+  message.Kind = kControlSolution;
+  (void)processor_->Send(message);
 }
 
 void ControlMessenger::SendCancel(const Common::Guid& activity_id) {

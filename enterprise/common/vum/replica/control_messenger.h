@@ -17,8 +17,8 @@ class ControlMessenger {
   ControlMessenger(MessageProcessor* processor, const Lyx::Construction::UnitFactory* factory)
       : processor_(processor), factory_(factory) {}
 
-  // Kind 0: SendSolution with the decision's solution (nothing without one); kind 1:
-  // SendCancel; any other kind sends nothing.
+  // Kind 0: SendSolution with the decision's solution, or a kind-0 message without payload
+  // when it has none; kind 1: SendCancel; any other kind sends nothing.
   void Send(const Common::Guid& activity_id, const EscalationDecision& decision);
   // A kind-1 message without payload.
   void SendCancel(const Common::Guid& activity_id);

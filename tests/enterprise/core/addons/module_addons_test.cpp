@@ -34,6 +34,7 @@ namespace {
 using ::testing::ElementsAre;
 using TestSupport::HasCode;
 using TestSupport::IsSuccess;
+using TestSupport::TextIs;
 using Kind = PlatformStandin::ActivityContextStandin::UnitKind;
 
 constexpr char kBackupAddonName[] = "N3Vum6Addons16IsolatedBusinessIN4Vesk6Backup13BackupCommandEEE";
@@ -218,9 +219,11 @@ TEST(ModuleAddons, TheBackupCommandReportsItsDetailsAndNotSupportedYet) {
   ASSERT_THAT(factory.CreateCommand(*Plan(), command), IsSuccess());
   ASSERT_NE(dynamic_cast<Vesk::Backup::BackupCommand*>(command.get()), nullptr);
   EXPECT_EQ(command->GetInfo().ID.ToString(), "8F01AC13-F59E-4851-9204-DE1FD77E36B4");
+  EXPECT_EQ(command->GetInfo().Name, u"Backup");
 
   const Common::Error result = command->Execute(host.context);
   EXPECT_THAT(result, HasCode(0x01350016u));
+  EXPECT_THAT(result, TextIs("The command \"Backup\" failed."));
   EXPECT_STREQ(result.GetAsciiParameter("CommandID"), "8F01AC13-F59E-4851-9204-DE1FD77E36B4");
   EXPECT_THAT(result.GetReason(), HasCode(0x01350002u));
   const auto details = host.context.Units(Kind::kDetails);

@@ -1,5 +1,6 @@
 #include "enterprise/managers/vesk/backupers/backup_command/backup_command.h"
 
+#include "core/common/localized_text.h"
 #include "core/common/safe_assert.h"
 #include "enterprise/common/vum/utils/not_supported_yet.h"
 
@@ -13,6 +14,11 @@ Common::Guid BackupCommandId() {
 }
 
 Common::Guid BackupCommand::GetID() const { return BackupCommandId(); }
+
+Common::String BackupCommand::GetName() const {
+  const char16_t* name = Common::LookupLocalizedText(Common::Texts::kBackupCommandName);
+  return name == nullptr ? Common::String() : Common::String(name);
+}
 
 Common::String BackupCommand::GetDescription() const { return u"The Backup command backs up the items of a backup plan."; }
 

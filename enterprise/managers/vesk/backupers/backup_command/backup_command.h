@@ -16,6 +16,8 @@ Common::Guid BackupCommandId();
 class BackupCommand : public Vum::ArgumentHolderCommand<Dto::BackupPlan> {
  public:
   Common::Guid GetID() const override;
+  // The localized name ("Backup" in English); empty without a text bundle.
+  Common::String GetName() const override;
   Common::String GetDescription() const override;
   // Throws 0x01350002.
   std::unique_ptr<Lyx::Construction::Unit> ExecuteLogic() override;

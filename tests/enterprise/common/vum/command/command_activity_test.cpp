@@ -157,6 +157,47 @@ TEST_F(SubCommandStart, MissingFacadeIsTheServiceHoldersError) {
   EXPECT_THAT(result.GetReason(), HasCode(0xac0002u));
 }
 
+// A facade that starts nothing and answers with a null client.
+class NullClientFacade final : public Runtime::Facade {
+ public:
+  std::unique_ptr<Runtime::ActivityClient> StartActivity(const Vum::CommandActivityRequest&) override {
+    ++starts;
+    return nullptr;
+  }
+  int starts = 0;
+};
+
+TEST_F(SubCommandStart, FacadeWithoutClientIsAnErrorAndNothingIsListed) {
+  using Start = std::unique_ptr<Runtime::ActivityClient> (*)(Vum::CommandBase&, const Common::Guid&,
+                                                             const Lyx::View::Unit&,
+                                                             std::shared_ptr<const Lyx::View::Unit>);
+  const std::pair<const char*, Start> starts[] = {{"start", &Vum::StartCommandActivity},
+                                                  {"in original context", &Vum::ProcessInOriginalContext}};
+  for (const auto& [name, start] : starts) {
+    SCOPED_TRACE(name);
+    SubHost local;
+    local.services.Remove(320);
+    NullClientFacade facade;
+    PlatformStandin::ComponentStandin component;
+    component.Offer<Runtime::Facade>(&facade);
+    local.services.Register(382, &component);
+    ScriptedCommand caller;
+    Common::Error thrown;
+    caller.body = [&](Vum::ActivityContext&) {
+      thrown = ExpectThrows<Common::Error>([&] { (void)start(caller, Id(kChildIdText), *argument, nullptr); });
+      // The cancel reaches the command's children: none may be listed.
+      local.context.Cancel(u"operator");
+      return Common::Error();
+    };
+    EXPECT_TRUE(caller.Execute(local.context).IsSuccess());
+    EXPECT_TRUE(caller.IsCancelled());
+    EXPECT_EQ(facade.starts, 1);
+    EXPECT_THAT(thrown, HasCode(0x01350060u));
+    EXPECT_EQ(ConvertToUtf8(thrown.GetText()),
+              std::string("The facade (service 382) gave no client for the started command ") + kChildIdText + ".");
+  }
+}
+
 TEST_F(SubCommandStart, ListeningReportsTheChildsNoticesAndAtOnceWhenDone) {
   host.factories.Add(std::make_shared<TestFactory>(Id(kChildIdText), 0, u"Business", [] {
     auto command = std::make_unique<ScriptedCommand>();

@@ -12,6 +12,7 @@
 #include "enterprise/common/lyx/property_utilities.h"
 #include "enterprise/common/lyx/unit_factory.h"
 #include "enterprise/common/lyx/unit_value_getter.h"
+#include "enterprise/common/vum/command/activity_context_delegate.h"
 #include "enterprise/common/vum/command/activity_context_stub.h"
 #include "tests/enterprise/common/vum/command/command_test_support.h"
 #include "tests/support/error_matchers.h"
@@ -46,7 +47,14 @@ Common::Error Chain(uint32_t head, uint32_t inner) {
 
 std::string Wide(const char16_t* text) { return text == nullptr ? "(null)" : ConvertToUtf8(Common::String(text)); }
 
-enum class Environ { kNone, kWithAgent, kWithoutAgent };
+enum class Environ { kNone, kWithAgent, kWithoutAgent, kThrows };
+
+// Forwards to the host's context, but its GetEnvironment throws.
+class EnvironmentThrowingContext final : public Vum::ActivityContextDelegate {
+ public:
+  using ActivityContextDelegate::ActivityContextDelegate;
+  std::shared_ptr<const Lyx::View::Unit> GetEnvironment() override { throw Failure(0x00fc0009, u"no environment"); }
+};
 enum class CancelAt { kNever, kBeforeRun, kInBody };
 enum class Body { kSucceeds, kReturns, kThrows };
 
@@ -82,6 +90,9 @@ TEST(CommandRun, ResultsFollowTheRules) {
       {"environment without agent", Environ::kWithoutAgent, CancelAt::kNever, false, Body::kReturns, body_failure,
        0x01350016, 0x8d165e86fb8195d1, "CommandID,AgentName,$module", "", std::nullopt, 0x00fc0001,
        "The command \"Scripted\" failed.", 1},
+      {"throwing environment", Environ::kThrows, CancelAt::kNever, false, Body::kReturns, body_failure, 0x01350016,
+       0x8d165e86fb8195ca, "CommandID,$module", std::nullopt, std::nullopt, 0x00fc0001,
+       "The command \"Scripted\" failed.", 1},
       {"cancelled first", Environ::kWithAgent, CancelAt::kBeforeRun, false, Body::kSucceeds, {}, 0x0135005E,
        0x8d165e86fb8195bd, "CommandID,UserName,$module", std::nullopt, "operator", 0,
        "The command was cancelled by operator.", 0},
@@ -109,7 +120,10 @@ TEST(CommandRun, ResultsFollowTheRules) {
       if (c.body == Body::kThrows) throw c.body_error;
       return c.body_error;
     };
-    const Common::Error result = command.Execute(host.context);
+    EnvironmentThrowingContext throwing(host.context);
+    Vum::ActivityContext& context =
+        c.environment == Environ::kThrows ? static_cast<Vum::ActivityContext&>(throwing) : host.context;
+    const Common::Error result = command.Execute(context);
     EXPECT_EQ(command.body_runs.load(), c.body_runs);
     EXPECT_EQ(command.GetActivityContext(), &Vum::GetActivityContextStub());
     EXPECT_EQ(host.context.HandlerCount(), 0u);

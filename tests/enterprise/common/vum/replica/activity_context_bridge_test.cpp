@@ -112,6 +112,32 @@ TEST(ActivityContextBridge, RefusedPushStillRelaysButNeverCancels) {
   EXPECT_TRUE(fixture.processor.Messages().empty());
 }
 
+// Counts its cancels.
+class CountingHandler final : public Vum::CancelHandler {
+ public:
+  Common::Error Cancel(const Common::Error&) override {
+    ++cancels;
+    return Common::Error();
+  }
+  int cancels = 0;
+};
+
+TEST(ActivityContextBridge, RefusedPushLeavesTheCallersHandlerInPlace) {
+  Fixture fixture;
+  CountingHandler callers;
+  ASSERT_TRUE(fixture.context.PushCancelHandler(callers).IsSuccess());
+  fixture.context.SetPushError(Failure(0xE0000008));
+  {
+    Vum::ActivityContextBridge bridge(COMMON_LINE_TAG(), fixture.context, &fixture.processor);
+    fixture.context.SetPushError(Common::Error());
+  }
+  EXPECT_EQ(fixture.context.PopCount(), 0u);
+  EXPECT_EQ(fixture.context.HandlerCount(), 1u);
+  EXPECT_TRUE(fixture.context.Cancel(u"operator", Failure(0xE0000007)));
+  EXPECT_EQ(callers.cancels, 1);
+  EXPECT_TRUE(fixture.context.PopCancelHandler().IsSuccess());
+}
+
 // A bridge whose context's services hold a post office with one stored activity in State 2.
 struct EscalationFixture {
   EscalationFixture() {

@@ -52,11 +52,11 @@ struct DecisionCase {
 };
 
 // Kind 1 ignores a solution; kinds other than 0 and 1 send nothing; a solve without a
-// solution has nothing to send.
+// solution is sent without payload, so the activity is still answered.
 constexpr DecisionCase kDecisionCases[] = {
     {"solve", 0, true, 0, true},         {"cancel", 1, false, 1, false},
     {"cancel with unit", 1, true, 1, false}, {"kind 2", 2, true, std::nullopt, false},
-    {"kind 7 bare", 7, false, std::nullopt, false}, {"solve without unit", 0, false, std::nullopt, false},
+    {"kind 7 bare", 7, false, std::nullopt, false}, {"solve without unit", 0, false, 0, false},
 };
 
 TEST(ControlMessenger, SendsByKind) {

@@ -120,32 +120,39 @@ struct World {
   PlatformStandin::FacadeStandin facade;
 };
 
-TEST(EscalationEndToEnd, SolutionFromTheCallersContextReachesTheChild) {
-  PlatformStandin::ActivityContextStandin context;
-  World world(context);
-  std::future<Common::Error> run = world.StartAndFollow(context);
-  ASSERT_TRUE(context.WaitForEscalation(1, kPatience));
-  const auto issues = context.EscalatedIssues();
-  ASSERT_EQ(issues.size(), 1u);
-  EXPECT_TRUE(Lyx::Util::UnitsEqual(*issues[0], *world.issue));
-  EXPECT_EQ(world.child->State(), 2u);
+TEST(EscalationEndToEnd, SolveFromTheCallersContextReachesTheChild) {
+  // A solve without a solution answers the child too, with a message of kind 0 and no payload.
+  for (const bool with_solution : {true, false}) {
+    SCOPED_TRACE(with_solution ? "with a solution" : "without a solution");
+    PlatformStandin::ActivityContextStandin context;
+    World world(context);
+    std::future<Common::Error> run = world.StartAndFollow(context);
+    ASSERT_TRUE(context.WaitForEscalation(1, kPatience));
+    const auto issues = context.EscalatedIssues();
+    ASSERT_EQ(issues.size(), 1u);
+    EXPECT_TRUE(Lyx::Util::UnitsEqual(*issues[0], *world.issue));
+    EXPECT_EQ(world.child->State(), 2u);
 
-  const Unit solution = Unit(Factory().CreateString(u"overwrite"));
-  context.AnswerEscalation(Common::Error(), Vum::EscalationDecision{Vum::kDecisionSolve, solution});
-  ASSERT_EQ(run.wait_for(kPatience), std::future_status::ready);
-  EXPECT_THAT(run.get(), IsSuccess());
-  EXPECT_THAT(world.child->WaitDone(), IsSuccess());
-  EXPECT_THAT(world.escalated.result, IsSuccess());
-  EXPECT_EQ(world.escalated.decision.Kind, Vum::kDecisionSolve);
-  ASSERT_NE(world.escalated.decision.Solution, nullptr);
-  EXPECT_TRUE(Lyx::Util::UnitsEqual(*world.escalated.decision.Solution, *solution));
-  EXPECT_EQ(world.child->State(), 1u);
-  EXPECT_EQ(world.child->CancelRequests(), 0);
-  const std::vector<Vum::ControlMessage> sent = world.messages.Messages();
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].ActivityId, world.child->GetActivityId());
-  EXPECT_EQ(sent[0].Kind, Vum::kControlSolution);
-  EXPECT_EQ(context.CancelEscalationCount(), 0u);
+    const Unit solution = with_solution ? Unit(Factory().CreateString(u"overwrite")) : nullptr;
+    context.AnswerEscalation(Common::Error(), Vum::EscalationDecision{Vum::kDecisionSolve, solution});
+    ASSERT_EQ(run.wait_for(kPatience), std::future_status::ready);
+    EXPECT_THAT(run.get(), IsSuccess());
+    EXPECT_THAT(world.child->WaitDone(), IsSuccess());
+    EXPECT_THAT(world.escalated.result, IsSuccess());
+    EXPECT_EQ(world.escalated.decision.Kind, Vum::kDecisionSolve);
+    ASSERT_EQ(world.escalated.decision.Solution != nullptr, with_solution);
+    if (with_solution) {
+      EXPECT_TRUE(Lyx::Util::UnitsEqual(*world.escalated.decision.Solution, *solution));
+    }
+    EXPECT_EQ(world.child->State(), 1u);
+    EXPECT_EQ(world.child->CancelRequests(), 0);
+    const std::vector<Vum::ControlMessage> sent = world.messages.Messages();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].ActivityId, world.child->GetActivityId());
+    EXPECT_EQ(sent[0].Kind, Vum::kControlSolution);
+    EXPECT_EQ(sent[0].Payload != nullptr, with_solution);
+    EXPECT_EQ(context.CancelEscalationCount(), 0u);
+  }
 }
 
 TEST(EscalationEndToEnd, UntouchedDecisionCancelsTheChild) {
