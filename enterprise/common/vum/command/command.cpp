@@ -112,7 +112,7 @@ Common::Error CommandBase::MapFailure(const Common::Error& failure, ActivityCont
   std::shared_ptr<const Lyx::View::Unit> environment;
   try {
     environment = context.GetEnvironment();
-  } catch (const Common::Error&) {
+  } catch (...) {
     environment = nullptr;
   }
   Common::Error result = environment ? MakeFailResultWithName(*environment) : MakeFailResult();
