@@ -9,6 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -413,6 +416,71 @@ TEST_F(RegistryConcurrency, HandlesOfOneInstanceShareNodesAcrossThreads) {
     });
   }
   for (std::thread& thread : threads) thread.join();
+}
+
+// Whether /proc/locks shows a lock request of this process waiting on the file at `path`.
+bool RequestWaitsOn(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return false;
+  std::ifstream locks("/proc/locks");
+  const std::string pid = " " + std::to_string(getpid()) + " ";
+  const std::string inode = ":" + std::to_string(info.st_ino) + " ";
+  for (std::string line; std::getline(locks, line);) {
+    if (line.find("->") != std::string::npos && line.find(pid) != std::string::npos &&
+        line.find(inode) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(RegistryConcurrency, FileWaitingForAnotherProcessesLockHoldsUpNoOtherFile) {
+  SetInNewInstance(u"A", u"v", uint32_t{1});
+  const std::string locked = FileOf("A");
+  // A name whose path hashes like A's in the low bits, so no table of locks by hash bucket
+  // separates the two.
+  const auto hash_of = [this](const std::string& key) {
+    return std::hash<Common::String>{}(ConvertLocalToUnicode(FileOf(key).c_str())) & 0xFFF;
+  };
+  std::string other;
+  for (int i = 0; other.empty() && i < 1000000; ++i) {
+    if (hash_of("B" + std::to_string(i)) == hash_of("A")) other = "B" + std::to_string(i);
+  }
+  ASSERT_FALSE(other.empty());
+  const Common::String other_key = ConvertLocalToUnicode(other.c_str());
+  FileTests::ChildProcess holder([&](int from_parent, int to_parent) {
+    const int descriptor = open(locked.c_str(), O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_len = 1;
+    if (descriptor < 0 || fcntl(descriptor, F_SETLKW, &lock) != 0) return 1;
+    FileTests::ChildProcess::SendFrom(to_parent);
+    FileTests::ChildProcess::ReceiveAt(from_parent);
+    return 0;
+  });
+  ASSERT_TRUE(holder.Receive());  // A is locked
+  std::thread waiting([this] { SetInNewInstance(u"A", u"v", uint32_t{2}); });
+  bool seen_waiting = false;
+  for (int i = 0; i < 6000 && !seen_waiting; ++i) {
+    seen_waiting = RequestWaitsOn(locked);
+    if (!seen_waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(seen_waiting);
+  std::atomic<bool> written{false};
+  std::thread writer([&] {
+    SetInNewInstance(other_key.c_str(), u"v", uint32_t{3});
+    written = true;
+  });
+  for (int i = 0; i < 3000 && !written; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const bool written_while_locked = written;
+  holder.Send();  // A is unlocked
+  writer.join();
+  waiting.join();
+  EXPECT_EQ(holder.Wait(), 0);
+  EXPECT_TRUE(written_while_locked);
+  EXPECT_TRUE(Get(other_key.c_str(), u"v") == Common::RegValueData(uint32_t{3}));
+  EXPECT_TRUE(Get(u"A", u"v") == Common::RegValueData(uint32_t{2}));
 }
 
 }  // namespace
