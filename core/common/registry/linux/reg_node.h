@@ -5,9 +5,11 @@
 //   std::shared_ptr<Node> node;
 //   if (at) Common::Error e = GetNode(*at, node);
 #pragma once
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/common/error.h"
 #include "core/common/string.h"
@@ -111,6 +113,8 @@ class Node : public std::enable_shared_from_this<Node> {
  public:
   Node(Common::String name, std::shared_ptr<Node> parent, std::unique_ptr<Item> item);
   // The item goes first (it may write a file back), then the children map and the parent link.
+  // Ancestors that only this node kept end in a loop of the outermost such destructor, so a
+  // chain of any length takes no call frame per level.
   ~Node();
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
@@ -124,7 +128,7 @@ class Node : public std::enable_shared_from_this<Node> {
   void AddChild(const Common::String& id, const std::shared_ptr<Node>& child);
 
   const Common::String name;
-  const std::shared_ptr<Node> Parent;
+  std::shared_ptr<Node> Parent;  // set once; only the destructor lets go of it
   std::map<Common::String, std::weak_ptr<Node>> children;  // guarded by mutex
   Common::Mutex mutex;
   std::unique_ptr<Item> item;  // guarded by mutex; empty once deleted
@@ -134,6 +138,9 @@ class Node : public std::enable_shared_from_this<Node> {
 Common::String MakeChildId(Sort sort, const Common::String& name);
 // The text before the first separator, and the rest after it.
 std::pair<Common::String, Common::String> SplitPath(const Common::String& path, char16_t separator);
+// The components of a path in one pass: the texts between separators, a separator at the end
+// ending the path (a\ is {a}, the empty path and \ are {""}, a\\ is {a, ""}).
+std::vector<Common::String> SplitPathComponents(const Common::String& path, char16_t separator);
 // Both upper-cased (ICU, default locale), then compared unit by unit.
 bool NamesEqual(const Common::String& a, const Common::String& b);
 // The low byte of each unit, and each byte widened.
@@ -153,7 +160,8 @@ Common::String WidenLow8(const std::string& bytes);
 std::unique_ptr<IteratorHolder> FindItem(const std::shared_ptr<Node>& node, Sort sort, const Common::String& path);
 // Releases the loaded subtree of the sub-item at the holder, then deletes it from its store.
 [[nodiscard]] Common::Error DeleteAt(IteratorHolder& holder);
-// Discards and destroys the items of `node` and its loaded descendants, children first.
+// Discards and destroys the items of `node` and its loaded descendants, children first, with a
+// work list (any depth).
 void ReleaseItems(Node& node);
 
 // Holder steps, each under the holder node's mutex; on a deleted node they do nothing and give
