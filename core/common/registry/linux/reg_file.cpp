@@ -290,7 +290,7 @@ FileItem::FileItem(std::unique_ptr<FileAccessor> accessor, Common::String name)
   if (!CurrentXmlData) {
     CurrentXmlData = NewRegistryTag(name_);
     if (empty || (error.IsFailure() && FileError::ChainHasCode(error, FileError::kNotFound))) {
-      dirty_ = true;
+      state_.dirty = true;
     } else {
       unreadable_ = true;
       read_failure_ = error.IsFailure() ? error : FileError::Make(FileError::kReadFailed, COMMON_ERROR_LOCATION());
@@ -299,7 +299,7 @@ FileItem::FileItem(std::unique_ptr<FileAccessor> accessor, Common::String name)
   if (CurrentXmlData->getString(kNameAttribute, Common::String()) != name_) {
     Common::SafeAssert("CurrentXmlData->getString(ATTR_NAME, String()) == name", __FILE__, __LINE__);
   }
-  root_ = std::make_unique<TagItem>(*CurrentXmlData, &dirty_);
+  root_ = std::make_unique<TagItem>(*CurrentXmlData, state_, 1);
 }
 
 FileItem::~FileItem() {
@@ -311,7 +311,7 @@ FileItem::~FileItem() {
 }
 
 void FileItem::WriteBack() {
-  if (discarded_ || !dirty_) return;
+  if (discarded_ || !state_.dirty) return;
   const Common::String path = FileAccessor_->Describe();
   if (unreadable_) {
     TraceWriteBackFailure(path, read_failure_);

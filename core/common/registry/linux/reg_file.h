@@ -53,6 +53,7 @@ class FileItem : public Item {
   Common::Error CreateSubitem(Sort sort, const Common::String& name, std::unique_ptr<Item>& out) override {
     return root_->CreateSubitem(sort, name, out);
   }
+  size_t NestingRoom() override { return root_->NestingRoom(); }
 
  private:
   void WriteBack();
@@ -63,7 +64,7 @@ class FileItem : public Item {
   std::unique_ptr<XmlTag> CurrentXmlData;
   std::unique_ptr<TagItem> root_;
   bool discarded_ = false;
-  std::atomic<bool> dirty_{false};
+  TagFileState state_;
   // The file exists but could not be read: it is never replaced.
   bool unreadable_ = false;
   Common::Error read_failure_;

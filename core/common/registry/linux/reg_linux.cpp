@@ -20,6 +20,7 @@
 namespace Registry {
 namespace {
 
+using Common::RegistryError::kCannotCreateHere;
 using Common::RegistryError::kKeyNotFound;
 using Common::RegistryError::kUnknownRoot;
 using Common::RegistryError::kValueNotFound;
@@ -151,6 +152,10 @@ Common::Error RegKeyImpl::CreateSubkey(const char16_t* path, std::unique_ptr<Com
   const std::vector<Common::String> components = SplitPathComponents(path, u'\\');
   std::shared_ptr<Node> current = NodePtr;
   for (size_t i = 0; i < components.size(); ++i) {
+    // A path deeper than its store can keep is refused before any of it is made.
+    if (!CanNest(*current, components.size() - i)) {
+      return MakeError(kCannotCreateHere, REGISTRY_LOCATION("CreateSubkey"));
+    }
     std::shared_ptr<Node> held;
     bool existed = false;
     Common::Error error = TryHoldChild(*current, Sort::KEY, components[i], held, existed);

@@ -11,6 +11,7 @@
 
 namespace Registry {
 
+using Common::RegistryError::kElementNotChild;
 using Common::RegistryError::kItemDeleted;
 using Common::RegistryError::kNodeDeleted;
 using Lock = Common::ScopedLock<Common::Mutex>;
@@ -255,6 +256,11 @@ Common::String GetName(IteratorHolder& holder) {
   return holder.ItemItr->GetName();
 }
 
+bool CanNest(Node& node, size_t levels) {
+  Lock guard(node.mutex);
+  return !node.item || node.item->NestingRoom() >= levels;
+}
+
 std::unique_ptr<IteratorHolder> FindItem(const std::shared_ptr<Node>& node, Sort sort, const Common::String& path) {
   const std::vector<Common::String> components = SplitPathComponents(path, u'\\');
   std::shared_ptr<Node> current = node;
@@ -326,6 +332,8 @@ Common::Error DeleteAt(IteratorHolder& holder) {
   if (!node.item) return MakeError(kItemDeleted, REGISTRY_LOCATION("Delete"));
   // What the store never deletes is not released first, so a refused deletion loses nothing.
   if (!holder.ItemItr->CanDelete()) return holder.ItemItr->Delete();
+  // Whatever took the place of a vanished sub-item is not the one to release.
+  if (holder.ItemItr->Vanished()) return MakeError(kElementNotChild, REGISTRY_LOCATION("Delete"));
   const Common::String id = MakeChildIdAt(*holder.ItemItr);
   if (std::shared_ptr<Node> child = node.GetChild(id)) {
     bool has_item;

@@ -6,6 +6,7 @@
 //   if (at) Common::Error e = GetNode(*at, node);
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,6 +37,9 @@ class Item {
   // Nothing of the item is written back when it is destroyed.
   virtual void Discard() = 0;
   [[nodiscard]] virtual Common::Error CreateSubitem(Sort sort, const Common::String& name, std::unique_ptr<Item>& out) = 0;
+  // How many levels of sub-items may still nest below this item; SIZE_MAX when the store sets
+  // no bound.
+  virtual size_t NestingRoom() { return SIZE_MAX; }
 };
 
 // The direct sub-items of one item, in the store's order.
@@ -55,6 +59,9 @@ class ItemIterator {
   // False when the store never deletes this sub-item, so nothing is released before Delete
   // reports it.
   virtual bool CanDelete() { return true; }
+  // True when the sub-item it stood on has left the store since, so Delete would remove
+  // nothing of it.
+  virtual bool Vanished() { return false; }
 };
 
 // The properties and text of one value.
@@ -156,9 +163,13 @@ Common::String WidenLow8(const std::string& bytes);
 // Finds a key or value by name (case aside) below `node`, or creates it; `existed` tells.
 [[nodiscard]] Common::Error TryHoldChild(Node& node, Sort sort, const Common::String& name, std::shared_ptr<Node>& out,
                                          bool& existed);
+// Whether `levels` more levels of keys fit below the node (true once its item is gone, where
+// making anything fails anyway).
+bool CanNest(Node& node, size_t levels);
 // A holder standing on the sub-item at `path` of the given sort, or null.
 std::unique_ptr<IteratorHolder> FindItem(const std::shared_ptr<Node>& node, Sort sort, const Common::String& path);
-// Releases the loaded subtree of the sub-item at the holder, then deletes it from its store.
+// Releases the loaded subtree of the sub-item at the holder, then deletes it from its store;
+// 0xBE0068, releasing nothing, when that sub-item left the store since the holder stood on it.
 [[nodiscard]] Common::Error DeleteAt(IteratorHolder& holder);
 // Discards and destroys the items of `node` and its loaded descendants, children first, with a
 // work list (any depth).

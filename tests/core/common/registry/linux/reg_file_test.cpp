@@ -157,6 +157,45 @@ TEST_F(RegistryFiles, EmptyFileLeftByAStoppedWriterIsWritten) {
                                             "</registry>\r\n");
 }
 
+// A path of `levels` keys from the brand key: the file's key "name", then keys "k".
+Common::String PathOfLevels(const char16_t* name, size_t levels) {
+  Common::String path = name;
+  for (size_t i = 1; i < levels; ++i) path += u"\\k";
+  return path;
+}
+
+TEST_F(RegistryFiles, KeyPathsDeeperThanAFileHoldsAreRefusedBeforeAnyChange) {
+  // A file nests 1000 elements deep: its root and 999 keys, the deepest holding values.
+  SetInNewInstance(PathOfLevels(u"D", 999).c_str(), u"v", uint32_t{7});
+  EXPECT_TRUE(Get(PathOfLevels(u"D", 999).c_str(), u"v") == Common::RegValueData(uint32_t{7}));
+  {
+    std::unique_ptr<Common::RegKey> brand = OpenBrand();
+    std::unique_ptr<Common::RegKey> d, deepest, too_deep, fresh;
+    ASSERT_THAT(brand->OpenSubkey(u"D", d), IsSuccess());
+    std::unique_ptr<Common::RegValue> value;
+    ASSERT_THAT(d->CreateValue(u"w", value), IsSuccess());
+    ASSERT_THAT(value->SetValue(uint32_t{8}), IsSuccess());
+    ASSERT_THAT(brand->CreateSubkey(PathOfLevels(u"D", 1000).c_str(), deepest), IsSuccess());
+    std::unique_ptr<Common::RegValue> below_limit;
+    EXPECT_THAT(deepest->CreateValue(u"v", below_limit), HasCode(Common::RegistryError::kCannotCreateHere));
+    EXPECT_THAT(brand->CreateSubkey(PathOfLevels(u"D", 1001).c_str(), too_deep),
+                HasCode(Common::RegistryError::kCannotCreateHere));
+    EXPECT_THAT(d->CreateSubkey(PathOfLevels(u"k", 1000).c_str(), too_deep),
+                HasCode(Common::RegistryError::kCannotCreateHere));
+    EXPECT_THAT(brand->CreateSubkey(PathOfLevels(u"N", 1001).c_str(), fresh),
+                HasCode(Common::RegistryError::kCannotCreateHere));
+    EXPECT_EQ(too_deep, nullptr);
+    EXPECT_EQ(fresh, nullptr);
+  }
+  // What was made within the bound is written; the refused paths made nothing.
+  EXPECT_TRUE(Get(u"D", u"w") == Common::RegValueData(uint32_t{8}));
+  std::unique_ptr<Common::RegKey> brand = OpenBrand();
+  std::unique_ptr<Common::RegKey> key;
+  EXPECT_THAT(brand->OpenSubkey(PathOfLevels(u"D", 1000).c_str(), key), IsSuccess());
+  EXPECT_THAT(brand->OpenSubkey(PathOfLevels(u"D", 1001).c_str(), key), HasCode(Common::RegistryError::kKeyNotFound));
+  EXPECT_EQ(access(FileOf("N").c_str(), F_OK), -1);
+}
+
 TEST_F(RegistryFiles, DeletingAFileKeyRemovesTheFile) {
   SetInNewInstance(u"Gone", u"v", uint32_t{1});
   ASSERT_EQ(access(FileOf("Gone").c_str(), F_OK), 0);
