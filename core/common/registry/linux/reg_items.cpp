@@ -175,9 +175,24 @@ class DirIterator : public ItemIterator {
 
 std::unique_ptr<ItemIterator> CommonDirItem::CreateIterator() { return std::make_unique<DirIterator>(*this); }
 
+namespace {
+
+// A name that stands for one entry of a directory: not empty, not "." or "..", no "/" or 0.
+bool IsOneFileName(const Common::String& name) {
+  return !name.empty() && name != u"." && name != u".." && name.find(u'/') == Common::String::npos &&
+         name.find(u'\0') == Common::String::npos;
+}
+
+}  // namespace
+
 Common::Error CommonDirItem::CreateSubitem(Sort sort, const Common::String& name, std::unique_ptr<Item>& out) {
   if (sort == Sort::VALUE) return MakeError(kCannotCreateHere, COMMON_ERROR_LOCATION());
-  return MakeFileItem(prefix_ + name + suffix_, name, out);
+  const Common::String file_name = prefix_ + name + suffix_;
+  // The key name is one file name itself (or empty), whatever prefix and suffix surround it.
+  if ((!name.empty() && !IsOneFileName(name)) || !IsOneFileName(file_name)) {
+    return MakeError(kCannotCreateHere, REGISTRY_LOCATION("CreateSubitem"));
+  }
+  return MakeFileItem(file_name, name, out);
 }
 
 size_t CommonDirItem::NestingRoom() { return kMaxXmlDepth; }

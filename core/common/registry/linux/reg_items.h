@@ -84,7 +84,8 @@ class CommonDirItem : public Item {
   std::unique_ptr<ItemIterator> CreateIterator() override;
   std::unique_ptr<ItemProps> GetProps() override { return nullptr; }
   void Discard() override {}
-  // KEY: a registry file that comes into being at its write-back; VALUE: 0xBE0060.
+  // KEY: a registry file that comes into being at its write-back; 0xBE0060 for a name that is
+  // not one file name ("/" in it, "." or ".."), or with VALUE.
   Common::Error CreateSubitem(Sort sort, const Common::String& name, std::unique_ptr<Item>& out) override;
   // The file's root element and the keys in it.
   size_t NestingRoom() override;

@@ -157,6 +157,35 @@ TEST_F(RegistryFiles, EmptyFileLeftByAStoppedWriterIsWritten) {
                                             "</registry>\r\n");
 }
 
+TEST_F(RegistryFiles, KeyNamesThatAreNotOneFileNameAreRefused) {
+  // Keys below the policies key are files in <base>/Policies; a name must not reach outside.
+  ASSERT_EQ(mkdir((base_ + "/Policies").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((base_ + "/Policies/sub").c_str(), 0755), 0);
+  struct Case {
+    const char16_t* name;
+    std::string would_make;
+  };
+  const Case cases[] = {
+      {u"../planted", base_ + "/planted.config"},
+      {u"sub/planted", base_ + "/Policies/sub/planted.config"},
+      {u"..", base_ + "/Policies/...config"},
+      {u".", base_ + "/Policies/..config"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ConvertToUtf8(c.name));
+    {
+      std::unique_ptr<Common::RegKey> machine = Open();
+      std::unique_ptr<Common::RegKey> policies, made;
+      ASSERT_THAT(machine->OpenSubkey(u"Software\\Policies\\Brimtel", policies), IsSuccess());
+      EXPECT_THAT(policies->CreateSubkey(c.name, made), HasCode(Common::RegistryError::kCannotCreateHere));
+      EXPECT_EQ(made, nullptr);
+      EXPECT_THAT(policies->CreateSubkey((Common::String(c.name) + u"\\inner").c_str(), made),
+                  HasCode(Common::RegistryError::kCannotCreateHere));
+    }
+    EXPECT_EQ(access(c.would_make.c_str(), F_OK), -1);
+  }
+}
+
 // A path of `levels` keys from the brand key: the file's key "name", then keys "k".
 Common::String PathOfLevels(const char16_t* name, size_t levels) {
   Common::String path = name;
