@@ -275,7 +275,7 @@ void MergeElements(const XmlTag* loaded, const XmlTag* in_memory, const XmlTag* 
   }
 }
 
-FileItem::FileItem(std::unique_ptr<FileAccessor> accessor, Common::String name)
+FileItem::FileItem(std::unique_ptr<FileAccessor> accessor, Common::String name, bool is_new)
     : name_(std::move(name)), FileAccessor_(std::move(accessor)) {
   PathLock serialised(FileAccessor_->Describe());
   std::unique_ptr<ri_file> file;
@@ -290,7 +290,7 @@ FileItem::FileItem(std::unique_ptr<FileAccessor> accessor, Common::String name)
   if (!CurrentXmlData) {
     CurrentXmlData = NewRegistryTag(name_);
     if (empty || (error.IsFailure() && FileError::ChainHasCode(error, FileError::kNotFound))) {
-      state_.dirty = true;
+      state_.dirty = is_new;
     } else {
       unreadable_ = true;
       read_failure_ = error.IsFailure() ? error : FileError::Make(FileError::kReadFailed, COMMON_ERROR_LOCATION());

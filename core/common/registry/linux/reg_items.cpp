@@ -128,11 +128,11 @@ Common::String CommonDirItem::KeyName(const Common::String& file_name) const {
 }
 
 Common::Error CommonDirItem::MakeFileItem(const Common::String& file_name, const Common::String& key_name,
-                                          std::unique_ptr<Item>& out) {
+                                          bool is_new, std::unique_ptr<Item>& out) {
   std::unique_ptr<rio_dir> second(Dir_->OpenDir(u"."));
   Common::Error error = TakeFileObjectError(*Dir_);
   if (!second) return error.IsFailure() ? error : MakeError(kDirectoryFailed, COMMON_ERROR_LOCATION());
-  out = std::make_unique<FileItem>(CreateCommonFileAccessor(std::move(second), file_name), key_name);
+  out = std::make_unique<FileItem>(CreateCommonFileAccessor(std::move(second), file_name), key_name, is_new);
   return Common::Success;
 }
 
@@ -142,16 +142,19 @@ class DirIterator : public ItemIterator {
  public:
   explicit DirIterator(CommonDirItem& item) : item_(item), entries_(item.Dir().GetIterator()) {
     TakeFileObjectError(item.Dir());
+    SkipEmptyFiles();
   }
   void Next() override {
-    if (entries_) entries_->Next();
+    if (!entries_) return;
+    entries_->Next();
+    SkipEmptyFiles();
   }
   bool IsValid() override { return entries_ && !entries_->HasPendingFailure(); }
   Common::String GetName() override { return IsValid() ? item_.KeyName(FileName()) : Common::String(); }
   Sort GetSort() override { return Sort::KEY; }
   Common::Error CreateItem(std::unique_ptr<Item>& out) override {
     if (!IsValid()) return MakeError(Common::RegistryError::kItemDeleted, COMMON_ERROR_LOCATION());
-    return item_.MakeFileItem(FileName(), GetName(), out);
+    return item_.MakeFileItem(FileName(), GetName(), false, out);
   }
   // Reports the removal's outcome.
   Common::Error Delete() override {
@@ -162,6 +165,19 @@ class DirIterator : public ItemIterator {
   }
 
  private:
+  // An empty file is no key: a writer makes the file it locks before its rename fills it.
+  void SkipEmptyFiles() {
+    while (entries_ && !entries_->HasPendingFailure()) {
+      const bool empty = entries_->GetType() == EntryType::kRegular && entries_->GetSize() == 0;
+      if (entries_->HasPendingFailure()) {
+        TakeFileObjectError(*entries_);  // not examined: listed as any other entry
+        return;
+      }
+      if (!empty) return;
+      entries_->Next();
+    }
+  }
+
   Common::String FileName() {
     const char16_t* name = entries_->GetName();
     return name == nullptr ? Common::String() : Common::String(name);
@@ -192,7 +208,7 @@ Common::Error CommonDirItem::CreateSubitem(Sort sort, const Common::String& name
   if ((!name.empty() && !IsOneFileName(name)) || !IsOneFileName(file_name)) {
     return MakeError(kCannotCreateHere, REGISTRY_LOCATION("CreateSubitem"));
   }
-  return MakeFileItem(file_name, name, out);
+  return MakeFileItem(file_name, name, true, out);
 }
 
 size_t CommonDirItem::NestingRoom() { return kMaxXmlDepth; }

@@ -93,8 +93,8 @@ class CommonDirItem : public Item {
   rio_dir& Dir() { return *Dir_; }
   // The key name of a file name: without prefix and suffix when it has both.
   Common::String KeyName(const Common::String& file_name) const;
-  // A registry file's item over a second directory object.
-  Common::Error MakeFileItem(const Common::String& file_name, const Common::String& key_name,
+  // A registry file's item over a second directory object; `is_new` for a key being created.
+  Common::Error MakeFileItem(const Common::String& file_name, const Common::String& key_name, bool is_new,
                              std::unique_ptr<Item>& out);
 
  private:

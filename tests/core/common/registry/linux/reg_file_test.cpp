@@ -157,6 +157,25 @@ TEST_F(RegistryFiles, EmptyFileLeftByAStoppedWriterIsWritten) {
                                             "</registry>\r\n");
 }
 
+TEST_F(RegistryFiles, EmptyFileReadsAsNoKeyAndNoReaderWritesIt) {
+  // What a writer stopped before its first rename of a new key's file leaves.
+  ASSERT_TRUE(WriteWholeFile(FileOf("E"), ""));
+  {
+    std::unique_ptr<Common::RegKey> brand = OpenBrand();
+    std::unique_ptr<Common::RegKey::KeyIterator> keys = brand->CreateKeyIterator();
+    ASSERT_TRUE(keys);
+    EXPECT_FALSE(keys->IsValid());
+    std::unique_ptr<Common::RegKey> key;
+    EXPECT_THAT(brand->OpenSubkey(u"E", key), HasCode(Common::RegistryError::kKeyNotFound));
+    // A reader that meets the file all the same changes nothing.
+    posix_dir folder(MachineFolder().c_str());
+    Registry::FileItem reader(Registry::CreateCommonFileAccessor(std::unique_ptr<rio_dir>(folder.OpenDir(u".")),
+                                                                 u"E.config"),
+                              u"E");
+  }
+  EXPECT_EQ(ReadWholeFile(FileOf("E")), "");
+}
+
 TEST_F(RegistryFiles, KeyNamesThatAreNotOneFileNameAreRefused) {
   // Keys below the policies key are files in <base>/Policies; a name must not reach outside.
   ASSERT_EQ(mkdir((base_ + "/Policies").c_str(), 0755), 0);
