@@ -290,6 +290,7 @@ FileItem::FileItem(std::unique_ptr<FileAccessor> accessor, Common::String name, 
   if (!CurrentXmlData) {
     CurrentXmlData = NewRegistryTag(name_);
     if (empty || (error.IsFailure() && FileError::ChainHasCode(error, FileError::kNotFound))) {
+      // Only a key being created is written unchanged: a reader writes nothing.
       state_.dirty = is_new;
     } else {
       unreadable_ = true;
