@@ -72,7 +72,9 @@ class RegKey : public RegistryObject {
   [[nodiscard]] virtual Error CreateValue(const char16_t* name, std::unique_ptr<RegValue>& value) = 0;
   [[nodiscard]] virtual Error OpenValue(const char16_t* name, std::unique_ptr<RegValue>& value) = 0;
   [[nodiscard]] virtual Error DeleteValue(const char16_t* name) = 0;
-  // Opens every component of the path that exists and creates the others.
+  // Opens every component of the path that exists and creates the others. 0xBE0060, with
+  // nothing made, for a key name that is not one file name where each key is a file ("/" in
+  // it, "." or ".."), or for a path deeper than a registry file nests (1000 elements).
   [[nodiscard]] virtual Error CreateSubkey(const char16_t* path, std::unique_ptr<RegKey>& key) = 0;
   [[nodiscard]] virtual Error OpenSubkey(const char16_t* path, std::unique_ptr<RegKey>& key) = 0;
   // Deletes the key with everything below it.

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <functional>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -33,17 +32,49 @@ namespace {
 // How often the exclusive lock is taken again when the name turned out to hold another file
 // once the lock was granted (another writer replaced it meanwhile).
 constexpr int kMaxRelocks = 1000;
-constexpr size_t kPathStripes = 64;
 
 using Lock = Common::ScopedLock<Common::Mutex>;
 
-// Registry files with the same path share one mutex, so two registry instances of one process
-// never read or write back the same file at once. Record locks do not separate them, and a
-// descriptor closed by one would release the other's lock.
-Common::Mutex& PathMutexFor(const Common::String& path) {
-  static Common::Mutex stripes[kPathStripes];
-  return stripes[std::hash<Common::String>{}(path) % kPathStripes];
-}
+// Holds the process's mutex of one registry file path, made on first use and dropped with its
+// last user, so two registry instances of one process never read or write back the same file at
+// once (record locks do not separate them, and a descriptor closed by one would release the
+// other's lock), while a file waiting for another process's lock holds up no other file.
+class PathLock {
+ public:
+  explicit PathLock(const Common::String& path) {
+    {
+      Lock guard(TableMutex());
+      entry_ = Table().try_emplace(path).first;
+      ++entry_->second.users;
+    }
+    entry_->second.mutex.Lock();
+  }
+  ~PathLock() {
+    entry_->second.mutex.Unlock();
+    Lock guard(TableMutex());
+    if (--entry_->second.users == 0) Table().erase(entry_);
+  }
+  PathLock(const PathLock&) = delete;
+  PathLock& operator=(const PathLock&) = delete;
+
+ private:
+  struct Entry {
+    Common::Mutex mutex;
+    size_t users = 0;  // guarded by TableMutex()
+  };
+  using PathTable = std::map<Common::String, Entry>;
+
+  static Common::Mutex& TableMutex() {
+    static Common::Mutex mutex;
+    return mutex;
+  }
+  static PathTable& Table() {
+    static PathTable table;
+    return table;
+  }
+
+  PathTable::iterator entry_;
+};
 
 void TraceWriteBackFailure(const Common::String& path, const Common::Error& cause) {
   Common::Error failed(kWriteBackFailed, Common::LookupLocalizedText(Common::Texts::kRegistryWriteBackFailed),
@@ -244,9 +275,9 @@ void MergeElements(const XmlTag* loaded, const XmlTag* in_memory, const XmlTag* 
   }
 }
 
-FileItem::FileItem(std::unique_ptr<FileAccessor> accessor, Common::String name)
+FileItem::FileItem(std::unique_ptr<FileAccessor> accessor, Common::String name, bool is_new)
     : name_(std::move(name)), FileAccessor_(std::move(accessor)) {
-  Lock serialised(PathMutexFor(FileAccessor_->Describe()));
+  PathLock serialised(FileAccessor_->Describe());
   std::unique_ptr<ri_file> file;
   Common::Error error = FileAccessor_->LockShared(file);
   bool empty = false;
@@ -259,7 +290,8 @@ FileItem::FileItem(std::unique_ptr<FileAccessor> accessor, Common::String name)
   if (!CurrentXmlData) {
     CurrentXmlData = NewRegistryTag(name_);
     if (empty || (error.IsFailure() && FileError::ChainHasCode(error, FileError::kNotFound))) {
-      dirty_ = true;
+      // Only a key being created is written unchanged: a reader writes nothing.
+      state_.dirty = is_new;
     } else {
       unreadable_ = true;
       read_failure_ = error.IsFailure() ? error : FileError::Make(FileError::kReadFailed, COMMON_ERROR_LOCATION());
@@ -268,7 +300,7 @@ FileItem::FileItem(std::unique_ptr<FileAccessor> accessor, Common::String name)
   if (CurrentXmlData->getString(kNameAttribute, Common::String()) != name_) {
     Common::SafeAssert("CurrentXmlData->getString(ATTR_NAME, String()) == name", __FILE__, __LINE__);
   }
-  root_ = std::make_unique<TagItem>(*CurrentXmlData, &dirty_);
+  root_ = std::make_unique<TagItem>(*CurrentXmlData, state_, 1);
 }
 
 FileItem::~FileItem() {
@@ -280,13 +312,13 @@ FileItem::~FileItem() {
 }
 
 void FileItem::WriteBack() {
-  if (discarded_ || !dirty_) return;
+  if (discarded_ || !state_.dirty) return;
   const Common::String path = FileAccessor_->Describe();
   if (unreadable_) {
     TraceWriteBackFailure(path, read_failure_);
     return;
   }
-  Lock serialised(PathMutexFor(path));
+  PathLock serialised(path);
   std::unique_ptr<rio_file> file;
   Common::Error error = FileAccessor_->LockExclusive(file);
   if (error.IsFailure()) {

@@ -37,13 +37,14 @@ class FileAccessor {
 // Over `dir` (taken over) and the file's full name; the temporary file is the name + ".tmp".
 std::unique_ptr<FileAccessor> CreateCommonFileAccessor(std::unique_ptr<rio_dir> dir, const Common::String& name);
 
-// The item of a registry file. Reads the file when made: a missing file starts an empty,
-// changed tree; a file that exists but cannot be opened, locked or parsed starts an empty
-// tree that is never written back, so it is not replaced. Write-backs of one path are
-// serialised within the process.
+// The item of a registry file. Reads the file when made: a missing or empty file (as a writer
+// stopped before its rename leaves it) starts an empty tree, changed when `is_new` (a key being
+// created), so that a reader never writes; a file that exists but cannot be opened, locked or
+// parsed starts an empty tree that is never written back, so it is not replaced. Reading and
+// write-back of one path are serialised within the process; other paths never wait for it.
 class FileItem : public Item {
  public:
-  FileItem(std::unique_ptr<FileAccessor> accessor, Common::String name);
+  FileItem(std::unique_ptr<FileAccessor> accessor, Common::String name, bool is_new = false);
   // Writes the file back when changed and not discarded; failures are traced.
   ~FileItem() override;
 
@@ -53,6 +54,7 @@ class FileItem : public Item {
   Common::Error CreateSubitem(Sort sort, const Common::String& name, std::unique_ptr<Item>& out) override {
     return root_->CreateSubitem(sort, name, out);
   }
+  size_t NestingRoom() override { return root_->NestingRoom(); }
 
  private:
   void WriteBack();
@@ -63,7 +65,7 @@ class FileItem : public Item {
   std::unique_ptr<XmlTag> CurrentXmlData;
   std::unique_ptr<TagItem> root_;
   bool discarded_ = false;
-  std::atomic<bool> dirty_{false};
+  TagFileState state_;
   // The file exists but could not be read: it is never replaced.
   bool unreadable_ = false;
   Common::Error read_failure_;

@@ -2,12 +2,15 @@
 // the XML elements inside a registry file.
 #pragma once
 #include <atomic>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "core/common/registry/linux/reg_node.h"
+#include "core/common/unix/mutex.h"
 #include "core/include/file/dir.h"
 #include "core/xml/xml_tag.h"
 
@@ -81,14 +84,17 @@ class CommonDirItem : public Item {
   std::unique_ptr<ItemIterator> CreateIterator() override;
   std::unique_ptr<ItemProps> GetProps() override { return nullptr; }
   void Discard() override {}
-  // KEY: a registry file that comes into being at its write-back; VALUE: 0xBE0060.
+  // KEY: a registry file that comes into being at its write-back; 0xBE0060 for a name that is
+  // not one file name ("/" in it, "." or ".."), or with VALUE.
   Common::Error CreateSubitem(Sort sort, const Common::String& name, std::unique_ptr<Item>& out) override;
+  // The file's root element and the keys in it.
+  size_t NestingRoom() override;
 
   rio_dir& Dir() { return *Dir_; }
   // The key name of a file name: without prefix and suffix when it has both.
   Common::String KeyName(const Common::String& file_name) const;
-  // A registry file's item over a second directory object.
-  Common::Error MakeFileItem(const Common::String& file_name, const Common::String& key_name,
+  // A registry file's item over a second directory object; `is_new` for a key being created.
+  Common::Error MakeFileItem(const Common::String& file_name, const Common::String& key_name, bool is_new,
                              std::unique_ptr<Item>& out);
 
  private:
@@ -97,19 +103,44 @@ class CommonDirItem : public Item {
   Common::String suffix_;
 };
 
-// One element of a registry file's tree (not owned), and the file's dirty flag.
+// Serial numbers of the elements of one registry file's tree. A number is never given twice,
+// so an element made where a deleted one was is told from it. Safe from any thread.
+class ElementSerials {
+ public:
+  // The element's number, given when first asked for.
+  uint64_t Of(const XmlTag& element);
+  // Drops the numbers of the element and of everything below it, before they are deleted.
+  void Forget(const XmlTag& element);
+
+ private:
+  Common::Mutex mutex_;
+  uint64_t next_ = 1;
+  std::map<const XmlTag*, uint64_t> serials_;
+};
+
+// What the element items of one registry file share; owned by the file's item.
+struct TagFileState {
+  std::atomic<bool> dirty{false};
+  ElementSerials serials;
+};
+
+// One element of a registry file's tree (not owned) at `depth` (the root element is at 1), and
+// the file's shared state (not owned).
 class TagItem : public Item {
  public:
-  TagItem(XmlTag& element, std::atomic<bool>* dirty) : element_(element), dirty_(dirty) {}
+  TagItem(XmlTag& element, TagFileState& file, uint32_t depth) : element_(element), file_(file), depth_(depth) {}
   std::unique_ptr<ItemIterator> CreateIterator() override;
   std::unique_ptr<ItemProps> GetProps() override;
   void Discard() override {}
-  // A new "key" or "value" element as the last child.
+  // A new "key" or "value" element as the last child; 0xBE0060 when it would lie deeper than a
+  // file may nest.
   Common::Error CreateSubitem(Sort sort, const Common::String& name, std::unique_ptr<Item>& out) override;
+  size_t NestingRoom() override;
 
  private:
   XmlTag& element_;
-  std::atomic<bool>* dirty_;
+  TagFileState& file_;
+  uint32_t depth_;
 };
 
 // Element names and attributes of registry files.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "core/common/account_cache.h"
 #include "core/common/file_object.h"
@@ -19,6 +20,7 @@
 namespace Registry {
 namespace {
 
+using Common::RegistryError::kCannotCreateHere;
 using Common::RegistryError::kKeyNotFound;
 using Common::RegistryError::kUnknownRoot;
 using Common::RegistryError::kValueNotFound;
@@ -147,17 +149,18 @@ Common::Error RegKeyImpl::DeleteValue(const char16_t* name) {
 
 Common::Error RegKeyImpl::CreateSubkey(const char16_t* path, std::unique_ptr<Common::RegKey>& key) {
   RequireName(path);
-  Common::String rest = path;
+  const std::vector<Common::String> components = SplitPathComponents(path, u'\\');
   std::shared_ptr<Node> current = NodePtr;
-  for (;;) {
-    auto [first, remainder] = SplitPath(rest, u'\\');
-    rest = std::move(remainder);
+  for (size_t i = 0; i < components.size(); ++i) {
+    // A path deeper than its store can keep is refused before any of it is made.
+    if (!CanNest(*current, components.size() - i)) {
+      return MakeError(kCannotCreateHere, REGISTRY_LOCATION("CreateSubkey"));
+    }
     std::shared_ptr<Node> held;
     bool existed = false;
-    Common::Error error = TryHoldChild(*current, Sort::KEY, first, held, existed);
+    Common::Error error = TryHoldChild(*current, Sort::KEY, components[i], held, existed);
     if (error.IsFailure() || !held) return error;
     current = std::move(held);
-    if (rest.empty()) break;
   }
   key = std::make_unique<RegKeyImpl>(std::move(current));
   return Common::Success;

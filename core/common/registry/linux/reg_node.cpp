@@ -2,6 +2,7 @@
 #include "core/common/registry/linux/reg_node.h"
 
 #include <utility>
+#include <vector>
 
 #include "core/common/icu_text_services.h"
 #include "core/common/registry/linux/reg_errors.h"
@@ -10,6 +11,7 @@
 
 namespace Registry {
 
+using Common::RegistryError::kElementNotChild;
 using Common::RegistryError::kItemDeleted;
 using Common::RegistryError::kNodeDeleted;
 using Lock = Common::ScopedLock<Common::Mutex>;
@@ -29,7 +31,25 @@ Node::Node(Common::String name_, std::shared_ptr<Node> parent, std::unique_ptr<I
   if (!item) Common::SafeAssert("ItemPtr.get()", __FILE__, __LINE__);
 }
 
-Node::~Node() { item.reset(); }
+Node::~Node() {
+  item.reset();
+  children.clear();
+  // Set while the outermost destructor of this thread lets go of parents one by one.
+  thread_local std::vector<std::shared_ptr<Node>>* releasing = nullptr;
+  if (releasing != nullptr) {
+    releasing->push_back(std::move(Parent));
+    return;
+  }
+  std::vector<std::shared_ptr<Node>> parents;
+  parents.push_back(std::move(Parent));
+  releasing = &parents;
+  while (!parents.empty()) {
+    std::shared_ptr<Node> parent = std::move(parents.back());
+    parents.pop_back();
+    parent.reset();  // a parent that ends here hands its own parent to the list
+  }
+  releasing = nullptr;
+}
 
 std::unique_ptr<IteratorHolder> Node::CreateIterator() {
   Lock guard(mutex);
@@ -82,6 +102,21 @@ std::pair<Common::String, Common::String> SplitPath(const Common::String& path, 
   const size_t at = path.find(separator);
   if (at == Common::String::npos) return {path, Common::String()};
   return {path.substr(0, at), path.substr(at + 1)};
+}
+
+std::vector<Common::String> SplitPathComponents(const Common::String& path, char16_t separator) {
+  std::vector<Common::String> components;
+  size_t start = 0;
+  for (;;) {
+    const size_t at = path.find(separator, start);
+    if (at == Common::String::npos) {
+      components.push_back(path.substr(start));
+      return components;
+    }
+    components.push_back(path.substr(start, at - start));
+    start = at + 1;
+    if (start == path.size()) return components;
+  }
 }
 
 bool NamesEqual(const Common::String& a, const Common::String& b) {
@@ -221,16 +256,21 @@ Common::String GetName(IteratorHolder& holder) {
   return holder.ItemItr->GetName();
 }
 
+bool CanNest(Node& node, size_t levels) {
+  Lock guard(node.mutex);
+  return !node.item || node.item->NestingRoom() >= levels;
+}
+
 std::unique_ptr<IteratorHolder> FindItem(const std::shared_ptr<Node>& node, Sort sort, const Common::String& path) {
-  Common::String rest = path;
+  const std::vector<Common::String> components = SplitPathComponents(path, u'\\');
   std::shared_ptr<Node> current = node;
-  for (;;) {
-    auto [first, remainder] = SplitPath(rest, u'\\');
-    rest = std::move(remainder);
+  for (size_t i = 0; i < components.size(); ++i) {
+    const Common::String& first = components[i];
+    const bool last = i + 1 == components.size();
     if (first.empty()) Common::SafeAssert("!name.empty()", __FILE__, __LINE__);
     // A value is addressed by a single name, never by a path.
-    if (!rest.empty() && sort == Sort::VALUE) return nullptr;
-    const Sort wanted = rest.empty() ? sort : Sort::KEY;
+    if (!last && sort == Sort::VALUE) return nullptr;
+    const Sort wanted = last ? sort : Sort::KEY;
     std::unique_ptr<IteratorHolder> holder = current->CreateIterator();
     if (!holder) return nullptr;
     bool found = false;
@@ -247,28 +287,43 @@ std::unique_ptr<IteratorHolder> FindItem(const std::shared_ptr<Node>& node, Sort
         live = current->item ? FindLiveChild(*current, wanted, first) : nullptr;
       }
       if (!live) return nullptr;
-      if (!rest.empty()) {
+      if (!last) {
         current = std::move(live);
         continue;
       }
       holder->ItemItr = std::make_unique<PinnedIterator>(live->name, wanted);
       return holder;
     }
-    if (rest.empty()) return holder;
+    if (last) return holder;
     std::shared_ptr<Node> child;
     if (GetNode(*holder, child).IsFailure() || !child) return nullptr;
     current = std::move(child);
   }
+  return nullptr;
 }
 
 void ReleaseItems(Node& node) {
-  Lock guard(node.mutex);
-  if (!node.item) return;
-  for (auto& [id, weak] : node.children) {
-    if (std::shared_ptr<Node> child = weak.lock()) ReleaseItems(*child);
+  // Items are taken top-down, each under its node's lock, so nothing new is made below a node
+  // once it is visited; they end afterwards, every one after those below it, while elements they
+  // point into are still there.
+  std::vector<std::unique_ptr<Item>> taken;
+  std::vector<std::shared_ptr<Node>> pending;
+  const auto take = [&](Node& at) {
+    Lock guard(at.mutex);
+    if (!at.item) return;
+    for (auto& [id, weak] : at.children) {
+      if (std::shared_ptr<Node> child = weak.lock()) pending.push_back(std::move(child));
+    }
+    at.item->Discard();
+    taken.push_back(std::move(at.item));
+  };
+  take(node);
+  while (!pending.empty()) {
+    std::shared_ptr<Node> next = std::move(pending.back());
+    pending.pop_back();
+    take(*next);
   }
-  node.item->Discard();
-  node.item.reset();
+  while (!taken.empty()) taken.pop_back();
 }
 
 Common::Error DeleteAt(IteratorHolder& holder) {
@@ -277,6 +332,8 @@ Common::Error DeleteAt(IteratorHolder& holder) {
   if (!node.item) return MakeError(kItemDeleted, REGISTRY_LOCATION("Delete"));
   // What the store never deletes is not released first, so a refused deletion loses nothing.
   if (!holder.ItemItr->CanDelete()) return holder.ItemItr->Delete();
+  // Whatever took the place of a vanished sub-item is not the one to release.
+  if (holder.ItemItr->Vanished()) return MakeError(kElementNotChild, REGISTRY_LOCATION("Delete"));
   const Common::String id = MakeChildIdAt(*holder.ItemItr);
   if (std::shared_ptr<Node> child = node.GetChild(id)) {
     bool has_item;

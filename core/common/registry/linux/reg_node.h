@@ -5,9 +5,12 @@
 //   std::shared_ptr<Node> node;
 //   if (at) Common::Error e = GetNode(*at, node);
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/common/error.h"
 #include "core/common/string.h"
@@ -34,6 +37,9 @@ class Item {
   // Nothing of the item is written back when it is destroyed.
   virtual void Discard() = 0;
   [[nodiscard]] virtual Common::Error CreateSubitem(Sort sort, const Common::String& name, std::unique_ptr<Item>& out) = 0;
+  // How many levels of sub-items may still nest below this item; SIZE_MAX when the store sets
+  // no bound.
+  virtual size_t NestingRoom() { return SIZE_MAX; }
 };
 
 // The direct sub-items of one item, in the store's order.
@@ -53,6 +59,9 @@ class ItemIterator {
   // False when the store never deletes this sub-item, so nothing is released before Delete
   // reports it.
   virtual bool CanDelete() { return true; }
+  // True when the sub-item it stood on has left the store since, so Delete would remove
+  // nothing of it.
+  virtual bool Vanished() { return false; }
 };
 
 // The properties and text of one value.
@@ -111,6 +120,8 @@ class Node : public std::enable_shared_from_this<Node> {
  public:
   Node(Common::String name, std::shared_ptr<Node> parent, std::unique_ptr<Item> item);
   // The item goes first (it may write a file back), then the children map and the parent link.
+  // Ancestors that only this node kept end in a loop of the outermost such destructor, so a
+  // chain of any length takes no call frame per level.
   ~Node();
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
@@ -124,7 +135,7 @@ class Node : public std::enable_shared_from_this<Node> {
   void AddChild(const Common::String& id, const std::shared_ptr<Node>& child);
 
   const Common::String name;
-  const std::shared_ptr<Node> Parent;
+  std::shared_ptr<Node> Parent;  // set once; only the destructor lets go of it
   std::map<Common::String, std::weak_ptr<Node>> children;  // guarded by mutex
   Common::Mutex mutex;
   std::unique_ptr<Item> item;  // guarded by mutex; empty once deleted
@@ -134,6 +145,9 @@ class Node : public std::enable_shared_from_this<Node> {
 Common::String MakeChildId(Sort sort, const Common::String& name);
 // The text before the first separator, and the rest after it.
 std::pair<Common::String, Common::String> SplitPath(const Common::String& path, char16_t separator);
+// The components of a path in one pass: the texts between separators, a separator at the end
+// ending the path (a\ is {a}, the empty path and \ are {""}, a\\ is {a, ""}).
+std::vector<Common::String> SplitPathComponents(const Common::String& path, char16_t separator);
 // Both upper-cased (ICU, default locale), then compared unit by unit.
 bool NamesEqual(const Common::String& a, const Common::String& b);
 // The low byte of each unit, and each byte widened.
@@ -149,11 +163,16 @@ Common::String WidenLow8(const std::string& bytes);
 // Finds a key or value by name (case aside) below `node`, or creates it; `existed` tells.
 [[nodiscard]] Common::Error TryHoldChild(Node& node, Sort sort, const Common::String& name, std::shared_ptr<Node>& out,
                                          bool& existed);
+// Whether `levels` more levels of keys fit below the node (true once its item is gone, where
+// making anything fails anyway).
+bool CanNest(Node& node, size_t levels);
 // A holder standing on the sub-item at `path` of the given sort, or null.
 std::unique_ptr<IteratorHolder> FindItem(const std::shared_ptr<Node>& node, Sort sort, const Common::String& path);
-// Releases the loaded subtree of the sub-item at the holder, then deletes it from its store.
+// Releases the loaded subtree of the sub-item at the holder, then deletes it from its store;
+// 0xBE0068, releasing nothing, when that sub-item left the store since the holder stood on it.
 [[nodiscard]] Common::Error DeleteAt(IteratorHolder& holder);
-// Discards and destroys the items of `node` and its loaded descendants, children first.
+// Discards and destroys the items of `node` and its loaded descendants, children first, with a
+// work list (any depth).
 void ReleaseItems(Node& node);
 
 // Holder steps, each under the holder node's mutex; on a deleted node they do nothing and give

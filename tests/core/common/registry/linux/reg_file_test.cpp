@@ -9,6 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -152,6 +155,93 @@ TEST_F(RegistryFiles, EmptyFileLeftByAStoppedWriterIsWritten) {
                                             "<registry name=\"E\">\r\n"
                                             "\t<value name=\"v\" type=\"Tdword\">\"1\"</value>\r\n"
                                             "</registry>\r\n");
+}
+
+TEST_F(RegistryFiles, EmptyFileReadsAsNoKeyAndNoReaderWritesIt) {
+  // What a writer stopped before its first rename of a new key's file leaves.
+  ASSERT_TRUE(WriteWholeFile(FileOf("E"), ""));
+  {
+    std::unique_ptr<Common::RegKey> brand = OpenBrand();
+    std::unique_ptr<Common::RegKey::KeyIterator> keys = brand->CreateKeyIterator();
+    ASSERT_TRUE(keys);
+    EXPECT_FALSE(keys->IsValid());
+    std::unique_ptr<Common::RegKey> key;
+    EXPECT_THAT(brand->OpenSubkey(u"E", key), HasCode(Common::RegistryError::kKeyNotFound));
+    // A reader that meets the file all the same changes nothing.
+    posix_dir folder(MachineFolder().c_str());
+    Registry::FileItem reader(Registry::CreateCommonFileAccessor(std::unique_ptr<rio_dir>(folder.OpenDir(u".")),
+                                                                 u"E.config"),
+                              u"E");
+  }
+  EXPECT_EQ(ReadWholeFile(FileOf("E")), "");
+}
+
+TEST_F(RegistryFiles, KeyNamesThatAreNotOneFileNameAreRefused) {
+  // Keys below the policies key are files in <base>/Policies; a name must not reach outside.
+  ASSERT_EQ(mkdir((base_ + "/Policies").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((base_ + "/Policies/sub").c_str(), 0755), 0);
+  struct Case {
+    const char16_t* name;
+    std::string would_make;
+  };
+  const Case cases[] = {
+      {u"../planted", base_ + "/planted.config"},
+      {u"sub/planted", base_ + "/Policies/sub/planted.config"},
+      {u"..", base_ + "/Policies/...config"},
+      {u".", base_ + "/Policies/..config"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ConvertToUtf8(c.name));
+    {
+      std::unique_ptr<Common::RegKey> machine = Open();
+      std::unique_ptr<Common::RegKey> policies, made;
+      ASSERT_THAT(machine->OpenSubkey(u"Software\\Policies\\Brimtel", policies), IsSuccess());
+      EXPECT_THAT(policies->CreateSubkey(c.name, made), HasCode(Common::RegistryError::kCannotCreateHere));
+      EXPECT_EQ(made, nullptr);
+      EXPECT_THAT(policies->CreateSubkey((Common::String(c.name) + u"\\inner").c_str(), made),
+                  HasCode(Common::RegistryError::kCannotCreateHere));
+    }
+    EXPECT_EQ(access(c.would_make.c_str(), F_OK), -1);
+  }
+}
+
+// A path of `levels` keys from the brand key: the file's key "name", then keys "k".
+Common::String PathOfLevels(const char16_t* name, size_t levels) {
+  Common::String path = name;
+  for (size_t i = 1; i < levels; ++i) path += u"\\k";
+  return path;
+}
+
+TEST_F(RegistryFiles, KeyPathsDeeperThanAFileHoldsAreRefusedBeforeAnyChange) {
+  // A file nests 1000 elements deep: its root and 999 keys, the deepest holding values.
+  SetInNewInstance(PathOfLevels(u"D", 999).c_str(), u"v", uint32_t{7});
+  EXPECT_TRUE(Get(PathOfLevels(u"D", 999).c_str(), u"v") == Common::RegValueData(uint32_t{7}));
+  {
+    std::unique_ptr<Common::RegKey> brand = OpenBrand();
+    std::unique_ptr<Common::RegKey> d, deepest, too_deep, fresh;
+    ASSERT_THAT(brand->OpenSubkey(u"D", d), IsSuccess());
+    std::unique_ptr<Common::RegValue> value;
+    ASSERT_THAT(d->CreateValue(u"w", value), IsSuccess());
+    ASSERT_THAT(value->SetValue(uint32_t{8}), IsSuccess());
+    ASSERT_THAT(brand->CreateSubkey(PathOfLevels(u"D", 1000).c_str(), deepest), IsSuccess());
+    std::unique_ptr<Common::RegValue> below_limit;
+    EXPECT_THAT(deepest->CreateValue(u"v", below_limit), HasCode(Common::RegistryError::kCannotCreateHere));
+    EXPECT_THAT(brand->CreateSubkey(PathOfLevels(u"D", 1001).c_str(), too_deep),
+                HasCode(Common::RegistryError::kCannotCreateHere));
+    EXPECT_THAT(d->CreateSubkey(PathOfLevels(u"k", 1000).c_str(), too_deep),
+                HasCode(Common::RegistryError::kCannotCreateHere));
+    EXPECT_THAT(brand->CreateSubkey(PathOfLevels(u"N", 1001).c_str(), fresh),
+                HasCode(Common::RegistryError::kCannotCreateHere));
+    EXPECT_EQ(too_deep, nullptr);
+    EXPECT_EQ(fresh, nullptr);
+  }
+  // What was made within the bound is written; the refused paths made nothing.
+  EXPECT_TRUE(Get(u"D", u"w") == Common::RegValueData(uint32_t{8}));
+  std::unique_ptr<Common::RegKey> brand = OpenBrand();
+  std::unique_ptr<Common::RegKey> key;
+  EXPECT_THAT(brand->OpenSubkey(PathOfLevels(u"D", 1000).c_str(), key), IsSuccess());
+  EXPECT_THAT(brand->OpenSubkey(PathOfLevels(u"D", 1001).c_str(), key), HasCode(Common::RegistryError::kKeyNotFound));
+  EXPECT_EQ(access(FileOf("N").c_str(), F_OK), -1);
 }
 
 TEST_F(RegistryFiles, DeletingAFileKeyRemovesTheFile) {
@@ -413,6 +503,71 @@ TEST_F(RegistryConcurrency, HandlesOfOneInstanceShareNodesAcrossThreads) {
     });
   }
   for (std::thread& thread : threads) thread.join();
+}
+
+// Whether /proc/locks shows a lock request of this process waiting on the file at `path`.
+bool RequestWaitsOn(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return false;
+  std::ifstream locks("/proc/locks");
+  const std::string pid = " " + std::to_string(getpid()) + " ";
+  const std::string inode = ":" + std::to_string(info.st_ino) + " ";
+  for (std::string line; std::getline(locks, line);) {
+    if (line.find("->") != std::string::npos && line.find(pid) != std::string::npos &&
+        line.find(inode) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(RegistryConcurrency, FileWaitingForAnotherProcessesLockHoldsUpNoOtherFile) {
+  SetInNewInstance(u"A", u"v", uint32_t{1});
+  const std::string locked = FileOf("A");
+  // A name whose path hashes like A's in the low bits, so no table of locks by hash bucket
+  // separates the two.
+  const auto hash_of = [this](const std::string& key) {
+    return std::hash<Common::String>{}(ConvertLocalToUnicode(FileOf(key).c_str())) & 0xFFF;
+  };
+  std::string other;
+  for (int i = 0; other.empty() && i < 1000000; ++i) {
+    if (hash_of("B" + std::to_string(i)) == hash_of("A")) other = "B" + std::to_string(i);
+  }
+  ASSERT_FALSE(other.empty());
+  const Common::String other_key = ConvertLocalToUnicode(other.c_str());
+  FileTests::ChildProcess holder([&](int from_parent, int to_parent) {
+    const int descriptor = open(locked.c_str(), O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_len = 1;
+    if (descriptor < 0 || fcntl(descriptor, F_SETLKW, &lock) != 0) return 1;
+    FileTests::ChildProcess::SendFrom(to_parent);
+    FileTests::ChildProcess::ReceiveAt(from_parent);
+    return 0;
+  });
+  ASSERT_TRUE(holder.Receive());  // A is locked
+  std::thread waiting([this] { SetInNewInstance(u"A", u"v", uint32_t{2}); });
+  bool seen_waiting = false;
+  for (int i = 0; i < 6000 && !seen_waiting; ++i) {
+    seen_waiting = RequestWaitsOn(locked);
+    if (!seen_waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(seen_waiting);
+  std::atomic<bool> written{false};
+  std::thread writer([&] {
+    SetInNewInstance(other_key.c_str(), u"v", uint32_t{3});
+    written = true;
+  });
+  for (int i = 0; i < 3000 && !written; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const bool written_while_locked = written;
+  holder.Send();  // A is unlocked
+  writer.join();
+  waiting.join();
+  EXPECT_EQ(holder.Wait(), 0);
+  EXPECT_TRUE(written_while_locked);
+  EXPECT_TRUE(Get(other_key.c_str(), u"v") == Common::RegValueData(uint32_t{3}));
+  EXPECT_TRUE(Get(u"A", u"v") == Common::RegValueData(uint32_t{2}));
 }
 
 }  // namespace
