@@ -120,6 +120,14 @@ ro_file* CreateStaged(RestoreTarget& target) {
   }
 }
 
+// Removes a staged file not renamed yet; what stands at the item's name stays.
+void RemoveStaged(RestoreTarget& target) {
+  if (target.StagedName.empty()) return;
+  target.Dir->Remove(target.StagedName.c_str());
+  (void)TakeFileObjectError(*target.Dir);
+  target.StagedName.clear();
+}
+
 // A regular file. What stands at the name must be a regular file itself, or nothing; the item
 // is made as a new file that replaces it when the item completes.
 bool MayCreate(RestoreTarget& target) {
@@ -135,11 +143,7 @@ bool MayCreate(RestoreTarget& target) {
   COMMON_SAFE_ASSERT((FileTarget != 0) == result);
   if (!result) {
     target.FileTarget.reset();
-    if (!target.StagedName.empty()) {
-      target.Dir->Remove(target.StagedName.c_str());
-      (void)TakeFileObjectError(*target.Dir);
-      target.StagedName.clear();
-    }
+    RemoveStaged(target);
     return false;
   }
   target.Kind = EntryType::kRegular;
@@ -424,11 +428,7 @@ Common::Error RestoreWindowsStream(RestoreChunkProcessor& processor, std::unique
 RestoreTarget::~RestoreTarget() {
   FileTarget.reset();
   // A regular file only ever has its staged file removed: what stands at the name stays.
-  if (!StagedName.empty()) {
-    Dir->Remove(StagedName.c_str());
-    (void)TakeFileObjectError(*Dir);
-    return;
-  }
+  RemoveStaged(*this);
   if (Kind == kUnset || Kind == EntryType::kDirectory || Kind == EntryType::kRegular || Error.IsSuccess()) return;
   Dir->Remove(Name);
   (void)TakeFileObjectError(*Dir);
@@ -575,7 +575,7 @@ Common::Error CommonRestoreChunkProcessor::DoRestore(const RestoreContext& conte
     SetOwnerAndPermissions(target_, record_user_, record_group_, record_mode_);
     if (target_.Error.IsFailure()) {
       const uint32_t answer = Ask4SecurityWriting(target_, context);
-      if (answer == 2) return Common::Success;  // skipped: the item is removed with the target
+      if (answer == 2) return Common::Success;  // skipped: what was made is removed with the target
       if (answer == 0) return target_.Error;
       if (answer == 1) Common::SafeAssert("false", __FILE__, __LINE__);
     }

@@ -2,7 +2,7 @@
 // chunks, through the file-layer interfaces only, and removes a failed item again.
 //
 //   RestoreHelpers::CommonRestoreChunkProcessor processor(dir, u"report.txt");
-//   Common::Error result = processor.DoRestore(context);  // the item is removed on failure
+//   Common::Error result = processor.DoRestore(context);  // what a failed item made is removed
 //                                                        // when `processor` is destroyed
 #pragma once
 #include <cstdint>
