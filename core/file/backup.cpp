@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/common/file_object.h"
+#include "core/common/random_bytes.h"
 #include "core/common/safe_assert.h"
 #include "core/file/dir_helpers.h"
 
@@ -23,6 +24,12 @@ constexpr int64_t kNoLimit = std::numeric_limits<int64_t>::max();
 constexpr uint32_t kPermissionBits = 07777;
 // Nodes whose record gives no mode.
 constexpr uint32_t kDefaultNodeMode = 0600;
+// A new regular file, before its record's mode is applied.
+constexpr uint32_t kNewFilePermissions = 0644;
+// Staged files are this prefix and 16 random hex digits; a name found taken is drawn again, this
+// many times in all.
+constexpr const char16_t* kStagingPrefix = u".restore-";
+constexpr int kStagingAttempts = 16;
 
 uint16_t Le16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
 
@@ -76,8 +83,53 @@ bool Confirm(RestoreTarget& target, uint32_t kind) {
   return false;
 }
 
-// A regular file. What stands at the name must be a regular file itself: a link there would
-// make the creation truncate its target.
+struct NewFileRequest {
+  uint64_t tag;
+  const char16_t* name;
+  uint32_t permissions;
+  uint32_t padding;
+  ro_file* file;  // the new file, the caller's to delete
+};
+
+// A fresh staging name: one entry name that no item name predicts.
+std::u16string StagingName() {
+  static constexpr char16_t kDigits[] = u"0123456789abcdef";
+  uint8_t random[8];
+  (void)Common::ReadRandomBytes(random, sizeof random);
+  std::u16string name(kStagingPrefix);
+  for (uint8_t byte : random) {
+    name.push_back(kDigits[byte >> 4]);
+    name.push_back(kDigits[byte & 0xF]);
+  }
+  return name;
+}
+
+// A new file under a staging name, never an entry that exists: a name someone else holds is
+// passed over for another one.
+ro_file* CreateStaged(RestoreTarget& target) {
+  for (int attempt = 1;; ++attempt) {
+    std::u16string name = StagingName();
+    NewFileRequest request{MakeRequestTag("CNEW"), name.c_str(), kNewFilePermissions, 0, nullptr};
+    target.Dir->IOCTL(&request);
+    const bool taken = target.Dir->error.GetCode() == FileError::kExists;
+    if (request.file != nullptr || !taken || attempt == kStagingAttempts) {
+      if (request.file != nullptr) target.StagedName = std::move(name);
+      return request.file;
+    }
+    (void)TakeFileObjectError(*target.Dir);
+  }
+}
+
+// Removes a staged file not renamed yet; what stands at the item's name stays.
+void RemoveStaged(RestoreTarget& target) {
+  if (target.StagedName.empty()) return;
+  target.Dir->Remove(target.StagedName.c_str());
+  (void)TakeFileObjectError(*target.Dir);
+  target.StagedName.clear();
+}
+
+// A regular file. What stands at the name must be a regular file itself, or nothing; the item
+// is made as a new file that replaces it when the item completes.
 bool MayCreate(RestoreTarget& target) {
   if (target.Kind != RestoreTarget::kUnset) return Confirm(target, EntryType::kRegular);
   const uint32_t existing = ExistingType(target);
@@ -85,19 +137,22 @@ bool MayCreate(RestoreTarget& target) {
     target.Error = Fail(FileError::kItemConflict, COMMON_ERROR_LOCATION());
     return false;
   }
-  o_file* made = target.Dir->Create(target.Name, false, nullptr);
-  auto* file = dynamic_cast<ro_file*>(made);
-  if (file == nullptr) delete made;
-  target.FileTarget.reset(file);
+  target.FileTarget.reset(CreateStaged(target));
   const bool result = TakeDirectoryError(target, 0);
   const ro_file* FileTarget = target.FileTarget.get();  // the name the check reports
   COMMON_SAFE_ASSERT((FileTarget != 0) == result);
   if (!result) {
     target.FileTarget.reset();
+    RemoveStaged(target);
     return false;
   }
   target.Kind = EntryType::kRegular;
   return true;
+}
+
+// Where the item stands now: its staged name until it is renamed, else its own.
+const char16_t* CurrentName(const RestoreTarget& target) {
+  return target.StagedName.empty() ? target.Name : target.StagedName.c_str();
 }
 
 // A directory; an existing one is reused, anything else at the name fails the item.
@@ -164,6 +219,59 @@ void SetTimes(RestoreTarget& target, uint64_t first, uint64_t second, uint64_t t
   file_object& file = *target.FileTarget;
   file.IOCTL(&request);
   target.Error = TakeFileObjectError(file);
+}
+
+struct FileOwnerRequest {
+  uint64_t tag;
+  uint32_t user;
+  uint32_t group;
+};
+
+struct FileModeRequest {
+  uint64_t tag;
+  uint32_t mode;
+  uint32_t padding;
+};
+
+// Owner, then permission bits (a new owner may clear set-id bits), each skipped while a failure
+// is pending; 0x4000e is tolerated. A regular file gets them through its open file, anything
+// else by name.
+void SetOwnerAndPermissions(RestoreTarget& target, uint32_t user, uint32_t group, uint32_t mode) {
+  if (target.FileTarget == nullptr) {
+    if (target.Error.IsSuccess()) {
+      target.Dir->SetUnixOwner(target.Name, user, group);
+      (void)TakeDirectoryError(target, FileError::kNotSupported);
+    }
+    // An unknown mode is left alone: chmod would read it as every permission bit.
+    if (target.Error.IsSuccess() && mode != kUnknown) {
+      target.Dir->SetUnixPermissions(target.Name, mode & kPermissionBits);
+      (void)TakeDirectoryError(target, FileError::kNotSupported);
+    }
+    return;
+  }
+  file_object& file = *target.FileTarget;
+  const auto take_file_error = [&target, &file] {
+    target.Error = TakeFileObjectError(file);
+    if (target.Error.GetCode() == FileError::kNotSupported) target.Error = Common::Success;
+  };
+  if (target.Error.IsSuccess()) {
+    FileOwnerRequest request{MakeRequestTag("SFOW"), user, group};
+    file.IOCTL(&request);
+    take_file_error();
+  }
+  if (target.Error.IsSuccess() && mode != kUnknown) {
+    FileModeRequest request{MakeRequestTag("SFMD"), mode & kPermissionBits, 0};
+    file.IOCTL(&request);
+    take_file_error();
+  }
+}
+
+// Renames a staged regular file over the item's name: what stood there is replaced, never
+// written through.
+void Commit(RestoreTarget& target) {
+  if (target.Error.IsFailure() || target.StagedName.empty()) return;
+  target.Dir->Rename(target.StagedName.c_str(), target.Name);
+  if (TakeDirectoryError(target, 0)) target.StagedName.clear();
 }
 
 // True when the flag word was applied; the outcome never reaches the target.
@@ -319,7 +427,9 @@ Common::Error RestoreWindowsStream(RestoreChunkProcessor& processor, std::unique
 
 RestoreTarget::~RestoreTarget() {
   FileTarget.reset();
-  if (Kind == kUnset || Kind == EntryType::kDirectory || Error.IsSuccess()) return;
+  // A regular file only ever has its staged file removed: what stands at the name stays.
+  RemoveStaged(*this);
+  if (Kind == kUnset || Kind == EntryType::kDirectory || Kind == EntryType::kRegular || Error.IsSuccess()) return;
   Dir->Remove(Name);
   (void)TakeFileObjectError(*Dir);
 }
@@ -433,13 +543,16 @@ Common::Error CommonRestoreChunkProcessor::ProcessChunk(uint8_t type, std::uniqu
 }
 
 Common::Error CommonRestoreChunkProcessor::DoRestore(const RestoreContext& context) {
+  if (context.Source == nullptr) {
+    target_.Error = Fail(FileError::kNotSupported, COMMON_ERROR_LOCATION());
+    return target_.Error;
+  }
   for (;;) {
     if (target_.Error.IsFailure()) return target_.Error;
     if (Cancelled(context.Callback)) {
       target_.Error = Fail(FileError::kCancelled, COMMON_ERROR_LOCATION());
       return target_.Error;
     }
-    if (context.Source == nullptr) break;
     uint8_t type = 0;
     std::unique_ptr<i_file> payload = context.Source->NextChunk(&type);
     if (payload == nullptr) break;
@@ -454,28 +567,21 @@ Common::Error CommonRestoreChunkProcessor::DoRestore(const RestoreContext& conte
   // An item no chunk created becomes an empty regular file.
   if (target_.Kind == RestoreTarget::kUnset && !MayCreate(target_)) return target_.Error;
   if (attributes_ != kUnknown && target_.Error.IsSuccess()) {
-    target_.Dir->SetDOSAttributes(target_.Name, attributes_);
+    target_.Dir->SetDOSAttributes(CurrentName(target_), attributes_);
     (void)TakeDirectoryError(target_, FileError::kNotSupported);
   }
   if (first_time_ != 0 || second_time_ != 0) SetTimes(target_, first_time_, second_time_, 0);
   if (record_size_ > kRecordHeaderSize - 1) {
-    if (target_.Error.IsSuccess()) {
-      target_.Dir->SetUnixOwner(target_.Name, record_user_, record_group_);
-      (void)TakeDirectoryError(target_, FileError::kNotSupported);
-    }
-    // An unknown mode is left alone: chmod would read it as every permission bit.
-    if (target_.Error.IsSuccess() && record_mode_ != kUnknown) {
-      target_.Dir->SetUnixPermissions(target_.Name, record_mode_ & kPermissionBits);
-      (void)TakeDirectoryError(target_, FileError::kNotSupported);
-    }
+    SetOwnerAndPermissions(target_, record_user_, record_group_, record_mode_);
     if (target_.Error.IsFailure()) {
       const uint32_t answer = Ask4SecurityWriting(target_, context);
-      if (answer == 2) return Common::Success;  // skipped: the item is removed with the target
+      if (answer == 2) return Common::Success;  // skipped: what was made is removed with the target
       if (answer == 0) return target_.Error;
       if (answer == 1) Common::SafeAssert("false", __FILE__, __LINE__);
     }
   }
   if (flag_word_ != 0) (void)ApplyFlagWord(target_, flag_word_);
+  Commit(target_);
   return target_.Error;
 }
 

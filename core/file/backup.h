@@ -2,11 +2,12 @@
 // chunks, through the file-layer interfaces only, and removes a failed item again.
 //
 //   RestoreHelpers::CommonRestoreChunkProcessor processor(dir, u"report.txt");
-//   Common::Error result = processor.DoRestore(context);  // the item is removed on failure
+//   Common::Error result = processor.DoRestore(context);  // what a failed item made is removed
 //                                                        // when `processor` is destroyed
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/common/error.h"
 #include "core/file/chunk_stream.h"
@@ -27,8 +28,11 @@ struct StreamHeader {
 };
 inline constexpr uint32_t kStreamHeaderSize = 20;
 
-// The item being restored. Destroying it closes the file and, when the restore failed, removes
-// a file, link or node it created (never a directory, nothing it did not create).
+// The item being restored. A regular file is always a new file: it is written under a staged
+// name of the same directory and renamed over `Name` only when the item completes, so an entry
+// at the name (a hard link to a file elsewhere included) is replaced, never written through.
+// Destroying it closes the file and removes a staged file not renamed yet, or, when the restore
+// failed, a link or node it created (never a directory, nothing it did not create).
 struct RestoreTarget {
   static constexpr uint32_t kUnset = 0xFFFFFFFF;
 
@@ -41,6 +45,7 @@ struct RestoreTarget {
   ro_dir* Dir;             // borrowed
   const char16_t* Name;    // borrowed
   std::unique_ptr<ro_file> FileTarget;  // for a regular file
+  std::u16string StagedName;            // where the regular file is until it is renamed; else empty
   Common::Error Error;                  // the first failure that ends the restore
 };
 
@@ -51,7 +56,8 @@ class RestoreChunkProcessor {
   // out of the holder and destroyed here.
   virtual Common::Error ProcessChunk(uint8_t type, std::unique_ptr<i_file>& payload,
                                      const RestoreContext& context) = 0;
-  // Runs the whole restore; the result is also kept in the target.
+  // Runs the whole restore; the result is also kept in the target. A context without a source
+  // gives 0x4000e and makes nothing.
   virtual Common::Error DoRestore(const RestoreContext& context) = 0;
   // Called for every framed stream of a type-2 chunk: success when it consumed the stream's
   // name and body, 0x4000e to leave the stream to the built-in handling, another failure to end

@@ -85,7 +85,7 @@ class ChunkSink : public virtual file_object {
 
 // Borrowed by a restore for its run.
 struct RestoreContext {
-  ChunkSource* Source = nullptr;
+  ChunkSource* Source = nullptr;          // without one the restore fails (0x4000e)
   OperationCallback* Callback = nullptr;  // may be null
   uint32_t Flags = 0;
 };

@@ -199,6 +199,8 @@ Common::Error PosixRestoreFile(ro_dir* dir, const char16_t* path, const char16_t
 
 Common::Error PosixBackupFile(i_dir* dir, const file_identifier* entry, const BackupContext& context) {
   if (Common::Error common = CommonBackupFile(dir, entry, context); common.IsFailure()) return common;
+  // Content only means chunk 4 and nothing else.
+  if ((context.Flags & BackupFlags::kContentOnly) != 0) return Common::Success;
   std::unique_ptr<i_dir::iterator> item(entry != nullptr ? dir->GetIterator(entry) : dir->GetSelfIterator());
   if (item == nullptr) return TakeFileObjectError(*dir);
   std::u16string full_path;

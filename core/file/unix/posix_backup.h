@@ -12,14 +12,15 @@
 
 // Restores the item `name` into `dir`, whose UTF-16 path `path` ends with a '/'. The name must
 // be one entry name: empty, ".", ".." or a name holding '/' is refused before anything is made.
-// Any failure comes back as 0x4001a over its cause (never wrapped twice); a failed file, link or
-// node is removed again. Borrows everything for the call.
+// Any failure comes back as 0x4001a over its cause (never wrapped twice); a failed link or node
+// is removed again, and a failed regular file leaves what stood at the name. Borrows everything
+// for the call.
 [[nodiscard]] Common::Error PosixRestoreFile(ro_dir* dir, const char16_t* path, const char16_t* name,
                                              const RestoreContext& context);
 
 // Backs up the entry `entry` of `dir` (null: the directory itself): the common chunks, then
 // chunk 7 with the item's own extended attributes, then chunks 8 and 10 for regular files and
-// directories whose flag words are not 0.
+// directories whose flag words are not 0. With the content-only flag (0x8) only chunk 4.
 [[nodiscard]] Common::Error PosixBackupFile(i_dir* dir, const file_identifier* entry, const BackupContext& context);
 
 // lgetxattr of `path` (the link itself, not its target): the value length goes to `length`.

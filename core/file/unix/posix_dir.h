@@ -59,7 +59,8 @@ class posix_dir : public rio_dir {
   bool IsCaseSensitive() override;
   // statfs of the path, in bytes; zeros and 0x40001 when it fails.
   void GetDriveSize(uint64_t* total, uint64_t* free, uint64_t* available) override;
-  // "GFST", "GSYP", "STME", "RSTR" and "BKUP"; other tags give 0x4000e.
+  // "GFST", "GSYP", "STME", "CNEW" (a new file, never an entry that exists), "RSTR" and "BKUP";
+  // other tags give 0x4000e.
   void IOCTL(void* request) override;
   // With a sink, polls the path for changes and calls the sink once per change until re-armed;
   // with null, stops. A sink is referenced while registered.

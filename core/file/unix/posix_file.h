@@ -26,7 +26,8 @@ class posix_base_file : public rio_file {
   uint64_t SeekEnd(int64_t delta) override;
   // ftruncate; 0x40003 when it fails.
   void Truncate(uint64_t size) override;
-  // "GSEC", "UIOC", "SAMI", "GUFL", "SUFL", "SFTM" and "SDAT"; other tags get the default.
+  // "GSEC", "UIOC", "SAMI", "GUFL", "SUFL", "SFTM", "SFOW" (owner), "SFMD" (permission bits) and
+  // "SDAT"; other tags get the default.
   void IOCTL(void* request) override;
 
   int GetDescriptor() const noexcept { return descriptor_; }

@@ -58,6 +58,14 @@ timeval ToTimeval(uint64_t milliseconds) {
   return value;
 }
 
+// Milliseconds as a timespec.
+timespec ToTimespec(uint64_t milliseconds) {
+  timespec value{};
+  value.tv_sec = static_cast<time_t>(milliseconds / 1000);
+  value.tv_nsec = static_cast<long>((milliseconds % 1000) * 1000000);
+  return value;
+}
+
 // The path with a '/' after it, unless it is one byte long.
 std::string WithSlash(const std::string& path) { return path.size() == 1 ? path : path + "/"; }
 
@@ -92,6 +100,26 @@ struct BackupRequest {
   uint64_t tag;
   BackupContext context;
   const file_identifier* entry;
+};
+
+struct NewFileRequest {
+  uint64_t tag;
+  const char16_t* name;
+  uint32_t permissions;
+  uint32_t padding;
+  ro_file* file;
+};
+
+struct OwnerRequest {
+  uint64_t tag;
+  uint32_t user;
+  uint32_t group;
+};
+
+struct ModeRequest {
+  uint64_t tag;
+  uint32_t mode;
+  uint32_t padding;
 };
 
 struct SectorRequest {
@@ -134,6 +162,8 @@ static_assert(offsetof(EntryTimesRequest, access) == 32);
 static_assert(offsetof(RestoreRequest, name) == 32 && offsetof(BackupRequest, entry) == 32);
 static_assert(offsetof(RawControlRequest, result) == 24 && offsetof(RawControlRequest, error_number) == 28);
 static_assert(offsetof(FileTimesRequest, access) == 24);
+static_assert(offsetof(NewFileRequest, permissions) == 16 && offsetof(NewFileRequest, file) == 24);
+static_assert(offsetof(OwnerRequest, group) == 12 && offsetof(ModeRequest, mode) == 8);
 
 }  // namespace
 
@@ -222,6 +252,23 @@ void posix_dir::IOCTL(void* request) {
     error = Common::Success;
     return;
   }
+  if (tag == MakeRequestTag("CNEW")) {
+    // Never an entry that exists, a link included: 0x40013 when the name is taken.
+    auto* made = static_cast<NewFileRequest*>(request);
+    made->file = nullptr;
+    const std::string path = MakeEntryPath(made->name);
+    if (path.empty()) {
+      error = Fail(FileError::kCreateFailed, COMMON_ERROR_LOCATION());
+      return;
+    }
+    made->file = Open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, false, made->permissions);
+    if (made->file == nullptr && error.GetCode() == FileError::kOpenFailed) {
+      Common::Error wrapped = Fail(FileError::kCreateFailed, COMMON_ERROR_LOCATION());
+      wrapped.SetReason(error);
+      error = wrapped;
+    }
+    return;
+  }
   if (tag == MakeRequestTag("RSTR")) {
     const auto* restore = static_cast<const RestoreRequest*>(request);
     const char16_t* path = GetFullPath();
@@ -297,8 +344,24 @@ void posix_base_file::IOCTL(void* request) {
   }
   if (tag == MakeRequestTag("SFTM")) {
     const auto* times = static_cast<const FileTimesRequest*>(request);
-    const timeval values[2] = {ToTimeval(times->access), ToTimeval(times->modification)};
-    if (futimes(descriptor_, values) != 0) write_failed(COMMON_ERROR_LOCATION());
+    const timespec values[2] = {ToTimespec(times->access), ToTimespec(times->modification)};
+    if (futimens(descriptor_, values) != 0) write_failed(COMMON_ERROR_LOCATION());
+    return;
+  }
+  if (tag == MakeRequestTag("SFOW")) {
+    const auto* owner = static_cast<const OwnerRequest*>(request);
+    if (fchown(descriptor_, static_cast<uid_t>(owner->user), static_cast<gid_t>(owner->group)) != 0) {
+      error = MakeFileError(FileError::kAccessDenied, FileError::GetText(FileError::kAccessDenied), nullptr, nullptr,
+                            COMMON_ERROR_LOCATION());
+    }
+    return;
+  }
+  if (tag == MakeRequestTag("SFMD")) {
+    const auto* mode = static_cast<const ModeRequest*>(request);
+    if (fchmod(descriptor_, static_cast<mode_t>(mode->mode)) != 0) {
+      error = MakeFileError(FileError::kAccessDenied, FileError::GetText(FileError::kAccessDenied), nullptr, nullptr,
+                            COMMON_ERROR_LOCATION());
+    }
     return;
   }
   if (tag == MakeRequestTag("SDAT")) {

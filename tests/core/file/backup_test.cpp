@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -17,6 +19,7 @@
 
 #include "core/common/file_object.h"
 #include "core/file/unix/posix_dir.h"
+#include "core/file/unix/posix_file.h"
 #include "tests/core/file/chunk_builders.h"
 #include "tests/support/assertion_capture.h"
 #include "tests/support/error_matchers.h"
@@ -30,13 +33,55 @@ using ChunkStreamMemory::Source;
 using TestSupport::HasCode;
 using TestSupport::IsSuccess;
 
-// A directory whose owner changes always fail, as for a restore without the right to chown.
+// A file whose owner changes always fail.
+class RefusingOwnerFile : public posix_file {
+ public:
+  using posix_file::posix_file;
+  void IOCTL(void* request) override {
+    if (*static_cast<const uint64_t*>(request) != MakeRequestTag("SFOW")) return posix_file::IOCTL(request);
+    error = FileError::Make(FileError::kAccessDenied, COMMON_ERROR_LOCATION());
+  }
+};
+
+// A directory whose owner changes, by name or on its files, always fail, as for a restore
+// without the right to chown.
 class RefusingOwnerDir : public posix_dir {
  public:
   using posix_dir::posix_dir;
   void SetUnixOwner(const char16_t*, uint32_t, uint32_t) override {
     error = FileError::Make(FileError::kAccessDenied, COMMON_ERROR_LOCATION());
   }
+  posix_file* Open(const std::string& path, int flags, bool noLock, uint32_t permissions) override {
+    std::unique_ptr<posix_file> opened(posix_dir::Open(path, flags, noLock, permissions));
+    if (opened == nullptr) return nullptr;
+    return new RefusingOwnerFile(dup(opened->GetDescriptor()), true);
+  }
+};
+
+// Plants `planted` (a link to `outside`) before the first file it creates: at the path asked
+// for, or at the item's path, as someone racing the restore would.
+class PlantingDir : public posix_dir {
+ public:
+  enum class Where { kAskedPath, kItemPath };
+  enum class Kind { kSymbolicLink, kHardLink };
+  PlantingDir(std::string path, Where where, Kind kind, std::string outside)
+      : posix_dir(path), item_(path + "/item"), where_(where), kind_(kind), outside_(std::move(outside)) {}
+  posix_file* Open(const std::string& path, int flags, bool noLock, uint32_t permissions) override {
+    if ((flags & O_CREAT) != 0 && planted.empty()) {
+      planted = where_ == Where::kAskedPath ? path : item_;
+      const int made = kind_ == Kind::kSymbolicLink ? symlink(outside_.c_str(), planted.c_str())
+                                                     : link(outside_.c_str(), planted.c_str());
+      EXPECT_EQ(made, 0) << planted;
+    }
+    return posix_dir::Open(path, flags, noLock, permissions);
+  }
+  std::string planted;
+
+ private:
+  std::string item_;
+  Where where_;
+  Kind kind_;
+  std::string outside_;
 };
 
 class RestoreEngine : public ::testing::Test {
@@ -57,6 +102,12 @@ class RestoreEngine : public ::testing::Test {
   }
 
   std::string Item() const { return folder_ + "/item"; }
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
   // The item's type bits, or 0 when nothing is there.
   mode_t ItemType() const {
     struct stat status;
@@ -76,6 +127,12 @@ TEST_F(RestoreEngine, NoChunksGiveAnEmptyRegularFile) {
   EXPECT_THAT(Restore({}), IsSuccess());
   EXPECT_EQ(ItemType(), S_IFREG);
   EXPECT_EQ(ItemStatus().st_size, 0);
+}
+
+TEST_F(RestoreEngine, AContextWithoutASourceFailsAndMakesNothing) {
+  RestoreHelpers::CommonRestoreChunkProcessor processor(dir_.get(), u"item");
+  EXPECT_THAT(processor.DoRestore(RestoreContext{nullptr, nullptr, 0}), HasCode(0x4000eu));
+  EXPECT_TRUE(Entries().empty());
 }
 
 TEST_F(RestoreEngine, RecordsCreateTheirKinds) {
@@ -349,6 +406,105 @@ TEST_F(RestoreEngine, ALinkAtTheNameIsNeverFollowed) {
     ASSERT_EQ(stat(target.c_str(), &after), 0);
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(TestSupport::ReadWholeFile(outside + "/target"), "outside");
+  }
+}
+
+TEST_F(RestoreEngine, AHardLinkAtTheNameIsReplacedNeverWrittenThrough) {
+  const std::string outside = TestSupport::FreshScratchFolder("restore_engine_hard_link_outside");
+  ASSERT_FALSE(outside.empty());
+  const std::string precious = outside + "/precious";
+  ASSERT_TRUE(TestSupport::WriteWholeFile(precious, "PRECIOUS"));
+  ASSERT_EQ(chmod(precious.c_str(), 0644), 0);
+  ASSERT_EQ(link(precious.c_str(), Item().c_str()), 0);
+  EXPECT_THAT(Restore({C(4, "OVERWRITTEN"), C(6, Record(0, 0106777))}), IsSuccess());
+  struct stat kept;
+  ASSERT_EQ(stat(precious.c_str(), &kept), 0);
+  EXPECT_EQ(TestSupport::ReadWholeFile(precious), "PRECIOUS");
+  EXPECT_EQ(kept.st_mode & 07777, 0644u);
+  EXPECT_EQ(kept.st_nlink, 1u);
+  const struct stat item = ItemStatus();
+  EXPECT_NE(item.st_ino, kept.st_ino);
+  EXPECT_EQ(item.st_mode & 07777, 06777u);
+  EXPECT_EQ(TestSupport::ReadWholeFile(Item()), "OVERWRITTEN");
+  EXPECT_EQ(Entries(), std::vector<std::string>{"item"});
+}
+
+TEST_F(RestoreEngine, AFailedFileLeavesTheFileThatWasThere) {
+  struct Case {
+    const char* what;
+    std::vector<Chunk> chunks;
+    uint32_t answer;  // of the callback, which cancels at its third question when `cancel` is set
+    bool cancel;
+    bool refuse_owner;
+    uint32_t code;
+  };
+  const Case cases[] = {
+      {"record header cut", {C(4, "new"), C(6, Record(0, 0600).substr(0, 19))}, 0, false, false, 0x40002},
+      {"content, then a link record", {C(4, "new"), C(6, Record(5, 0777, LinkExtra(u"t")))}, 0, false, false, 0x4000d},
+      {"cancelled inside the content", {C(4, std::string(40000, 'x'))}, 0, true, false, 0x4000f},
+      {"owner refused, the item skipped", {C(4, "new"), C(6, Record(0, 0600))}, 2, false, true, 0},
+      {"owner refused, the item failed", {C(4, "new"), C(6, Record(0, 0600))}, 0, false, true, 0x40014},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(TestSupport::FreshScratchFolder("restore_engine_AFailedFileLeavesTheFileThatWasThere").empty());
+    ASSERT_TRUE(TestSupport::WriteWholeFile(Item(), "PRECIOUS"));
+    ASSERT_EQ(chmod(Item().c_str(), 0640), 0);
+    const struct stat before = ItemStatus();
+    RefusingOwnerDir refusing(folder_);
+    Callback callback(c.answer, c.cancel ? 3 : 0);
+    EXPECT_THAT(Restore(c.chunks, &callback, 0, c.refuse_owner ? &refusing : nullptr), HasCode(c.code));
+    const struct stat after = ItemStatus();
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(TestSupport::ReadWholeFile(Item()), "PRECIOUS");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"item"});
+  }
+}
+
+TEST_F(RestoreEngine, EntriesPlantedWhileTheFileIsMadeAreNeitherOpenedNorRemoved) {
+  using Where = PlantingDir::Where;
+  using Kind = PlantingDir::Kind;
+  struct Case {
+    const char* what;
+    Where where;
+    Kind kind;
+  };
+  constexpr Case cases[] = {
+      {"symbolic link at the name of the new file", Where::kAskedPath, Kind::kSymbolicLink},
+      {"hard link at the name of the new file", Where::kAskedPath, Kind::kHardLink},
+      {"symbolic link at the item's name after the check", Where::kItemPath, Kind::kSymbolicLink},
+      {"hard link at the item's name after the check", Where::kItemPath, Kind::kHardLink},
+  };
+  const std::string outside = TestSupport::FreshScratchFolder("restore_engine_planted_outside");
+  ASSERT_FALSE(outside.empty());
+  const std::string precious = outside + "/precious";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(
+        TestSupport::FreshScratchFolder("restore_engine_EntriesPlantedWhileTheFileIsMadeAreNeitherOpenedNorRemoved")
+            .empty());
+    ASSERT_TRUE(TestSupport::WriteWholeFile(precious, "PRECIOUS"));
+    ASSERT_EQ(chmod(precious.c_str(), 0644), 0);
+    PlantingDir dir(folder_, c.where, c.kind, precious);
+    EXPECT_THAT(Restore({C(4, "OVERWRITTEN"), C(6, Record(0, 0600))}, nullptr, 0, &dir), IsSuccess());
+    struct stat kept;
+    ASSERT_EQ(stat(precious.c_str(), &kept), 0);
+    EXPECT_EQ(TestSupport::ReadWholeFile(precious), "PRECIOUS");
+    EXPECT_EQ(kept.st_mode & 07777, 0644u);
+    EXPECT_EQ(ItemType(), S_IFREG);
+    EXPECT_EQ(ItemStatus().st_mode & 07777, 0600u);
+    EXPECT_EQ(TestSupport::ReadWholeFile(Item()), "OVERWRITTEN");
+    if (c.where == Where::kItemPath) {
+      EXPECT_EQ(Entries(), std::vector<std::string>{"item"});
+      continue;
+    }
+    // The planted entry is someone else's: it stays as it was.
+    ASSERT_FALSE(dir.planted.empty());
+    struct stat planted;
+    ASSERT_EQ(lstat(dir.planted.c_str(), &planted), 0);
+    EXPECT_EQ(planted.st_mode & S_IFMT, c.kind == Kind::kSymbolicLink ? S_IFLNK : S_IFREG);
+    EXPECT_EQ(Entries().size(), 2u);
   }
 }
 

@@ -70,12 +70,12 @@ class PosixBackup : public ::testing::Test {
     return PosixRestoreFile(&into, path != nullptr ? path : into.GetFullPath(), name, context);
   }
 
-  Common::Error Backup(const char16_t* name, Sink& sink) {
+  Common::Error Backup(const char16_t* name, Sink& sink, uint32_t flags = 0) {
     std::unique_ptr<i_dir::iterator> entry(dir_->GetIterator(name));
     EXPECT_NE(entry, nullptr);
     if (entry == nullptr) return TakeFileObjectError(*dir_);
     std::unique_ptr<file_identifier> identifier(entry->GetIdentifier());
-    return PosixBackupFile(dir_.get(), identifier.get(), BackupContext{&sink, nullptr, 0});
+    return PosixBackupFile(dir_.get(), identifier.get(), BackupContext{&sink, nullptr, flags});
   }
 
   std::vector<std::string> Entries() const {
@@ -234,6 +234,25 @@ TEST_F(PosixBackup, ALinkGetsItsOwnAttributeChunkButNoFlagChunks) {
   for (const Chunk& chunk : sink.chunks) types.push_back(chunk.type);
   EXPECT_EQ(types, (std::vector<uint8_t>{1, 5, 6, 7}));
   EXPECT_EQ(sink.chunks[3].payload, "");
+}
+
+TEST_F(PosixBackup, ContentOnlyGivesChunk4AndNothingElse) {
+  ASSERT_TRUE(TestSupport::WriteWholeFile(folder_ + "/f", "abc"));
+  ASSERT_EQ(mkdir((folder_ + "/d").c_str(), 0750), 0);
+  (void)setxattr((folder_ + "/f").c_str(), "user.a", "xyz", 3, 0);  // where the file system has them
+  struct Case {
+    const char16_t* name;
+    std::vector<uint8_t> types;
+  };
+  const Case cases[] = {{u"f", {4}}, {u"d", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.types.size());
+    Sink sink;
+    ASSERT_THAT(Backup(c.name, sink, 0x8), IsSuccess());
+    std::vector<uint8_t> types;
+    for (const Chunk& chunk : sink.chunks) types.push_back(chunk.type);
+    EXPECT_EQ(types, c.types);
+  }
 }
 
 TEST_F(PosixBackup, FailingCommonChunksOpenNoAttributeChunk) {
