@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 
 namespace Common {
 namespace {
@@ -54,6 +55,12 @@ std::string SubstitutePlaceholders(const std::string& pattern, const std::vector
 
 String SubstitutePlaceholders(const String& pattern, const std::vector<String>& arguments) {
   return Substitute(pattern, arguments);
+}
+
+String FormatWithArgument(const char16_t* pattern, const char16_t* argument) {
+  if (pattern == nullptr) throw std::logic_error("basic_string: construction from null is not valid");
+  const std::vector<String> arguments{String(argument == nullptr ? u"" : argument)};
+  return Substitute(String(pattern), arguments);
 }
 
 }  // namespace Common

@@ -18,4 +18,8 @@ std::string SubstitutePlaceholders(const std::string& pattern, const std::vector
 // The same over UTF-16 text.
 String SubstitutePlaceholders(const String& pattern, const std::vector<String>& arguments);
 
+// `pattern` with every "{0}" replaced by `argument` (null counts as empty). A null pattern
+// throws std::logic_error.
+String FormatWithArgument(const char16_t* pattern, const char16_t* argument);
+
 }  // namespace Common

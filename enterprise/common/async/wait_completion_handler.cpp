@@ -37,7 +37,9 @@ std::unique_ptr<Action> WaitCompletionHandler::MakeWaitAction() {
   std::shared_ptr<Logic> logic = LockLogic();
   if (!logic) return MakeSuccessAction();
   // The job of each wait also owns the logic, so the logic lives while a job of it is held.
-  auto wait = [logic](ActionHandler& handler) { return Detail::KeepAlive(logic->Wait(handler), logic); };
+  auto wait = [logic](ActionHandler& handler) {
+    return Detail::KeepAlive([&] { return logic->Wait(handler); }, logic);
+  };
   return std::make_unique<Detail::ActionAdaptor<decltype(wait), std::shared_ptr<Logic>>>(std::move(wait), logic);
 }
 
@@ -64,12 +66,12 @@ Common::Error WaitCompletionHandler::Logic::GetResult() {
 std::shared_ptr<Job> WaitCompletionHandler::Logic::Wait(ActionHandler& handler) {
   if (!propagate_.load()) return WaitShared(handler);
   auto propagator = std::make_shared<ResultPropagator>(handler, *this);
-  return Detail::KeepAlive(WaitShared(*propagator), propagator);
+  return Detail::KeepAlive([&] { return WaitShared(*propagator); }, propagator);
 }
 
 std::shared_ptr<Job> WaitCompletionHandler::Logic::WaitShared(ActionHandler& handler) {
   auto slot = std::make_shared<Gateway::FlagSlot>();
-  return Detail::KeepAlive(gate_.CaptureShared(*slot, handler), slot);
+  return Detail::KeepAlive([&] { return gate_.CaptureShared(*slot, handler); }, slot);
 }
 
 void WaitCompletionHandler::Logic::ResultPropagator::Completed(const Common::Error&) {

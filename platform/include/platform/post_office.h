@@ -1,6 +1,7 @@
 // The host's data-management post office (service 272) as the module reaches it: reports of
-// the stored objects a view selects, and subscriptions whose news are read one read at a time.
-// Shared by the module and the host.
+// the stored objects a view selects, and subscriptions whose news are read one read at a time;
+// and its object registry (service 273), which stores, changes and removes objects. Shared by
+// the module and the host.
 //
 // Every operation returns the running job (empty when it has already completed) and ends with
 // exactly one Completed on the handler it was given, also after a cancel through the job. The
@@ -46,6 +47,24 @@ class PostOffice {
   // Calls the reader's ReadObject once for each stored object the view selects, then completes.
   virtual std::shared_ptr<Async::Job> Report(const Core::EntryPoint& entry, const ViewSpec& view,
                                              std::shared_ptr<ReportReader> reader,
+                                             Async::ActionHandler& handler) = 0;
+};
+
+class ObjectRegistry {
+ public:
+  ObjectRegistry() = default;
+  ObjectRegistry(const ObjectRegistry&) = delete;
+  ObjectRegistry& operator=(const ObjectRegistry&) = delete;
+  virtual ~ObjectRegistry() = default;
+
+  // Stores a new object, or carries out a write-operation record (such as a delete by
+  // pattern). `object` may be freed when the call returns.
+  virtual std::shared_ptr<Async::Job> Register(const Lyx::View::Unit& object, Async::ActionHandler& handler) = 0;
+  // Held for the host's own callers; the module never calls it.
+  virtual void Reserved() = 0;
+  // Merges `change` (in the diff form) into the stored object whose key is `key`. Both may be
+  // freed when the call returns.
+  virtual std::shared_ptr<Async::Job> Update(const Lyx::View::Unit& key, const Lyx::View::Unit& change,
                                              Async::ActionHandler& handler) = 0;
 };
 

@@ -1,16 +1,36 @@
-// A stand-in for the host's post office, for tests: a store of objects that tests put, change
-// and remove from any thread; reports and subscriptions select them with a matcher the test
-// installs; subscriptions queue their news and hand them to one read at a time. Readers and
-// handlers are called on the stand-in's own thread, which also does all work on the stored
-// units. Requests can be made to fail; each operation is counted. Not part of what a real host
-// gives the module. Built into the program that includes it; any thread.
+// A stand-in for the host's object store, for tests: one store behind the post office (272)
+// and the object registry (273). Tests put, change and remove objects from any thread, and
+// the module registers, updates and deletes by pattern through the registry; reports and
+// subscriptions select objects with a matcher the test installs, or by key; subscriptions
+// queue their news and hand them to one read at a time. Work runs on the stand-in's own
+// thread, or inside each call in the inline mode. Requests can be made to fail or held; each
+// operation is counted. Not part of what a real host gives the module. Built into the program
+// that includes it; any thread.
 //
-//   PlatformStandin::PostOfficeStandin post_office;
-//   post_office.SetMatcher([](const auto& object, const auto& pattern) { return Lyx::MatchUnit(object, pattern); });
-//   uint64_t key = post_office.Put(std::move(activity));
-//   post_office.Change(key, std::move(diff));  // news "changed" with the diff, or "created"/"deleted"
+//   PlatformStandin::PostOfficeStandin store;
+//   store.SetMatcher([](const auto& object, const auto& pattern) { return Lyx::MatchUnit(object, pattern); });
+//   uint64_t id = store.Put(std::move(activity));
+//   store.Change(id, std::move(diff));  // news "changed" with the diff, or "created"/"deleted"
+//
+// Objects are indexed by their key: the first unit, level by level from the object, with a
+// trait "PrimaryKey" (a nil value makes that unit the key, another value is the key). Keys are
+// equal when their values are, traits of the key unit itself aside. Views and options:
+// - a key pattern (the traits "ObjectID" and "PrimaryKey" on the pattern) selects the objects
+//   whose key equals it, without the matcher; any other pattern goes to the matcher (none, or
+//   no matcher: every object);
+// - "SortingOptions": each key's path of first properties leads to a leaf; its value orders
+//   the objects, ascending when the leaf carries "Ascending ", descending otherwise; ties keep
+//   store order, an object without the field comes first;
+// - "LimitOptions": at most that many objects;
+// - "Counter": the report is one object, a copy of "CounterObjectTemplate" with "CounterValue"
+//   = the number of objects selected before the limit;
+// - "FullObjectNotifications" = true: a changed object's news carry the whole new object as
+//   the change.
+// News of a changed or deleted object carry its key unit as the object (the whole object when
+// it has no key); news of a created one the whole object.
 #pragma once
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -21,6 +41,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <type_traits>
@@ -30,11 +51,36 @@
 #include "core/common/error.h"
 #include "enterprise/common/async/error.h"
 #include "enterprise/common/async/work_description.h"
+#include "enterprise/common/lyx/array_value.h"
+#include "enterprise/common/lyx/blob_walking_route.h"
+#include "enterprise/common/lyx/composite_value.h"
+#include "enterprise/common/lyx/get_value_type_index.h"
+#include "enterprise/common/lyx/in_memory_unit_factory.h"
+#include "enterprise/common/lyx/item_processor.h"
+#include "enterprise/common/lyx/level_walk.h"
+#include "enterprise/common/lyx/property.h"
+#include "enterprise/common/lyx/property_utilities.h"
+#include "enterprise/common/lyx/static_name.h"
+#include "enterprise/common/lyx/trait.h"
+#include "enterprise/common/lyx/trait_utilities.h"
+#include "enterprise/common/lyx/traits.h"
+#include "enterprise/common/lyx/unit.h"
+#include "enterprise/common/lyx/unit_copy.h"
+#include "enterprise/common/lyx/unit_factory.h"
+#include "enterprise/common/lyx/unit_ordering.h"
+#include "enterprise/common/lyx/unit_visitor_adaptor.h"
+#include "enterprise/common/lyx/value_interfaces.h"
 #include "platform/post_office.h"
 
 namespace PlatformStandin {
 
-class PostOfficeStandin final : public Zud::PostOffice {
+// Codes of the store's own refusals.
+inline constexpr uint32_t kStoredKeyCode = 0x0fff0101;       // Register of an object whose key is stored
+inline constexpr uint32_t kNoKeyCode = 0x0fff0102;           // Register of an object without a key
+inline constexpr uint32_t kUnknownKeyCode = 0x0fff0103;      // Update of a key no object has
+inline constexpr uint32_t kRefusedOperationCode = 0x0fff0104;  // a write operation other than a delete by pattern
+
+class PostOfficeStandin final : public Zud::PostOffice, public Zud::ObjectRegistry {
  public:
   using UnitPointer = std::shared_ptr<const Lyx::View::Unit>;
   // True when `object` is one the pattern selects; may throw Common::Error.
@@ -42,10 +88,13 @@ class PostOfficeStandin final : public Zud::PostOffice {
   // The object after `change` (in the diff form) is applied; may throw Common::Error.
   using Merger = std::function<UnitPointer(const Lyx::View::Unit& object, const Lyx::View::Unit& change)>;
 
+  enum class RequestKind { kSubscribe, kReport, kReadNews, kRegister, kUpdate };
+
   PostOfficeStandin() : state_(std::make_shared<State>()) {
     state_->worker = std::thread([state = state_] { state->Work(); });
   }
-  // Runs what is queued for the thread, then stops it. Reads still waiting are never told.
+  // Runs what is queued (held work included), then stops the thread. Reads still waiting are
+  // never told.
   ~PostOfficeStandin() override {
     {
       std::lock_guard<std::mutex> hold(state_->mutex);
@@ -67,32 +116,87 @@ class PostOfficeStandin final : public Zud::PostOffice {
     std::lock_guard<std::mutex> hold(state_->mutex);
     state_->merger = std::move(merger);
   }
-
-  // Stores `object` under a new key (returned) and queues "created" for every subscription
-  // whose view selects it. The unit must not change afterwards.
-  uint64_t Put(UnitPointer object) {
-    std::lock_guard<std::mutex> hold(state_->mutex);
-    const uint64_t key = ++state_->last_key;
-    state_->Post([state = state_, key, object = std::move(object)] { state->Store(key, object); });
-    return key;
+  // Inline: every request and store change is done inside the call that makes it (a request
+  // then returns an empty job unless it waits for news, or is made from inside a callback).
+  // Off: on the stand-in's thread.
+  void SetInline(bool on) {
+    {
+      std::lock_guard<std::mutex> hold(state_->mutex);
+      state_->inline_mode = on;
+    }
+    state_->wake.notify_all();
+    state_->DrainInline();
   }
-  // Applies `change` to the object under `key` with the merger. Each subscription gets news by
-  // whether its view selected the object before and selects it after: "changed" with `change`
-  // (both), "created" (after only) or "deleted" (before only). Nothing for an unknown key.
-  void Change(uint64_t key, UnitPointer change) {
+  // While held, queued work (requests, store changes, completions) waits for ReleaseRequests.
+  void HoldRequests() {
     std::lock_guard<std::mutex> hold(state_->mutex);
-    state_->Post([state = state_, key, change = std::move(change)] { state->Modify(key, change); });
+    state_->held = true;
+  }
+  void ReleaseRequests() {
+    {
+      std::lock_guard<std::mutex> hold(state_->mutex);
+      state_->held = false;
+    }
+    state_->wake.notify_all();
+    state_->DrainInline();
+  }
+
+  // Stores `object` under a new id (returned) and queues "created" for every subscription
+  // whose view selects it. The unit must not change afterwards. Two objects may share a key.
+  uint64_t Put(UnitPointer object) {
+    uint64_t id = 0;
+    {
+      std::lock_guard<std::mutex> hold(state_->mutex);
+      id = ++state_->last_id;
+      state_->Post([state = state_, id, object = std::move(object)] {
+        std::lock_guard<std::mutex> hold(state->mutex);
+        state->Store(id, object);
+      });
+    }
+    state_->DrainInline();
+    return id;
+  }
+  // Applies `change` to the object `id` with the merger. Each subscription gets news by
+  // whether its view selected the object before and selects it after: "changed" (both),
+  // "created" (after only) or "deleted" (before only). Nothing for an unknown id.
+  void Change(uint64_t id, UnitPointer change) {
+    {
+      std::lock_guard<std::mutex> hold(state_->mutex);
+      state_->Post([state = state_, id, change = std::move(change)] {
+        std::lock_guard<std::mutex> hold(state->mutex);
+        state->Modify(id, change);
+      });
+    }
+    state_->DrainInline();
   }
   // Removes the object; "deleted" for every subscription whose view held it.
-  void Remove(uint64_t key) {
-    std::lock_guard<std::mutex> hold(state_->mutex);
-    state_->Post([state = state_, key] { state->Erase(key); });
+  void Remove(uint64_t id) {
+    {
+      std::lock_guard<std::mutex> hold(state_->mutex);
+      state_->Post([state = state_, id] {
+        std::lock_guard<std::mutex> hold(state->mutex);
+        state->Erase(id);
+      });
+    }
+    state_->DrainInline();
   }
 
   // The next request of that kind completes with `error` and does nothing else.
-  void FailNextSubscribe(Common::Error error) { Push(state_->subscribe_failures, std::move(error)); }
-  void FailNextReport(Common::Error error) { Push(state_->report_failures, std::move(error)); }
-  void FailNextReadNews(Common::Error error) { Push(state_->read_failures, std::move(error)); }
+  void FailNextSubscribe(Common::Error error) { FailNext(RequestKind::kSubscribe, std::move(error)); }
+  void FailNextReport(Common::Error error) { FailNext(RequestKind::kReport, std::move(error)); }
+  void FailNextReadNews(Common::Error error) { FailNext(RequestKind::kReadNews, std::move(error)); }
+  void FailNextRegister(Common::Error error) { FailNext(RequestKind::kRegister, std::move(error)); }
+  void FailNextUpdate(Common::Error error) { FailNext(RequestKind::kUpdate, std::move(error)); }
+  void FailNext(RequestKind kind, Common::Error error) {
+    std::lock_guard<std::mutex> hold(state_->mutex);
+    state_->next_failures[Index(kind)].push_back(std::move(error));
+  }
+  // The `n`-th request of that kind over the stand-in's life (1 is the first) completes with
+  // `error` and does nothing else.
+  void FailNth(RequestKind kind, size_t n, Common::Error error) {
+    std::lock_guard<std::mutex> hold(state_->mutex);
+    state_->nth_failures[{Index(kind), n}] = std::move(error);
+  }
   // What a request cancelled before it was served reports (by default 0xF90002), and a read
   // on a subscription that has ended.
   void SetCancelError(Common::Error error) {
@@ -101,9 +205,12 @@ class PostOfficeStandin final : public Zud::PostOffice {
   }
 
   // Calls so far of each operation, failed and cancelled ones included.
-  size_t SubscribeCount() const { return Read([this] { return state_->subscribe_count; }); }
-  size_t ReportCount() const { return Read([this] { return state_->report_count; }); }
-  size_t ReadNewsCount() const { return Read([this] { return state_->read_count; }); }
+  size_t SubscribeCount() const { return Count(RequestKind::kSubscribe); }
+  size_t ReportCount() const { return Count(RequestKind::kReport); }
+  size_t ReadNewsCount() const { return Count(RequestKind::kReadNews); }
+  size_t RegisterCount() const { return Count(RequestKind::kRegister); }
+  size_t UpdateCount() const { return Count(RequestKind::kUpdate); }
+  size_t Count(RequestKind kind) const { return Read([&] { return state_->counts[Index(kind)]; }); }
   // Subscriptions whose handle is alive, and reads waiting for news.
   size_t LiveSubscriptions() const { return Read([this] { return state_->subscriptions.size(); }); }
   size_t WaitingReads() const {
@@ -113,9 +220,19 @@ class PostOfficeStandin final : public Zud::PostOffice {
       return waiting;
     });
   }
-  // The entry points and views of the subscribes, oldest first.
+  // The stored objects in store order.
+  std::vector<UnitPointer> Objects() const {
+    return Read([this] {
+      std::vector<UnitPointer> objects;
+      for (const auto& [id, stored] : state_->objects) objects.push_back(stored.object);
+      return objects;
+    });
+  }
+  // The entry points and views of the subscribes and of the reports, oldest first.
   std::vector<Core::EntryPoint> SubscribeEntries() const { return Read([this] { return state_->entries; }); }
   std::vector<Zud::ViewSpec> SubscribeViews() const { return Read([this] { return state_->views; }); }
+  std::vector<Core::EntryPoint> ReportEntries() const { return Read([this] { return state_->report_entries; }); }
+  std::vector<Zud::ViewSpec> ReportViews() const { return Read([this] { return state_->report_views; }); }
 
   // True once `count` reads wait for news, false if that has not happened within `timeout`.
   bool WaitForWaitingReads(size_t count, std::chrono::milliseconds timeout) const {
@@ -126,7 +243,7 @@ class PostOfficeStandin final : public Zud::PostOffice {
     }
     return true;
   }
-  // Returns once the stand-in's thread has nothing queued and runs nothing.
+  // Returns once nothing is queued and nothing runs; not while requests are held.
   void WaitIdle() const {
     std::unique_lock<std::mutex> hold(state_->mutex);
     state_->idle.wait(hold, [this] { return state_->tasks.empty() && !state_->busy; });
@@ -136,33 +253,88 @@ class PostOfficeStandin final : public Zud::PostOffice {
                                         std::shared_ptr<Zud::ReportReader> reader,
                                         std::unique_ptr<Zud::Subscription>& slot,
                                         Async::ActionHandler& handler) override {
-    std::lock_guard<std::mutex> hold(state_->mutex);
-    ++state_->subscribe_count;
-    state_->entries.push_back(entry);
-    state_->views.push_back(view);
-    auto request = std::make_shared<Request>(state_, &handler);
-    if (state_->FailRequest(state_->subscribe_failures, request)) return request;
-    state_->Post([state = state_, request, view, reader = std::move(reader), &slot] {
-      state->Deliver(request, view, *reader, &slot);
-    });
-    return request;
+    std::shared_ptr<Request> request;
+    {
+      std::lock_guard<std::mutex> hold(state_->mutex);
+      state_->entries.push_back(entry);
+      state_->views.push_back(view);
+      request = state_->Begin(RequestKind::kSubscribe, &handler);
+      if (!request->finished) {
+        state_->Post([state = state_, request, view, reader = std::move(reader), &slot] {
+          state->Deliver(request, view, *reader, &slot);
+        });
+      }
+    }
+    return state_->Answer(request);
   }
 
-  std::shared_ptr<Async::Job> Report(const Core::EntryPoint& /*entry*/, const Zud::ViewSpec& view,
+  std::shared_ptr<Async::Job> Report(const Core::EntryPoint& entry, const Zud::ViewSpec& view,
                                      std::shared_ptr<Zud::ReportReader> reader,
                                      Async::ActionHandler& handler) override {
-    std::lock_guard<std::mutex> hold(state_->mutex);
-    ++state_->report_count;
-    auto request = std::make_shared<Request>(state_, &handler);
-    if (state_->FailRequest(state_->report_failures, request)) return request;
-    state_->Post([state = state_, request, view, reader = std::move(reader)] {
-      state->Deliver(request, view, *reader, nullptr);
-    });
-    return request;
+    std::shared_ptr<Request> request;
+    {
+      std::lock_guard<std::mutex> hold(state_->mutex);
+      state_->report_entries.push_back(entry);
+      state_->report_views.push_back(view);
+      request = state_->Begin(RequestKind::kReport, &handler);
+      if (!request->finished) {
+        state_->Post([state = state_, request, view, reader = std::move(reader)] {
+          state->Deliver(request, view, *reader, nullptr);
+        });
+      }
+    }
+    return state_->Answer(request);
+  }
+
+  // A copy of a new object is stored ("created" news); an object whose key is stored gives
+  // kStoredKeyCode, one without a key kNoKeyCode. A delete-by-pattern operation removes what
+  // its "Pattern" selects, at most its "Options"' "LimitOptions", at once; other write
+  // operations give kRefusedOperationCode.
+  std::shared_ptr<Async::Job> Register(const Lyx::View::Unit& object, Async::ActionHandler& handler) override {
+    UnitPointer copy(Lyx::Util::Copy(object, Lyx::GetDefaultUnitFactory()));
+    std::shared_ptr<Request> request;
+    {
+      std::lock_guard<std::mutex> hold(state_->mutex);
+      request = state_->Begin(RequestKind::kRegister, &handler);
+      if (!request->finished) {
+        state_->Post([state = state_, request, copy] { state->Complete(request, [&] { return state->Enter(copy); }); });
+      }
+    }
+    return state_->Answer(request);
+  }
+  void Reserved() override {}
+  // Merges the change into each object with that key, in store order; none gives
+  // kUnknownKeyCode.
+  std::shared_ptr<Async::Job> Update(const Lyx::View::Unit& key, const Lyx::View::Unit& change,
+                                     Async::ActionHandler& handler) override {
+    std::shared_ptr<Lyx::ByteArray> key_bytes = std::make_shared<Lyx::ByteArray>(KeyBytes(key));
+    UnitPointer change_copy(Lyx::Util::Copy(change, Lyx::GetDefaultUnitFactory()));
+    std::shared_ptr<Request> request;
+    {
+      std::lock_guard<std::mutex> hold(state_->mutex);
+      request = state_->Begin(RequestKind::kUpdate, &handler);
+      if (!request->finished) {
+        state_->Post([state = state_, request, key_bytes, change_copy] {
+          state->Complete(request, [&] { return state->UpdateByKey(*key_bytes, change_copy); });
+        });
+      }
+    }
+    return state_->Answer(request);
   }
 
  private:
   struct State;
+  static constexpr size_t kKinds = 5;
+  static size_t Index(RequestKind kind) {
+    switch (kind) {
+      case RequestKind::kSubscribe: return 0;
+      case RequestKind::kReport: return 1;
+      case RequestKind::kReadNews: return 2;
+      case RequestKind::kRegister: return 3;
+      case RequestKind::kUpdate: return 4;
+    }
+    return 0;
+  }
 
   enum class NewsKind { kCreated, kChanged, kDeleted };
   struct News {
@@ -181,7 +353,10 @@ class PostOfficeStandin final : public Zud::PostOffice {
     Async::WorkDescription Describe() const override {
       return Async::WorkDescription(u"Post office request", COMMON_ERROR_LOCATION());
     }
-    void Cancel() override { state_->Cancel(this); }
+    void Cancel() override {
+      state_->Cancel(this);
+      state_->DrainInline();
+    }
 
     Async::ActionHandler* GetHandler() const { return handler_; }
     bool finished = false;
@@ -201,17 +376,28 @@ class PostOfficeStandin final : public Zud::PostOffice {
 
   struct SubscriptionState {
     Zud::ViewSpec view;
+    bool full_objects = false;
     std::set<uint64_t> in_view;
     std::deque<News> news;
     std::deque<std::shared_ptr<Request>> reads;
   };
 
+  struct Stored {
+    UnitPointer object;
+    UnitPointer key;  // into `object`; null without a key
+    Lyx::ByteArray key_bytes;  // what the index has; empty when not indexed
+  };
+
   class Handle final : public Zud::Subscription {
    public:
     Handle(std::shared_ptr<State> state, uint64_t id) : state_(std::move(state)), id_(id) {}
-    ~Handle() override { state_->End(id_); }
+    ~Handle() override {
+      state_->End(id_);
+      state_->DrainInline();
+    }
     std::shared_ptr<Async::Job> ReadNews(Zud::SubscriptionReader& reader, Async::ActionHandler& handler) override {
-      return state_->ReadNews(id_, reader, handler);
+      std::shared_ptr<Request> request = state_->ReadNews(id_, reader, handler);
+      return state_->Answer(request);
     }
 
    private:
@@ -223,38 +409,225 @@ class PostOfficeStandin final : public Zud::PostOffice {
     return Common::Error(Async::kCancelledCode, u"The request was cancelled", COMMON_ERROR_LOCATION());
   }
 
+  // Unit helpers over the view interfaces.
+  struct CompositeOf {
+    void Visit(const Lyx::View::CompositeValue& value) { composite = &value; }
+    template <typename V>
+    void Visit(const V&) {}
+    const Lyx::View::CompositeValue* composite = nullptr;
+  };
+  struct ArrayOf {
+    void Visit(const Lyx::View::ArrayValue& value) { array = &value; }
+    template <typename V>
+    void Visit(const V&) {}
+    const Lyx::View::ArrayValue* array = nullptr;
+  };
+  template <typename T>
+  struct ScalarOf {
+    void Visit(const Lyx::View::ScalarValue<T>& value) { found = value.Get(); }
+    template <typename V>
+    void Visit(const V&) {}
+    std::optional<T> found;
+  };
+  template <typename Reader>
+  static Reader Look(const Lyx::View::Unit& unit) {
+    Reader reader;
+    Lyx::View::Detail::UnitVisitorAdaptor<Reader> adaptor(reader);
+    unit.Accept(adaptor);
+    return reader;
+  }
+  // The value of the property `name`, or null (also for a unit that is not a composite).
+  static const Lyx::View::Unit* Member(const Lyx::View::Unit* unit, const Lyx::StaticName& name) {
+    if (unit == nullptr || Look<CompositeOf>(*unit).composite == nullptr) return nullptr;
+    const Lyx::View::Property* property = Lyx::Util::FindProperty(*unit, name);
+    return property == nullptr ? nullptr : &property->GetValue();
+  }
+  static const Lyx::View::Property* FirstProperty(const Lyx::View::Unit& unit) {
+    const Lyx::View::CompositeValue* composite = Look<CompositeOf>(unit).composite;
+    if (composite == nullptr) return nullptr;
+    struct First final : Lyx::ItemProcessor<const Lyx::View::Property> {
+      bool Process(const Lyx::View::Property& property) override {
+        found = &property;
+        return true;
+      }
+      const Lyx::View::Property* found = nullptr;
+    } first;
+    composite->ForEach(first);
+    return first.found;
+  }
+  // The first unit, level by level, with a "PrimaryKey" trait: its value when not nil, else the
+  // unit itself; null when there is none.
+  static const Lyx::View::Unit* FindKey(const Lyx::View::Unit& object) {
+    struct Walk final : Lyx::ItemProcessor<const Lyx::View::Unit>, Lyx::ItemProcessor<const Lyx::View::Trait> {
+      bool Process(const Lyx::View::Unit& unit) override {
+        unit.GetTraits().ForEachNamed("PrimaryKey", *this);
+        if (key != nullptr && Lyx::Util::GetValueTypeIndex(*key) == 0) key = &unit;
+        return key != nullptr;
+      }
+      bool Process(const Lyx::View::Trait& trait) override {
+        key = &trait.GetValue();
+        return true;
+      }
+      const Lyx::View::Unit* key = nullptr;
+    } walk;
+    Lyx::EnumerateUnitsByLevel(walk, object);
+    return walk.key;
+  }
+  // A key pattern as a write makes it: "ObjectID" and "PrimaryKey" on the pattern itself.
+  static bool IsKeyPattern(const Lyx::View::Unit& pattern) {
+    return Lyx::Util::HasTrait(pattern, "ObjectID") && Lyx::Util::HasTrait(pattern, "PrimaryKey");
+  }
+  // The byte form of the key's value, traits of the key unit itself aside.
+  static Lyx::ByteArray KeyBytes(const Lyx::View::Unit& key) {
+    Lyx::ByteArray bytes;
+    const std::unique_ptr<Lyx::Construction::Unit> value = Lyx::Util::CopyValue(key, Lyx::GetDefaultUnitFactory());
+    if (value) Lyx::Util::UnitToBinary(*value, bytes);
+    return bytes;
+  }
+
   struct State : std::enable_shared_from_this<State> {
     // Under `mutex`.
     void Post(std::function<void()> task) {
       tasks.push_back(std::move(task));
       wake.notify_all();
     }
-    // Under `mutex`: completes the request with the next failure of `failures`, if any.
-    bool FailRequest(std::deque<Common::Error>& failures, const std::shared_ptr<Request>& request) {
-      if (failures.empty()) return false;
-      Common::Error error = std::move(failures.front());
-      failures.pop_front();
-      Finish(request, std::move(error));
-      return true;
+    // Under `mutex`: a new request of `kind`, counted; finished at once with a failure switched
+    // on for it.
+    std::shared_ptr<Request> Begin(RequestKind kind, Async::ActionHandler* handler) {
+      const size_t index = Index(kind);
+      const size_t count = ++counts[index];
+      auto request = std::make_shared<Request>(shared_from_this(), handler);
+      const auto nth = nth_failures.find({index, count});
+      if (nth != nth_failures.end()) {
+        Common::Error error = nth->second;
+        nth_failures.erase(nth);
+        Finish(request, std::move(error));
+      } else if (!next_failures[index].empty()) {
+        Common::Error error = std::move(next_failures[index].front());
+        next_failures[index].pop_front();
+        Finish(request, std::move(error));
+      }
+      return request;
     }
     // Under `mutex`: marks the request finished and posts its completion.
     void Finish(const std::shared_ptr<Request>& request, Common::Error result) {
       request->finished = true;
       Post([request, result = std::move(result)] { request->GetHandler()->Completed(result); });
     }
+    // Not under `mutex`: runs the work in the inline mode, then answers the caller: an empty
+    // job for a request that is done.
+    std::shared_ptr<Async::Job> Answer(const std::shared_ptr<Request>& request) {
+      if (!DrainInline()) return request;
+      std::lock_guard<std::mutex> hold(mutex);
+      if (request->finished) return nullptr;
+      return request;
+    }
+    // Not under `mutex`: in the inline mode, runs queued work on the calling thread unless
+    // another call up this or another thread's stack does so. True when it ran the queue empty.
+    bool DrainInline() {
+      std::unique_lock<std::mutex> hold(mutex);
+      if (!inline_mode || draining) return false;
+      draining = true;
+      while (!tasks.empty() && !held && inline_mode) {
+        std::function<void()> task = std::move(tasks.front());
+        tasks.pop_front();
+        busy = true;
+        hold.unlock();
+        task();
+        task = nullptr;
+        hold.lock();
+        busy = false;
+      }
+      draining = false;
+      idle.notify_all();
+      return tasks.empty();
+    }
 
-    // Under `mutex`; on the stand-in's thread.
-    bool Selects(const Zud::ViewSpec& view, const Lyx::View::Unit& object) const {
-      if (!view.pattern || !matcher) return true;
+    // Under `mutex`.
+    bool Selects(const Zud::ViewSpec& view, const Stored& stored) const {
+      if (!view.pattern) return true;
+      if (IsKeyPattern(*view.pattern)) return !stored.key_bytes.empty() && stored.key_bytes == KeyBytes(*view.pattern);
+      if (!matcher) return true;
       try {
-        return matcher(object, *view.pattern);
+        return matcher(*stored.object, *view.pattern);
       } catch (const Common::Error&) {
         return false;
       }
     }
+    // Under `mutex`: the ids the view selects, sorted and limited by its options; `matched`
+    // gets the number before the limit. A throwing matcher throws.
+    std::vector<uint64_t> Select(const Zud::ViewSpec& view, size_t* matched) const {
+      std::vector<uint64_t> ids;
+      if (view.pattern && IsKeyPattern(*view.pattern)) {
+        const auto found = index.find(KeyBytes(*view.pattern));
+        if (found != index.end()) ids.assign(found->second.begin(), found->second.end());
+      } else {
+        for (const auto& [id, stored] : objects) {
+          if (!view.pattern || !matcher || matcher(*stored.object, *view.pattern)) ids.push_back(id);
+        }
+      }
+      Sort(view.options.get(), ids);
+      if (matched != nullptr) *matched = ids.size();
+      if (const Lyx::View::Unit* limit = Member(view.options.get(), "LimitOptions")) {
+        if (const auto value = Look<ScalarOf<unsigned int>>(*limit).found; value && ids.size() > *value) {
+          ids.resize(*value);
+        }
+      }
+      return ids;
+    }
+    // Under `mutex`.
+    void Sort(const Lyx::View::Unit* options, std::vector<uint64_t>& ids) const {
+      const Lyx::View::Unit* sorting = Member(options, "SortingOptions");
+      const Lyx::View::ArrayValue* keys = sorting == nullptr ? nullptr : Look<ArrayOf>(*sorting).array;
+      if (keys == nullptr) return;
+      struct Collect final : Lyx::ItemProcessor<const Lyx::View::Unit> {
+        bool Process(const Lyx::View::Unit& unit) override {
+          units.push_back(&unit);
+          return false;
+        }
+        std::vector<const Lyx::View::Unit*> units;
+      } collect;
+      keys->ForEach(collect);
+      // Each key: its path of property names and whether it ascends.
+      struct SortKey {
+        std::vector<Lyx::StaticName> path;
+        bool ascending = false;
+      };
+      std::vector<SortKey> sort_keys;
+      for (const Lyx::View::Unit* key : collect.units) {
+        SortKey sort_key;
+        const Lyx::View::Unit* leaf = key;
+        while (const Lyx::View::Property* first = FirstProperty(*leaf)) {
+          sort_key.path.push_back(Lyx::StaticName::Owning(first->GetName().GetText()));
+          leaf = &first->GetValue();
+        }
+        sort_key.ascending = Lyx::Util::HasTrait(*leaf, "Ascending ");
+        sort_keys.push_back(std::move(sort_key));
+      }
+      auto field = [this](uint64_t id, const SortKey& key) {
+        const Lyx::View::Unit* unit = objects.at(id).object.get();
+        for (const Lyx::StaticName& name : key.path) unit = Member(unit, name);
+        return unit;
+      };
+      std::stable_sort(ids.begin(), ids.end(), [&](uint64_t a, uint64_t b) {
+        for (const SortKey& key : sort_keys) {
+          const Lyx::View::Unit* left = field(a, key);
+          const Lyx::View::Unit* right = field(b, key);
+          int order = 0;
+          if (left == nullptr || right == nullptr) {
+            order = (left != nullptr) - (right != nullptr);
+          } else {
+            order = Lyx::Util::CompareValues(*left, *right);
+          }
+          if (!key.ascending) order = -order;
+          if (order != 0) return order < 0;
+        }
+        return false;
+      });
+    }
 
-    // On the stand-in's thread: reports the objects the view selects to `reader`; for a
-    // subscribe, opens the subscription first and fills the slot after the report.
+    // On the working thread: reports what the view selects to `reader`; for a subscribe,
+    // opens the subscription first and fills the slot after the report.
     void Deliver(const std::shared_ptr<Request>& request, const Zud::ViewSpec& view, Zud::ReportReader& reader,
                  std::unique_ptr<Zud::Subscription>* slot) {
       std::vector<UnitPointer> selected;
@@ -263,21 +636,30 @@ class PostOfficeStandin final : public Zud::PostOffice {
         std::lock_guard<std::mutex> hold(mutex);
         if (request->finished) return;
         request->finished = true;
+        std::vector<uint64_t> ids;
+        size_t matched = 0;
+        try {
+          ids = Select(view, &matched);
+        } catch (const Common::Error& error) {
+          Post([request, error] { request->GetHandler()->Completed(error); });
+          return;
+        }
         SubscriptionState opened;
         opened.view = view;
-        for (const auto& [key, object] : objects) {
-          bool chosen = true;
-          if (view.pattern && matcher) {
-            try {
-              chosen = matcher(*object, *view.pattern);
-            } catch (const Common::Error& error) {
-              Post([request, error] { request->GetHandler()->Completed(error); });
-              return;
-            }
-          }
-          if (!chosen) continue;
-          selected.push_back(object);
-          opened.in_view.insert(key);
+        const Lyx::View::Unit* full = Member(view.options.get(), "FullObjectNotifications");
+        opened.full_objects = full != nullptr && Look<ScalarOf<bool>>(*full).found.value_or(false);
+        for (uint64_t selected_id : ids) {
+          selected.push_back(objects.at(selected_id).object);
+          opened.in_view.insert(selected_id);
+        }
+        if (const Lyx::View::Unit* counter = Member(view.options.get(), "Counter")) {
+          selected.clear();
+          const Lyx::View::Unit* counter_template = Member(counter, "CounterObjectTemplate");
+          const auto& factory = Lyx::GetDefaultUnitFactory();
+          std::unique_ptr<Lyx::Construction::Unit> made =
+              counter_template == nullptr ? factory.CreateComposite() : Lyx::Util::Copy(*counter_template, factory);
+          Lyx::Util::AddProperty(*made, "CounterValue", factory.CreateDWord(static_cast<unsigned int>(matched)), factory);
+          selected.push_back(UnitPointer(std::move(made)));
         }
         if (slot != nullptr) {
           id = ++last_subscription;
@@ -295,13 +677,74 @@ class PostOfficeStandin final : public Zud::PostOffice {
       request->GetHandler()->Completed(Common::Success);
     }
 
-    std::shared_ptr<Async::Job> ReadNews(uint64_t id, Zud::SubscriptionReader& reader, Async::ActionHandler& handler) {
+    // On the working thread: the result of `work` (run under `mutex`) completes the request.
+    template <typename Work>
+    void Complete(const std::shared_ptr<Request>& request, Work work) {
+      Common::Error result;
+      {
+        std::lock_guard<std::mutex> hold(mutex);
+        if (request->finished) return;
+        request->finished = true;
+        result = work();
+      }
+      request->GetHandler()->Completed(result);
+    }
+
+    // Under `mutex`: a registered object or operation.
+    Common::Error Enter(const UnitPointer& object) {
+      if (Lyx::Util::HasTraitWithValue(*object, "Is", u"Zud::Operation::DeleteByPattern")) {
+        return DeleteByPattern(*object);
+      }
+      if (Lyx::Util::HasTraitWithValue(*object, "Is", u"Zud::Operation::Definition")) {
+        return Common::Error(kRefusedOperationCode, u"The stand-in carries out deletes by pattern only",
+                             COMMON_ERROR_LOCATION());
+      }
+      const Lyx::View::Unit* key = FindKey(*object);
+      if (key == nullptr) return Common::Error(kNoKeyCode, u"The object has no key", COMMON_ERROR_LOCATION());
+      if (index.count(KeyBytes(*key)) != 0) {
+        return Common::Error(kStoredKeyCode, u"An object with this key is stored", COMMON_ERROR_LOCATION());
+      }
+      Store(++last_id, object);
+      return Common::Success;
+    }
+    // Under `mutex`.
+    Common::Error DeleteByPattern(const Lyx::View::Unit& operation) {
+      const Lyx::View::Unit* pattern = Member(&operation, "Pattern");
+      const Lyx::View::Unit* options = Member(&operation, "Options");
+      const auto& factory = Lyx::GetDefaultUnitFactory();
+      Zud::ViewSpec view;
+      if (pattern != nullptr && !Lyx::Util::HasTrait(*pattern, "Nil")) {
+        view.pattern = UnitPointer(Lyx::Util::Copy(*pattern, factory));
+      }
+      if (options != nullptr && Look<CompositeOf>(*options).composite != nullptr) {
+        view.options = UnitPointer(Lyx::Util::Copy(*options, factory));
+      }
+      std::vector<uint64_t> ids;
+      try {
+        ids = Select(view, nullptr);
+      } catch (const Common::Error& error) {
+        return error;
+      }
+      for (uint64_t id : ids) Erase(id);
+      return Common::Success;
+    }
+    // Under `mutex`.
+    Common::Error UpdateByKey(const Lyx::ByteArray& key_bytes, const UnitPointer& change) {
+      const auto found = index.find(key_bytes);
+      if (found == index.end() || found->second.empty()) {
+        return Common::Error(kUnknownKeyCode, u"No object has this key", COMMON_ERROR_LOCATION());
+      }
+      const std::set<uint64_t> ids = found->second;
+      for (uint64_t id : ids) Modify(id, change);
+      return Common::Success;
+    }
+
+    std::shared_ptr<Request> ReadNews(uint64_t id, Zud::SubscriptionReader& reader, Async::ActionHandler& handler) {
       std::lock_guard<std::mutex> hold(mutex);
-      ++read_count;
-      auto request = std::make_shared<Request>(shared_from_this(), &handler);
+      std::shared_ptr<Request> request = Begin(RequestKind::kReadNews, &handler);
       request->subscription = id;
       request->reader = &reader;
-      if (FailRequest(read_failures, request)) return request;
+      if (request->finished) return request;
       const auto found = subscriptions.find(id);
       if (found == subscriptions.end()) {
         Finish(request, cancel_error);
@@ -370,53 +813,69 @@ class PostOfficeStandin final : public Zud::PostOffice {
       subscriptions.erase(found);
     }
 
-    // The store's changes, on the stand-in's thread.
-    void Store(uint64_t key, const UnitPointer& object) {
-      std::lock_guard<std::mutex> hold(mutex);
-      objects[key] = object;
-      for (auto& [id, subscription] : subscriptions) {
-        if (!Selects(subscription.view, *object)) continue;
-        subscription.in_view.insert(key);
+    // The store's changes, under `mutex`.
+    static UnitPointer KeyOrObject(const Stored& stored) { return stored.key ? stored.key : stored.object; }
+    void Store(uint64_t id, const UnitPointer& object) {
+      Stored stored;
+      stored.object = object;
+      if (const Lyx::View::Unit* key = FindKey(*object)) {
+        stored.key = UnitPointer(object, key);
+        stored.key_bytes = KeyBytes(*key);
+        index[stored.key_bytes].insert(id);
+      }
+      const Stored& placed = objects[id] = std::move(stored);
+      for (auto& [subscription_id, subscription] : subscriptions) {
+        if (!Selects(subscription.view, placed)) continue;
+        subscription.in_view.insert(id);
         subscription.news.push_back({NewsKind::kCreated, object, nullptr});
         Serve(subscription);
       }
     }
-    void Modify(uint64_t key, const UnitPointer& change) {
-      std::lock_guard<std::mutex> hold(mutex);
-      const auto found = objects.find(key);
+    void Modify(uint64_t id, const UnitPointer& change) {
+      const auto found = objects.find(id);
       if (found == objects.end()) return;
+      Stored& stored = found->second;
       if (merger) {
         try {
-          found->second = merger(*found->second, *change);
+          stored.object = merger(*stored.object, *change);
         } catch (const Common::Error&) {
           return;
         }
+        // The key stays where the index has it; its unit is the new object's.
+        const Lyx::View::Unit* key = FindKey(*stored.object);
+        stored.key = key == nullptr ? nullptr : UnitPointer(stored.object, key);
       }
-      const UnitPointer& object = found->second;
-      for (auto& [id, subscription] : subscriptions) {
-        const bool before = subscription.in_view.count(key) != 0;
-        const bool after = Selects(subscription.view, *object);
-        if (before && after) subscription.news.push_back({NewsKind::kChanged, object, change});
+      for (auto& [subscription_id, subscription] : subscriptions) {
+        const bool before = subscription.in_view.count(id) != 0;
+        const bool after = Selects(subscription.view, stored);
+        if (before && after) {
+          subscription.news.push_back(
+              {NewsKind::kChanged, KeyOrObject(stored), subscription.full_objects ? stored.object : change});
+        }
         if (!before && after) {
-          subscription.in_view.insert(key);
-          subscription.news.push_back({NewsKind::kCreated, object, nullptr});
+          subscription.in_view.insert(id);
+          subscription.news.push_back({NewsKind::kCreated, stored.object, nullptr});
         }
         if (before && !after) {
-          subscription.in_view.erase(key);
-          subscription.news.push_back({NewsKind::kDeleted, object, nullptr});
+          subscription.in_view.erase(id);
+          subscription.news.push_back({NewsKind::kDeleted, KeyOrObject(stored), nullptr});
         }
         Serve(subscription);
       }
     }
-    void Erase(uint64_t key) {
-      std::lock_guard<std::mutex> hold(mutex);
-      const auto found = objects.find(key);
+    void Erase(uint64_t id) {
+      const auto found = objects.find(id);
       if (found == objects.end()) return;
-      const UnitPointer object = found->second;
+      const Stored stored = found->second;
       objects.erase(found);
-      for (auto& [id, subscription] : subscriptions) {
-        if (subscription.in_view.erase(key) == 0) continue;
-        subscription.news.push_back({NewsKind::kDeleted, object, nullptr});
+      if (!stored.key_bytes.empty()) {
+        const auto keyed = index.find(stored.key_bytes);
+        keyed->second.erase(id);
+        if (keyed->second.empty()) index.erase(keyed);
+      }
+      for (auto& [subscription_id, subscription] : subscriptions) {
+        if (subscription.in_view.erase(id) == 0) continue;
+        subscription.news.push_back({NewsKind::kDeleted, KeyOrObject(stored), nullptr});
         Serve(subscription);
       }
     }
@@ -424,7 +883,7 @@ class PostOfficeStandin final : public Zud::PostOffice {
     void Work() {
       std::unique_lock<std::mutex> hold(mutex);
       for (;;) {
-        wake.wait(hold, [this] { return stopping || !tasks.empty(); });
+        wake.wait(hold, [this] { return stopping || (!tasks.empty() && !held && !inline_mode); });
         if (tasks.empty()) return;
         std::function<void()> task = std::move(tasks.front());
         tasks.pop_front();
@@ -444,28 +903,27 @@ class PostOfficeStandin final : public Zud::PostOffice {
     std::deque<std::function<void()>> tasks;
     bool stopping = false;
     bool busy = false;
+    bool inline_mode = false;
+    bool draining = false;
+    bool held = false;
     Matcher matcher;
     Merger merger;
-    uint64_t last_key = 0;
+    uint64_t last_id = 0;
     uint64_t last_subscription = 0;
-    std::map<uint64_t, UnitPointer> objects;
+    std::map<uint64_t, Stored> objects;
+    std::map<Lyx::ByteArray, std::set<uint64_t>> index;
     std::map<uint64_t, SubscriptionState> subscriptions;
-    std::deque<Common::Error> subscribe_failures;
-    std::deque<Common::Error> report_failures;
-    std::deque<Common::Error> read_failures;
+    std::array<std::deque<Common::Error>, kKinds> next_failures;
+    std::map<std::pair<size_t, size_t>, Common::Error> nth_failures;
     Common::Error cancel_error = MakeCancelError();
-    size_t subscribe_count = 0;
-    size_t report_count = 0;
-    size_t read_count = 0;
+    std::array<size_t, kKinds> counts{};
     std::vector<Core::EntryPoint> entries;
     std::vector<Zud::ViewSpec> views;
+    std::vector<Core::EntryPoint> report_entries;
+    std::vector<Zud::ViewSpec> report_views;
     std::thread worker;
   };
 
-  void Push(std::deque<Common::Error>& failures, Common::Error error) {
-    std::lock_guard<std::mutex> hold(state_->mutex);
-    failures.push_back(std::move(error));
-  }
   template <typename F>
   std::invoke_result_t<F> Read(F read) const {
     std::lock_guard<std::mutex> hold(state_->mutex);

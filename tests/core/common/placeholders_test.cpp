@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string_view>
 
 #include "enterprise/common/strings/utf8.h"
@@ -69,6 +70,14 @@ TEST(SubstitutePlaceholders, NarrowFormFollowsTheSameRules) {
     SCOPED_TRACE(c.pattern);
     EXPECT_EQ(SubstitutePlaceholders(std::string(c.pattern), c.arguments), c.expected);
   }
+}
+
+TEST(Placeholders, FormatWithArgumentReplacesEveryPlaceholderZero) {
+  EXPECT_EQ(FormatWithArgument(u"Cannot use {0}: {0}", u"X"), u"Cannot use X: X");
+  EXPECT_EQ(FormatWithArgument(u"Cannot use {0}: {0}", nullptr), u"Cannot use : ");
+  EXPECT_EQ(FormatWithArgument(u"{0}", u"{0}"), u"{0}");
+  EXPECT_EQ(FormatWithArgument(u"{1} {0}", u"X"), u"{1} {0}");
+  EXPECT_THROW(FormatWithArgument(nullptr, u"X"), std::logic_error);
 }
 
 }  // namespace

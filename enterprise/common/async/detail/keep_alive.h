@@ -1,25 +1,48 @@
 // Job pointers that also own what a job's run needs.
+//
+//   return Async::Detail::KeepAlive([&] { return post_office.Report(entry, view, reader, handler); }, reader);
 #pragma once
+#include <concepts>
 #include <memory>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "enterprise/common/async/action.h"
 
 namespace Async::Detail {
 
-// A pointer to `job` that also owns `job`'s own pointer and `owned`; everything goes when the
-// last copy does. An empty `job` gives an empty pointer (nothing runs that needs `owned`).
+// Owns `owned` and then the job; releasing the last pointer releases the job first, then
+// `owned`.
+template <typename... Owned>
+struct KeptJob {
+  std::tuple<Owned...> owned;
+  std::shared_ptr<Job> job;
+};
+
+// Makes the record of `owned` first, then calls `start` (a `std::shared_ptr<Job>()`) and
+// returns a pointer to the started job that also owns the job's own pointer and `owned`. The
+// record comes before the start, so a started job never runs without what it needs: when it
+// cannot be made, std::bad_alloc leaves this call and `start` is never called. An empty job
+// gives an empty pointer and releases `owned` at once; what `start` throws passes through.
+template <typename Start, typename... Owned>
+  requires std::is_invocable_r_v<std::shared_ptr<Job>, Start&>
+std::shared_ptr<Job> KeepAlive(Start start, Owned... owned) {
+  auto kept = std::make_shared<KeptJob<Owned...>>(KeptJob<Owned...>{std::tuple<Owned...>(std::move(owned)...), nullptr});
+  kept->job = start();
+  if (!kept->job) return nullptr;
+  Job* const target = kept->job.get();
+  return std::shared_ptr<Job>(std::move(kept), target);
+}
+
+// The same for a job already started. NOTE: when the record cannot be made, std::bad_alloc
+// leaves with the job running and `owned` released; prefer the form above.
 template <typename... Owned>
 std::shared_ptr<Job> KeepAlive(std::shared_ptr<Job> job, Owned... owned) {
   if (!job) return job;
-  struct Holder {
-    std::shared_ptr<Job> job;
-    std::tuple<Owned...> owned;
-  };
-  auto holder = std::make_shared<Holder>(Holder{std::move(job), std::tuple<Owned...>(std::move(owned)...)});
-  Job* const target = holder->job.get();
-  return std::shared_ptr<Job>(std::move(holder), target);
+  auto kept = std::make_shared<KeptJob<Owned...>>(KeptJob<Owned...>{std::tuple<Owned...>(std::move(owned)...), std::move(job)});
+  Job* const target = kept->job.get();
+  return std::shared_ptr<Job>(std::move(kept), target);
 }
 
 }  // namespace Async::Detail

@@ -1,9 +1,7 @@
 // Online storage location URIs.
 #include "enterprise/backup/online/online_uri/impl/online_uri.h"
 
-#include <stdexcept>
 #include <utility>
-#include <vector>
 
 #include "core/common/error_location.h"
 #include "core/common/localized_text.h"
@@ -113,12 +111,6 @@ bool IsCloudUriWithoutStorage(const Common::String& text) {
   return IsCloudUriWithoutStorage(Uri(text));
 }
 
-Common::String FormatWithArgument(const char16_t* pattern, const char16_t* argument) {
-  if (pattern == nullptr) throw std::logic_error("basic_string: construction from null is not valid");
-  const std::vector<Common::String> arguments{Common::String(argument == nullptr ? u"" : argument)};
-  return Common::SubstitutePlaceholders(Common::String(pattern), arguments);
-}
-
 namespace OnlineUriDetail {
 
 void ThrowOnlineUriError(uint32_t code, const char* function, uint32_t line, const Uri& uri) {
@@ -129,7 +121,7 @@ void ThrowOnlineUriError(uint32_t code, const char* function, uint32_t line, con
   // Without a loaded bundle the record has no text.
   const Backup::Error error(pattern == nullptr
                                 ? Common::Error(code, location)
-                                : Common::Error(code, FormatWithArgument(pattern, uri_text.c_str()).c_str(), location));
+                                : Common::Error(code, Common::FormatWithArgument(pattern, uri_text.c_str()).c_str(), location));
   Common::TraceError(1, error);
   throw static_cast<const Common::Error&>(error);
 }

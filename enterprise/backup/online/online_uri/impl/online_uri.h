@@ -52,10 +52,6 @@ Common::String AddStreamToUri(const Common::String& uri_text, const Common::Stri
 bool IsCloudUriWithoutStorage(const Uri& uri);
 bool IsCloudUriWithoutStorage(const Common::String& text);
 
-// `pattern` with every "{0}" replaced by `argument` (null counts as empty). A null pattern
-// throws std::logic_error.
-Common::String FormatWithArgument(const char16_t* pattern, const char16_t* argument);
-
 namespace OnlineUriDetail {
 
 // Makes the online-URI error `code` (Backup::kErrorOtherOnlineProvider or

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -154,14 +153,6 @@ TEST(OnlineUri, CloudUriWithoutStorageFollowsTheProtocolVersion) {
     EXPECT_EQ(IsCloudUriWithoutStorage(Uri(c.uri)), c.without_storage);
   }
   EXPECT_FALSE(IsCloudUriWithoutStorage(Common::String()));
-}
-
-TEST(OnlineUri, FormatWithArgumentReplacesEveryPlaceholderZero) {
-  EXPECT_EQ(FormatWithArgument(u"Cannot use {0}: {0}", u"X"), u"Cannot use X: X");
-  EXPECT_EQ(FormatWithArgument(u"Cannot use {0}: {0}", nullptr), u"Cannot use : ");
-  EXPECT_EQ(FormatWithArgument(u"{0}", u"{0}"), u"{0}");
-  EXPECT_EQ(FormatWithArgument(u"{1} {0}", u"X"), u"{1} {0}");
-  EXPECT_THROW(FormatWithArgument(nullptr, u"X"), std::logic_error);
 }
 
 // Keeps each error traced at level 1.
