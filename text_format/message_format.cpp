@@ -25,6 +25,8 @@ namespace {
 
 constexpr char16_t kQuote = u'\uF800';
 constexpr uint32_t kLastField = 4;
+// Reports one call may make; a hostile pattern fails a check at nearly every unit.
+constexpr uint32_t kMaxReportsPerFormat = 16;
 
 constexpr uint32_t kDateMode = 0;
 constexpr uint32_t kTimeMode = 1;
@@ -102,6 +104,7 @@ class MessageFormatImpl final : public MessageFormat {
 };
 
 Common::String MessageFormatImpl::Format(const Common::String& pattern, const Argument* arguments, uint32_t count) {
+  const Common::SafeAssertReportLimit reports(kMaxReportsPerFormat, __FILE__, __LINE__);
   if (arguments == nullptr) count = 0;
   limit_.Reset();
   Common::String text;

@@ -30,7 +30,8 @@ class MessageFormat {
   // unknown type, a style or kind a type cannot handle and a pattern ending inside an argument
   // are reported through the safe assertion, and the text goes on: a bad index writes
   // "{" index "}", an unknown type nothing, an unclosed argument its pattern text from its
-  // outermost "{". One call appends at most 2^22 units in all (its text with the argument
+  // outermost "{". One call reports at most 16 times, then writes one line with the number of
+  // reports left out. One call appends at most 2^22 units in all (its text with the argument
   // fields, the concord's remembered text and padding): the write that would pass that is
   // cut, reported once, and the text so far is returned. Throws only what allocating text
   // throws.
