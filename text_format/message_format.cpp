@@ -203,7 +203,14 @@ bool MessageFormatImpl::Close(Common::String& text, const OpenArgument& open, si
     subformat = found->second;
   }
   const size_t from = text.size();
-  subformat->Format(text, arguments[index], fields);
+  if (outermost) {
+    subformat->Format(text, arguments[index], fields);
+  } else {
+    // A nested argument's text is a text of its own, so an ellipsis pads only that.
+    Common::String nested;
+    subformat->Format(nested, arguments[index], fields);
+    text.append(nested);
+  }
   return limit_.TakeGrowth(text, from) && !limit_.Reached();
 }
 
