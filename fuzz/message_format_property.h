@@ -1,9 +1,11 @@
 // The property the message-format fuzz target checks, shared with the test that replays its
 // inputs: a UTF-8 pattern with one fixed argument of each kind formats without a fault, two
-// fresh formatters give the same text and the same reports, and the text stays within the
-// formatter's limit and, for patterns without "concord" and "ellipsis" (the types that can
-// write more than they read), within a bound linear in the pattern's length.
+// fresh formatters give the same text and the same reports, a call makes at most 16 reports
+// and one line counting the rest, and the text stays within the formatter's limit and, for
+// patterns without "concord" and "ellipsis" (the types that can write more than they read),
+// within a bound linear in the pattern's length.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -22,6 +24,9 @@ namespace MessageFormatFuzz {
 
 // Text units one argument may write beyond the text and error arguments' own lengths.
 inline constexpr size_t kUnitsPerArgument = 2048;
+
+// Lines of reports one call may make: 16 reports and the line counting the rest.
+inline constexpr size_t kMaxReportLines = 17;
 
 inline constexpr uint8_t kGuidBytes[16] = {0x13, 0xAC, 0x01, 0x8F, 0x9E, 0xF5, 0x51, 0x48,
                                            0x92, 0x04, 0xDE, 0x1F, 0xD7, 0x7E, 0x36, 0xB4};
@@ -45,7 +50,7 @@ inline std::vector<TextFormat::Argument> FixedArguments() {
 
 // Formats `data` as a pattern with two fresh formatters. `reports` gives every safe-assertion
 // message so far, one a line. False with the reason in `why` when the texts or reports
-// differ, or the text is longer than a bound.
+// differ, there are more report lines than a call may make, or the text is longer than a bound.
 inline bool FormattersAgree(const uint8_t* data, size_t size, const std::function<std::string()>& reports,
                             std::string& why) {
   Common::String pattern;
@@ -65,6 +70,11 @@ inline bool FormattersAgree(const uint8_t* data, size_t size, const std::functio
   }
   if (first_reports != second_reports) {
     why = "two formatters give different reports:\n" + first_reports + "against\n" + second_reports;
+    return false;
+  }
+  const auto lines = static_cast<size_t>(std::count(first_reports.begin(), first_reports.end(), '\n'));
+  if (lines > kMaxReportLines) {
+    why = "one call made " + std::to_string(lines) + " report lines";
     return false;
   }
   if (first.size() > TextFormat::Detail::kMaxUnitsPerFormat) {

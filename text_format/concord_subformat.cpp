@@ -69,7 +69,7 @@ void ConcordSubformat::ApplyCase(Common::String& output, const Argument&, const 
     output.append(choice.text);
     return;
   }
-  remembered_.assign(choice.text, 0, limit_.Take(choice.text.size()));
+  remembered_ = choice.text;
 }
 
 }  // namespace TextFormat

@@ -7,7 +7,6 @@
 
 #include "core/common/string.h"
 #include "text_format/choice_subformat.h"
-#include "text_format/detail/write_limit.h"
 
 namespace TextFormat {
 
@@ -17,12 +16,10 @@ namespace TextFormat {
 // a number that is not a whole 32-bit number takes form 1), any other rule two (form 0 for
 // exactly 1). Texts and other kinds are reported and take form 0.
 //
-// Each case that does not match becomes the remembered text, which is written when no case
-// gives text; it is kept between calls. Copies into it count against `limit`.
+// Each case that does not match becomes the remembered text, whole, which is written when no
+// case gives text; it is kept between calls.
 class ConcordSubformat final : public ChoiceSubformat {
  public:
-  explicit ConcordSubformat(Detail::WriteLimit& limit) : limit_(limit) {}
-
   void Format(Common::String& output, const Argument& argument, const ArgumentFields& fields) override;
   void ApplyCase(Common::String& output, const Argument& argument, const ChoiceCase& choice) override;
 
@@ -32,7 +29,6 @@ class ConcordSubformat final : public ChoiceSubformat {
  private:
   uint32_t form_ = 0;
   Common::String remembered_;
-  Detail::WriteLimit& limit_;
 };
 
 namespace Detail {

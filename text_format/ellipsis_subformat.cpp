@@ -67,7 +67,7 @@ void EllipsisSubformat::Format(Common::String& output, const Argument& argument,
     output.append(text);
   }
   if (!pad) return;
-  // The padding may not take the output past what the call may still append.
+  // The padding may not take the output past what the call may still write.
   const size_t written = output.size() - start;
   const size_t room = limit_.Room() > written ? limit_.Room() - written : 0;
   const size_t wanted = static_cast<size_t>(length);

@@ -25,6 +25,8 @@ namespace {
 
 constexpr char16_t kQuote = u'\uF800';
 constexpr uint32_t kLastField = 4;
+// Reports one call may make; a hostile pattern fails a check at nearly every unit.
+constexpr uint32_t kMaxReportsPerFormat = 16;
 
 constexpr uint32_t kDateMode = 0;
 constexpr uint32_t kTimeMode = 1;
@@ -58,7 +60,7 @@ bool ReadIndex(Common::String& text, size_t begin, size_t end, uint64_t& index) 
   return read;
 }
 
-// Once the limit has been reached: what the open arguments collected goes.
+// Once the call's writing has ended: what the open arguments collected goes.
 void DropOpenArguments(Common::String& text, const std::vector<OpenArgument>& open) {
   if (!open.empty()) text.resize(open.front().text_at);
 }
@@ -69,7 +71,6 @@ class MessageFormatImpl final : public MessageFormat {
       : date_(kDateMode),
         time_(kTimeMode),
         date_time_(kDateTimeMode),
-        concord_(limit_),
         ellipsis_(limit_),
         keywords_{{u"number", &number_},     {u"date", &date_},           {u"time", &time_},
                   {u"date_time", &date_time_}, {u"choice", &choice_},     {u"concord", &concord_},
@@ -79,12 +80,12 @@ class MessageFormatImpl final : public MessageFormat {
   Common::String Format(const Common::String& pattern, const Argument* arguments, uint32_t count) override;
 
  private:
-  // Replaces `open`'s "{" and fields at the end of `text` by the argument's text. False when
-  // the call may write nothing more.
+  // Replaces `open`'s "{" and fields at the end of `text` by the argument's text, which counts
+  // as output when `outermost`. False when the call may write nothing more.
   bool Close(Common::String& text, const OpenArgument& open, size_t field0_at, bool outermost,
              const Argument* arguments, uint32_t count);
 
-  // What the call being made has appended; the concord and ellipsis subformats write within it.
+  // What the call being made has written; the ellipsis subformat pads within it.
   Detail::WriteLimit limit_;
   SimpleSubformat simple_;
   NumberSubformat number_;
@@ -102,6 +103,7 @@ class MessageFormatImpl final : public MessageFormat {
 };
 
 Common::String MessageFormatImpl::Format(const Common::String& pattern, const Argument* arguments, uint32_t count) {
+  const Common::SafeAssertReportLimit reports(kMaxReportsPerFormat, __FILE__, __LINE__);
   if (arguments == nullptr) count = 0;
   limit_.Reset();
   Common::String text;
@@ -113,16 +115,13 @@ Common::String MessageFormatImpl::Format(const Common::String& pattern, const Ar
     const char16_t unit = pattern[at];
     if (unit == kQuote) {
       quoting = !quoting;
-      if (open.empty()) continue;
-      if (limit_.Take(1) == 0) break;
-      text.push_back(unit);
+      if (!open.empty()) text.push_back(unit);
       continue;
     }
-    // Every other unit but "," and "}" inside an argument is written once.
-    const bool writes = quoting || open.empty() || (unit != u',' && unit != u'}');
-    if (writes && limit_.Take(1) == 0) break;
-    if (quoting) {
-      text.push_back(unit);
+    // Units inside an argument are its fields, which count when its text is written.
+    if (quoting || (open.empty() && unit != u'{')) {
+      if (open.empty() && limit_.Take(1) == 0) break;
+      text.push_back(unit);  // also a lone "}" or ","
       continue;
     }
     if (unit == u'{') {
@@ -132,10 +131,6 @@ Common::String MessageFormatImpl::Format(const Common::String& pattern, const Ar
       opened.starts[1] = text.size() + 1;
       opened.field = 1;
       text.push_back(unit);
-      continue;
-    }
-    if (open.empty()) {
-      text.push_back(unit);  // also a lone "}" or ","
       continue;
     }
     OpenArgument& current = open.back();
@@ -178,9 +173,8 @@ bool MessageFormatImpl::Close(Common::String& text, const OpenArgument& open, si
   if (!ReadIndex(text, open.starts[1], index_end, index) || index >= count) {
     Common::SafeAssert("false", __FILE__, __LINE__);
     text.resize(index_end);  // "{" and field 1 stay; type, style and pattern go
-    if (limit_.Take(1) == 0) return false;
     text.push_back(u'}');
-    return true;
+    return !outermost || limit_.TakeGrowth(text, open.text_at);
   }
   ArgumentFields fields;
   if (outermost) fields[0].assign(text, field0_at, open.text_at - field0_at);
@@ -199,9 +193,20 @@ bool MessageFormatImpl::Close(Common::String& text, const OpenArgument& open, si
     }
     subformat = found->second;
   }
-  const size_t from = text.size();
-  subformat->Format(text, arguments[index], fields);
-  return limit_.TakeGrowth(text, from) && !limit_.Reached();
+  if (outermost) {
+    const size_t from = text.size();
+    subformat->Format(text, arguments[index], fields);
+    return limit_.TakeGrowth(text, from) && !limit_.Reached();
+  }
+  // A nested argument's text is a text of its own, so an ellipsis pads only that. It is not
+  // output yet: it counts against the nested allowance, as each copy of it up the nesting costs.
+  Common::String nested;
+  limit_.Use(Detail::WriteLimit::Allowance::kNested);
+  subformat->Format(nested, arguments[index], fields);
+  const bool whole = limit_.TakeGrowth(nested, 0) && !limit_.Reached();
+  limit_.Use(Detail::WriteLimit::Allowance::kOutput);
+  text.append(nested);
+  return whole;
 }
 
 }  // namespace

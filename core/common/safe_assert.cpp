@@ -53,6 +53,9 @@ std::once_flag g_settings_once;
 
 std::atomic<SafeAssertEventSink> g_event_sink{nullptr};
 
+// The report limit in force on this thread, if any.
+constinit thread_local SafeAssertReportLimit* t_report_limit = nullptr;
+
 FILE* LogStream() {
   FILE* stream = g_log_stream.load(std::memory_order_acquire);
   return stream != nullptr ? stream : stderr;
@@ -178,7 +181,47 @@ bool ReportFrame(uint32_t index, const char* line, void* user_data) {
   return true;
 }
 
+// Writes `line` where the settings send assertion messages, without a stack trace or a stop.
+void WriteNote(const char* line) {
+  ReadSafeAssertSettings();
+  const uint64_t mask = g_mask;
+  if (mask == kSwitchedOff) return;
+  if ((mask & kLog) != 0) WriteLine(line);
+  const SafeAssertEventSink sink = (mask & kEvent) != 0 ? g_event_sink.load(std::memory_order_acquire) : nullptr;
+  if (sink != nullptr) sink(kEventLevel, kEventFacility, kEventCode, line);
+}
+
 }  // namespace
+
+SafeAssertReportLimit::SafeAssertReportLimit(uint32_t max_reports, const char* file, int line) noexcept
+    : max_reports_(max_reports), file_(file), line_(line), in_force_(t_report_limit == nullptr) {
+  if (in_force_) t_report_limit = this;
+}
+
+SafeAssertReportLimit::~SafeAssertReportLimit() {
+  if (!in_force_) return;
+  t_report_limit = nullptr;
+  if (left_out_ == 0) return;
+  char line[kMessageLimit];
+  const int length = std::snprintf(line, sizeof line, "Failed assertions not reported: %llu, file %s, line %d",
+                                   static_cast<unsigned long long>(left_out_), file_ != nullptr ? file_ : "", line_);
+  if (length < 0) return;
+  // The event sink may throw what allocating throws; a destructor lets nothing out, so the
+  // line is then lost.
+  try {
+    WriteNote(line);
+  } catch (...) {
+  }
+}
+
+bool SafeAssertReportLimit::Admit() noexcept {
+  if (reported_ < max_reports_) {
+    ++reported_;
+    return true;
+  }
+  ++left_out_;
+  return false;
+}
 
 void ReadSafeAssertSettings() { std::call_once(g_settings_once, ReadSettingsOnce); }
 
@@ -195,6 +238,8 @@ bool HandleSafeAssert(const char* expression, const char* /*file*/, int /*line*/
   ReadSafeAssertSettings();
   const uint64_t mask = g_mask;
   if (mask == kSwitchedOff) return false;
+  SafeAssertReportLimit* limit = t_report_limit;
+  if (limit != nullptr && !limit->Admit()) return true;
   const bool log = (mask & kLog) != 0;
   const SafeAssertEventSink sink = (mask & kEvent) != 0 ? g_event_sink.load(std::memory_order_acquire) : nullptr;
 

@@ -22,7 +22,8 @@ bool SafeAssert(const char* expression, const char* file, int line);
 
 // Reports an assertion as the process settings say (first call reads them). `expression` and
 // `message` may be null. True when execution should go on; false when the handler is switched
-// off or the process stopped in the debugger.
+// off or the process stopped in the debugger. A report past the number a SafeAssertReportLimit
+// allows is only counted (true).
 bool HandleSafeAssert(const char* expression, const char* file, int line, const char* message);
 
 // Reads BRIMTEL_SAFE_ASSERT and BRIMTEL_SAFE_ASSERT_LOGFILE; only the first call does anything.
@@ -35,6 +36,35 @@ using SafeAssertEventSink = void (*)(uint32_t level, uint32_t facility, uint32_t
 // Installs the process's event sink (null removes it). Start-up code installs the trace
 // forwarder. Any thread.
 void SetSafeAssertEventSink(SafeAssertEventSink sink) noexcept;
+
+// Caps the reports of failed assertions on the thread that made it, while it lives: the first
+// `max_reports` are reported as the settings say, later ones are only counted (execution goes
+// on), and the destructor writes one line with their number, when there are any, where the
+// messages go (log stream, event sink), without a stack trace:
+//   "Failed assertions not reported: N, file FILE, line LINE"
+// with the file and line given here. A limit made while another one is in force on the thread
+// changes nothing. Lives on the stack of the thread that made it.
+class SafeAssertReportLimit {
+ public:
+  SafeAssertReportLimit(uint32_t max_reports, const char* file, int line) noexcept;
+  ~SafeAssertReportLimit();
+
+  SafeAssertReportLimit(const SafeAssertReportLimit&) = delete;
+  SafeAssertReportLimit& operator=(const SafeAssertReportLimit&) = delete;
+
+ private:
+  friend bool HandleSafeAssert(const char* expression, const char* file, int line, const char* message);
+
+  // True when one more report may go out; otherwise counts it as left out.
+  bool Admit() noexcept;
+
+  uint32_t max_reports_;
+  uint32_t reported_ = 0;
+  uint64_t left_out_ = 0;
+  const char* file_;
+  int line_;
+  bool in_force_;
+};
 
 }  // namespace Common
 

@@ -1,4 +1,5 @@
-// The "ellipsis" type: shortening at word boundaries, texts kept whole, padding and bad input.
+// The "ellipsis" type: shortening at word boundaries, texts kept whole, padding (of the whole
+// text or a nested argument's own) and bad input.
 #include "text_format/ellipsis_subformat.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,11 @@ TEST_F(EllipsisSubformatTest, NegativeStylePadsTheWholeOutput) {
           {"shortened, then padded", u"{0,ellipsis,-20}", {T(kFox)}, u"The quick brown ... ", 0},
           {"output already longer", u"abcdef{0,ellipsis,-5}", {T(u"xyz")}, u"abcdefxyz", 0},
           {"text after is not padded", u"{0,ellipsis,-6}|", {T(u"ab")}, u"ab    |", 0},
+          {"nested pads its own text", u"{1,choice,0#{0,ellipsis,-10}}", {T(u"abc"), I(0)}, u"abc       ", 0},
+          {"nested, text before not counted", u"ab{1,choice,0#{0,ellipsis,-10}}", {T(u"abc"), I(0)},
+           u"ababc       ", 0},
+          {"nested, case text around not counted", u"{1,choice,0#<{0,ellipsis,-6}>}", {T(u"abc"), I(0)},
+           u"<abc   >", 0},
       }));
 }
 

@@ -1,8 +1,11 @@
 // The pattern parser: literal text and quoting, indexes, keywords, nested and unclosed
-// arguments, and deep nesting.
+// arguments, deep nesting, and the number of reports one call makes.
 #include "text_format/message_format.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include "tests/text_format/format_cases.h"
 
@@ -84,7 +87,47 @@ TEST_F(MessageFormatTest, DeepNestingNeedsNoCallFrames) {
                 std::fprintf(stderr, "reports: %d\n", CountReports());
                 return same && kept;
               }),
-              ::testing::ExitedWithCode(0), "reports: 200001");
+              ::testing::ExitedWithCode(0), "reports: 17.*Failed assertions not reported: 199984, ");
+}
+
+TEST_F(MessageFormatTest, ReportsAtMost16TimesACallThenCountsTheRestInOneLine) {
+  struct Case {
+    size_t bad_indexes;  // "{}" each
+    const char* last_line;  // null: no line for reports left out
+  };
+  // 2^19 bad indexes are a pattern of 1 MiB.
+  constexpr Case kCases[] = {
+      {16, nullptr},
+      {17, "Failed assertions not reported: 1, file text_format/message_format.cpp, line "},
+      {524288, "Failed assertions not reported: 524272, file text_format/message_format.cpp, line "},
+      {17, "Failed assertions not reported: 1, file text_format/message_format.cpp, line "},
+  };
+  EXPECT_EXIT(TestSupport::ExitAfterCapturingAssertions([&] {
+                bool passed = true;
+                const auto formatter = TextFormat::CreateMessageFormat();
+                for (const Case& c : kCases) {
+                  Common::String pattern;
+                  for (size_t index = 0; index < c.bad_indexes; ++index) pattern += u"{}";
+                  const size_t before = TestSupport::CapturedAssertions().size();
+                  const int reports_before = CountReports();
+                  const bool same = formatter->Format(pattern, nullptr, 0) == pattern;
+                  const int reports = CountReports() - reports_before;
+                  const std::string added = TestSupport::CapturedAssertions().substr(before);
+                  const size_t lines = static_cast<size_t>(std::count(added.begin(), added.end(), '\n'));
+                  const size_t last_at = added.rfind('\n', added.size() - 2) + 1;
+                  const std::string last = added.substr(last_at, added.size() - 1 - last_at);
+                  const bool line_right =
+                      c.last_line == nullptr
+                          ? lines == 16
+                          : lines == 17 && last.rfind(c.last_line, 0) == 0 && last.size() > std::strlen(c.last_line) &&
+                                last.find_first_not_of("0123456789", std::strlen(c.last_line)) == std::string::npos;
+                  std::fprintf(stderr, "%zu bad indexes: %d reports, %zu lines, the last \"%s\"\n", c.bad_indexes,
+                               reports, lines, last.c_str());
+                  passed = passed && same && reports == 16 && line_right;
+                }
+                return passed;
+              }),
+              ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The per-call allowance of appended units.
+// The per-call allowances of written units.
 #include "text_format/detail/write_limit.h"
 
 #include "core/common/safe_assert.h"
@@ -7,7 +7,7 @@ namespace TextFormat::Detail {
 
 size_t WriteLimit::TakeRest() {
   const size_t room = Room();
-  used_ += room;
+  Used() += room;
   MarkReached();
   return room;
 }

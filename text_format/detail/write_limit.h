@@ -1,34 +1,48 @@
-// The number of text units one Format call of the message formatter may append in all.
+// The number of text units one Format call of the message formatter may write.
 #pragma once
+#include <array>
 #include <cstddef>
 
 #include "core/common/string.h"
 
 namespace TextFormat::Detail {
 
-// Units one call may append: to its text (literal text, argument fields and subformat output),
-// to the concord's remembered text and as padding.
+// Units that may reach one call's text: literal text outside arguments, the text of each
+// outermost argument (padding included) and an unclosed argument's pattern text.
 inline constexpr size_t kMaxUnitsPerFormat = size_t{1} << 22;
 
-// Counts what one call has appended. The first request that does not fit is cut to what does,
-// reported through the safe assertion ("false"), and ends the call's writing: later requests
-// get nothing and are not reported again. Belongs to one formatter, like its subformats.
+// Units the subformats of nested arguments may write in one call (padding included). Such a
+// text is copied again into each argument around it, so this bounds the work of deep or
+// hostile nesting; it is not counted as output until an outermost argument writes it.
+inline constexpr size_t kMaxNestedUnitsPerFormat = size_t{1} << 24;
+
+// Counts what one call writes, in two allowances: the output's and the nested arguments'.
+// The first request that does not fit the allowance in use is cut to what does, reported
+// through the safe assertion ("false"), and ends the call's writing: the formatter writes
+// nothing after it, and later cuts are not reported again. Belongs to one formatter, like
+// its subformats.
 class WriteLimit {
  public:
-  // Starts a call with the whole allowance.
+  enum class Allowance { kOutput, kNested };
+
+  // Starts a call with both allowances whole and the output's in use.
   void Reset() {
-    used_ = 0;
+    used_ = {};
+    in_use_ = Allowance::kOutput;
     reached_ = false;
   }
 
-  bool Reached() const { return reached_; }
-  // Units that may still be appended.
-  size_t Room() const { return kMaxUnitsPerFormat - used_; }
+  // The allowance that Room, Take and TakeGrowth count against from now on.
+  void Use(Allowance allowance) { in_use_ = allowance; }
 
-  // Counts `units` as appended and returns how many of them fit.
+  bool Reached() const { return reached_; }
+  // Units the allowance in use may still count.
+  size_t Room() const { return Total(in_use_) - Used(); }
+
+  // Counts `units` as written and returns how many of them fit.
   size_t Take(size_t units) {
     if (units <= Room()) {
-      used_ += units;
+      Used() += units;
       return units;
     }
     return TakeRest();
@@ -42,9 +56,15 @@ class WriteLimit {
   void MarkReached();
 
  private:
+  static size_t Total(Allowance allowance) {
+    return allowance == Allowance::kOutput ? kMaxUnitsPerFormat : kMaxNestedUnitsPerFormat;
+  }
+  size_t& Used() { return used_[static_cast<size_t>(in_use_)]; }
+  size_t Used() const { return used_[static_cast<size_t>(in_use_)]; }
   size_t TakeRest();
 
-  size_t used_ = 0;
+  std::array<size_t, 2> used_{};
+  Allowance in_use_ = Allowance::kOutput;
   bool reached_ = false;
 };
 

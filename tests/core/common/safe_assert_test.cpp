@@ -1,6 +1,6 @@
-// Safe assertions: what each setting makes reach the log stream and the event sink, and
-// whether execution goes on. Settings are read once per process, so every case runs in a
-// fresh death-test child that sets the environment before its first assertion.
+// Safe assertions: what each setting makes reach the log stream and the event sink, whether
+// execution goes on, and the limit on reports. Settings are read once per process, so every
+// case runs in a fresh death-test child that sets the environment before its first assertion.
 #include "core/common/safe_assert.h"
 
 #include <fcntl.h>
@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "tests/support/scratch_dir.h"
 #include "tests/support/traced_run.h"
@@ -330,6 +331,75 @@ TEST_F(SafeAssertTest, SettingsAreReadOnce) {
   EXPECT_EQ(ReadWholeFile(PathOf(run, "log")), std::string(kEarlierLine) +
                                                     "Assertion failed: first, file a.cpp, line 1\n"
                                                     "Assertion failed: second, file a.cpp, line 2\n");
+}
+
+// The lines of `text` that are assertion messages or the line of reports left out, in order;
+// stack lines are left out.
+std::string ReportLines(const std::string& text) {
+  std::string lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = text.find('\n', at);
+    const std::string line = text.substr(at, end - at);
+    if (line.find("Assertion failed") != std::string::npos || line.find("not reported") != std::string::npos) {
+      lines += line + "\n";
+    }
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return lines;
+}
+
+TEST_F(SafeAssertTest, ReportLimitCountsTheRestInOneLineWithoutAStack) {
+  const std::string run = "report_limit";
+  PrepareRun(run);
+  EXPECT_EXIT(
+      {
+        setenv("BRIMTEL_SAFE_ASSERT", "log event stack", 1);
+        setenv("BRIMTEL_SAFE_ASSERT_LOGFILE", PathOf(run, "log").c_str(), 1);
+        g_events_path = new std::string(PathOf(run, "events"));
+        SetSafeAssertEventSink(&RecordEvent);
+        bool go_on = true;
+        {
+          const SafeAssertReportLimit limit(2, "dir/s.cpp", 7);
+          const SafeAssertReportLimit inner(0, "dir/t.cpp", 8);  // changes nothing
+          for (int line = 1; line <= 5; ++line) go_on = SafeAssert("x", "a.cpp", line) && go_on;
+          // Another thread's reports are not limited.
+          std::thread other([] { SafeAssert("other thread", "a.cpp", 6); });
+          other.join();
+        }
+        {
+          const SafeAssertReportLimit limit(1, "dir/s.cpp", 9);
+          go_on = SafeAssert("y", "a.cpp", 10) && go_on;  // at the limit: no line
+        }
+        go_on = SafeAssert("z", "a.cpp", 11) && go_on;  // no limit in force
+        std::exit(go_on ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  const std::string expected =
+      "Assertion failed: x, file a.cpp, line 1\n"
+      "Assertion failed: x, file a.cpp, line 2\n"
+      "Assertion failed: other thread, file a.cpp, line 6\n"
+      "Failed assertions not reported: 3, file dir/s.cpp, line 7\n"
+      "Assertion failed: y, file a.cpp, line 10\n"
+      "Assertion failed: z, file a.cpp, line 11\n";
+  const std::string log = ReadWholeFile(PathOf(run, "log")).substr(std::string(kEarlierLine).size());
+  EXPECT_EQ(ReportLines(log), expected);
+  // No stack follows the line: the next report comes right after it.
+  EXPECT_NE(log.find("line 7\nAssertion failed: y,"), std::string::npos) << log;
+  const std::string expected_events =
+      "[5,0,27] Assertion failed: x, file a.cpp, line 1\n"
+      "[5,0,27] Assertion failed: x, file a.cpp, line 2\n"
+      "[5,0,27] Assertion failed: other thread, file a.cpp, line 6\n"
+      "[5,0,27] Failed assertions not reported: 3, file dir/s.cpp, line 7\n"
+      "[5,0,27] Assertion failed: y, file a.cpp, line 10\n"
+      "[5,0,27] Assertion failed: z, file a.cpp, line 11\n";
+  const std::string events = ReadWholeFile(PathOf(run, "events"));
+  EXPECT_EQ(ReportLines(events), expected_events);
+  EXPECT_NE(events.find("[5,0,27] Failed assertions not reported: 3, file dir/s.cpp, line 7\n"
+                        "[5,0,27] Assertion failed: y,"),
+            std::string::npos)
+      << events;
 }
 
 // Bodies run under a tracer: each sets its words and asserts once; the exit code is 0 when
