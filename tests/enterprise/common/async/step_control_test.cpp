@@ -163,6 +163,8 @@ TEST(StepControl, ErrorThrownByAHandlerEndsTheChainAsStepFailure) {
   const Common::Error result = done.Last();
   EXPECT_THAT(result, HasCode(0xF90006));
   EXPECT_THAT(result, TextIs("Step failed with an error."));
+  EXPECT_EQ(result.GetNumberParameter("TraceLevel"), 1u);
+  EXPECT_STREQ(result.GetParameterNames(), "TraceLevel,$module");
   EXPECT_THAT(result.GetReason(), HasCode(0x00AB0007));
 }
 
