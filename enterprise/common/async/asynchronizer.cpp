@@ -112,8 +112,8 @@ void BaseAsynchronizerJob::PerformFinalStep(bool cancel_running) {
 
 Common::Error BaseAsynchronizerJob::AfterFinalStep(const Common::Error& result) {
   if (!final_step_started_) {
-    // A cancel that reached the read after all stays with the step control and refuses the
-    // next step before it starts. The started actions still run: cancel them and wait.
+    // A cancel that the read outlived stays with the step control and refuses the next step
+    // before it starts, while the started actions still run: cancel them and wait.
     if (fail_reason_.IsSuccess()) fail_reason_ = result;
     PerformFinalStep(true);
     return Common::Success;
