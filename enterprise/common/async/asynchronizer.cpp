@@ -35,6 +35,7 @@ namespace AsynchronizerImpl {
 BaseAsynchronizerJob::BaseAsynchronizerJob(std::unique_ptr<ActionReader> reader)
     : step_handler_(this, &BaseAsynchronizerJob::AfterRead),
       error_step_handler_(this, &BaseAsynchronizerJob::OnReadFailed),
+      final_step_handler_(this, &BaseAsynchronizerJob::AfterFinalStep),
       reader_(std::move(reader)) {}
 
 WorkDescription BaseAsynchronizerJob::Describe() const {
@@ -85,12 +86,7 @@ std::shared_ptr<Job> BaseAsynchronizerJob::PerformChild(const std::shared_ptr<Ac
 void BaseAsynchronizerJob::AfterRead() {
   accepting_ = false;
   closed_ = true;
-  if (fail_reason_.IsFailure()) {
-    StartCancelAndWait();
-    return;
-  }
-  const std::unique_ptr<Action> step = MakeWaitAllStep();
-  step_control_->PerformStep(*step, nullptr);
+  PerformFinalStep(fail_reason_.IsFailure());
 }
 
 Common::Error BaseAsynchronizerJob::OnReadFailed(const Common::Error& error) {
@@ -98,18 +94,32 @@ Common::Error BaseAsynchronizerJob::OnReadFailed(const Common::Error& error) {
   if (closed_) return fail_reason_;
   accepting_ = false;
   closed_ = true;
-  StartCancelAndWait();
+  PerformFinalStep(true);
   return Common::Success;
 }
 
-void BaseAsynchronizerJob::StartCancelAndWait() {
-  step_handler_.Set(static_cast<Detail::ObjectMethodHandler<BaseAsynchronizerJob>::PlainMethod>(nullptr));
-  step_handler_.Set(&BaseAsynchronizerJob::ReturnFailReason);
-  const std::unique_ptr<Action> step = MakeCancelAndWaitStep();
-  step_control_->PerformStep(*step, &step_handler_);
+void BaseAsynchronizerJob::PerformFinalStep(bool cancel_running) {
+  cancel_running_ = cancel_running;
+  final_step_started_ = false;
+  const std::unique_ptr<Action> wait = cancel_running ? MakeCancelAndWaitStep() : MakeWaitAllStep();
+  auto step = [this, &wait](ActionHandler& handler) {
+    final_step_started_ = true;
+    return wait->Perform(handler);
+  };
+  ActionRefAdaptor<decltype(step)> action(step);
+  step_control_->PerformStep(action, &final_step_handler_);
 }
 
-Common::Error BaseAsynchronizerJob::ReturnFailReason() { return fail_reason_; }
+Common::Error BaseAsynchronizerJob::AfterFinalStep(const Common::Error& result) {
+  if (!final_step_started_) {
+    // A cancel that the read outlived stays with the step control and refuses the next step
+    // before it starts, while the started actions still run: cancel them and wait.
+    if (fail_reason_.IsSuccess()) fail_reason_ = result;
+    PerformFinalStep(true);
+    return Common::Success;
+  }
+  return cancel_running_ ? fail_reason_ : result;
+}
 
 Common::Error LazyBarrierAsynchronizerJob::AddAction(std::unique_ptr<Action>& action) {
   return barrier_.Execute(*action);

@@ -49,8 +49,11 @@ std::shared_ptr<Job> StartSequenceAsynchronizer(std::unique_ptr<ActionReader>& r
 
 namespace AsynchronizerImpl {
 
-// The read, then a final step over the started actions. Accepting, closed and the failure
-// reason are plain fields: the reader's calls and the steps are ordered by the reader.
+// The read, then a final step over the started actions: a wait for all of them, or, after a
+// failure, a cancel of the running ones and a wait. The final step runs whenever the read has
+// ended, also after a cancel of the job, so the result comes only after every started action
+// has completed. Accepting, closed and the failure reason are plain fields: the reader's calls
+// and the steps are ordered by the reader.
 class BaseAsynchronizerJob : public JobComposition<BaseAsynchronizerJob>, private ActionConsumer {
  public:
   explicit BaseAsynchronizerJob(std::unique_ptr<ActionReader> reader);
@@ -73,16 +76,21 @@ class BaseAsynchronizerJob : public JobComposition<BaseAsynchronizerJob>, privat
   std::shared_ptr<Job> PerformChild(const std::shared_ptr<Action>& action, ActionHandler& handler);
   void AfterRead();
   Common::Error OnReadFailed(const Common::Error& error);
-  Common::Error ReturnFailReason();
-  void StartCancelAndWait();
+  // The wait for every started action, cancelling the running ones first when `cancel_running`.
+  void PerformFinalStep(bool cancel_running);
+  Common::Error AfterFinalStep(const Common::Error& result);
 
   Detail::ObjectMethodHandler<BaseAsynchronizerJob> step_handler_;
   Detail::ObjectMethodHandler<BaseAsynchronizerJob> error_step_handler_;
+  Detail::ObjectMethodHandler<BaseAsynchronizerJob> final_step_handler_;
   std::unique_ptr<ActionReader> reader_;
   Gateway gate_;
   bool accepting_ = true;
   bool closed_ = false;
   Common::Error fail_reason_;
+  bool cancel_running_ = false;
+  // Set when the final step's action is performed: a step that a kept cancel refuses is not.
+  bool final_step_started_ = false;
 };
 
 // Lets the produced actions run at the same time.

@@ -1,32 +1,58 @@
 #include "enterprise/common/async/journal.h"
 
 #include <utility>
+#include <vector>
 
+#include "core/common/safe_assert.h"
+#include "enterprise/common/async/completion.h"
 #include "enterprise/common/async/detail/keep_alive.h"
+#include "enterprise/common/async/error.h"
 
 namespace Async {
 namespace {
 
-struct RootOwnership {
-  std::shared_ptr<ActionSequence> previous_root;
-  std::shared_ptr<ActionSequence> branch;
+// The last link of a run that the waiters serve: frees them for the next Perform (also one
+// from inside the caller's Completed), then tells the caller.
+class RunEnd final : public ActionHandler {
+ public:
+  RunEnd(ActionHandler& caller, std::shared_ptr<std::atomic<bool>> busy) : caller_(caller), busy_(std::move(busy)) {}
+  void Completed(const Common::Error& result) override {
+    busy_->store(false);
+    caller_.Completed(result);
+  }
+
+ private:
+  ActionHandler& caller_;
+  const std::shared_ptr<std::atomic<bool>> busy_;
 };
 
 }  // namespace
 
-Journal::Journal() {
-  OpenSequence();
-  root_ = current_;
-}
+// Each sequence holds the branch opened from it through its branching action, a chain as long
+// as the branch points are many. Released from the root outwards, each release frees one
+// sequence: the next one is still held here.
+struct Journal::SequenceTree {
+  SequenceTree() = default;
+  SequenceTree(const SequenceTree&) = delete;
+  SequenceTree& operator=(const SequenceTree&) = delete;
+  ~SequenceTree() {
+    root.reset();
+    for (std::shared_ptr<ActionSequence>& branch : branches) branch.reset();
+  }
+
+  std::shared_ptr<ActionSequence> root = std::make_shared<ActionSequence>();
+  // In the order opened.
+  std::vector<std::shared_ptr<ActionSequence>> branches;
+};
+
+Journal::Journal()
+    : sequences_(std::make_shared<SequenceTree>()),
+      current_(sequences_->root),
+      waiters_busy_(std::make_shared<std::atomic<bool>>(false)) {}
 
 std::shared_ptr<ActionSequence> Journal::OpenSequence() {
   auto fresh = std::make_shared<ActionSequence>();
-  if (root_) {
-    // The root pointer also owns every branch sequence, so each lives as long as the root.
-    auto ownership = std::make_shared<RootOwnership>(RootOwnership{root_, fresh});
-    ActionSequence* const root = root_.get();
-    root_ = std::shared_ptr<ActionSequence>(std::move(ownership), root);
-  }
+  sequences_->branches.push_back(fresh);
   return std::exchange(current_, std::move(fresh));
 }
 
@@ -50,7 +76,21 @@ void Journal::BeginBranch(const Condition& condition) {
 }
 
 std::shared_ptr<Job> Journal::Perform(ActionHandler& handler) {
-  ActionHandler* next = &handler;
+  // Copies taken first: the run may complete, and its caller destroy the journal, inside.
+  std::shared_ptr<SequenceTree> sequences = sequences_;
+  ActionSequence& root = *sequences->root;
+  if (!completion_waiter_ && !result_waiter_) {
+    std::shared_ptr<Job> job = IsCyclic() ? root.PerformCyclic(handler) : root.Perform(handler);
+    return Detail::KeepAlive(std::move(job), std::move(sequences));
+  }
+  // A waiter hands its completion to one target: a second run would take the first one's.
+  if (waiters_busy_->exchange(true)) {
+    Common::SafeAssert("!\"Journal logic broken. Second Perform() called while a run is outstanding.\"", "journal",
+                       __LINE__);
+    return CompleteImmediately(handler, UndefinedResultError::Get());
+  }
+  auto run_end = std::make_shared<RunEnd>(handler, waiters_busy_);
+  ActionHandler* next = run_end.get();
   if (completion_waiter_) {
     completion_waiter_->SetTarget(next);
     next = completion_waiter_.get();
@@ -59,12 +99,11 @@ std::shared_ptr<Job> Journal::Perform(ActionHandler& handler) {
     result_waiter_->SetTarget(next);
     next = result_waiter_.get();
   }
-  // Copies taken first: the run may complete, and its caller destroy the journal, inside.
-  std::shared_ptr<ActionSequence> root = root_;
   std::shared_ptr<WaitCompletionHandler> completion_waiter = completion_waiter_;
   std::shared_ptr<WaitCompletionHandler> result_waiter = result_waiter_;
-  std::shared_ptr<Job> job = IsCyclic() ? root->PerformCyclic(*next) : root->Perform(*next);
-  return Detail::KeepAlive(std::move(job), std::move(root), std::move(completion_waiter), std::move(result_waiter));
+  std::shared_ptr<Job> job = IsCyclic() ? root.PerformCyclic(*next) : root.Perform(*next);
+  return Detail::KeepAlive(std::move(job), std::move(sequences), std::move(run_end), std::move(completion_waiter),
+                           std::move(result_waiter));
 }
 
 std::unique_ptr<Action> Journal::WaitCompletion() {

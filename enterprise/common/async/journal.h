@@ -7,6 +7,7 @@
 //   journal.Execute(copy);
 //   auto job = journal.Perform(handler);     // the journal may go before the run ends
 #pragma once
+#include <atomic>
 #include <memory>
 
 #include "enterprise/common/async/action.h"
@@ -32,7 +33,8 @@ class Process : public Action {
 // Recording, branch points and Perform come from one thread or are serialized by the caller;
 // runs complete on whatever thread completes their last step. The job Perform returns keeps
 // the run's sequences and waiters alive, so the journal may be destroyed while a run goes on;
-// the caller holds it until its handler has been called.
+// the caller holds it until its handler has been called. Runs may overlap while the journal
+// has no waiter; the waiters serve one run at a time.
 class Journal : public Process, public ActionExecutor {
  public:
   Journal();
@@ -40,7 +42,9 @@ class Journal : public Process, public ActionExecutor {
 
   // Runs the root sequence (as a cycle when IsCyclic), then tells the handler, then the
   // waiters of WaitCompletion, then those of WaitResult that exist at this call. Nothing
-  // recorded: the handler gets success at once and the job is empty.
+  // recorded: the handler gets success at once and the job is empty. With waiters, a Perform
+  // before the previous run has told its handler is a logic error: its handler gets 0xF90001
+  // at once and the job is empty.
   std::shared_ptr<Job> Perform(ActionHandler& handler) override;
   // Its job ignores Cancel.
   std::unique_ptr<Action> WaitCompletion() override;
@@ -59,13 +63,18 @@ class Journal : public Process, public ActionExecutor {
   void BeginBranch(const Condition& condition);
 
  private:
+  struct SequenceTree;
+
   // Makes a new sequence current and returns the previous current one.
   std::shared_ptr<ActionSequence> OpenSequence();
 
-  std::shared_ptr<ActionSequence> root_;
+  // The root and every branch sequence; each run's job shares it.
+  std::shared_ptr<SequenceTree> sequences_;
   std::shared_ptr<ActionSequence> current_;
   std::shared_ptr<WaitCompletionHandler> completion_waiter_;
   std::shared_ptr<WaitCompletionHandler> result_waiter_;
+  // True from a Perform that links the waiters until its run reaches the caller's handler.
+  std::shared_ptr<std::atomic<bool>> waiters_busy_;
 };
 
 // A journal that performs its recorded actions over and over, until a failure, a cancel or a

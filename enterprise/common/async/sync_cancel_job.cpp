@@ -24,6 +24,7 @@ WorkDescription SyncCancelJob::Describe() const {
 
 void SyncCancelJob::Completed(const Common::Error& result) {
   const std::shared_ptr<SyncCancelJob> self = shared_from_this();
+  completing_thread_.store(std::this_thread::get_id());
   const uintptr_t old = sync_.exchange(kCompleting);
   outer_->Completed(result);
   const uintptr_t then = sync_.exchange(kCompleted);
@@ -49,6 +50,8 @@ void SyncCancelJob::Completed(const Common::Error& result) {
 void SyncCancelJob::Cancel() {
   const std::shared_ptr<SyncCancelJob> self = shared_from_this();
   control_.Cancel();
+  // Waiting here for the Completed this call comes from would never end.
+  if (completing_thread_.load() == std::this_thread::get_id()) return;
   Common::Event event(/*manual=*/false, /*signalled=*/false);
   const uintptr_t mine = reinterpret_cast<uintptr_t>(&event);
   const uintptr_t old = sync_.exchange(mine);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <utility>
 
 #include "enterprise/common/async/action.h"
@@ -20,8 +21,9 @@ std::shared_ptr<Job> PerformSyncCancel(Action& action, ActionHandler& outer);
 }  // namespace Detail
 
 // Owned by a shared pointer. Any number of threads may Cancel at once; each returns after the
-// outer handler's Completed has returned. A wrapped action that never completes keeps its
-// cancellers waiting.
+// outer handler's Completed has returned, except a Cancel from inside that Completed, which
+// cancels and returns at once. A wrapped action that never completes keeps its cancellers
+// waiting.
 class SyncCancelJob final : public BaseJob, public ActionHandler, public std::enable_shared_from_this<SyncCancelJob> {
  public:
   // The sync word's fixed values; any other value is the event of a thread waiting in Cancel.
@@ -40,6 +42,8 @@ class SyncCancelJob final : public BaseJob, public ActionHandler, public std::en
   JobControl control_;
   ActionHandler* outer_;
   std::atomic<uintptr_t> sync_{kRunning};
+  // The thread calling the outer handler, set before that call.
+  std::atomic<std::thread::id> completing_thread_{};
 };
 
 namespace Detail {

@@ -43,9 +43,20 @@ void TailRecursionController::ProcessLoop() {
   for (bool again = false;; again = true) {
     ProcessingDetachment detachment(*this);
     if (!TryEnter(detachment, again)) break;
-    if (!keep) keep = GetSelf();
-    Process();
+    try {
+      if (!keep) keep = GetSelf();
+      Process();
+    } catch (...) {
+      // Left by a throw: a later Continue on this thread finds no loop to pick it up.
+      LeaveOwnership();
+      throw;
+    }
   }
+}
+
+void TailRecursionController::LeaveOwnership() {
+  Common::ScopedLock guard(mutex_);
+  if (has_owner_ && pthread_equal(owner_, pthread_self()) != 0) has_owner_ = false;
 }
 
 bool TailRecursionController::TryEnter(ProcessingDetachment& detachment, bool again) {

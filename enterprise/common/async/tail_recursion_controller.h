@@ -35,13 +35,16 @@ class TailRecursionController {
   // for a completion on the thread inside Process, which that loop picks up next.
   bool Continue();
   // Processes pending completions on the calling thread until none is pending. A new
-  // controller has one pending, so an owner may call this for its first pass.
+  // controller has one pending, so an owner may call this for its first pass. An exception
+  // from Process (or GetSelf) leaves the loop and the controller without owner.
   void ProcessLoop();
 
   class ProcessingDetachment;
 
  private:
   bool TryEnter(ProcessingDetachment& detachment, bool again);
+  // Clears the owner when it is the calling thread.
+  void LeaveOwnership();
 
   Common::Mutex mutex_;
   bool pending_ = true;

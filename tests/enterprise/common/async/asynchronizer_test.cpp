@@ -242,6 +242,50 @@ TEST(Asynchronizer, CancellingDuringTheReadCancelsTheReader) {
   EXPECT_TRUE(Async::ChainHoldsCode(handler.Last(), Async::kCancelledCode));
 }
 
+// A reader that ignores the cancel and ends its read anyway: the final step still runs, cancels
+// the started action, and the result waits for it; the queued action never starts.
+TEST(Asynchronizer, AReadThatEndsAfterACancelStillWaitsForTheStartedActions) {
+  struct Case {
+    const char* name;
+    uint32_t read_code;  // 0 succeeds
+    uint32_t expected;
+    uint32_t expected_reason;
+  };
+  const Case cases[] = {
+      {"the read succeeds", 0, 0xF90002, 0},
+      {"the read fails", 0x01490007, 0xF90004, 0x01490007},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Parked running(false), queued(true);
+    auto reader = std::make_unique<ScriptedReader>();
+    reader->complete_in_read = false;
+    reader->body = [&](Async::ActionConsumer& consumer) {
+      auto x = running.MakeAction();
+      auto y = queued.MakeAction();
+      ASSERT_TRUE(consumer.Consume(x).IsSuccess());
+      ASSERT_TRUE(consumer.Consume(y).IsSuccess());
+    };
+    ScriptedReader* raw = reader.get();
+    std::unique_ptr<Async::ActionReader> owned = std::move(reader);
+    RecordingHandler handler;
+    std::shared_ptr<Async::Job> job = Async::StartSequenceAsynchronizer(owned, handler);
+    job->Cancel();
+    EXPECT_EQ(raw->job->cancels.load(), 1);
+    raw->Finish(c.read_code == 0 ? Common::Success : Failure(c.read_code));
+    EXPECT_EQ(running.job->cancels.load(), 1);
+    EXPECT_EQ(handler.calls.load(), 0);
+    running.Complete(Common::Success);
+    EXPECT_EQ(queued.performs, 0);
+    ASSERT_EQ(handler.calls.load(), 1);
+    EXPECT_THAT(handler.Last(), HasCode(c.expected));
+    if (c.expected_reason != 0) {
+      EXPECT_THAT(handler.Last().GetReason(), HasCode(c.expected_reason));
+    }
+    job.reset();
+  }
+}
+
 // The table of results: the first failure among the actions, a refusal's reason, or the read's
 // failure, each after every started action has completed.
 TEST(Asynchronizer, ResultsByCourse) {

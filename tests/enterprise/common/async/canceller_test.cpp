@@ -21,6 +21,7 @@
 namespace {
 
 using TestSupport::HasCode;
+using TestSupport::TextIs;
 
 class Callback final : public AppBackup::CancelCallback {
  public:
@@ -116,7 +117,7 @@ TEST(StandardCanceller, ThrowIfCancelledThrowsWithTheCallersLocation) {
   EXPECT_EQ(e.GetLocation().id, 0x1234u);
   EXPECT_EQ(e.GetLocation().line, 42u);
   EXPECT_EQ(std::string(e.GetLocation().function), "Work");
-  EXPECT_FALSE(e.GetText().empty());
+  EXPECT_THAT(e, TextIs("The operation was cancelled."));
 }
 
 TEST(StandardCanceller, ThrowingCallbacks) {

@@ -3,6 +3,7 @@
 #include "enterprise/common/async/journal.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "enterprise/common/async/completion.h"
 #include "enterprise/common/async/error.h"
+#include "tests/core/common/unix/sync_test_support.h"
 #include "tests/enterprise/common/async/async_test_support.h"
 #include "tests/support/error_matchers.h"
 
@@ -210,6 +212,82 @@ TEST(Journal, ARunOutlivesItsJournalWhileTheJobIsHeld) {
   EXPECT_TRUE(caller.Last().IsSuccess());
   EXPECT_EQ(waiter.calls.load(), 1);
   job.reset();
+}
+
+// Runs of one journal may overlap while it has no waiter; with a waiter the second Perform is
+// refused with 0xF90001, and each caller hears of its own run only.
+TEST(Journal, OverlappingRunsEachTellTheirOwnCaller) {
+  enum class Waiter { kNone, kCompletion, kResult };
+  for (const Waiter waiter_kind : {Waiter::kNone, Waiter::kCompletion, Waiter::kResult}) {
+    SCOPED_TRACE(static_cast<int>(waiter_kind));
+    TestSupport::AssertionRecorder assertions;
+    std::vector<Async::ActionHandler*> parked;
+    auto work = std::make_shared<ScriptedAction>([&](Async::ActionHandler& h) -> std::shared_ptr<Async::Job> {
+      parked.push_back(&h);
+      return std::make_shared<ScriptedJob>();
+    });
+    Async::Journal journal;
+    journal.Execute(work);
+    std::unique_ptr<Async::Action> wait;
+    if (waiter_kind == Waiter::kCompletion) wait = journal.WaitCompletion();
+    if (waiter_kind == Waiter::kResult) wait = journal.WaitResult();
+    RecordingHandler waiter;
+    const auto wait_job = wait ? wait->Perform(waiter) : nullptr;
+    RecordingHandler first;
+    RecordingHandler second;
+    const auto first_job = journal.Perform(first);
+    const auto second_job = journal.Perform(second);
+    if (waiter_kind == Waiter::kNone) {
+      ASSERT_EQ(parked.size(), 2u);
+      parked[1]->Completed(Failure(0x01490005));
+      parked[0]->Completed(Failure(0x01490004));
+      EXPECT_THAT(second.Last(), Holds(0x01490005u));
+      EXPECT_TRUE(assertions.Messages().empty());
+    } else {
+      EXPECT_EQ(second_job, nullptr);
+      ASSERT_EQ(second.calls.load(), 1);
+      EXPECT_THAT(second.Last(), HasCode(0xF90001u));
+      const std::vector<std::string> messages = assertions.Messages();
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_NE(messages[0].find("Second Perform() called while a run is outstanding"), std::string::npos)
+          << messages[0];
+      ASSERT_EQ(parked.size(), 1u);
+      // The run ends in the caller's Completed, which may start the next one at once.
+      RecordingHandler third;
+      std::shared_ptr<Async::Job> third_job;
+      first.on_completed = [&](const Common::Error&) { third_job = journal.Perform(third); };
+      parked[0]->Completed(Failure(0x01490004));
+      EXPECT_NE(third_job, nullptr);
+      ASSERT_EQ(parked.size(), 2u);
+      EXPECT_EQ(waiter.calls.load(), 1);
+      parked[1]->Completed(Common::Success);
+      ASSERT_EQ(third.calls.load(), 1);
+      EXPECT_TRUE(third.Last().IsSuccess());
+    }
+    ASSERT_EQ(first.calls.load(), 1);
+    EXPECT_THAT(first.Last(), Holds(0x01490004u));
+    EXPECT_EQ(second.calls.load(), 1);
+  }
+}
+
+// Every branch point opens a sequence that the one before holds; a long chain of them is
+// released without one call frame per branch, here on a small stack.
+TEST(Journal, ManyBranchPointsAreReleasedOnASmallStack) {
+  constexpr int kBranches = 100000;
+  auto journal = std::make_unique<Async::Journal>();
+  for (int i = 0; i < kBranches; ++i) journal->BeginBranch(Async::FalseCondition());
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
+  pthread_t thread;
+  auto body = [](void* argument) -> void* {
+    static_cast<std::unique_ptr<Async::Journal>*>(argument)->reset();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, body, &journal), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+  EXPECT_EQ(journal, nullptr);
 }
 
 TEST(Journal, CancellingTheRunCancelsTheRunningStep) {

@@ -14,6 +14,7 @@
 #include "enterprise/common/async/error.h"
 #include "enterprise/common/async/waiting_handler.h"
 #include "enterprise/common/async/service.h"
+#include "platform/standin_control.h"
 #include "tests/core/common/unix/sync_test_support.h"
 #include "tests/enterprise/common/async/async_test_support.h"
 #include "tests/support/error_matchers.h"
@@ -163,7 +164,24 @@ TEST(StepControl, ErrorThrownByAHandlerEndsTheChainAsStepFailure) {
   const Common::Error result = done.Last();
   EXPECT_THAT(result, HasCode(0xF90006));
   EXPECT_THAT(result, TextIs("Step failed with an error."));
+  EXPECT_EQ(result.GetNumberParameter("TraceLevel"), 1u);
+  EXPECT_STREQ(result.GetParameterNames(), "TraceLevel,$module");
   EXPECT_THAT(result.GetReason(), HasCode(0x00AB0007));
+}
+
+// The operation's name comes from the text bundle, like the pattern around it.
+TEST(StepControl, TheStepFailuresNameIsLocalized) {
+  struct PseudoLanguage {
+    PseudoLanguage() { EXPECT_TRUE(PlatformStandin::SetLanguage("qps")); }
+    ~PseudoLanguage() { PlatformStandin::SetLanguage("en"); }
+  } language;
+  auto control = std::make_shared<Async::StepControl>();
+  RecordingHandler done;
+  control->Setup(&done, nullptr, nullptr);
+  LambdaStep throwing([](const Common::Error&) -> Common::Error { throw Failure(0x00AB0007); }, false);
+  ScriptedAction step = CompletingWith(Common::Success);
+  control->PerformStep(step, &throwing);
+  EXPECT_THAT(done.Last(), TextIs("[[St\xC3\xA9p] f\xC3\xA1\xC3\xADl\xC3\xA9" "d w\xC3\xADth \xC3\xA1n \xC3\xA9rr\xC3\xB3r.]"));
 }
 
 TEST(StepControl, HandlerThatStartsAStepAndFailsIsALogicError) {

@@ -72,6 +72,24 @@ TEST(SyncCancelJob, FailureInsidePerformNamesTheJob) {
   EXPECT_EQ(job->Describe().location.function, std::string("Describe"));
 }
 
+// The outer handler's own thread cannot wait for the Completed it is inside.
+TEST(SyncCancelJob, CancelFromInsideTheOuterHandlerReturns) {
+  RecordingHandler outer;
+  PendingAction pending;
+  std::shared_ptr<Async::Job> job = Async::Detail::PerformSyncCancel(pending.action, outer);
+  int returned = 0;
+  outer.on_completed = [&](const Common::Error&) {
+    job->Cancel();
+    ++returned;
+  };
+  pending.handler.load()->Completed(Common::Success);
+  EXPECT_EQ(returned, 1);
+  ASSERT_EQ(outer.calls.load(), 1);
+  EXPECT_THAT(outer.Last(), IsSuccess());
+  job->Cancel();
+  EXPECT_EQ(outer.calls.load(), 1);
+}
+
 // A canceller that arrives while the outer handler runs returns only after it has returned.
 TEST(SyncCancelJobConcurrency, CancelDuringTheOuterHandlerWaitsForIt) {
   RecordingHandler outer;
@@ -79,14 +97,16 @@ TEST(SyncCancelJobConcurrency, CancelDuringTheOuterHandlerWaitsForIt) {
   std::shared_ptr<Async::Job> job = Async::Detail::PerformSyncCancel(pending.action, outer);
   std::atomic<bool> handler_returned{false};
   std::atomic<bool> cancel_returned_early{false};
+  std::atomic<bool> cancelling{false};
   std::thread canceller;
   outer.on_completed = [&](const Common::Error&) {
     canceller = std::thread([&] {
+      cancelling = true;
       job->Cancel();
       if (!handler_returned.load()) cancel_returned_early = true;
     });
-    // Give the canceller time to arrive and block.
-    TestSupport::WaitUntil([&] { return pending.job->cancels.load() == 1; });
+    // Give the canceller time to arrive and block; the run has ended, so its job hears nothing.
+    TestSupport::WaitUntil([&] { return cancelling.load(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     handler_returned = true;
   };

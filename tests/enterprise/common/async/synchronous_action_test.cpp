@@ -17,6 +17,7 @@ namespace {
 
 using AsyncTest::RecordingHandler;
 using TestSupport::HasCode;
+using TestSupport::TextIs;
 
 class Body final : public Async::SynchronousAction {
  public:
@@ -62,7 +63,7 @@ TEST(SynchronousAction, ReportsBeforePerformReturns) {
     EXPECT_EQ(body.applied, c.applied);
     if (c.code == Async::kSynchronousActionFailureCode) {
       EXPECT_EQ(std::string(handler.Last().GetLocation().function), "Perform");
-      EXPECT_FALSE(handler.Last().GetText().empty());
+      EXPECT_THAT(handler.Last(), TextIs("The synchronous action failed with an error."));
     }
   }
 }

@@ -7,10 +7,13 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <iterator>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include "core/common/error.h"
 #include "enterprise/common/async/waiting_handler.h"
 #include "tests/enterprise/common/async/async_test_support.h"
 
@@ -94,6 +97,25 @@ TEST(TailRecursionController, StoppedMetronomeOfAPassThatReturnedInTime) {
   const PlatformStandin::AsyncServiceCounts counts = PlatformStandin::GetAsyncServiceCounts();
   EXPECT_EQ(counts.ticks_cancelled, 1u);
   EXPECT_EQ(counts.works_queued, 0u);
+}
+
+// A pass that throws leaves the loop without keeping the thread as owner: the thread's next
+// Continue processes again.
+TEST(TailRecursionController, APassThatThrowsLeavesTheControllerIdle) {
+  ScopedServiceMode mode(AsyncServiceMode::kManual, false);
+  const std::function<void()> throws[] = {
+      [] { throw std::runtime_error("pass failed"); },
+      [] { throw Common::Error(0x01490002, u"pass failed", COMMON_ERROR_LOCATION()); },
+  };
+  for (size_t i = 0; i < std::size(throws); ++i) {
+    SCOPED_TRACE(i);
+    auto chain = std::make_shared<Chain>();
+    chain->process = throws[i];
+    EXPECT_ANY_THROW(chain->ProcessLoop());
+    chain->process = nullptr;
+    EXPECT_TRUE(chain->Continue());
+    EXPECT_EQ(chain->passes.load(), 2);
+  }
 }
 
 // The first pass leaves a completion pending and blocks until the next pass has run.
