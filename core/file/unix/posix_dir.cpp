@@ -356,6 +356,21 @@ bool posix_dir::IsPathSeparator(char16_t c) { return c == u'/'; }
 char16_t posix_dir::GetPathSeparator() { return u'/'; }
 bool posix_dir::IsCaseSensitive() { return true; }
 
+posix_file* posix_dir::CreateNew(const char16_t* name, uint32_t permissions) {
+  const std::string path = MakeEntryPath(name);
+  if (path.empty()) {
+    error = PlainError(FileError::kCreateFailed, COMMON_ERROR_LOCATION());
+    return nullptr;
+  }
+  posix_file* file = Open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, false, permissions);
+  if (file == nullptr && error.GetCode() == FileError::kOpenFailed) {
+    Common::Error wrapped = PlainError(FileError::kCreateFailed, COMMON_ERROR_LOCATION());
+    wrapped.SetReason(error);
+    error = wrapped;
+  }
+  return file;
+}
+
 void posix_dir::Remove(const char16_t* name) {
   const std::string path = MakeEntryPath(name);
   if (path.empty()) {

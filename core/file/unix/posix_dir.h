@@ -76,6 +76,9 @@ class posix_dir : public rio_dir {
   // Creates or empties the file (0644 without rights). Truncation waits for the lock, so a
   // file locked by another process is left as it was.
   rio_file* Create(const char16_t* name, bool noLock, const access_rights* rights) override;
+  // Makes a new file, never opening an entry that exists (a link included): 0x40013 when the
+  // name is taken.
+  posix_file* CreateNew(const char16_t* name, uint32_t permissions);
 
   void Remove(const char16_t* name) override;
   void Rename(const char16_t* name, const char16_t* new_name) override;

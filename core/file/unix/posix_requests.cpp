@@ -253,20 +253,8 @@ void posix_dir::IOCTL(void* request) {
     return;
   }
   if (tag == MakeRequestTag("CNEW")) {
-    // Never an entry that exists, a link included: 0x40013 when the name is taken.
     auto* made = static_cast<NewFileRequest*>(request);
-    made->file = nullptr;
-    const std::string path = MakeEntryPath(made->name);
-    if (path.empty()) {
-      error = Fail(FileError::kCreateFailed, COMMON_ERROR_LOCATION());
-      return;
-    }
-    made->file = Open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, false, made->permissions);
-    if (made->file == nullptr && error.GetCode() == FileError::kOpenFailed) {
-      Common::Error wrapped = Fail(FileError::kCreateFailed, COMMON_ERROR_LOCATION());
-      wrapped.SetReason(error);
-      error = wrapped;
-    }
+    made->file = CreateNew(made->name, made->permissions);
     return;
   }
   if (tag == MakeRequestTag("RSTR")) {

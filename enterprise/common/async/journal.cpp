@@ -80,8 +80,8 @@ std::shared_ptr<Job> Journal::Perform(ActionHandler& handler) {
   std::shared_ptr<SequenceTree> sequences = sequences_;
   ActionSequence& root = *sequences->root;
   if (!completion_waiter_ && !result_waiter_) {
-    std::shared_ptr<Job> job = IsCyclic() ? root.PerformCyclic(handler) : root.Perform(handler);
-    return Detail::KeepAlive(std::move(job), std::move(sequences));
+    return Detail::KeepAlive([&] { return IsCyclic() ? root.PerformCyclic(handler) : root.Perform(handler); },
+                             std::move(sequences));
   }
   // A waiter hands its completion to one target: a second run would take the first one's.
   if (waiters_busy_->exchange(true)) {
@@ -89,6 +89,13 @@ std::shared_ptr<Job> Journal::Perform(ActionHandler& handler) {
                        __LINE__);
     return CompleteImmediately(handler, UndefinedResultError::Get());
   }
+  // Nothing has started while these throw: the next run may come.
+  struct BusyUntilStarted {
+    std::atomic<bool>* busy;
+    ~BusyUntilStarted() {
+      if (busy != nullptr) busy->store(false);
+    }
+  } busy_until_started{waiters_busy_.get()};
   auto run_end = std::make_shared<RunEnd>(handler, waiters_busy_);
   ActionHandler* next = run_end.get();
   if (completion_waiter_) {
@@ -101,9 +108,12 @@ std::shared_ptr<Job> Journal::Perform(ActionHandler& handler) {
   }
   std::shared_ptr<WaitCompletionHandler> completion_waiter = completion_waiter_;
   std::shared_ptr<WaitCompletionHandler> result_waiter = result_waiter_;
-  std::shared_ptr<Job> job = IsCyclic() ? root.PerformCyclic(*next) : root.Perform(*next);
-  return Detail::KeepAlive(std::move(job), std::move(sequences), std::move(run_end), std::move(completion_waiter),
-                           std::move(result_waiter));
+  return Detail::KeepAlive(
+      [&] {
+        busy_until_started.busy = nullptr;
+        return IsCyclic() ? root.PerformCyclic(*next) : root.Perform(*next);
+      },
+      std::move(sequences), std::move(run_end), std::move(completion_waiter), std::move(result_waiter));
 }
 
 std::unique_ptr<Action> Journal::WaitCompletion() {

@@ -144,7 +144,16 @@ class CommonFileAccessor : public FileAccessor {
 
   Common::Error CreateTempFile(std::unique_ptr<rio_file>& out) override {
     const Common::String temp = name_ + u".tmp";
-    std::unique_ptr<rio_file> file(dir_->Create(temp.c_str(), false, nullptr));
+    std::unique_ptr<rio_file> file;
+    if (auto* posix_folder = dynamic_cast<posix_dir*>(dir_.get())) {
+      // Always a new file: what a stopped writer left under the name goes first (only the
+      // holder of the file's lock writes there), and a link planted there is never opened.
+      posix_folder->Remove(temp.c_str());
+      (void)TakeFileObjectError(*dir_);
+      file.reset(posix_folder->CreateNew(temp.c_str(), 0644));
+    } else {
+      file.reset(dir_->Create(temp.c_str(), false, nullptr));
+    }
     Common::Error error = TakeFileObjectError(*dir_);
     if (!file) return error.IsFailure() ? error : FileError::Make(FileError::kCreateFailed, COMMON_ERROR_LOCATION());
     auto* posix = dynamic_cast<posix_base_file*>(file.get());

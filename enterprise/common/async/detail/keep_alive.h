@@ -35,14 +35,4 @@ std::shared_ptr<Job> KeepAlive(Start start, Owned... owned) {
   return std::shared_ptr<Job>(std::move(kept), target);
 }
 
-// The same for a job already started. NOTE: when the record cannot be made, std::bad_alloc
-// leaves with the job running and `owned` released; prefer the form above.
-template <typename... Owned>
-std::shared_ptr<Job> KeepAlive(std::shared_ptr<Job> job, Owned... owned) {
-  if (!job) return job;
-  auto kept = std::make_shared<KeptJob<Owned...>>(KeptJob<Owned...>{std::tuple<Owned...>(std::move(owned)...), std::move(job)});
-  Job* const target = kept->job.get();
-  return std::shared_ptr<Job>(std::move(kept), target);
-}
-
 }  // namespace Async::Detail

@@ -58,6 +58,26 @@ TEST_F(RegistryFiles, NewKeyIsWrittenWhenItsLastHandleEnds) {
   EXPECT_EQ(access((FileOf("Jobs") + ".tmp").c_str(), F_OK), -1);
 }
 
+// The write-back's temporary file is always a new one: a link or a stopped writer's leftover at
+// its name is replaced, never written through.
+TEST_F(RegistryFiles, WhatStandsAtTheTemporaryNameIsNeverWrittenThrough) {
+  const std::string outside = MachineFolder() + "-outside";
+  WriteWholeFile(outside, "PRECIOUS");
+  const std::string temp = FileOf("K") + ".tmp";
+  for (const bool hard : {true, false}) {
+    SCOPED_TRACE(hard ? "hard link" : "symbolic link");
+    ASSERT_EQ(hard ? link(outside.c_str(), temp.c_str()) : symlink(outside.c_str(), temp.c_str()), 0);
+    SetInNewInstance(u"K", hard ? u"a" : u"b", uint32_t{1});
+    EXPECT_EQ(ReadWholeFile(outside), "PRECIOUS");
+    EXPECT_NE(ReadWholeFile(FileOf("K")).find(hard ? "name=\"a\"" : "name=\"b\""), std::string::npos);
+    EXPECT_EQ(access(temp.c_str(), F_OK), -1);
+  }
+  struct stat status {};
+  ASSERT_EQ(stat(outside.c_str(), &status), 0);
+  EXPECT_EQ(status.st_nlink, 1u);
+  unlink(outside.c_str());
+}
+
 TEST_F(RegistryFiles, ValuesAndKeysAreWrittenInNameOrder) {
   SetInNewInstance(u"K", u"b", uint32_t{1});
   SetInNewInstance(u"K", u"Z", uint32_t{2});  // code units: upper case first
