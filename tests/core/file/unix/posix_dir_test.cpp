@@ -55,6 +55,11 @@ TEST(PosixDirPaths, MakeEntryPath) {
       {"/d", u"..", "/"},                  {"/d/e", u"../f", "/d/f"},      {"/", u"x", "/x"},
       {"/d", u".", "/d"},                  {"/d/", u"x", "/d/x"},          {"rel", u"a", "rel/a"},
       {"a", u"b", "a/b"},                  {"", u"x", ""},                 {"/d", u"a\xD800", ""},
+      // ".." of a relative directory stays relative, never the root
+      {"rel", u"..", "."},                 {"rel", u"../x", "x"},          {"rel", u"../..", ".."},
+      {"a/b", u"../../../c", "../c"},      {"../a", u"..", ".."},          {"../a", u"../..", "../.."},
+      {".", u"..", ".."},                  {"./a", u"..", "."},            {"rel/", u"../x", "x"},
+      {"..", u"x/../..", "../.."},         {"rel", u"/x/..", "/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.directory);
