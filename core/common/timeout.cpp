@@ -67,6 +67,11 @@ class TimeoutImpl {
   // Stops, then waits for a running callback and the own thread, unless this is the
   // callback's thread.
   void StopAndWait();
+  // The thread of the running callback, 0 when none runs.
+  uint64_t CallbackThread() {
+    ScopedLock<Mutex> guard(lock_);
+    return callback_thread_;
+  }
 
  private:
   static uint32_t RunOnOwnThread(void* reference);
@@ -307,6 +312,8 @@ namespace Detail {
 MillisecondClock SetTimeoutClock(MillisecondClock clock) {
   return g_clock.exchange(clock != nullptr ? clock : &MonotonicMilliseconds);
 }
+
+uint64_t TimeoutCallbackThread(const Timeout& timeout) { return timeout.impl_->CallbackThread(); }
 
 }  // namespace Detail
 }  // namespace Common

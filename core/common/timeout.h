@@ -8,7 +8,14 @@
 
 namespace Common {
 
+class Timeout;
 class TimeoutImpl;
+
+namespace Detail {
+// The thread whose callback of `timeout` runs, 0 when none does; waits while a callback runs.
+// For tests.
+uint64_t TimeoutCallbackThread(const Timeout& timeout);
+}  // namespace Detail
 
 // One process-wide monitor thread watches every armed timeout; it exists while at least one
 // timeout exists. The callback runs on the monitor thread, or with `run_on_own_thread` on a
@@ -29,6 +36,8 @@ class Timeout {
   Timeout& operator=(const Timeout&) = delete;
 
  private:
+  friend uint64_t Detail::TimeoutCallbackThread(const Timeout& timeout);
+
   std::shared_ptr<TimeoutImpl> impl_;
 };
 

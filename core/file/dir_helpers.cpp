@@ -1,6 +1,7 @@
 // Directory creation with ancestors, and the flags requests.
 #include "core/file/dir_helpers.h"
 
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,38 @@ namespace {
 // Success, or an "exists already" anywhere in the chain, means the directory is there.
 bool IsThere(const Common::Error& error) {
   return error.IsSuccess() || FileError::ChainHasCode(error, FileError::kExists);
+}
+
+// Success when `self` stands on a directory, or on a symbolic link, which is taken as naming
+// one since links are not followed here; a type that cannot be read keeps the entry as found.
+Common::Error CheckIsDirectory(i_dir::iterator& self) {
+  const uint32_t type = self.GetType();
+  if (self.HasPendingFailure() || type == EntryType::kDirectory || type == EntryType::kSymbolicLink) {
+    return Common::Success;
+  }
+  // What creating a directory over another kind of entry gives.
+  Common::Error error = FileError::Make(FileError::kCreateFailed, COMMON_ERROR_LOCATION());
+  error.AddPosixError(ENOTDIR);
+  return error;
+}
+
+// The outcome of a creation of `dir` that failed because the entry exists: what stands there
+// now must be a directory.
+Common::Error CheckFound(rio_dir& dir) {
+  std::unique_ptr<i_dir::iterator> self(dir.GetSelfIterator());
+  if (self == nullptr) {
+    // Gone again; it was there when the creation looked.
+    static_cast<void>(TakeFileObjectError(dir));
+    return Common::Success;
+  }
+  return CheckIsDirectory(*self);
+}
+
+// The result once `last`, the outcome of the creation of `dir`, is known.
+Common::Error Outcome(rio_dir& dir, const Common::Error& last) {
+  if (last.IsSuccess()) return Common::Success;
+  if (FileError::ChainHasCode(last, FileError::kExists)) return CheckFound(dir);
+  return last;
 }
 
 Common::Error CreateItself(rio_dir& dir, const access_rights* rights) {
@@ -38,13 +71,12 @@ struct FileFlagsRequest {
 }  // namespace
 
 Common::Error EnsureDirectoryExists(rio_dir* dir, const access_rights* rights) {
-  if (i_dir::iterator* self = dir->GetSelfIterator(); self != nullptr) {
-    delete self;
-    return Common::Success;
+  if (std::unique_ptr<i_dir::iterator> self(dir->GetSelfIterator()); self != nullptr) {
+    return CheckIsDirectory(*self);
   }
   std::unique_ptr<rio_dir> parent(dir->OpenDir(u".."));
   Common::Error last = CreateItself(*dir, rights);
-  if (IsThere(last)) return Common::Success;
+  if (IsThere(last)) return Outcome(*dir, last);
 
   // Directories still to be created, nearest the root last; `dir` is borrowed, the rest owned.
   std::vector<rio_dir*> pending{dir};
@@ -63,13 +95,13 @@ Common::Error EnsureDirectoryExists(rio_dir* dir, const access_rights* rights) {
     opened.push_back(std::move(parent));
     parent = std::move(grandparent);
   }
-  if (reached) {
-    for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
-      last = CreateItself(**it, rights);
-      if (!IsThere(last)) break;
-    }
+  if (!reached) return last;
+  for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
+    last = CreateItself(**it, rights);
+    if (!IsThere(last)) return last;
   }
-  return IsThere(last) ? Common::Success : last;
+  // The last one created is `dir` itself.
+  return Outcome(*dir, last);
 }
 
 Common::Error SetFlagsByName(o_dir* dir, const char16_t* name, uint32_t flags) {

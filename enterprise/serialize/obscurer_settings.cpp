@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <openssl/crypto.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,11 +29,6 @@ constexpr char kVariable[] = "BRIMTEL_OBSCURER_SETTINGS";
 Common::String SettingsText(uint32_t text_key, const std::vector<Common::String>& arguments) {
   const char16_t* pattern = Common::LookupLocalizedText(text_key);
   return Common::SubstitutePlaceholders(Common::String(pattern ? pattern : u""), arguments);
-}
-
-// Wipes a buffer that held the file's text.
-void Wipe(std::string& text) {
-  if (!text.empty()) OPENSSL_cleanse(text.data(), text.size());
 }
 
 bool IsHexDigit(char c) {
@@ -104,47 +100,44 @@ ObscurerSettings::~ObscurerSettings() {
 
 ObscurerSettings ReadObscurerSettings(const std::string& path) {
   const Common::String file = Common::MakeU16String(path.c_str());
-  std::string text;
+  // `reason` 0: refused without a failing call, so no POSIX reason.
   const auto fail = [&](int reason) {
-    Wipe(text);
     Common::Error error(kErrorObscurerSettingsUnreadable,
                         SettingsText(Common::Texts::kObscurerSettingsUnreadable, {file}).c_str(),
                         COMMON_ERROR_LOCATION());
-    error.AddPosixError(reason);
+    if (reason != 0) error.AddPosixError(reason);
     return error;
   };
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking, so a FIFO cannot hold the open until a writer comes; fstat then refuses it.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) throw fail(errno);
-  char buffer[4096];
+  struct CloseOnExit {
+    int fd;
+    ~CloseOnExit() { Common::SafeClose(fd); }
+  } close_on_exit{fd};
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) throw fail(errno);
+  if (!S_ISREG(status.st_mode)) throw fail(0);
+  if (status.st_size > static_cast<off_t>(kObscurerSettingsFileLimit)) throw fail(EFBIG);
+
+  // One buffer, a byte longer than the limit so that a file grown since fstat is noticed;
+  // wiped however the reading ends.
+  char text[kObscurerSettingsFileLimit + 1];
+  struct WipeOnExit {
+    char* data;
+    size_t size;
+    ~WipeOnExit() { OPENSSL_cleanse(data, size); }
+  } wipe_on_exit{text, sizeof text};
+  size_t filled = 0;
   for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    const ssize_t got = ::read(fd, text + filled, sizeof text - filled);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      const int reason = errno;
-      OPENSSL_cleanse(buffer, sizeof buffer);
-      Common::SafeClose(fd);
-      throw fail(reason);
-    }
+    if (got < 0) throw fail(errno);
     if (got == 0) break;
-    try {
-      text.append(buffer, static_cast<size_t>(got));
-    } catch (...) {
-      OPENSSL_cleanse(buffer, sizeof buffer);
-      Common::SafeClose(fd);
-      Wipe(text);
-      throw;
-    }
+    filled += static_cast<size_t>(got);
+    if (filled > kObscurerSettingsFileLimit) throw fail(EFBIG);
   }
-  OPENSSL_cleanse(buffer, sizeof buffer);
-  Common::SafeClose(fd);
-  try {
-    ObscurerSettings settings = ParseSettings(text, file);
-    Wipe(text);
-    return settings;
-  } catch (...) {
-    Wipe(text);
-    throw;
-  }
+  return ParseSettings(std::string_view(text, filled), file);
 }
 
 const ObscurerSettings& GetObscurerSettings() {

@@ -8,6 +8,7 @@
 //   prefix=FEDCBA98765
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -30,10 +31,15 @@ struct ObscurerSettings {
   std::array<char, 11> prefix{};
 };
 
+// The largest settings file read, in bytes.
+inline constexpr size_t kObscurerSettingsFileLimit = 4096;
+
 // The settings of the file at `path`. Throws Common::Error: 0x009c0002 when the file cannot be
-// read (with the POSIX reason), 0x009c0003 for a missing setting, 0x009c0004 for a value that is
-// not of the right number of hexadecimal digits, 0x009c0005 for a setting given twice. Texts
-// name the file and the setting, never a value.
+// read (with the POSIX reason), is not a regular file (no reason; a FIFO is refused without
+// waiting for a writer) or is larger than kObscurerSettingsFileLimit (EFBIG), 0x009c0003 for a
+// missing setting, 0x009c0004 for a value that is not of the right number of hexadecimal
+// digits, 0x009c0005 for a setting given twice. Texts name the file and the setting, never a
+// value.
 ObscurerSettings ReadObscurerSettings(const std::string& path);
 
 // The process's settings, read from the file BRIMTEL_OBSCURER_SETTINGS names on the first call

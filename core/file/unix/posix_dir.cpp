@@ -13,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string_view>
 
 #include "core/common/diagnostics.h"
 #include "core/common/file_object.h"
@@ -56,6 +57,42 @@ rio_dir* MakeDir(file_object& asker, std::string path) {
 
 constexpr uint64_t kGetPath = Common::Detail::SourceFileConstant(__FILE__);
 
+void DropTrailingSeparators(std::string& path) {
+  while (!path.empty() && path.back() == '/') path.pop_back();
+}
+
+// Drops the last component of the relative `path` other than "." and ".."; false when there is
+// none, with the "." components dropped.
+bool DropLastComponent(std::string& path) {
+  for (;;) {
+    DropTrailingSeparators(path);
+    if (path.empty()) return false;
+    const size_t slash = path.rfind('/');
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    if (std::string_view(path).substr(start) == "..") return false;
+    const bool dot = std::string_view(path).substr(start) == ".";
+    path.resize(slash == std::string::npos ? 0 : slash);
+    DropTrailingSeparators(path);
+    if (!dot) return true;
+  }
+}
+
+// Applies the relative `name` to the relative `path` as Common::NormalizePath does, except
+// that a ".." with no component left to drop is kept: the path stays relative, "." when
+// nothing is left, instead of becoming the root.
+void ApplyToRelativePath(std::string& path, std::string_view name) {
+  while (!name.empty()) {
+    const size_t slash = name.find('/');
+    const std::string_view component = name.substr(0, slash);
+    name = slash == std::string_view::npos ? std::string_view() : name.substr(slash + 1);
+    if (component.empty() || component == ".") continue;
+    if (component == ".." && DropLastComponent(path)) continue;
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += component;
+  }
+  if (path.empty()) path.push_back('.');
+}
+
 }  // namespace
 
 posix_dir::posix_dir(std::string path) : path_(std::move(path)) {}
@@ -73,7 +110,11 @@ std::string posix_dir::MakeEntryPath(const char16_t* name) {
   // An unconvertible name must not stand for the directory itself.
   if (local.empty() && name != nullptr && name[0] != 0) return std::string();
   std::string path = path_;
-  Common::NormalizePath(path, local);
+  if (path_.front() != '/' && (local.empty() || local.front() != '/')) {
+    ApplyToRelativePath(path, local);
+  } else {
+    Common::NormalizePath(path, local);
+  }
   return path;
 }
 

@@ -104,8 +104,9 @@ class posix_dir : public rio_dir {
   virtual iterator* CreateIterator(const std::string& path, DIR* stream);
   virtual self_iterator* CreateSelfIterator(const std::string& path);
 
-  // The entry's path: the name converted to local bytes and resolved against this path.
-  // Empty when this path is empty or the name cannot be converted. Clears the last error.
+  // The entry's path: the name converted to local bytes and resolved against this path; ".."
+  // past the start of a relative path stays relative (posix_dir("a") gives "." and ".."). Empty
+  // when this path is empty or the name cannot be converted. Clears the last error.
   std::string MakeEntryPath(const char16_t* name);
 
   const std::string& GetPath() const noexcept { return path_; }

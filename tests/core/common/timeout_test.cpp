@@ -426,6 +426,9 @@ TEST_F(TimeoutConcurrency, CallbackThatThrowsIsTracedAndTheMonitorGoesOn) {
     while (sink.Errors().empty() && steady_clock::now() < end) usleep(1000);
     ASSERT_EQ(sink.Errors().size(), 1u);
     EXPECT_THAT(sink.Errors()[0], HasCode(0x01490002u));
+    // No callback runs any more: a destruction on the monitor thread does not count as one
+    // from inside the callback.
+    EXPECT_EQ(Detail::TimeoutCallbackThread(*thrown), 0u);
     // Destroyed on the thread the callback threw on; the monitor fires the next timeout.
     Destroyer destroyer;
     destroyer.target = &thrown;

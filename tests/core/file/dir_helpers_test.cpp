@@ -2,9 +2,11 @@
 #include "core/file/dir_helpers.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 #include <string>
 
@@ -78,6 +80,54 @@ TEST(EnsureDirectoryExists, ReportsTheFirstRealFailure) {
   EXPECT_TRUE(e.IsFailure());
   EXPECT_THAT(e, HasCode(0x4000au));  // ENOTDIR keeps the creation code
   EXPECT_FALSE(IsDirectory(base + "/file/sub"));
+}
+
+// What stands at the path already, made by the test before EnsureDirectoryExists runs.
+struct Occupant {
+  const char* what;
+  bool (*make)(const std::string& path);
+};
+
+TEST(EnsureDirectoryExists, SomethingElseThanADirectoryAtThePathIsNotADirectory) {
+  const Occupant occupants[] = {
+      {"regular file", [](const std::string& path) { return TestSupport::WriteWholeFile(path, "x"); }},
+      {"fifo", [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }},
+  };
+  for (const Occupant& occupant : occupants) {
+    SCOPED_TRACE(occupant.what);
+    const std::string path = Folder("occupied") + "/entry";
+    ASSERT_TRUE(occupant.make(path));
+    posix_dir dir(path);
+    const Common::Error e = EnsureDirectoryExists(&dir, nullptr);
+    EXPECT_THAT(e, HasCode(0x4000au));
+    EXPECT_THAT(e.GetReason(), HasCode(0xFFF1u));
+    EXPECT_EQ(e.GetReason().GetNumberParameter("code"), static_cast<uint64_t>(ENOTDIR));
+    EXPECT_FALSE(IsDirectory(path));
+  }
+}
+
+// Another process puts a file where the directory is to be created.
+class FileRacingDir : public posix_dir {
+ public:
+  using posix_dir::posix_dir;
+  void CreateDir(const char16_t* name, const access_rights* rights) override {
+    TestSupport::WriteWholeFile(MakeEntryPath(name), "x");
+    posix_dir::CreateDir(name, rights);
+  }
+};
+
+TEST(EnsureDirectoryExists, AFileMadeInBetweenIsNotADirectory) {
+  const std::string base = Folder("file_racing");
+  FileRacingDir dir(base + "/entry");
+  EXPECT_THAT(EnsureDirectoryExists(&dir, nullptr), HasCode(0x4000au));
+}
+
+TEST(EnsureDirectoryExists, ALinkToADirectoryIsTakenAsTheDirectory) {
+  const std::string base = Folder("link");
+  ASSERT_EQ(mkdir((base + "/real").c_str(), 0700), 0);
+  ASSERT_EQ(symlink("real", (base + "/link").c_str()), 0);
+  posix_dir dir(base + "/link");
+  EXPECT_TRUE(EnsureDirectoryExists(&dir, nullptr).IsSuccess());
 }
 
 TEST(FlagsRequests, PosixObjectsKnowNoneOfThem) {

@@ -1,10 +1,17 @@
 // Reading the obscurer key and prefix from a settings file.
 #include "enterprise/serialize/obscurer_settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <string>
+#include <thread>
 
 #include "core/common/error.h"
 #include "tests/support/error_matchers.h"
@@ -78,6 +85,67 @@ TEST(ReadObscurerSettings, ReportsAFileThatCannotBeRead) {
   EXPECT_EQ(error.GetReason().GetNumberParameter("code"), 2u);  // ENOENT
   const auto folder = ExpectThrows<Common::Error>([&] { ReadObscurerSettings(TestSupport::ScratchDir()); });
   EXPECT_THAT(folder, HasCode(0x009c0002u));
+}
+
+// Valid settings padded with an ignored line to `size` bytes.
+std::string SettingsOfSize(size_t size) {
+  std::string contents = "key=0123456789abcDEF\nprefix=FEDCBA98765\n#";
+  contents.resize(size, 'x');
+  return contents;
+}
+
+TEST(ReadObscurerSettings, ReadsAFileOfTheLimit) {
+  const ObscurerSettings settings = ReadObscurerSettings(WriteSettings(SettingsOfSize(4096)));
+  EXPECT_EQ(std::string(settings.key.begin(), settings.key.end()), "0123456789abcDEF");
+}
+
+// While it lives, opens the FIFO at `path` for writing whenever a reader has it open, so that
+// a reader blocked in its open goes on (and then reads an empty file) instead of hanging.
+class FifoWriter {
+ public:
+  explicit FifoWriter(const std::string& path)
+      : thread_([this, path] {
+          while (!done_.load()) {
+            const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) close(fd);
+            usleep(1000);
+          }
+        }) {}
+  ~FifoWriter() {
+    done_.store(true);
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+TEST(ReadObscurerSettings, RefusesWhatIsNotARegularFileOfAtMostTheLimit) {
+  const std::string fifo = TestSupport::ScratchPath("obscurer_settings_fifo");
+  unlink(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const FifoWriter writer(fifo);
+  const struct {
+    const char* name;
+    std::string path;
+    uint64_t reason;  // 0: none
+  } cases[] = {
+      {"fifo", fifo, 0},
+      {"endless device", "/dev/zero", 0},
+      {"a byte over the limit", WriteSettings(SettingsOfSize(4097)), EFBIG},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto error = ExpectThrows<Common::Error>([&] { ReadObscurerSettings(c.path); });
+    EXPECT_THAT(error, HasCode(0x009c0002u));
+    EXPECT_THAT(error, TextContains(c.path + "\" cannot be read"));
+    if (c.reason == 0) {
+      EXPECT_TRUE(error.GetReason().IsSuccess());
+    } else {
+      EXPECT_EQ(error.GetReason().GetNumberParameter("code"), c.reason);
+    }
+  }
 }
 
 }  // namespace

@@ -180,6 +180,27 @@ TEST(ObscurerSettingsFault, MalformedKeyThrowsWithoutTheValue) {
       ::testing::ExitedWithCode(0), "code 9c0004 names-key names-file clean\ncode 9c0004 names-key names-file clean\n$");
 }
 
+TEST(ObscurerSettingsFault, AFileOverTheLimitIsRefusedForGood) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::string contents = "key=0123456789ABCDEF\nprefix=FEDCBA98765\n#";
+        contents.resize(kObscurerSettingsFileLimit + 1, 'x');
+        SerializeTest::UseObscurerSettings(contents, "obscurer_too_long");
+        const std::unique_ptr<Obscurer> obscurer = CreateBlowfishObscurer();
+        for (int i = 0; i < 2; ++i) {
+          try {
+            obscurer->Obscure(u"secret");
+            std::fputs("obscured\n", stderr);
+          } catch (const Common::Error& e) {
+            std::fprintf(stderr, "code %x\n", e.GetCode());
+          }
+        }
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "code 9c0002\ncode 9c0002\n$");
+}
+
 TEST(ObscurerSettingsFault, AnotherKeyGivesOtherTextWithoutError) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(

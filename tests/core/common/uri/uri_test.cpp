@@ -34,6 +34,7 @@ TEST(Uri, ReadsTextsOfEveryForm) {
       {u"/a%41", u"file", u"", -1, u"/a%41", u"", u"", u"file:/a%2541"},
       {u"/", u"file", u"", -1, u"/", u"", u"", u"file:/"},
       {u"/a:b?c#d", u"file", u"", -1, u"/a:b?c#d", u"", u"", u"file:/a%3ab%3fc%23d"},
+      {u"/server1:445/share", u"file", u"", -1, u"/server1:445/share", u"", u"", u"file:/server1%3a445/share"},
       // b: ftp, smb and nfs keep their escapes
       {u"ftp://server1/a%41", u"ftp", u"server1", -1, u"/aA", u"", u"", u"ftp://server1/aA"},
       {u"SMB://server1/share/a b", u"smb", u"server1", -1, u"/share/a b", u"", u"", u"smb://server1/share/a%20b"},
@@ -48,6 +49,8 @@ TEST(Uri, ReadsTextsOfEveryForm) {
       {u"abc", u"file", u"", -1, u"abc", u"", u"", u"file:abc"},
       {u"my_scheme:x", u"file", u"", -1, u"my_scheme:x", u"", u"", u"file:my_scheme:x"},
       {u"//server1/share/dir", u"file", u"server1", -1, u"/share/dir", u"", u"", u"file://server1/share/dir"},
+      // two slashes are no local path: the ':' is kept and the port read
+      {u"//server1:445/share", u"file", u"server1", 445, u"/share", u"", u"", u"file://server1:445/share"},
       {u"\\\\server1\\share", u"file", u"server1", -1, u"\\share", u"", u"", u"file://server1\\share"},
       {u"a b%", u"file", u"", -1, u"a b%", u"", u"", u"file:a%20b%25"},
       {u"\u00e9t\u00e9", u"file", u"", -1, u"\u00e9t\u00e9", u"", u"", u"file:%c3%a9t%c3%a9"},

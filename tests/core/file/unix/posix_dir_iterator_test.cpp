@@ -122,6 +122,18 @@ TEST_F(PosixDirIterator, AnEntryRemovedUnderTheIteratorStopsIt) {
   EXPECT_THAT(it->error, HasCode(0x40011u));
 }
 
+TEST_F(PosixDirIterator, TypeAfterAFailedGetterIsTheDefault) {
+  ASSERT_EQ(mkdir(PathOf("gone").c_str(), 0700), 0);
+  std::unique_ptr<i_dir::iterator> it(dir_->GetIterator());
+  ASSERT_NE(it, nullptr);
+  EXPECT_EQ(it->GetType(), 128u);
+  ASSERT_EQ(rmdir(PathOf("gone").c_str()), 0);
+  EXPECT_EQ(it->GetSize(), 0u);
+  EXPECT_THAT(it->error, HasCode(0x40011u));
+  // The listing still says "directory", but a pending failure gives the default.
+  EXPECT_EQ(it->GetType(), 0u);
+}
+
 TEST_F(PosixDirIterator, DanglingLinkGivesItsTarget) {
   ASSERT_EQ(symlink("../nowhere", PathOf("link").c_str()), 0);
   std::unique_ptr<i_dir::iterator> it(dir_->GetIterator());

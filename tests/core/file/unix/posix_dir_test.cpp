@@ -4,16 +4,21 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unicode/ucnv.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/file/name_encoding.h"
 #include "core/file/unix/posix_file.h"
 #include "platform/linux_file_control.h"
 #include "tests/core/file/unix/child_process.h"
@@ -50,6 +55,11 @@ TEST(PosixDirPaths, MakeEntryPath) {
       {"/d", u"..", "/"},                  {"/d/e", u"../f", "/d/f"},      {"/", u"x", "/x"},
       {"/d", u".", "/d"},                  {"/d/", u"x", "/d/x"},          {"rel", u"a", "rel/a"},
       {"a", u"b", "a/b"},                  {"", u"x", ""},                 {"/d", u"a\xD800", ""},
+      // ".." of a relative directory stays relative, never the root
+      {"rel", u"..", "."},                 {"rel", u"../x", "x"},          {"rel", u"../..", ".."},
+      {"a/b", u"../../../c", "../c"},      {"../a", u"..", ".."},          {"../a", u"../..", "../.."},
+      {".", u"..", ".."},                  {"./a", u"..", "."},            {"rel/", u"../x", "x"},
+      {"..", u"x/../..", "../.."},         {"rel", u"/x/..", "/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.directory);
@@ -336,6 +346,31 @@ TEST_F(PosixDir, CurrentDirectoryIsReadOnce) {
   std::unique_ptr<rio_dir> second(OpenCurrentDirectory());
   ASSERT_EQ(chdir(cwd), 0);
   EXPECT_EQ(static_cast<posix_dir*>(second.get())->GetPath(), seen);
+}
+
+// The on-disk character U+F8FF (EF A3 BF) and the undecodable byte FF are two names.
+TEST_F(PosixDir, TheEscapeRangeCharacterAndTheUndecodableByteOpenTheirOwnFiles) {
+  if (!Detail::IsFileNameConverterOpen()) {
+    std::setlocale(LC_ALL, "C.UTF-8");
+    ucnv_setDefaultName("UTF-8");
+  }
+  if (ConvertUnicodeToLocal(u"\u00e9") != "\xc3\xa9") GTEST_SKIP() << "the converter was opened for another character set";
+  ASSERT_TRUE(TestSupport::WriteWholeFile(PathOf("\xef\xa3\xbf"), "character"));
+  ASSERT_TRUE(TestSupport::WriteWholeFile(PathOf("\xff"), "byte"));
+  const std::pair<std::u16string, std::string> entries[] = {{u"\uF8EF\uF8A3\uF8BF", "character"}, {u"\uF8FF", "byte"}};
+  std::map<std::u16string, std::string> listed;
+  std::unique_ptr<i_dir::iterator> it(dir_->GetIterator());
+  ASSERT_NE(it, nullptr);
+  for (; !it->HasPendingFailure(); it->Next()) listed[it->GetName()] = it->GetSize() == 4 ? "byte" : "character";
+  EXPECT_EQ(listed, (std::map<std::u16string, std::string>(std::begin(entries), std::end(entries))));
+  for (const auto& [name, contents] : entries) {
+    SCOPED_TRACE(contents);
+    std::unique_ptr<ri_file> file(dir_->OpenFile(name.c_str(), true));
+    ASSERT_NE(file, nullptr);
+    std::string read(contents.size(), '\0');
+    Read(*file, read.data(), read.size());
+    EXPECT_EQ(read, contents);
+  }
 }
 
 TEST_F(PosixDir, OpensThroughIteratorsAndIdentifiers) {
