@@ -522,22 +522,25 @@ class PostOfficeStandin final : public Zud::PostOffice, public Zud::ObjectRegist
       if (request->finished) return nullptr;
       return request;
     }
+    // Runs the first queued task with `mutex` released meanwhile; `hold` holds it before and after.
+    void RunFront(std::unique_lock<std::mutex>& hold) {
+      std::function<void()> task = std::move(tasks.front());
+      tasks.pop_front();
+      busy = true;
+      hold.unlock();
+      task();
+      task = nullptr;
+      hold.lock();
+      busy = false;
+    }
+
     // Not under `mutex`: in the inline mode, runs queued work on the calling thread unless
     // another call up this or another thread's stack does so. True when it ran the queue empty.
     bool DrainInline() {
       std::unique_lock<std::mutex> hold(mutex);
       if (!inline_mode || draining) return false;
       draining = true;
-      while (!tasks.empty() && !held && inline_mode) {
-        std::function<void()> task = std::move(tasks.front());
-        tasks.pop_front();
-        busy = true;
-        hold.unlock();
-        task();
-        task = nullptr;
-        hold.lock();
-        busy = false;
-      }
+      while (!tasks.empty() && !held && inline_mode) RunFront(hold);
       draining = false;
       idle.notify_all();
       return tasks.empty();
@@ -885,14 +888,7 @@ class PostOfficeStandin final : public Zud::PostOffice, public Zud::ObjectRegist
       for (;;) {
         wake.wait(hold, [this] { return stopping || (!tasks.empty() && !held && !inline_mode); });
         if (tasks.empty()) return;
-        std::function<void()> task = std::move(tasks.front());
-        tasks.pop_front();
-        busy = true;
-        hold.unlock();
-        task();
-        task = nullptr;
-        hold.lock();
-        busy = false;
+        RunFront(hold);
         idle.notify_all();
       }
     }

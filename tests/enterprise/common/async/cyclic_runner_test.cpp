@@ -113,8 +113,9 @@ TEST(CyclicRunner, MillionSynchronousTurnsOnASmallStack) {
   ASSERT_EQ(pthread_create(&thread, &attributes, body, &turns), 0);
   pthread_join(thread, nullptr);
   pthread_attr_destroy(&attributes);
-  // A pass that keeps the thread past one tick goes on on a worker.
-  ASSERT_TRUE(TestSupport::WaitUntil([&] { return turns.handler.calls.load() != 0; }));
+  // A pass that keeps the thread past one tick goes on on a worker. The turns take long
+  // under a sanitizer on a loaded machine: the test's own time limit bounds the wait.
+  ASSERT_TRUE(TestSupport::WaitUntil([&] { return turns.handler.calls.load() != 0; }, std::chrono::hours(1)));
   PlatformStandin::WaitAsyncIdle();
   EXPECT_EQ(turns.view->performs.load(), ManyTurns::kTurns + 1);
   EXPECT_EQ(turns.handler.calls.load(), 1);

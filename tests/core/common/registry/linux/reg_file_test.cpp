@@ -33,6 +33,18 @@ constexpr const char* kHead = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-
 
 using RegistryFiles = RegistryTest;
 
+// Takes the lock a registry writer takes on a file (its first byte, waiting for it); the
+// descriptor, or -1.
+int LockAsAWriterDoes(const std::string& path) {
+  const int descriptor = open(path.c_str(), O_RDWR);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_len = 1;
+  if (descriptor < 0 || fcntl(descriptor, F_SETLKW, &lock) != 0) return -1;
+  return descriptor;
+}
+
 TEST_F(RegistryFiles, NewKeyIsWrittenWhenItsLastHandleEnds) {
   {
     std::unique_ptr<Common::RegKey> brand = OpenBrand();
@@ -403,12 +415,8 @@ TEST_F(RegistryFiles, WriterThatWaitedForAReplacedFileMergesTheNewOne) {
   const std::string path = FileOf("L");
   FileTests::ChildProcess replacer([&](int from_parent, int to_parent) {
     FileTests::ChildProcess::ReceiveAt(from_parent);  // the parent has read the file
-    const int descriptor = open(path.c_str(), O_RDWR);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_len = 1;
-    if (descriptor < 0 || fcntl(descriptor, F_SETLKW, &lock) != 0) return 1;
+    const int descriptor = LockAsAWriterDoes(path);
+    if (descriptor < 0) return 1;
     FileTests::ChildProcess::SendFrom(to_parent);
     FileTests::ChildProcess::ReceiveAt(from_parent);
     const std::string replaced = "<registry name=\"L\"><value name=\"old\" type=\"TString\">\"0\"</value>"
@@ -556,12 +564,7 @@ TEST_F(RegistryConcurrency, FileWaitingForAnotherProcessesLockHoldsUpNoOtherFile
   ASSERT_FALSE(other.empty());
   const Common::String other_key = ConvertLocalToUnicode(other.c_str());
   FileTests::ChildProcess holder([&](int from_parent, int to_parent) {
-    const int descriptor = open(locked.c_str(), O_RDWR);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_len = 1;
-    if (descriptor < 0 || fcntl(descriptor, F_SETLKW, &lock) != 0) return 1;
+    if (LockAsAWriterDoes(locked) < 0) return 1;
     FileTests::ChildProcess::SendFrom(to_parent);
     FileTests::ChildProcess::ReceiveAt(from_parent);
     return 0;
