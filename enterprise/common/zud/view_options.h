@@ -4,7 +4,7 @@
 //   Zud::ViewSpec latest = Zud::SetLimit(Zud::SortByTimeStamp(view, factory), 1, factory);
 //   std::unique_ptr<Lyx::Construction::Unit> pattern = Zud::MakeKeyPattern(Zud::GetObjectKey(*object), factory);
 //
-// The spec builders never change a unit a view holds: they copy the options (none give a new
+// The view builders never change a unit a view holds: they copy the options (none give a new
 // empty composite), change the copy and return a view with the source's pattern and the copy.
 // Options that are not a composite throw the object model's type mismatch. Failures of the
 // factory pass through.

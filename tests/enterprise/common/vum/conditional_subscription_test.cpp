@@ -132,6 +132,16 @@ class ConditionalSubscriptionTest : public ::testing::Test {
   std::vector<Zud::ViewSpec> views_;
 };
 
+// A failure that completes the step before its Perform returned comes with the job's
+// description (0xF90004) over it.
+void ExpectFailureOfTheRun(const Common::Error& result, uint32_t code) {
+  if (result.GetCode() == Async::kJobFailureCode) {
+    EXPECT_THAT(result.GetReason(), HasCode(code));
+  } else {
+    EXPECT_THAT(result, HasCode(code));
+  }
+}
+
 TEST_F(ConditionalSubscriptionTest, SpecWithoutPatternSucceedsAtOnceWithoutJob) {
   const auto job = Wait(Zud::ViewSpec{}, 3);
   EXPECT_EQ(job, nullptr);
@@ -251,14 +261,7 @@ TEST_F(ConditionalSubscriptionTest, FailuresOfTheDataLayerEndTheJob) {
     WaitableHandler handler;
     const auto job = WaitForCompletion(CORE_ENTRY_POINT(), AllActivities(), 0, post_office, Factory(), handler);
     ASSERT_TRUE(handler.Wait());
-    // A failure that completes the step before its Perform returned comes with the job's
-    // description (0xF90004) over it.
-    const Common::Error result = handler.Result();
-    if (result.GetCode() == Async::kJobFailureCode) {
-      EXPECT_THAT(result.GetReason(), HasCode(c.code));
-    } else {
-      EXPECT_THAT(result, HasCode(c.code));
-    }
+    ExpectFailureOfTheRun(handler.Result(), c.code);
     post_office.WaitIdle();
     EXPECT_EQ(handler.Calls(), 1u);
     EXPECT_EQ(post_office.ReadNewsCount(), c.reads);
@@ -270,7 +273,7 @@ TEST_F(ConditionalSubscriptionTest, StateOfAnotherKindEndsWithTheTypeMismatch) {
                                    Str(u"Vum::History::Plain::Activity"))));
   const auto job = Wait(OneActivity(1), 0);
   ASSERT_TRUE(handler_.Wait());
-  EXPECT_THAT(handler_.Result(), HasCode(0xfa000au));
+  ExpectFailureOfTheRun(handler_.Result(), 0xfa000au);
 }
 
 TEST_F(ConditionalSubscriptionTest, SubscribesWithTheCallersEntryPointAndEndsItsSubscriptionWhenReleased) {
