@@ -40,6 +40,13 @@ struct Forms {
   Color Shade = Color::kRed;
 };
 
+// A record whose first field must be read: its failure ends the read.
+struct Strict {
+  uint32_t Must = 0;
+  uint32_t May = 0;
+};
+
+const Serialization::MetaInfo kStrictRecord = Serialization::MakeTypeRecord("Test::Strict");
 const Serialization::MetaInfo kInnerRecord = Serialization::MakeTypeRecord("Test::Inner");
 const Serialization::MetaInfo kHolderRecord = Serialization::MakeTypeRecord("Test::Holder");
 const Serialization::MetaInfo kFormsRecord = Serialization::MakeTypeRecord("Test::Forms");
@@ -50,6 +57,18 @@ using FieldTableTest::Color;
 using FieldTableTest::Forms;
 using FieldTableTest::Holder;
 using FieldTableTest::Inner;
+using FieldTableTest::Strict;
+
+template <>
+const Serialization::MetaInfo& Serialization::GetMetaInfo<Strict>() {
+  return FieldTableTest::kStrictRecord;
+}
+template <>
+struct Serialization::Table<Strict> {
+  static constexpr uint64_t kModule = 1;
+  static constexpr auto kFields = std::make_tuple(Field<FieldForm::kPlain, ReadRule::kNoCatch>("Must", &Strict::Must),
+                                                  Field("May", &Strict::May));
+};
 
 template <>
 const Serialization::MetaInfo& Serialization::GetMetaInfo<Inner>() {
@@ -261,6 +280,18 @@ TEST(FieldTableDeathTest, UnknownEnumValuesAreAssertedAtTheirLines) {
               "Assertion failed: !\"Unknown value of enum!\", file \\.\\./\\.\\./\\.\\./enterprise/serialize/utils, "
               "line 104\nAssertion failed: !\"Unknown value of enum!\", file "
               "\\.\\./\\.\\./\\.\\./enterprise/serialize/utils, line 115");
+}
+
+TEST(FieldTable, AFieldReadWithoutCatchPassesItsFailureOn) {
+  Strict value{1, 2};
+  TreeDeserializer missing("May:u32=5");
+  EXPECT_THROW(Serialization::ReadFields(missing, value), Common::Error);
+  EXPECT_EQ(value.Must, 1u);
+  EXPECT_EQ(value.May, 2u);
+  TreeDeserializer present("Must:u32=4 May:u32=5");
+  Serialization::ReadFields(present, value);
+  EXPECT_EQ(value.Must, 4u);
+  EXPECT_EQ(value.May, 5u);
 }
 
 TEST(FieldTable, EmptyOptionalGetThrows) {
