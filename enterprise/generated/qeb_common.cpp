@@ -48,4 +48,22 @@ Serialization::Deserializer& operator>>(Serialization::Deserializer& deserialize
   return deserializer;
 }
 
+Serialization::Serializer& operator<<(Serialization::Serializer& serializer, const std::shared_ptr<Item>& value) {
+  std::unique_ptr<Lyx::Construction::Unit> unit;
+  if (value != nullptr) unit = Item2Unit(*value, Common::String(), Lyx::GetDefaultUnitFactory());
+  Lyx::Serialization::WriteOwnedUnit(serializer, unit);
+  return serializer;
+}
+
+Serialization::Deserializer& operator>>(Serialization::Deserializer& deserializer, std::shared_ptr<Item>& value) {
+  std::unique_ptr<Lyx::Construction::Unit> unit;
+  Lyx::Serialization::ReadOwnedUnit(deserializer, unit);
+  if (unit == nullptr) {
+    value.reset();
+    return deserializer;
+  }
+  value = Unit2Item(*unit, Lyx::GetDefaultUnitFactory());
+  return deserializer;
+}
+
 }  // namespace Vesk::Qeb

@@ -19,11 +19,28 @@ struct Holder {
   uint32_t After = 0;
 };
 
+// The same field name holding an item.
+struct ItemHolder {
+  std::shared_ptr<Vesk::Qeb::Item> Item;
+  uint32_t After = 0;
+};
+
 const Serialization::MetaInfo kHolderRecord = Serialization::MakeTypeRecord("Test::Holder");
 
 }  // namespace QebCommonTest
 
 using QebCommonTest::Holder;
+using QebCommonTest::ItemHolder;
+
+template <>
+const Serialization::MetaInfo& Serialization::GetMetaInfo<ItemHolder>() {
+  return QebCommonTest::kHolderRecord;
+}
+template <>
+struct Serialization::Table<ItemHolder> {
+  static constexpr uint64_t kModule = 1;
+  static constexpr auto kFields = std::make_tuple(Field("Item", &ItemHolder::Item), Field("After", &ItemHolder::After));
+};
 
 template <>
 const Serialization::MetaInfo& Serialization::GetMetaInfo<Holder>() {
@@ -65,6 +82,38 @@ TEST(ItemKeyField, AnEmptyUnitKeepsTheKey) {
   EXPECT_EQ(read.Item, Vesk::Qeb::ItemKey(u"old", "disk"));
   EXPECT_EQ(read.After, 6u);
   EXPECT_EQ(d.Depth(), 0u);
+}
+
+// A null item is written as the empty unit; read as an item key it fails that field only.
+TEST(ItemField, NullItemIsTheEmptyUnitAndAKeyReadFromItKeepsItsValue) {
+  const std::unique_ptr<Lyx::Construction::Unit> unit =
+      Lyx::Serialization::SerializeToUnit(ItemHolder{nullptr, 7}, Lyx::GetDefaultUnitFactory());
+  Holder as_key{Vesk::Qeb::ItemKey(u"old", "disk"), 0};
+  Lyx::Serialization::DeserializeFromUnit(*unit, as_key, Lyx::GetDefaultUnitFactory());
+  EXPECT_EQ(as_key.Item, Vesk::Qeb::ItemKey(u"old", "disk"));
+  EXPECT_EQ(as_key.After, 7u);
+  ItemHolder as_item{std::make_shared<Vesk::Qeb::ReadOnlyItem>(Vesk::Qeb::ItemKey(u"x", "disk"), u"x",
+                                                               std::vector<Vesk::Qeb::ItemKey>{}, u"x", nullptr),
+                     0};
+  Lyx::Serialization::DeserializeFromUnit(*unit, as_item, Lyx::GetDefaultUnitFactory());
+  EXPECT_EQ(as_item.Item, nullptr);
+}
+
+TEST(ItemField, AnItemComesBackWithItsKeyParentsAndTexts) {
+  const std::vector<Vesk::Qeb::ItemKey> parents{Vesk::Qeb::ItemKey(u"disk0", "disk")};
+  const ItemHolder holder{std::make_shared<Vesk::Qeb::ReadOnlyItem>(Vesk::Qeb::ItemKey(u"C:", "volume"), u"C:", parents,
+                                                                    u"System", nullptr),
+                          1};
+  const std::unique_ptr<Lyx::Construction::Unit> unit =
+      Lyx::Serialization::SerializeToUnit(holder, Lyx::GetDefaultUnitFactory());
+  ItemHolder read;
+  Lyx::Serialization::DeserializeFromUnit(*unit, read, Lyx::GetDefaultUnitFactory());
+  ASSERT_NE(read.Item, nullptr);
+  EXPECT_EQ(read.Item->GetKey(), Vesk::Qeb::ItemKey(u"C:", "volume"));
+  EXPECT_EQ(read.Item->GetParents(), parents);
+  EXPECT_EQ(read.Item->GetPathElement(), u"C:");
+  EXPECT_EQ(read.Item->GetDisplayedName(), u"System");
+  EXPECT_EQ(read.Item->GetAttributes(), nullptr);
 }
 
 }  // namespace

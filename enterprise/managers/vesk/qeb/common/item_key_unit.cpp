@@ -4,6 +4,9 @@
 #include <string>
 #include <utility>
 
+#include "enterprise/common/lyx/array_utilities.h"
+#include "enterprise/common/lyx/array_value.h"
+#include "enterprise/common/lyx/array_visitor.h"
 #include "enterprise/common/lyx/composite_value.h"
 #include "enterprise/common/lyx/composite_visitor.h"
 #include "enterprise/common/lyx/item_processor.h"
@@ -79,7 +82,37 @@ class ContextDeserializer final : public Lyx::View::CompositeVisitor, public Lyx
   ItemKey& key_;
 };
 
+// Reads the elements of an array as item keys, each once.
+class ItemKeyListInitializer final : public Lyx::View::ArrayVisitor, public Lyx::ItemProcessor<const Lyx::View::Unit> {
+ public:
+  using Lyx::View::ArrayVisitor::Visit;
+  void Visit(const Lyx::View::ArrayValue& array) override { array.ForEach(*this); }
+  bool Process(const Lyx::View::Unit& element) override {
+    ItemKey key = Unit2ItemKey(element);
+    for (const ItemKey& known : keys) {
+      if (known == key) return false;
+    }
+    keys.push_back(std::move(key));
+    return false;
+  }
+  std::vector<ItemKey> keys;
+};
+
 }  // namespace
+
+std::unique_ptr<Lyx::Construction::Unit> ItemKeys2Unit(const std::vector<ItemKey>& keys,
+                                                       const Lyx::Construction::UnitFactory& factory) {
+  std::unique_ptr<Lyx::Construction::Unit> array = factory.CreateArray();
+  Lyx::Construction::ArrayValue& elements = Lyx::GetArrayValue(*array);
+  for (const ItemKey& key : keys) elements.PushBack(ItemKey2Unit(key, factory));
+  return array;
+}
+
+std::vector<ItemKey> Unit2ItemKeys(const Lyx::View::Unit& unit) {
+  ItemKeyListInitializer initializer;
+  unit.Accept(initializer);
+  return std::move(initializer.keys);
+}
 
 std::unique_ptr<Lyx::Construction::Unit> ItemKey2Unit(const ItemKey& key, const Lyx::Construction::UnitFactory& factory) {
   std::unique_ptr<Lyx::Construction::Unit> unit = factory.CreateComposite();

@@ -3,6 +3,7 @@
 // "Is" = "Vesk::Qeb::ItemKey".
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "enterprise/common/lyx/forward.h"
 #include "enterprise/managers/vesk/qeb/common/item_key.h"
@@ -17,5 +18,16 @@ std::unique_ptr<Lyx::Construction::Unit> ItemKey2Unit(const ItemKey& key, const 
 // "LocalID" throws the object model's property-not-found error; a unit that is no composite,
 // or a property that holds no string, its type mismatch.
 ItemKey Unit2ItemKey(const Lyx::View::Unit& unit);
+
+}  // namespace Vesk::Qeb
+
+namespace Vesk::Qeb {
+
+// An array of the keys' units, in list order.
+std::unique_ptr<Lyx::Construction::Unit> ItemKeys2Unit(const std::vector<ItemKey>& keys,
+                                                       const Lyx::Construction::UnitFactory& factory);
+// The keys of an array of key units, each once, first occurrence first; a unit that is no
+// array throws the type mismatch, an element that is no key as Unit2ItemKey does.
+std::vector<ItemKey> Unit2ItemKeys(const Lyx::View::Unit& unit);
 
 }  // namespace Vesk::Qeb
