@@ -7,6 +7,9 @@
 #pragma once
 #include <string>
 #include <type_traits>
+#include <utility>
+
+#include "enterprise/common/strings/utf8.h"
 
 #include "enterprise/serialize/key.h"
 #include "enterprise/serialize/serializer.h"
@@ -33,13 +36,28 @@ class ContainerIterator {
   virtual void WriteCurrent(Serializer& serializer) = 0;
 };
 
-// Offered through DynamicCast by a serializer that writes lists whole.
+// The type name under which a serializer offers ContainerAwareSerializer through DynamicCast.
+inline constexpr char kContainerAwareSerializerType[] = "PN13Serialization24ContainerAwareSerializerE";
+
+// Offered through DynamicCast by a serializer that writes containers whole. The slots keep
+// this order: vector, list, the unused one, map.
 class ContainerAwareSerializer {
  public:
   virtual ~ContainerAwareSerializer() = default;
   // Writes the list that `elements` walks as the vector named by `key`.
   virtual void WriteVector(const Key& key, ContainerIterator& elements) = 0;
+  // The same for a list.
+  virtual void WriteList(const Key& key, ContainerIterator& elements) = 0;
+  // Kept for the slot order; writers never call it and it writes nothing.
+  virtual void Unused(const Key&, ContainerIterator&) {}
+  // Writes the map that `entries` walks: one value per entry, named after the entry's key.
+  virtual void WriteMap(const Key& key, ContainerIterator& entries) = 0;
 };
+
+// The container-aware interface of `serializer`, or null.
+inline ContainerAwareSerializer* FindContainerAware(Serializer& serializer) {
+  return static_cast<ContainerAwareSerializer*>(serializer.DynamicCast(kContainerAwareSerializerType));
+}
 
 // How one element of type T is written under a key; specialised per element type.
 template <typename T, typename Enable = void>
@@ -67,6 +85,29 @@ class ValueIterator final : public ContainerIterator {
   }
 
  private:
+  Iterator current_;
+  Iterator end_;
+};
+
+// The entries [current, end) of a sorted map keyed by text, borrowed: each entry's value is
+// written under a key named after the entry's key (UTF-16 keys as UTF-8), flag word 0 and no
+// meta-information.
+template <typename Iterator>
+class MapIterator final : public ContainerIterator {
+ public:
+  MapIterator(Iterator current, Iterator end) : current_(current), end_(end) {}
+
+  bool HasCurrent() const override { return current_ != end_; }
+  void Next() override { ++current_; }
+  void WriteCurrent(Serializer& serializer) override {
+    using Mapped = std::remove_cvref_t<decltype(current_->second)>;
+    ItemWriter<Mapped>::Write(serializer, Key(KeyName(current_->first).c_str(), false), current_->second);
+  }
+
+ private:
+  static std::string KeyName(const std::string& key) { return key; }
+  static std::string KeyName(const std::u16string& key) { return ::ConvertToUtf8(key); }
+
   Iterator current_;
   Iterator end_;
 };

@@ -7,6 +7,7 @@ namespace Common {
 struct TimePeriod {
   uint32_t PeriodType = 0;
   uint32_t Value = 0;
+  bool operator==(const TimePeriod&) const = default;
 };
 
 }  // namespace Common

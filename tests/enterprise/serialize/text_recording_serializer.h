@@ -17,9 +17,10 @@
 
 namespace SerializeTest {
 
-// A line per call: "Write <name> <kind> <value>", "Begin <name>", "End <name>", "Vector <name>"
-// and "Flags <n>"; a key with flags or meta information adds " flags=<n>" and " meta=<count>".
-// WriteVector walks the iterator, writing each element to this serializer.
+// A line per call: "Write <name> <kind> <value>", "Begin <name>", "End <name>", "Vector <name>",
+// "List <name>", "Map <name>" and "Flags <n>"; a key with flags or meta information adds
+// " flags=<n>" and " meta=<count>". The container writes walk the iterator, writing each
+// element to this serializer.
 class TextRecordingSerializer final : public Serialization::Serializer, public Serialization::ContainerAwareSerializer {
  public:
   explicit TextRecordingSerializer(bool container_aware = false) {
@@ -70,6 +71,14 @@ class TextRecordingSerializer final : public Serialization::Serializer, public S
   void WriteVector(const Serialization::Key& key, Serialization::ContainerIterator& elements) override {
     calls.push_back("Vector " + key.Name + Suffix(key));
     for (; elements.HasCurrent(); elements.Next()) elements.WriteCurrent(*this);
+  }
+  void WriteList(const Serialization::Key& key, Serialization::ContainerIterator& elements) override {
+    calls.push_back("List " + key.Name + Suffix(key));
+    for (; elements.HasCurrent(); elements.Next()) elements.WriteCurrent(*this);
+  }
+  void WriteMap(const Serialization::Key& key, Serialization::ContainerIterator& entries) override {
+    calls.push_back("Map " + key.Name + Suffix(key));
+    for (; entries.HasCurrent(); entries.Next()) entries.WriteCurrent(*this);
   }
 
  private:

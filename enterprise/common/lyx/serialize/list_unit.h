@@ -1,5 +1,6 @@
 // Lists of texts and of data objects as units of the object model: written under "Root" as a
-// "vector" of "item"s, read back, and set as the property of a data object.
+// "vector" of "item"s, read back, and set as the property of a data object; and records with
+// a field table written and read under "Root".
 //
 //   std::unique_ptr<Lyx::Construction::Unit> unit = Lyx::Serialization::SerializeToUnit(names, factory);
 //   Lyx::Serialization::DeserializeFromUnit(*unit, names, factory);
@@ -16,7 +17,10 @@
 #include "enterprise/common/lyx/serialize/lyx_serializer.h"
 #include "enterprise/common/lyx/serialize/plain_object_serialization.h"
 #include "enterprise/common/lyx/serialize/serialization_names.h"
+#include "enterprise/common/lyx/serialize/lyx_deserializer.h"
 #include "enterprise/serialize/container_aware_serializer.h"
+#include "enterprise/serialize/deserializer.h"
+#include "enterprise/serialize/field_table.h"
 #include "enterprise/serialize/scopes.h"
 #include "enterprise/serialize/serializer.h"
 
@@ -85,6 +89,32 @@ std::unique_ptr<Construction::Unit> SerializeToUnit(const std::vector<T>& list,
   }
   Detail::CheckWritten(unit);
   return unit;
+}
+
+// A new unit holding `record` under "Root": the key carries the module number of T and T's
+// type record, the flag word stays 0, and an error of closing "Root" is traced at level 4 and
+// dropped. Errors of the writer pass through.
+template <::Serialization::Tabled T>
+std::unique_ptr<Construction::Unit> SerializeToUnit(const T& record, const Construction::UnitFactory& factory) {
+  std::unique_ptr<Construction::Unit> unit;
+  {
+    std::unique_ptr<::Serialization::Serializer> serializer = CreateSerializer(factory, unit);
+    const ::Serialization::Key root(Names::kRoot, ::Serialization::Table<T>::kModule,
+                                    ::Serialization::GetMetaInfo<T>(), ::Serialization::EmptyMetaInfo(), false);
+    ::Serialization::ObjectScope object(*serializer, root);
+    ::Serialization::WriteFields(*serializer, record);
+  }
+  Detail::CheckWritten(unit);
+  return unit;
+}
+
+// Reads `record` field by field from "Root" of `unit`; fields that are missing or fail keep
+// their values. A unit without "Root" throws Common::Error and leaves `record` as it was.
+template <::Serialization::Tabled T>
+void DeserializeFromUnit(const View::Unit& unit, T& record, const Construction::UnitFactory& factory) {
+  std::unique_ptr<::Serialization::Deserializer> deserializer = CreateDeserializer(&unit, 0, factory);
+  ::Serialization::DeserializationScope root(*deserializer, ::Serialization::Key(Names::kRoot, false));
+  ::Serialization::ReadFields(*deserializer, record);
 }
 
 // Fills `list` with the texts of the unit that SerializeToUnit writes for a list of texts;

@@ -26,6 +26,7 @@ inline constexpr char kIsInit[] = "is_init";
 inline constexpr char kValue[] = "value";
 inline constexpr char kClassId[] = "ClassID";
 inline constexpr char kObject[] = "Object";
+inline constexpr char kRoot[] = "Root";
 
 // Traits of the unit form.
 inline const StaticName kVersionTrait("Version");

@@ -1,0 +1,69 @@
+// Item keys as fields of records.
+#include "enterprise/generated/qeb_common.h"
+
+#include <memory>
+
+#include "core/common/error.h"
+#include "core/common/error_location.h"
+#include "core/common/localized_text.h"
+#include "enterprise/common/lyx/in_memory_unit_factory.h"
+#include "enterprise/common/lyx/serialize/plain_object_serialization.h"
+#include "enterprise/common/lyx/unit.h"
+#include "enterprise/managers/vesk/qeb/common/item_key_unit.h"
+#include "enterprise/serialize/unit_constants.h"
+
+namespace {
+
+// The object model's error of a missing unit.
+constexpr uint32_t kErrorNoUnit = 0xfa000b;
+
+const Serialization::UnitConstants kUnitConstants;
+const Serialization::MetaInfo kItemKeyRecord =
+    Serialization::MakeTypeRecord("Vesk::Qeb::ItemKey", {{"PrimaryKey", Serialization::kNilValue, ""}});
+const Serialization::MetaInfo kItemIdRecord = Serialization::MakeTypeRecord("Vesk::Qeb::ItemID");
+
+}  // namespace
+
+template <>
+const Serialization::MetaInfo& Serialization::GetMetaInfo<Vesk::Qeb::ItemKey>() {
+  return kItemKeyRecord;
+}
+
+namespace Vesk::Qeb {
+
+Serialization::Serializer& operator<<(Serialization::Serializer& serializer, const ItemKey& value) {
+  const std::unique_ptr<Lyx::Construction::Unit> unit = ItemKey2Unit(value, Lyx::GetDefaultUnitFactory());
+  Lyx::Serialization::WriteOwnedUnit(serializer, unit);
+  return serializer;
+}
+
+Serialization::Deserializer& operator>>(Serialization::Deserializer& deserializer, ItemKey& value) {
+  std::unique_ptr<Lyx::Construction::Unit> unit;
+  Lyx::Serialization::ReadOwnedUnit(deserializer, unit);
+  // Outside input may hold an empty unit; the conversion needs one.
+  if (unit == nullptr) {
+    throw Common::Error(kErrorNoUnit, Common::LookupLocalizedText(Common::Texts::kLyxNullItem), COMMON_ERROR_LOCATION());
+  }
+  value = Unit2ItemKey(*unit);
+  return deserializer;
+}
+
+Serialization::Serializer& operator<<(Serialization::Serializer& serializer, const std::shared_ptr<Item>& value) {
+  std::unique_ptr<Lyx::Construction::Unit> unit;
+  if (value != nullptr) unit = Item2Unit(*value, Common::String(), Lyx::GetDefaultUnitFactory());
+  Lyx::Serialization::WriteOwnedUnit(serializer, unit);
+  return serializer;
+}
+
+Serialization::Deserializer& operator>>(Serialization::Deserializer& deserializer, std::shared_ptr<Item>& value) {
+  std::unique_ptr<Lyx::Construction::Unit> unit;
+  Lyx::Serialization::ReadOwnedUnit(deserializer, unit);
+  if (unit == nullptr) {
+    value.reset();
+    return deserializer;
+  }
+  value = Unit2Item(*unit, Lyx::GetDefaultUnitFactory());
+  return deserializer;
+}
+
+}  // namespace Vesk::Qeb

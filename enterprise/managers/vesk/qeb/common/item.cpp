@@ -1,0 +1,89 @@
+// Items of the item tree and their unit form.
+#include "enterprise/managers/vesk/qeb/common/item.h"
+
+#include <utility>
+
+#include "core/common/error.h"
+#include "core/common/error_location.h"
+#include "core/common/localized_text.h"
+#include "enterprise/common/lyx/property.h"
+#include "enterprise/common/lyx/property_utilities.h"
+#include "enterprise/common/lyx/static_name.h"
+#include "enterprise/common/lyx/trait_utilities.h"
+#include "enterprise/common/lyx/unit.h"
+#include "enterprise/common/lyx/unit_copy.h"
+#include "enterprise/common/lyx/unit_factory.h"
+#include "enterprise/common/lyx/unit_value_getter.h"
+#include "enterprise/common/lyx/unit_visitor_adaptor.h"
+#include "enterprise/managers/vesk/qeb/common/item_key_unit.h"
+
+namespace Vesk::Qeb {
+namespace {
+
+const Lyx::StaticName kId("ID");
+const Lyx::StaticName kDisplayedName("DisplayedName");
+const Lyx::StaticName kPathElement("PathElement");
+const Lyx::StaticName kParents("Parents");
+const Lyx::StaticName kAttributes("Attributes");
+const Lyx::StaticName kFullPath("FullPath");
+const Lyx::StaticName kIs("Is");
+const Common::String kItemClass = u"Vesk::Qeb::Item";
+
+const Common::String& StringOf(const Lyx::View::Unit& unit) {
+  using Getter = Lyx::Util::Detail::UnitValueGetter<Common::String, Lyx::Util::Detail::ComplexValueTag,
+                                                    Lyx::Util::TypeMismatchHandlers::Throw>;
+  const Common::String* result = nullptr;
+  Getter getter(result);
+  Lyx::View::Detail::UnitVisitorAdaptor<Getter> reader(getter);
+  unit.Accept(reader);
+  return *result;
+}
+
+std::unique_ptr<Item> ReadItem(const Lyx::View::Unit& unit, const Lyx::Construction::UnitFactory& factory) {
+  const Lyx::View::Property& id = Lyx::Util::GetProperty(unit, kId);
+  const Lyx::View::Property& displayed_name = Lyx::Util::GetProperty(unit, kDisplayedName);
+  const Lyx::View::Property& path_element = Lyx::Util::GetProperty(unit, kPathElement);
+  const Lyx::View::Property* parents = Lyx::Util::FindProperty(unit, kParents);
+  const Lyx::View::Property* attributes = Lyx::Util::FindProperty(unit, kAttributes);
+  ItemKey key = Unit2ItemKey(id.GetValue());
+  Common::String path = StringOf(path_element.GetValue());
+  Common::String name = StringOf(displayed_name.GetValue());
+  std::vector<ItemKey> parent_keys;
+  if (parents != nullptr) parent_keys = Unit2ItemKeys(parents->GetValue());
+  std::shared_ptr<const Lyx::View::Unit> attributes_copy;
+  if (attributes != nullptr) attributes_copy = Lyx::Util::Copy(attributes->GetValue(), factory);
+  return std::make_unique<ReadOnlyItem>(std::move(key), std::move(path), std::move(parent_keys), std::move(name),
+                                        std::move(attributes_copy));
+}
+
+}  // namespace
+
+std::unique_ptr<Lyx::Construction::Unit> Item2Unit(const Item& item, const Common::String& base_path,
+                                                   const Lyx::Construction::UnitFactory& factory) {
+  std::unique_ptr<Lyx::Construction::Unit> unit = factory.CreateComposite();
+  Lyx::Util::AddProperty(*unit, kId, ItemKey2Unit(item.GetKey(), factory), factory);
+  Lyx::Util::AddProperty(*unit, kDisplayedName, factory.CreateString(item.GetDisplayedName()), factory);
+  const Common::String path_element = item.GetPathElement();
+  Lyx::Util::AddProperty(*unit, kPathElement, factory.CreateString(path_element), factory);
+  Lyx::Util::AddProperty(*unit, kParents, ItemKeys2Unit(item.GetParents(), factory), factory);
+  if (const std::shared_ptr<const Lyx::View::Unit> attributes = item.GetAttributes()) {
+    Lyx::Util::AddProperty(*unit, kAttributes, Lyx::Util::Copy(*attributes, factory), factory);
+  }
+  const Common::String full_path = base_path.empty() ? path_element : base_path + u"/" + path_element;
+  Lyx::Util::AddProperty(*unit, kFullPath, factory.CreateString(full_path), factory);
+  Lyx::Util::AddTrait(*unit, kIs, factory.CreateString(kItemClass), factory);
+  return unit;
+}
+
+std::unique_ptr<Item> Unit2Item(const Lyx::View::Unit& unit, const Lyx::Construction::UnitFactory& factory) {
+  try {
+    return ReadItem(unit, factory);
+  } catch (const Common::Error& reason) {
+    Common::Error error(kErrorItemUnitUnreadable, Common::LookupLocalizedText(Common::Texts::kQebItemUnitUnreadable),
+                        COMMON_ERROR_LOCATION());
+    error.SetReason(reason);
+    throw error;
+  }
+}
+
+}  // namespace Vesk::Qeb

@@ -1,0 +1,137 @@
+// The unit form of an item key.
+#include "enterprise/managers/vesk/qeb/common/item_key_unit.h"
+
+#include <string>
+#include <utility>
+
+#include "enterprise/common/lyx/array_utilities.h"
+#include "enterprise/common/lyx/array_value.h"
+#include "enterprise/common/lyx/array_visitor.h"
+#include "enterprise/common/lyx/composite_value.h"
+#include "enterprise/common/lyx/composite_visitor.h"
+#include "enterprise/common/lyx/item_processor.h"
+#include "enterprise/common/lyx/property.h"
+#include "enterprise/common/lyx/property_utilities.h"
+#include "enterprise/common/lyx/static_name.h"
+#include "enterprise/common/lyx/trait_utilities.h"
+#include "enterprise/common/lyx/unit.h"
+#include "enterprise/common/lyx/unit_factory.h"
+#include "enterprise/common/lyx/unit_value_getter.h"
+#include "enterprise/common/lyx/unit_visitor_adaptor.h"
+#include "enterprise/common/strings/utf8.h"
+
+namespace Vesk::Qeb {
+namespace {
+
+const Lyx::StaticName kItemType("ItemType");
+const Lyx::StaticName kLocalId("LocalID");
+const Lyx::StaticName kPrimaryKey("PrimaryKey");
+const Lyx::StaticName kIs("Is");
+const Common::String kItemKeyClass = u"Vesk::Qeb::ItemKey";
+
+Common::String Utf16(const std::string& text) {
+  Common::String out;
+  Common::Utf8ToUtf16(out, text.data(), text.size());
+  return out;
+}
+
+// The string value of `unit`; another kind throws the type mismatch.
+const Common::String& StringOf(const Lyx::View::Unit& unit) {
+  using Getter = Lyx::Util::Detail::UnitValueGetter<Common::String, Lyx::Util::Detail::ComplexValueTag,
+                                                    Lyx::Util::TypeMismatchHandlers::Throw>;
+  const Common::String* result = nullptr;
+  Getter getter(result);
+  Lyx::View::Detail::UnitVisitorAdaptor<Getter> reader(getter);
+  unit.Accept(reader);
+  return *result;
+}
+
+// Writes each entry as a string property named by its GUID text.
+class ContextSerializer final : public ItemKeyTagConsumer {
+ public:
+  ContextSerializer(Lyx::Construction::Unit& composite, const Lyx::Construction::UnitFactory& factory)
+      : composite_(composite), factory_(factory) {}
+  bool Consume(const ItemKeyTagEntry& entry) override {
+    Lyx::Util::AddProperty(composite_, Lyx::StaticName::Owning(entry.GetGuid().ToString()),
+                           factory_.CreateString(Utf16(entry.GetValue())), factory_);
+    return false;
+  }
+
+ private:
+  Lyx::Construction::Unit& composite_;
+  const Lyx::Construction::UnitFactory& factory_;
+};
+
+// Adds every property but "ItemType" and "LocalID" to the key as an entry.
+class ContextDeserializer final : public Lyx::View::CompositeVisitor, public Lyx::ItemProcessor<const Lyx::View::Property> {
+ public:
+  explicit ContextDeserializer(ItemKey& key) : key_(key) {}
+  using Lyx::View::CompositeVisitor::Visit;
+  void Visit(const Lyx::View::CompositeValue& composite) override { composite.ForEach(*this); }
+  bool Process(const Lyx::View::Property& property) override {
+    const Lyx::StaticName& name = property.GetName();
+    if (name == kItemType || name == kLocalId) return false;
+    std::string value = ConvertToUtf8(StringOf(property.GetValue()));
+    Common::Guid guid;
+    Common::ParseGuidOrZero(guid, name.GetText());
+    key_.AddKeyTagEntry(ItemKeyTagEntry(guid, std::move(value)));  // a refused duplicate is dropped
+    return false;
+  }
+
+ private:
+  ItemKey& key_;
+};
+
+// Reads the elements of an array as item keys, each once.
+class ItemKeyListInitializer final : public Lyx::View::ArrayVisitor, public Lyx::ItemProcessor<const Lyx::View::Unit> {
+ public:
+  using Lyx::View::ArrayVisitor::Visit;
+  void Visit(const Lyx::View::ArrayValue& array) override { array.ForEach(*this); }
+  bool Process(const Lyx::View::Unit& element) override {
+    ItemKey key = Unit2ItemKey(element);
+    for (const ItemKey& known : keys) {
+      if (known == key) return false;
+    }
+    keys.push_back(std::move(key));
+    return false;
+  }
+  std::vector<ItemKey> keys;
+};
+
+}  // namespace
+
+std::unique_ptr<Lyx::Construction::Unit> ItemKeys2Unit(const std::vector<ItemKey>& keys,
+                                                       const Lyx::Construction::UnitFactory& factory) {
+  std::unique_ptr<Lyx::Construction::Unit> array = factory.CreateArray();
+  Lyx::Construction::ArrayValue& elements = Lyx::GetArrayValue(*array);
+  for (const ItemKey& key : keys) elements.PushBack(ItemKey2Unit(key, factory));
+  return array;
+}
+
+std::vector<ItemKey> Unit2ItemKeys(const Lyx::View::Unit& unit) {
+  ItemKeyListInitializer initializer;
+  unit.Accept(initializer);
+  return std::move(initializer.keys);
+}
+
+std::unique_ptr<Lyx::Construction::Unit> ItemKey2Unit(const ItemKey& key, const Lyx::Construction::UnitFactory& factory) {
+  std::unique_ptr<Lyx::Construction::Unit> unit = factory.CreateComposite();
+  Lyx::Util::AddProperty(*unit, kItemType, factory.CreateString(Utf16(key.GetItemType())), factory);
+  Lyx::Util::AddProperty(*unit, kLocalId, factory.CreateString(key.GetLocalID()), factory);
+  Lyx::Util::AddTrait(*unit, kPrimaryKey, factory.CreateNil(), factory);
+  Lyx::Util::AddTrait(*unit, kIs, factory.CreateString(kItemKeyClass), factory);
+  ContextSerializer entries(*unit, factory);
+  key.EnumerateKeyTag(entries);
+  return unit;
+}
+
+ItemKey Unit2ItemKey(const Lyx::View::Unit& unit) {
+  const Lyx::View::Property& item_type = Lyx::Util::GetProperty(unit, kItemType);
+  const Lyx::View::Property& local_id = Lyx::Util::GetProperty(unit, kLocalId);
+  ItemKey key(StringOf(local_id.GetValue()), ConvertToUtf8(StringOf(item_type.GetValue())));
+  ContextDeserializer entries(key);
+  unit.Accept(entries);
+  return key;
+}
+
+}  // namespace Vesk::Qeb

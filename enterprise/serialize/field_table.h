@@ -1,0 +1,419 @@
+// Writers and readers of data types made from one static table of their fields, once per value
+// form: scalars, nested tables, enums, wrappers and containers.
+//
+//   template <> struct Serialization::Table<Common::TimePeriod> {
+//     static constexpr uint64_t kModule = 1;
+//     static constexpr auto kFields = std::make_tuple(Field("PeriodType", &Common::TimePeriod::PeriodType),
+//                                                     Field("Value", &Common::TimePeriod::Value));
+//   };
+//   Serialization::WriteFields(serializer, period);   // the body of operator<<
+//   Serialization::ReadFields(deserializer, period);  // the body of operator>>
+//
+// A writer writes into the object its caller opened and catches nothing; the scopes close
+// what it opened and put the flag word back when an error passes. A reader reads each field
+// in its own catch of Common::Error, so a missing or failing field keeps what it held.
+#pragma once
+#include <cstdint>
+#include <list>
+#include <map>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "core/common/error.h"
+#include "core/common/guid.h"
+#include "enterprise/serialize/container_aware_serializer.h"
+#include "enterprise/serialize/deserializer.h"
+#include "enterprise/serialize/enum_names.h"
+#include "enterprise/serialize/key.h"
+#include "enterprise/serialize/meta_info.h"
+#include "enterprise/serialize/obscurer.h"
+#include "enterprise/serialize/optional.h"
+#include "enterprise/serialize/scopes.h"
+#include "enterprise/serialize/serializer.h"
+#include "enterprise/serialize/shared_blob.h"
+
+namespace Serialization {
+
+// Key names of the wrappers and containers.
+namespace Names {
+inline constexpr char kCheckedType[] = "checked_type";
+inline constexpr char kIsInit[] = "is_init";
+inline constexpr char kOptionalType[] = "optional_type";
+inline constexpr char kIsNull[] = "is_null";
+inline constexpr char kValue[] = "value";
+inline constexpr char kVector[] = "vector";
+inline constexpr char kList[] = "list";
+inline constexpr char kMap[] = "map";
+inline constexpr char kFirst[] = "first";
+inline constexpr char kSecond[] = "second";
+}  // namespace Names
+
+// How a field's value travels beyond what its member type says.
+enum class FieldForm {
+  kPlain,
+  // A byte vector written as the current obscurer obscures it and unobscured when read.
+  kObscured,
+};
+
+// How a reader treats one field.
+enum class ReadRule {
+  // The field's Common::Error is dropped and the field keeps what it held.
+  kCatchEach,
+  // The field's failure passes to the reader's caller.
+  kNoCatch,
+};
+
+// One row of a type's table: the key, the member, its form and its reader rule. The module
+// number, the type record and the way the value is written follow from the member's type.
+template <typename Owner, typename Member, FieldForm kFieldForm, ReadRule kReadRule>
+struct FieldSpec {
+  using OwnerType = Owner;
+  using MemberType = Member;
+  static constexpr FieldForm kForm = kFieldForm;
+  static constexpr ReadRule kRule = kReadRule;
+  const char* Key;
+  Member Owner::*Pointer;
+};
+
+template <FieldForm kForm = FieldForm::kPlain, ReadRule kRule = ReadRule::kCatchEach, typename Owner,
+          typename Member>
+constexpr FieldSpec<Owner, Member, kForm, kRule> Field(const char* key, Member Owner::*member) {
+  return {key, member};
+}
+
+// Specialised per data type T with: kModule (the module number of T's namespace), kFields (a
+// tuple of Field rows in write order) and, for a type with field traits, a static function
+// FieldTraits() returning its FieldMetaInfoMap. Its type record is GetMetaInfo<T>().
+template <typename T>
+struct Table;
+
+template <typename T>
+concept Tabled = requires {
+  Table<T>::kModule;
+  Table<T>::kFields;
+};
+
+template <typename T>
+concept HasFieldTraits = requires {
+  { Table<T>::FieldTraits() } -> std::same_as<const FieldMetaInfoMap&>;
+};
+
+// How one value of type T is written under a key and read back: kModule, TypeInfo(),
+// Write(serializer, key, value) and, unless the form is write-only, Read(deserializer, key,
+// value). Specialised below per form; types with hand-written forms add their own.
+template <typename T, typename Enable = void>
+struct Codec;
+
+template <typename T>
+concept Encodable = requires(Serializer& s, const Key& k, const T& v) { Codec<T>::Write(s, k, v); };
+
+template <typename T>
+concept Decodable = requires(Deserializer& d, const Key& k, T& v) { Codec<T>::Read(d, k, v); };
+
+template <typename T>
+struct IsScalar
+    : std::bool_constant<std::is_same_v<T, bool> || std::is_same_v<T, uint8_t> || std::is_same_v<T, Common::Guid> ||
+                         std::is_same_v<T, Common::Error> || std::is_same_v<T, std::u16string> ||
+                         std::is_same_v<T, uint32_t> || std::is_same_v<T, double> || std::is_same_v<T, uint64_t> ||
+                         std::is_same_v<T, int32_t> || std::is_same_v<T, int64_t> ||
+                         std::is_same_v<T, std::string> || std::is_same_v<T, int16_t> ||
+                         std::is_same_v<T, uint16_t> || std::is_same_v<T, std::vector<uint8_t>> ||
+                         std::is_same_v<T, SharedBlob>> {};
+
+// What the deserializer's Read takes for a scalar of type T (its 64-bit overloads name
+// `long long` types).
+template <typename T>
+using ReadTarget = std::conditional_t<std::is_same_v<T, uint64_t>, unsigned long long,
+                                      std::conditional_t<std::is_same_v<T, int64_t>, long long, T>>;
+
+// A scalar: the serializer's operation of its kind under the key itself.
+template <typename T>
+struct Codec<T, std::enable_if_t<IsScalar<T>::value>> {
+  static constexpr uint64_t kModule = 0;
+  static const MetaInfo& TypeInfo() { return EmptyMetaInfo(); }
+  static void Write(Serializer& serializer, const Key& key, const T& value) { serializer.Write(key, value); }
+  static void Read(Deserializer& deserializer, const Key& key, T& value) {
+    if constexpr (std::is_same_v<ReadTarget<T>, T>) {
+      deserializer.Read(key, value);
+    } else {
+      ReadTarget<T> read = value;
+      deserializer.Read(key, read);
+      value = static_cast<T>(read);
+    }
+  }
+};
+
+template <Tabled T>
+void WriteFields(Serializer& serializer, const T& value);
+template <Tabled T>
+void ReadFields(Deserializer& deserializer, T& value);
+
+// A nested table type: an object under the key holding the type's fields.
+template <Tabled T>
+struct Codec<T> {
+  static constexpr uint64_t kModule = Table<T>::kModule;
+  static const MetaInfo& TypeInfo() { return GetMetaInfo<T>(); }
+  static void Write(Serializer& serializer, const Key& key, const T& value) {
+    ObjectScope object(serializer, key);
+    WriteFields(serializer, value);
+  }
+  static void Read(Deserializer& deserializer, const Key& key, T& value) {
+    DeserializationScope node(deserializer, key);
+    ReadFields(deserializer, value);
+  }
+};
+
+// An enumeration: an object under the key holding its name.
+template <NamedEnum E>
+struct Codec<E> {
+  static constexpr uint64_t kModule = 0;
+  static const MetaInfo& TypeInfo() { return EmptyMetaInfo(); }
+  static void Write(Serializer& serializer, const Key& key, const E& value) {
+    ObjectScope object(serializer, key);
+    WriteEnum(serializer, value);
+  }
+  static void Read(Deserializer& deserializer, const Key& key, E& value) {
+    DeserializationScope node(deserializer, key);
+    ReadEnum(deserializer, value);
+  }
+};
+
+// Writes `value` under `name` inside a module scope of its type: a wrapper's "value", an
+// element's "item", a map entry's "second".
+template <Encodable X>
+void WriteElement(Serializer& serializer, const char* name, const X& value) {
+  FlagsScope flags(serializer, Codec<X>::kModule);
+  const Key key(name, flags.Flags(), Codec<X>::TypeInfo(), EmptyMetaInfo(), false);
+  Codec<X>::Write(serializer, key, value);
+}
+
+// F { "checked_type" { "is_init": bool, "value": X only when set } }; write-only.
+template <Encodable X>
+struct Codec<Core::Checked<X>> {
+  static constexpr uint64_t kModule = 0;
+  static const MetaInfo& TypeInfo() { return EmptyMetaInfo(); }
+  static void Write(Serializer& serializer, const Key& key, const Core::Checked<X>& value) {
+    ObjectScope field(serializer, key);
+    ObjectScope checked(serializer, Serialization::Key(Names::kCheckedType, false));
+    {
+      FlagsScope flags(serializer, 0);
+      serializer.Write(Serialization::Key(Names::kIsInit, false), value.IsInit);
+    }
+    if (value.IsInit) WriteElement(serializer, Names::kValue, value.Value);
+  }
+};
+
+// F { "optional_type" { "is_null": bool, "value": X only when not null } }. Once
+// "optional_type" is entered the member is empty until a value has been read whole.
+template <Encodable X>
+struct Codec<Core::Optional<X>> {
+  static constexpr uint64_t kModule = 0;
+  static const MetaInfo& TypeInfo() { return EmptyMetaInfo(); }
+  static void Write(Serializer& serializer, const Key& key, const Core::Optional<X>& value) {
+    ObjectScope field(serializer, key);
+    ObjectScope optional(serializer, Serialization::Key(Names::kOptionalType, false));
+    serializer.Write(Serialization::Key(Names::kIsNull, false), value.IsNull);
+    if (!value.IsNull) WriteElement(serializer, Names::kValue, value.Get());
+  }
+  static void Read(Deserializer& deserializer, const Key& key, Core::Optional<X>& value)
+    requires Decodable<X>
+  {
+    DeserializationScope field(deserializer, key);
+    DeserializationScope optional(deserializer, Serialization::Key(Names::kOptionalType, false));
+    value.Reset();
+    bool is_null = true;
+    deserializer.Read(Serialization::Key(Names::kIsNull, false), is_null);
+    if (is_null) return;
+    X read{};
+    Codec<X>::Read(deserializer, Serialization::Key(Names::kValue, false), read);
+    value.Set(std::move(read));
+  }
+};
+
+namespace Detail {
+
+template <typename C>
+struct SequenceName;
+template <typename X, typename A>
+struct SequenceName<std::vector<X, A>> {
+  static constexpr const char* kName = Names::kVector;
+  static void WriteAware(ContainerAwareSerializer& aware, const Key& key, ContainerIterator& elements) {
+    aware.WriteVector(key, elements);
+  }
+};
+template <typename X, typename A>
+struct SequenceName<std::list<X, A>> {
+  static constexpr const char* kName = Names::kList;
+  static void WriteAware(ContainerAwareSerializer& aware, const Key& key, ContainerIterator& elements) {
+    aware.WriteList(key, elements);
+  }
+};
+
+// The element key that readers compare NextKey with: "item", Flags 0, no meta-information.
+inline const Key& ItemTemplateKey() {
+  static const Key item(kItemKeyName, true);
+  return item;
+}
+
+}  // namespace Detail
+
+// A vector or a list: F { "vector" { "item" ... } } (or "list"), or the whole sequence to a
+// container-aware serializer. Reading clears the member once its container node is entered.
+template <typename C>
+  requires requires { Detail::SequenceName<C>::kName; } && Encodable<typename C::value_type> &&
+           (!std::is_same_v<C, std::vector<uint8_t>>)
+struct Codec<C> {
+  using X = typename C::value_type;
+  static constexpr uint64_t kModule = 0;
+  static const MetaInfo& TypeInfo() { return EmptyMetaInfo(); }
+  static void Write(Serializer& serializer, const Key& key, const C& value) {
+    if (ContainerAwareSerializer* aware = FindContainerAware(serializer)) {
+      ValueIterator elements(value.begin(), value.end());
+      Detail::SequenceName<C>::WriteAware(*aware, key, elements);
+      return;
+    }
+    ObjectScope field(serializer, key);
+    ObjectScope container(serializer, Serialization::Key(Detail::SequenceName<C>::kName, false));
+    for (const X& element : value) WriteElement(serializer, kItemKeyName, element);
+  }
+  static void Read(Deserializer& deserializer, const Key& key, C& value)
+    requires Decodable<X>
+  {
+    DeserializationScope field(deserializer, key);
+    DeserializationScope container(deserializer, Serialization::Key(Detail::SequenceName<C>::kName, false));
+    value.clear();
+    for (Serialization::Key next = deserializer.GetNextKey(); next == Detail::ItemTemplateKey();
+         next = deserializer.GetNextKey()) {
+      value.emplace_back();
+      Codec<X>::Read(deserializer, next, value.back());
+    }
+  }
+};
+
+// A map: F { "map" { "item" { "first": K, "second": V } ... } }, or one value per entry to a
+// container-aware serializer. Reading clears the member once "map" is entered; the first
+// entry of a key wins.
+template <typename K, typename V, typename Less, typename A>
+  requires Encodable<K> && Encodable<V>
+struct Codec<std::map<K, V, Less, A>> {
+  using C = std::map<K, V, Less, A>;
+  static constexpr uint64_t kModule = 0;
+  static const MetaInfo& TypeInfo() { return EmptyMetaInfo(); }
+  static void Write(Serializer& serializer, const Key& key, const C& value) {
+    if (ContainerAwareSerializer* aware = FindContainerAware(serializer)) {
+      MapIterator entries(value.begin(), value.end());
+      aware->WriteMap(key, entries);
+      return;
+    }
+    ObjectScope field(serializer, key);
+    ObjectScope container(serializer, Serialization::Key(Names::kMap, false));
+    for (const auto& [entry_key, entry_value] : value) {
+      FlagsScope flags(serializer, 0);
+      ObjectScope item(serializer, Serialization::Key(kItemKeyName, false));
+      Codec<K>::Write(serializer, Serialization::Key(Names::kFirst, false), entry_key);
+      WriteElement(serializer, Names::kSecond, entry_value);
+    }
+  }
+  static void Read(Deserializer& deserializer, const Key& key, C& value)
+    requires Decodable<K> && Decodable<V>
+  {
+    DeserializationScope field(deserializer, key);
+    DeserializationScope container(deserializer, Serialization::Key(Names::kMap, false));
+    value.clear();
+    for (Serialization::Key next = deserializer.GetNextKey(); next == Detail::ItemTemplateKey();
+         next = deserializer.GetNextKey()) {
+      K entry_key{};
+      V entry_value{};
+      {
+        DeserializationScope item(deserializer, next);
+        Codec<K>::Read(deserializer, Serialization::Key(Names::kFirst, false), entry_key);
+        Codec<V>::Read(deserializer, Serialization::Key(Names::kSecond, false), entry_value);
+      }
+      value.emplace(std::move(entry_key), std::move(entry_value));
+    }
+  }
+};
+
+// An element of a table type, a scalar or an enum, as a container-aware serializer's
+// iterators write it under "item".
+template <typename T>
+struct ItemWriter<T, std::enable_if_t<Encodable<T> && !std::is_same_v<T, std::u16string>>> {
+  static void Write(Serializer& serializer, const Key& key, const T& value) { Codec<T>::Write(serializer, key, value); }
+};
+
+namespace Detail {
+
+template <typename Owner>
+const MetaInfo& FieldInfoOf(const char* name) {
+  if constexpr (HasFieldTraits<Owner>) {
+    return Table<Owner>::FieldTraits().Find(name);
+  } else {
+    (void)name;
+    return EmptyMetaInfo();
+  }
+}
+
+template <typename Spec>
+void WriteField(Serializer& serializer, const Spec& field, const typename Spec::OwnerType& owner) {
+  using X = typename Spec::MemberType;
+  static_assert(Encodable<X>, "a field's member type has no writer");
+  FlagsScope flags(serializer, Codec<X>::kModule);
+  const Key key(field.Key, flags.Flags(), Codec<X>::TypeInfo(), FieldInfoOf<typename Spec::OwnerType>(field.Key),
+                false);
+  if constexpr (Spec::kForm == FieldForm::kObscured) {
+    static_assert(std::is_same_v<X, std::vector<uint8_t>>, "only byte vectors travel obscured");
+    Codec<X>::Write(serializer, key, ObscureBytes(owner.*field.Pointer));
+  } else {
+    Codec<X>::Write(serializer, key, owner.*field.Pointer);
+  }
+}
+
+template <typename Spec>
+void ReadFieldValue(Deserializer& deserializer, const Spec& field, typename Spec::OwnerType& owner) {
+  using X = typename Spec::MemberType;
+  const Key key(field.Key, false);
+  if constexpr (Spec::kForm == FieldForm::kObscured) {
+    // Assigned only once unobscured, so a failure leaves the member as it was.
+    X read{};
+    Codec<X>::Read(deserializer, key, read);
+    owner.*field.Pointer = UnobscureBytes(read);
+  } else {
+    Codec<X>::Read(deserializer, key, owner.*field.Pointer);
+  }
+}
+
+template <typename Spec>
+void ReadField(Deserializer& deserializer, const Spec& field, typename Spec::OwnerType& owner) {
+  using X = typename Spec::MemberType;
+  if constexpr (!Decodable<X>) {
+    // A write-only form: nothing to read.
+    (void)deserializer, (void)field, (void)owner;
+  } else if constexpr (Spec::kRule == ReadRule::kNoCatch) {
+    ReadFieldValue(deserializer, field, owner);
+  } else {
+    try {
+      ReadFieldValue(deserializer, field, owner);
+    } catch (const Common::Error&) {
+      // The field keeps what it held; the next field is read.
+    }
+  }
+}
+
+}  // namespace Detail
+
+// Writes the fields of `value` in table order into the object the caller opened.
+template <Tabled T>
+void WriteFields(Serializer& serializer, const T& value) {
+  std::apply([&](const auto&... fields) { (Detail::WriteField(serializer, fields, value), ...); }, Table<T>::kFields);
+}
+
+// Reads the fields of `value` in table order from the node the caller entered.
+template <Tabled T>
+void ReadFields(Deserializer& deserializer, T& value) {
+  std::apply([&](const auto&... fields) { (Detail::ReadField(deserializer, fields, value), ...); }, Table<T>::kFields);
+}
+
+}  // namespace Serialization

@@ -1,0 +1,81 @@
+// The rows of the object-model deserializer's fuzz target: row 0 is the sample record of
+// lyx_deserializer_property.h, the others every record with a field table, read from "Root"
+// and written back through the tables.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/common/error.h"
+#include "enterprise/common/lyx/blob_walking_route.h"
+#include "enterprise/common/lyx/in_memory_unit_factory.h"
+#include "enterprise/common/lyx/serialize/list_unit.h"
+#include "enterprise/common/lyx/unit.h"
+#include "enterprise/generated/scripts_common.h"
+#include "enterprise/generated/security_manager_common.h"
+#include "enterprise/generated/time_period_common.h"
+#include "fuzz/lyx_deserializer_property.h"
+
+namespace LyxDeserializerFuzz {
+
+// Reads a T from "Root" of `unit`, writes it, reads that again and writes it again: only
+// Common::Error may leave the first read, the two values read and the two written byte forms
+// must be equal. False with the reason in `why` otherwise.
+template <typename T>
+bool TableRowAgrees(const Lyx::View::Unit& unit, std::string& why) {
+  const Lyx::Construction::UnitFactory& factory = Lyx::GetDefaultUnitFactory();
+  T first;
+  try {
+    Lyx::Serialization::DeserializeFromUnit(unit, first, factory);
+  } catch (const Common::Error&) {
+    return true;
+  }
+  Lyx::ByteArray written;
+  T second;
+  try {
+    Lyx::Util::UnitToBinary(*Lyx::Serialization::SerializeToUnit(first, factory), written);
+    const std::unique_ptr<Lyx::Construction::Unit> again = Lyx::Util::UnitFromBinary(written, factory);
+    Lyx::Serialization::DeserializeFromUnit(*again, second, factory);
+  } catch (const Common::Error& e) {
+    why = "the record read does not write and read: code " + std::to_string(e.GetCode());
+    return false;
+  }
+  if (!(second == first)) {
+    why = "the record written and read again differs";
+    return false;
+  }
+  Lyx::ByteArray rewritten;
+  Lyx::Util::UnitToBinary(*Lyx::Serialization::SerializeToUnit(second, factory), rewritten);
+  if (rewritten != written) {
+    why = "the record written again has another byte form";
+    return false;
+  }
+  return true;
+}
+
+inline constexpr uint8_t kRowCount = 4;
+
+// Byte 0 picks the row (modulo the row count); the rest is a unit byte form.
+inline bool RowAgrees(const uint8_t* data, size_t size, std::string& why) {
+  if (size == 0) return true;
+  const uint8_t row = data[0] % kRowCount;
+  if (row == 0) return ReadWriteReadAgrees(data + 1, size - 1, why);
+  std::unique_ptr<Lyx::Construction::Unit> unit;
+  try {
+    unit = Lyx::Util::UnitFromBinary(Lyx::ByteArray(data + 1, data + size), Lyx::GetDefaultUnitFactory());
+  } catch (const Common::Error&) {
+    return true;
+  }
+  if (unit == nullptr) return true;
+  switch (row) {
+    case 1:
+      return TableRowAgrees<Core::Scripts::Dto::Script>(*unit, why);
+    case 2:
+      return TableRowAgrees<Common::TimePeriod>(*unit, why);
+    default:
+      return TableRowAgrees<SecurityManagement::X509Certificate>(*unit, why);
+  }
+}
+
+}  // namespace LyxDeserializerFuzz

@@ -1,0 +1,150 @@
+// Every record with a field table, written under "Root" as a unit, through the unit byte form
+// and back. Rows are only ever appended.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "enterprise/common/lyx/blob_walking_route.h"
+#include "enterprise/common/lyx/in_memory_unit_factory.h"
+#include "enterprise/common/lyx/property_utilities.h"
+#include "enterprise/common/lyx/serialize/list_unit.h"
+#include "enterprise/common/lyx/static_name.h"
+#include "enterprise/common/lyx/trait_utilities.h"
+#include "enterprise/common/lyx/unit.h"
+#include "enterprise/common/lyx/unit_printing.h"
+#include "enterprise/common/strings/utf8.h"
+#include "enterprise/generated/scripts_common.h"
+#include "enterprise/generated/security_manager_common.h"
+#include "enterprise/generated/time_period_common.h"
+#include "tests/enterprise/serialize/obscurer_test_settings.h"
+
+namespace {
+
+using UnitPtr = std::unique_ptr<Lyx::Construction::Unit>;
+
+const Lyx::Construction::UnitFactory& Factory() { return Lyx::GetDefaultUnitFactory(); }
+
+UnitPtr ThroughBytes(const Lyx::View::Unit& unit) {
+  Lyx::ByteArray bytes;
+  Lyx::Util::UnitToBinary(unit, bytes);
+  return Lyx::Util::UnitFromBinary(bytes, Factory());
+}
+
+// The checks of one row, made from a filled value and a sentinel that differs in every field.
+struct Row {
+  const char* name;
+  std::vector<std::string> fields;
+  // Writes the filled value, hands its unit to `change`, reads it into the sentinel through
+  // the byte form and returns, per field, whether it holds the filled value (else whether it
+  // kept the sentinel's: 'f' filled, 's' sentinel, '?' neither).
+  std::function<std::string(const std::function<void(Lyx::Construction::Unit&)>& change)> read_after;
+};
+
+template <typename T>
+Row MakeRow(const char* name, T filled, T sentinel) {
+  Row row{name, {}, {}};
+  std::apply([&](const auto&... field) { (row.fields.push_back(field.Key), ...); },
+             Serialization::Table<T>::kFields);
+  row.read_after = [filled, sentinel](const std::function<void(Lyx::Construction::Unit&)>& change) {
+    UnitPtr unit = Lyx::Serialization::SerializeToUnit(filled, Factory());
+    change(*unit);
+    UnitPtr read_unit = ThroughBytes(*unit);
+    T read = sentinel;
+    Lyx::Serialization::DeserializeFromUnit(*read_unit, read, Factory());
+    std::string marks;
+    std::apply(
+        [&](const auto&... field) {
+          ((marks += read.*field.Pointer == filled.*field.Pointer       ? 'f'
+                     : read.*field.Pointer == sentinel.*field.Pointer ? 's'
+                                                                      : '?'),
+           ...);
+        },
+        Serialization::Table<T>::kFields);
+    return marks;
+  };
+  return row;
+}
+
+std::vector<Row> Rows() {
+  return {
+      MakeRow("Core::Scripts::Dto::Script", Core::Scripts::Dto::Script{"echo 1", u"/opt/a.sh"},
+              Core::Scripts::Dto::Script{"sentinel", u"sentinel"}),
+      MakeRow("Common::TimePeriod", Common::TimePeriod{3, 10}, Common::TimePeriod{9, 99}),
+      MakeRow("SecurityManagement::X509Certificate",
+              SecurityManagement::X509Certificate{{0x30, 0x82}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+              SecurityManagement::X509Certificate{{0xee}, {0xee}}),
+  };
+}
+
+// The composite the record's fields are properties of: the unit is "Root" itself.
+Lyx::Construction::Unit& Fields(Lyx::Construction::Unit& unit) { return unit; }
+
+class RoundTrip : public ::testing::Test {
+ protected:
+  void SetUp() override { SerializeTest::UseTestObscurerSettings(); }
+};
+
+TEST_F(RoundTrip, FilledValuesComeBackWhole) {
+  for (const Row& row : Rows()) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.read_after([](Lyx::Construction::Unit&) {}), std::string(row.fields.size(), 'f'));
+  }
+}
+
+TEST_F(RoundTrip, ARemovedFieldKeepsItsValueAndTheRestRead) {
+  for (const Row& row : Rows()) {
+    for (size_t i = 0; i < row.fields.size(); ++i) {
+      SCOPED_TRACE(std::string(row.name) + "." + row.fields[i]);
+      std::string expected(row.fields.size(), 'f');
+      expected[i] = 's';
+      const Lyx::StaticName name = Lyx::StaticName::Owning(row.fields[i]);
+      EXPECT_EQ(row.read_after([&](Lyx::Construction::Unit& unit) { Lyx::Util::RemoveProperty(Fields(unit), name); }),
+                expected);
+    }
+  }
+}
+
+TEST_F(RoundTrip, VersionTraitsAndUnknownFieldsAreIgnored) {
+  for (const Row& row : Rows()) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.read_after([](Lyx::Construction::Unit& unit) {
+      Lyx::Construction::Unit& fields = Fields(unit);
+      Lyx::Util::AddTrait(fields, Lyx::StaticName("Version"), Factory().CreateQWord(7), Factory());
+      Lyx::Util::AddProperty(fields, Lyx::StaticName("Unknown"), Factory().CreateDWord(1), Factory());
+      Lyx::Util::AddProperty(fields, Lyx::StaticName("AAA"), Factory().CreateString(u"x"), Factory());
+    }),
+              std::string(row.fields.size(), 'f'));
+  }
+}
+
+TEST_F(RoundTrip, OlderTreesWithoutTheLaterFieldsKeepTheirDefaults) {
+  for (const Row& row : Rows()) {
+    SCOPED_TRACE(row.name);
+    std::string expected(row.fields.size(), 's');
+    expected[0] = 'f';
+    EXPECT_EQ(row.read_after([&](Lyx::Construction::Unit& unit) {
+      for (size_t i = 1; i < row.fields.size(); ++i) {
+        Lyx::Util::RemoveProperty(Fields(unit), Lyx::StaticName::Owning(row.fields[i]));
+      }
+    }),
+              expected);
+  }
+}
+
+TEST_F(RoundTrip, TheUnitCarriesTheTypeRecordAndTheObscuredKey) {
+  const UnitPtr unit = Lyx::Serialization::SerializeToUnit(
+      SecurityManagement::X509Certificate{{0x30}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}, Factory());
+  EXPECT_EQ(ConvertToUtf8(Lyx::Util::ToString(*unit)),
+            " Root (Composite)\n"
+            "   [Is (Common::String) = SecurityManagement::X509Certificate]\n"
+            "   Body (Blob) Size = 1\n"
+            "   Key (Blob) Size = 10\n"
+            "     [Obscured (NIL)]\n");
+}
+
+}  // namespace
