@@ -35,7 +35,8 @@ class FakeProcessor final : public Zud::ObjectProcessor {
     numbers.push_back(DWordOf(Lyx::Util::GetProperty(object, "Number").GetValue()));
     if (hold) {
       pending.push_back(&handler);
-      return std::make_shared<AsyncTest::ScriptedJob>();
+      jobs.push_back(std::make_shared<AsyncTest::ScriptedJob>());
+      return jobs.back();
     }
     return Async::CompleteImmediately(handler, process_result);
   }
@@ -48,6 +49,7 @@ class FakeProcessor final : public Zud::ObjectProcessor {
   int nones = 0;
   bool hold = false;
   std::vector<Async::ActionHandler*> pending;
+  std::vector<std::shared_ptr<AsyncTest::ScriptedJob>> jobs;
   Common::Error process_result;
   Common::Error none_result;
 };
@@ -122,6 +124,21 @@ TEST_F(ObjectProcessingTest, AFailingReportOrProcessEndsTheJobWithoutProcessNone
   job = Start(7);
   ASSERT_EQ(handler_.calls.load(), 2);
   EXPECT_THAT(handler_.Last(), AsyncTest::Holds(0x01490004u));
+  EXPECT_EQ(processor_.numbers, (std::vector<long long>{1}));
+  EXPECT_EQ(processor_.nones, 0);
+}
+
+TEST_F(ObjectProcessingTest, CancelReachesTheObjectInProcessAndEndsCancelled) {
+  store_.Put(Stored(7, 1));
+  store_.Put(Stored(7, 2));
+  processor_.hold = true;
+  const auto job = Start(7);
+  ASSERT_EQ(processor_.jobs.size(), 1u);
+  job->Cancel();
+  EXPECT_EQ(processor_.jobs[0]->cancels.load(), 1);
+  processor_.pending[0]->Completed(AsyncTest::Failure(0x01490005));
+  ASSERT_EQ(handler_.calls.load(), 1);
+  EXPECT_THAT(handler_.Last(), AsyncTest::Holds(0x00f90002u));
   EXPECT_EQ(processor_.numbers, (std::vector<long long>{1}));
   EXPECT_EQ(processor_.nones, 0);
 }
