@@ -4,9 +4,11 @@
 //   control.Perform(perform, waiter, nullptr);
 #pragma once
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "enterprise/common/async/action.h"
+#include "enterprise/common/async/detail/keep_alive.h"
 
 namespace Async {
 
@@ -29,13 +31,26 @@ namespace Detail {
 
 class BaseActionAdaptor : public Action {};
 
-// Owns a copy of the callable and a data value that lives as long as the action.
+template <typename T>
+struct IsSharedPointer : std::false_type {};
+template <typename T>
+struct IsSharedPointer<std::shared_ptr<T>> : std::true_type {};
+
+// Owns a copy of the callable and a data value that lives as long as the action. Data held by a
+// shared pointer also lives as long as the job Perform returns, even when that pointer is
+// empty because the work completed at once (KeepAliveHeld); the action may go as soon as
+// Perform has returned.
 template <typename Callable, typename Data = EmptyData>
 class ActionAdaptor final : public BaseActionAdaptor {
  public:
   explicit ActionAdaptor(Callable callable, Data data = Data())
       : callable_(std::move(callable)), data_(std::move(data)) {}
-  std::shared_ptr<Job> Perform(ActionHandler& handler) override { return callable_(handler); }
+  std::shared_ptr<Job> Perform(ActionHandler& handler) override {
+    if constexpr (IsSharedPointer<Data>::value) {
+      if (data_) return KeepAliveHeld([&] { return callable_(handler); }, data_);
+    }
+    return callable_(handler);
+  }
   Data& GetData() { return data_; }
 
  private:

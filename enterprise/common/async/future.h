@@ -55,5 +55,35 @@ class FutureActionAdaptor final : public Action {
   F future_;
 };
 
+// Makes its action only when performed: reads the future's value then, asks the facade's
+// factory member for an action over it, performs that with the caller's handler and destroys
+// it as soon as its Perform has returned; the job goes on.
+template <typename Facade, typename Value>
+class FactoringAction final : public Action {
+ public:
+  using Factory = std::unique_ptr<Action> (Facade::*)(Value) const;
+  FactoringAction(std::shared_ptr<Facade> facade, Factory factory, Future<Value> future)
+      : facade_(std::move(facade)), factory_(factory), future_(std::move(future)) {}
+
+  std::shared_ptr<Job> Perform(ActionHandler& handler) override {
+    Value value = *future_.GetSlot();
+    std::unique_ptr<Action> action = ((*facade_).*factory_)(std::move(value));
+    return action->Perform(handler);
+  }
+
+ private:
+  std::shared_ptr<Facade> facade_;
+  Factory factory_;
+  Future<Value> future_;
+};
+
+// The factoring action over `facade`, its factory member and the future it reads.
+template <typename Facade, typename Value>
+std::unique_ptr<Action> CreateActionFactoryExecutorAction(std::shared_ptr<Facade> facade,
+                                                          typename FactoringAction<Facade, Value>::Factory factory,
+                                                          Future<Value> future) {
+  return std::make_unique<FactoringAction<Facade, Value>>(std::move(facade), factory, std::move(future));
+}
+
 }  // namespace Detail
 }  // namespace Async

@@ -23,7 +23,7 @@
 //   store order, an object without the field comes first;
 // - "LimitOptions": at most that many objects;
 // - "Counter": the report is one object, a copy of "CounterObjectTemplate" with "CounterValue"
-//   = the number of objects selected before the limit;
+//   = the number of objects selected before the limit, or the objects SetCounterAnswer scripts;
 // - "FullObjectNotifications" = true: a changed object's news carry the whole new object as
 //   the change.
 // News of a changed or deleted object carry its key unit as the object (the whole object when
@@ -197,6 +197,14 @@ class PostOfficeStandin final : public Zud::PostOffice, public Zud::ObjectRegist
     std::lock_guard<std::mutex> hold(state_->mutex);
     state_->nth_failures[{Index(kind), n}] = std::move(error);
   }
+  // What a counting report delivers from now on: one copy of the counter template for each
+  // entry, with that "CounterValue", or without one for an empty entry. Null goes back to the
+  // one counted object.
+  void SetCounterAnswer(std::optional<std::vector<std::optional<unsigned int>>> values) {
+    std::lock_guard<std::mutex> hold(state_->mutex);
+    state_->counter_answer = std::move(values);
+  }
+
   // What a request cancelled before it was served reports (by default 0xF90002), and a read
   // on a subscription that has ended.
   void SetCancelError(Common::Error error) {
@@ -233,6 +241,8 @@ class PostOfficeStandin final : public Zud::PostOffice, public Zud::ObjectRegist
   std::vector<Zud::ViewSpec> SubscribeViews() const { return Read([this] { return state_->views; }); }
   std::vector<Core::EntryPoint> ReportEntries() const { return Read([this] { return state_->report_entries; }); }
   std::vector<Zud::ViewSpec> ReportViews() const { return Read([this] { return state_->report_views; }); }
+  // The key and the change of every update, oldest first, as copies.
+  std::vector<std::pair<UnitPointer, UnitPointer>> Updates() const { return Read([this] { return state_->updates; }); }
 
   // True once `count` reads wait for news, false if that has not happened within `timeout`.
   bool WaitForWaitingReads(size_t count, std::chrono::milliseconds timeout) const {
@@ -309,9 +319,11 @@ class PostOfficeStandin final : public Zud::PostOffice, public Zud::ObjectRegist
                                      Async::ActionHandler& handler) override {
     std::shared_ptr<Lyx::ByteArray> key_bytes = std::make_shared<Lyx::ByteArray>(KeyBytes(key));
     UnitPointer change_copy(Lyx::Util::Copy(change, Lyx::GetDefaultUnitFactory()));
+    UnitPointer key_copy(Lyx::Util::Copy(key, Lyx::GetDefaultUnitFactory()));
     std::shared_ptr<Request> request;
     {
       std::lock_guard<std::mutex> hold(state_->mutex);
+      state_->updates.emplace_back(key_copy, change_copy);
       request = state_->Begin(RequestKind::kUpdate, &handler);
       if (!request->finished) {
         state_->Post([state = state_, request, key_bytes, change_copy] {
@@ -659,10 +671,15 @@ class PostOfficeStandin final : public Zud::PostOffice, public Zud::ObjectRegist
           selected.clear();
           const Lyx::View::Unit* counter_template = Member(counter, "CounterObjectTemplate");
           const auto& factory = Lyx::GetDefaultUnitFactory();
-          std::unique_ptr<Lyx::Construction::Unit> made =
-              counter_template == nullptr ? factory.CreateComposite() : Lyx::Util::Copy(*counter_template, factory);
-          Lyx::Util::AddProperty(*made, "CounterValue", factory.CreateDWord(static_cast<unsigned int>(matched)), factory);
-          selected.push_back(UnitPointer(std::move(made)));
+          const std::vector<std::optional<unsigned int>> values =
+              counter_answer ? *counter_answer
+                             : std::vector<std::optional<unsigned int>>{static_cast<unsigned int>(matched)};
+          for (const std::optional<unsigned int>& value : values) {
+            std::unique_ptr<Lyx::Construction::Unit> made =
+                counter_template == nullptr ? factory.CreateComposite() : Lyx::Util::Copy(*counter_template, factory);
+            if (value) Lyx::Util::AddProperty(*made, "CounterValue", factory.CreateDWord(*value), factory);
+            selected.push_back(UnitPointer(std::move(made)));
+          }
         }
         if (slot != nullptr) {
           id = ++last_subscription;
@@ -917,6 +934,8 @@ class PostOfficeStandin final : public Zud::PostOffice, public Zud::ObjectRegist
     std::vector<Zud::ViewSpec> views;
     std::vector<Core::EntryPoint> report_entries;
     std::vector<Zud::ViewSpec> report_views;
+    std::vector<std::pair<UnitPointer, UnitPointer>> updates;
+    std::optional<std::vector<std::optional<unsigned int>>> counter_answer;
     std::thread worker;
   };
 

@@ -35,4 +35,15 @@ std::shared_ptr<Job> KeepAlive(Start start, Owned... owned) {
   return std::shared_ptr<Job>(std::move(kept), target);
 }
 
+// As KeepAlive, but an empty job gives an empty pointer that still owns `owned` until the last
+// copy of it is released.
+template <typename Start, typename... Owned>
+  requires std::is_invocable_r_v<std::shared_ptr<Job>, Start&>
+std::shared_ptr<Job> KeepAliveHeld(Start start, Owned... owned) {
+  auto kept = std::make_shared<KeptJob<Owned...>>(KeptJob<Owned...>{std::tuple<Owned...>(std::move(owned)...), nullptr});
+  kept->job = start();
+  Job* const target = kept->job.get();
+  return std::shared_ptr<Job>(std::move(kept), target);
+}
+
 }  // namespace Async::Detail

@@ -19,6 +19,7 @@
 #include "enterprise/common/lyx/traits.h"
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/lyx/unit_copy.h"
+#include "enterprise/common/lyx/unit_factory.h"
 #include "enterprise/serialize/deserializer.h"
 #include "enterprise/serialize/scopes.h"
 
@@ -100,4 +101,10 @@ void ReplaceProperty(Construction::Unit& branch, const StaticName& name, std::un
 }
 
 }  // namespace Detail
+
+void SetObjectProperty(const std::shared_ptr<const View::Unit>& unit, Construction::Unit& branch,
+                       const StaticName& name, const Construction::UnitFactory& factory) {
+  Detail::ReplaceProperty(branch, name, unit ? Util::Copy(*unit, factory) : factory.CreateComposite(), factory);
+}
+
 }  // namespace Lyx

@@ -144,4 +144,9 @@ void SetObjectProperty(const std::vector<T>& list, Construction::Unit& branch, c
   Detail::ReplaceProperty(branch, name, Serialization::SerializeToUnit(list, factory), factory);
 }
 
+// Makes a deep copy of `unit` made with `factory` (a null one: an empty composite) the property
+// `name` of `branch`, as the list form does.
+void SetObjectProperty(const std::shared_ptr<const View::Unit>& unit, Construction::Unit& branch,
+                       const StaticName& name, const Construction::UnitFactory& factory);
+
 }  // namespace Lyx
