@@ -198,12 +198,12 @@ TEST(AsyncSubscription, EachReadHasItsOwnActionReaderSoAFailureStaysInItsRead) {
   reader.fail_at = 0;
 
   TestSupport::WaitableHandler first;
-  handle->ReadNews(reader, first);
+  const auto first_job = handle->ReadNews(reader, first);
   EXPECT_TRUE(Async::ChainHoldsCode(first.Wait(), 0x00f90005u));
   EXPECT_EQ(reader.calls, (std::vector<std::string>{"+1"})) << "the sequence stops at the failed job";
 
   TestSupport::WaitableHandler second;
-  handle->ReadNews(reader, second);
+  const auto second_job = handle->ReadNews(reader, second);
   EXPECT_THAT(second.Wait(), IsSuccess());
   EXPECT_EQ(reader.calls, (std::vector<std::string>{"+1", "+1", "+2"}));
   EXPECT_EQ(subscription->reads, 2);
