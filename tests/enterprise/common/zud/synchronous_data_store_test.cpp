@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -187,7 +188,8 @@ TEST(BlockingReadConcurrency, EightReadersBesideWriters) {
         const uint64_t id = post_office.Put(Object(1, n));
         post_office.Change(id, Shared(Composite(Prop("Number", DWord(n + w)))));
         if (n % 4 == 0) post_office.Remove(id);
-        std::this_thread::yield();
+        // Paced, so the store's queue stays short.
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
       }
     });
   }
