@@ -80,8 +80,10 @@ void SubscriptionActionReader::ObjectDeleted(const Lyx::View::Unit& object) {
 
 void SubscriptionActionReader::Offer(std::unique_ptr<Async::Action> action) {
   if (consumer_result_.IsFailure()) return;
-  if (event_handler_ == nullptr && !Common::SafeAssert("EventHandler", __FILE__, kEventHandlerLine)) return;
-  if (event_handler_ == nullptr) return;
+  if (event_handler_ == nullptr) {
+    Common::SafeAssert("EventHandler", __FILE__, kEventHandlerLine);
+    return;
+  }
   consumer_result_ = event_handler_->Consume(action);
   // An action the consumer did not take goes here, unperformed.
 }
