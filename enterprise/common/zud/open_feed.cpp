@@ -1,6 +1,7 @@
 #include "enterprise/common/zud/open_feed.h"
 
 #include "enterprise/common/async/detail/keep_alive.h"
+#include "enterprise/common/async/error.h"
 #include "enterprise/common/lyx/view_unit_factory.h"
 #include "enterprise/common/zud/news_actions.h"
 #include "enterprise/common/zud/read_actions.h"
@@ -46,6 +47,8 @@ std::shared_ptr<Async::Job> BasicOpenFeedJob<Feed>::SubscribeStep(Async::ActionH
 
 template <typename Feed>
 typename BasicOpenFeedJob<Feed>::StepDescriptor BasicOpenFeedJob<Feed>::ReadNewsStep() {
+  // A subscribe that succeeded without a subscription ends the feed.
+  if (!*slot_) return {nullptr, nullptr, nullptr, Async::UndefinedResultError::Get()};
   return {nullptr, MakeReadNews(**slot_, *subscription_reader_), nullptr, {}};
 }
 

@@ -80,7 +80,8 @@ class BasicOpenFeedJob final : public Async::BaseMethodComposition<BasicOpenFeed
   // The report and subscribe request; with a subscribed handler, that handler hears its result
   // before the chain goes on, and the returned job keeps the pair of handlers.
   std::shared_ptr<Async::Job> SubscribeStep(Async::ActionHandler& handler);
-  // The cyclic read of the subscription in the slot, the feed's last step.
+  // The cyclic read of the subscription in the slot, the feed's last step; an empty slot ends
+  // the feed with 0xF90001.
   StepDescriptor ReadNewsStep();
 
  private:

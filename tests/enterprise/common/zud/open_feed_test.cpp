@@ -252,4 +252,48 @@ TEST_P(OpenFeedTest, TheAsynchronousFeedReportsThenReadsNewsThroughItsHandle) {
   EXPECT_NE(subscription, nullptr);
 }
 
+// Reports nothing and completes every subscribe with success, leaving the slot as it was.
+class EmptySlotPostOffice final : public Zud::PostOffice {
+ public:
+  std::shared_ptr<Async::Job> Subscribe(const Core::EntryPoint&, const Zud::ViewSpec&, std::shared_ptr<Zud::ReportReader>,
+                                        std::unique_ptr<Zud::Subscription>&, Async::ActionHandler& handler) override {
+    handler.Completed(Common::Success);
+    return nullptr;
+  }
+  std::shared_ptr<Async::Job> Report(const Core::EntryPoint&, const Zud::ViewSpec&, std::shared_ptr<Zud::ReportReader>,
+                                     Async::ActionHandler& handler) override {
+    handler.Completed(Common::Success);
+    return nullptr;
+  }
+};
+
+TEST(OpenFeed, ASubscribeThatLeavesNoSubscriptionEndsTheFeedWithUndefinedResult) {
+  EmptySlotPostOffice post_office;
+  Log log;
+  {
+    SCOPED_TRACE("feed");
+    auto reader = std::make_shared<Reader>(log);
+    std::unique_ptr<Zud::Subscription> subscription;
+    Handler handler;
+    Zud::Details::OpenFeedAction feed(post_office, CORE_ENTRY_POINT(), Zud::ViewSpec(), nullptr, reader,
+                                      &subscription, nullptr);
+    const auto job = feed.Perform(handler);
+    EXPECT_THAT(handler.Wait(), ChainHolds(Async::kUndefinedResultCode));
+    EXPECT_EQ(handler.Calls(), 1u);
+  }
+  {
+    SCOPED_TRACE("asynchronous feed");
+    auto reader = std::make_shared<AsyncReader>(log);
+    std::unique_ptr<Zud::AsyncSubscription> subscription;
+    Handler handler;
+    Zud::Details::AsyncOpenFeedAction feed(post_office, CORE_ENTRY_POINT(), Zud::ViewSpec(), reader, reader,
+                                           &subscription, nullptr);
+    const auto job = feed.Perform(handler);
+    EXPECT_THAT(handler.Wait(), ChainHolds(Async::kUndefinedResultCode));
+    EXPECT_EQ(handler.Calls(), 1u);
+    EXPECT_NE(subscription, nullptr) << "the handle is there, its subscription slot is empty";
+  }
+  EXPECT_TRUE(log.Entries().empty());
+}
+
 }  // namespace
