@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "enterprise/common/async/action.h"
+#include "enterprise/common/zud/async_subscription.h"
 #include "platform/post_office.h"
 
 namespace Zud::Actions {
@@ -37,6 +38,33 @@ class ReadNewsCyclic final : public Async::Action {
  private:
   Subscription* subscription_;
   SubscriptionReader* reader_;
+};
+
+// Borrows both; they must outlive every job the action starts. May be performed again.
+class AsyncReadNews final : public Async::Action {
+ public:
+  AsyncReadNews(AsyncSubscription& subscription, AsyncSubscriptionReader& reader)
+      : subscription_(&subscription), reader_(&reader) {}
+
+  // The handle's read of the news: each piece becomes a job of the reader, one at a time.
+  std::shared_ptr<Async::Job> Perform(Async::ActionHandler& handler) override;
+
+ private:
+  AsyncSubscription* subscription_;
+  AsyncSubscriptionReader* reader_;
+};
+
+// Borrows both, as AsyncReadNews does; repeats it as ReadNewsCyclic repeats ReadNews.
+class AsyncReadNewsCyclic final : public Async::Action {
+ public:
+  AsyncReadNewsCyclic(AsyncSubscription& subscription, AsyncSubscriptionReader& reader)
+      : subscription_(&subscription), reader_(&reader) {}
+
+  std::shared_ptr<Async::Job> Perform(Async::ActionHandler& handler) override;
+
+ private:
+  AsyncSubscription* subscription_;
+  AsyncSubscriptionReader* reader_;
 };
 
 }  // namespace Zud::Actions

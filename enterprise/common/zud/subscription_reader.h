@@ -38,7 +38,7 @@ class SubscriptionReader {
 };
 
 // Forwards every notice to the reader it shares.
-class SubscriptionReaderDelegate final : public SubscriptionReader {
+class SubscriptionReaderDelegate : public SubscriptionReader {
  public:
   // `owner` must not be empty.
   explicit SubscriptionReaderDelegate(std::shared_ptr<SubscriptionReader> owner)

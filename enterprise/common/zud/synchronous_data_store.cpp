@@ -1,0 +1,76 @@
+#include "enterprise/common/zud/synchronous_data_store.h"
+
+#include <string>
+#include <utility>
+
+#include "core/common/error_location.h"
+#include "core/common/localized_text.h"
+#include "core/common/placeholders.h"
+#include "enterprise/common/async/job_control.h"
+#include "enterprise/common/async/waiting_handler.h"
+#include "enterprise/common/lyx/unit.h"
+#include "enterprise/common/lyx/unit_printing.h"
+#include "enterprise/common/zud/detail/zud_error.h"
+#include "enterprise/common/zud/read_actions.h"
+#include "enterprise/common/zud/single_object_reader.h"
+
+namespace Zud {
+namespace {
+
+// Location ids of this file's error sites are this constant plus the line of the site.
+constexpr uint64_t kFileConstant = 0x8C1E6A4F2D7093B5ull;
+constexpr uint32_t kReportLine = 113;
+constexpr uint32_t kReadSingleOrNoneLine = 286;
+constexpr uint32_t kGetObjectsFactoryLine = 295;
+
+Common::String TextOf(const std::shared_ptr<const Lyx::View::Unit>& unit) {
+  return unit ? Lyx::Util::ToString(*unit) : Common::String();
+}
+
+}  // namespace
+
+const Lyx::Construction::UnitFactory& GetObjectsFactory(const ServiceHolder& holder) {
+  return holder.GetUnitFactory(COMMON_ERROR_LOCATION_AT(kFileConstant, "GetObjectsFactory", kGetObjectsFactoryLine));
+}
+
+void Report(const ServiceHolder& holder, const Core::EntryPoint& entry, const ViewSpec& view, ReportReader& reader) {
+  PostOffice& post_office = holder.GetPostOffice(COMMON_ERROR_LOCATION_AT(kFileConstant, "Report", kReportLine));
+  Actions::Report report(entry, view, reader, post_office);
+  PerformOrThrow(report);
+}
+
+std::unique_ptr<Lyx::Construction::Unit> ReadSingleOrNone(const ServiceHolder& holder, const Core::EntryPoint& entry,
+                                                          const ViewSpec& view) {
+  const Lyx::Construction::UnitFactory& factory = GetObjectsFactory(holder);
+  std::unique_ptr<Lyx::Construction::Unit> result;
+  SingleObjectReader reader(&factory, &result);
+  Report(holder, entry, view, reader);
+  if (reader.GetCount() < 2) return result;
+  Common::Error error = MakeMoreThanOneObjectError(Common::ErrorLocation{entry.id, nullptr, nullptr, 0}, view);
+  error.SetReason(MakeMoreThanOneObjectError(
+      COMMON_ERROR_LOCATION_AT(kFileConstant, "ReadSingleOrNone", kReadSingleOrNoneLine), view));
+  result.reset();
+  throw error;
+}
+
+Common::Error PerformAndWait(Async::Action& action) {
+  Async::JobControl control;
+  Async::WaitingHandler waiter(true);
+  control.Perform(action, waiter, nullptr);
+  return waiter.Wait(nullptr);
+}
+
+void PerformOrThrow(Async::Action& action) {
+  Common::Error result = PerformAndWait(action);
+  if (result.GetCode() != 0) throw result;
+}
+
+Common::Error MakeMoreThanOneObjectError(const Common::ErrorLocation& location, const ViewSpec& view) {
+  Common::String text;
+  if (const char16_t* message = Common::LookupLocalizedText(Common::Texts::kZudMoreThanOneObject)) text = message;
+  text += Common::SubstitutePlaceholders(Common::String(u"\nPattern: {0}\nOptions: {1}"),
+                                         {TextOf(view.pattern), TextOf(view.options)});
+  return Detail::MakeError(kMoreThanOneObjectCode, text.c_str(), location);
+}
+
+}  // namespace Zud
