@@ -20,6 +20,7 @@
 #include "platform/logging.h"
 #include "platform/post_office_standin.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
+#include "tests/enterprise/common/zud/numbered_items.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -27,42 +28,27 @@ namespace {
 using namespace LyxTest;
 using Shared = std::shared_ptr<const Lyx::View::Unit>;
 
-constexpr std::chrono::seconds kPatience(20);
-
-Shared Item(unsigned int number) { return Shared(Composite(Prop("Number", DWord(number)))); }
-std::string NumberOf(const Lyx::View::Unit& object) {
-  return std::to_string(DWordOf(Lyx::Util::GetProperty(object, "Number").GetValue()));
-}
+using ZudTests::Item;
+using ZudTests::kPatience;
+using ZudTests::NumberOf;
 
 // Logs "+N" for each created object; counts calls made after Close.
 class Reader final : public Zud::NullSubscriptionReader {
  public:
   void ObjectCreated(const Lyx::View::Unit& object) override {
     if (closed_) ++late_;
-    std::lock_guard<std::mutex> hold(mutex_);
-    entries_.push_back("+" + NumberOf(object));
+    log_.Add("+" + NumberOf(object));
   }
   void ObjectChanged(const Lyx::View::Unit&, const Lyx::View::Unit&) override {
     if (closed_) ++late_;
   }
-  std::vector<std::string> Entries() const {
-    std::lock_guard<std::mutex> hold(mutex_);
-    return entries_;
-  }
-  bool AwaitCount(size_t count) const {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (Entries().size() < count) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
+  std::vector<std::string> Entries() const { return log_.Entries(); }
+  bool AwaitCount(size_t count) const { return log_.AwaitCount(count); }
   void Close() { closed_ = true; }
   int Late() const { return late_; }
 
  private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> entries_;
+  ZudTests::EntryLog log_;
   std::atomic<bool> closed_{false};
   std::atomic<int> late_{0};
 };

@@ -17,6 +17,7 @@
 #include "enterprise/common/lyx/unit.h"
 #include "platform/post_office_standin.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
+#include "tests/enterprise/common/zud/numbered_items.h"
 #include "tests/support/error_matchers.h"
 #include "tests/support/waitable_handler.h"
 
@@ -27,39 +28,15 @@ using TestSupport::IsSuccess;
 using Shared = std::shared_ptr<const Lyx::View::Unit>;
 using Handler = TestSupport::WaitableHandler;
 
-constexpr std::chrono::seconds kPatience(20);
-
-Shared Item(unsigned int number) { return Shared(Composite(Prop("Number", DWord(number)))); }
-std::string NumberOf(const Lyx::View::Unit& object) {
-  return std::to_string(DWordOf(Lyx::Util::GetProperty(object, "Number").GetValue()));
-}
+using ZudTests::Item;
+using ZudTests::kPatience;
+using ZudTests::NumberOf;
 // A failure inside the call may come with the framework's description over it.
 MATCHER_P(ChainHolds, code, "holds code " + ::testing::PrintToString(code)) { return Async::ChainHoldsCode(arg, code); }
 Common::Error Offline() { return Common::Error(0x00fc0007, u"store offline", COMMON_ERROR_LOCATION()); }
 
-class Log {
- public:
-  void Add(std::string entry) {
-    std::lock_guard<std::mutex> hold(mutex_);
-    entries_.push_back(std::move(entry));
-  }
-  std::vector<std::string> Entries() const {
-    std::lock_guard<std::mutex> hold(mutex_);
-    return entries_;
-  }
-  bool AwaitCount(size_t count) const {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (Entries().size() < count) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> entries_;
-};
+// Records "N" for each reported object and "+N" for each created one, from any thread.
+using Log = ZudTests::EntryLog;
 
 // "rN" for a reported object, "+N" for a created one.
 class Reader final : public Zud::ReportReader, public Zud::NullSubscriptionReader {

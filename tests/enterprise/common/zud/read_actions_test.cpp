@@ -18,6 +18,7 @@
 #include "enterprise/common/zud/news_actions.h"
 #include "platform/post_office_standin.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
+#include "tests/enterprise/common/zud/numbered_items.h"
 #include "tests/support/error_matchers.h"
 #include "tests/support/waitable_handler.h"
 
@@ -29,38 +30,12 @@ using TestSupport::IsSuccess;
 using Shared = std::shared_ptr<const Lyx::View::Unit>;
 using Handler = TestSupport::WaitableHandler;
 
-constexpr std::chrono::seconds kPatience(20);
-
-Shared Item(unsigned int number) { return Shared(Composite(Prop("Number", DWord(number)))); }
-std::string NumberOf(const Lyx::View::Unit& object) {
-  return std::to_string(DWordOf(Lyx::Util::GetProperty(object, "Number").GetValue()));
-}
+using ZudTests::Item;
+using ZudTests::kPatience;
+using ZudTests::NumberOf;
 
 // Records "N" for each reported object and "+N" for each created one, from any thread.
-class Log {
- public:
-  void Add(std::string entry) {
-    std::lock_guard<std::mutex> hold(mutex_);
-    entries_.push_back(std::move(entry));
-  }
-  std::vector<std::string> Entries() const {
-    std::lock_guard<std::mutex> hold(mutex_);
-    return entries_;
-  }
-  // True once `count` entries have come within the patience.
-  bool AwaitCount(size_t count) const {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (Entries().size() < count) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> entries_;
-};
+using Log = ZudTests::EntryLog;
 
 class Reader final : public Zud::ReportReader {
  public:
