@@ -29,15 +29,7 @@ const Lyx::StaticName kFullPath("FullPath");
 const Lyx::StaticName kIs("Is");
 const Common::String kItemClass = u"Vesk::Qeb::Item";
 
-const Common::String& StringOf(const Lyx::View::Unit& unit) {
-  using Getter = Lyx::Util::Detail::UnitValueGetter<Common::String, Lyx::Util::Detail::ComplexValueTag,
-                                                    Lyx::Util::TypeMismatchHandlers::Throw>;
-  const Common::String* result = nullptr;
-  Getter getter(result);
-  Lyx::View::Detail::UnitVisitorAdaptor<Getter> reader(getter);
-  unit.Accept(reader);
-  return *result;
-}
+const Common::String& StringOf(const Lyx::View::Unit& unit) { return *Lyx::Util::GetValue<Common::String>(unit); }
 
 std::unique_ptr<Item> ReadItem(const Lyx::View::Unit& unit, const Lyx::Construction::UnitFactory& factory) {
   const Lyx::View::Property& id = Lyx::Util::GetProperty(unit, kId);

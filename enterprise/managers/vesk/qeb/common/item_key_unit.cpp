@@ -36,15 +36,7 @@ Common::String Utf16(const std::string& text) {
 }
 
 // The string value of `unit`; another kind throws the type mismatch.
-const Common::String& StringOf(const Lyx::View::Unit& unit) {
-  using Getter = Lyx::Util::Detail::UnitValueGetter<Common::String, Lyx::Util::Detail::ComplexValueTag,
-                                                    Lyx::Util::TypeMismatchHandlers::Throw>;
-  const Common::String* result = nullptr;
-  Getter getter(result);
-  Lyx::View::Detail::UnitVisitorAdaptor<Getter> reader(getter);
-  unit.Accept(reader);
-  return *result;
-}
+const Common::String& StringOf(const Lyx::View::Unit& unit) { return *Lyx::Util::GetValue<Common::String>(unit); }
 
 // Writes each entry as a string property named by its GUID text.
 class ContextSerializer final : public ItemKeyTagConsumer {
