@@ -17,6 +17,7 @@
 #include "tests/enterprise/common/lyx/counting_unit_factory.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
 #include "tests/support/allocation_counter.h"
+#include "tests/enterprise/common/zud/numbered_items.h"
 #include "tests/support/error_matchers.h"
 #include "tests/support/waitable_handler.h"
 
@@ -28,7 +29,7 @@ using TestSupport::IsSuccess;
 using TestSupport::TextIs;
 using Shared = std::shared_ptr<const Lyx::View::Unit>;
 
-Shared Item(unsigned int number) { return Shared(Composite(Prop("Number", DWord(number)))); }
+using ZudTests::Item;
 long long NumberOf(const Lyx::View::Unit& object) { return DWordOf(Lyx::Util::GetProperty(object, "Number").GetValue()); }
 
 Common::Error Refusal() { return Common::Error(0x00f90005, u"refused", COMMON_ERROR_LOCATION()); }

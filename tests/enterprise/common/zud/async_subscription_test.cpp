@@ -12,6 +12,7 @@
 #include "enterprise/common/lyx/unit.h"
 #include "platform/post_office.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
+#include "tests/enterprise/common/zud/numbered_items.h"
 #include "tests/support/error_matchers.h"
 #include "tests/support/waitable_handler.h"
 
@@ -23,7 +24,7 @@ using TestSupport::IsSuccess;
 using TestSupport::TextIs;
 using Shared = std::shared_ptr<const Lyx::View::Unit>;
 
-Shared Item(unsigned int number) { return Shared(Composite(Prop("Number", DWord(number)))); }
+using ZudTests::Item;
 long long NumberOf(const Lyx::View::Unit& object) { return DWordOf(Lyx::Util::GetProperty(object, "Number").GetValue()); }
 Common::Error Refusal() { return Common::Error(0x00f90005, u"refused", COMMON_ERROR_LOCATION()); }
 
