@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/common/localized_text.h"
+#include "enterprise/common/lyx/detail/unit_release.h"
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "enterprise/common/lyx/item_processor.h"
 #include "enterprise/common/lyx/module_error.h"
@@ -69,7 +70,7 @@ void ArrayValueHolder::ForEach(ItemProcessor<const View::Unit>& processor) const
 
 void ArrayValueHolder::Clear() {
   // Deletes in order, first to last.
-  for (std::unique_ptr<Construction::Unit>& element : elements_) element.reset();
+  for (std::unique_ptr<Construction::Unit>& element : elements_) Detail::Release(element);
   elements_.clear();
 }
 

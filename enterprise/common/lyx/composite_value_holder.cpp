@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/common/localized_text.h"
+#include "enterprise/common/lyx/detail/unit_release.h"
 #include "enterprise/common/lyx/item_processor.h"
 #include "enterprise/common/lyx/module_error.h"
 #include "enterprise/common/lyx/static_name.h"
@@ -17,7 +18,7 @@ constexpr uint64_t kFileConstant = 0xffb2c315d03a8ee4ull;
 }  // namespace
 
 CompositeValueHolder::~CompositeValueHolder() {
-  for (std::unique_ptr<Construction::Property>& property : properties_) property.reset();
+  for (std::unique_ptr<Construction::Property>& property : properties_) Detail::Release(property);
 }
 
 size_t CompositeValueHolder::LowerBound(const StaticName& name) const {

@@ -62,7 +62,8 @@ constexpr uint32_t InMemoryTag(ValueTypeIndex kind) { return IndexOf(kind) + 1; 
 // `H` is a value holder (NilValueHolder, ScalarValueHolder, ComplexValueHolder,
 // ArrayValueHolder, CompositeValueHolder); its type fixes the unit's kind for good. Each Accept
 // calls the visitor's Visit of that kind, chosen at compile time, with the holder. Deleting the
-// unit deletes its traits first, then the value and every unit below it.
+// unit deletes its traits first, then the value and every unit below it, in a loop whatever
+// the depth of the tree.
 template <typename H>
 class Object final : public Construction::Unit {
  public:

@@ -9,6 +9,7 @@
 
 #include "core/common/localized_text.h"
 #include "enterprise/common/lyx/detail/unit_hash.h"
+#include "enterprise/common/lyx/detail/unit_release.h"
 #include "enterprise/common/lyx/get_value_type_index.h"
 #include "enterprise/common/lyx/item_processor.h"
 #include "enterprise/common/lyx/module_error.h"
@@ -181,7 +182,10 @@ class TraitsHolder::Flat {
   static void Destroy(uintptr_t rep) noexcept {
     FlatHead* head = HeadOf(rep);
     TraitPtr* items = ItemsOf(head);
-    for (uint32_t i = 0; i < head->size; ++i) items[i].~TraitPtr();
+    for (uint32_t i = 0; i < head->size; ++i) {
+      ::Lyx::Detail::Release(items[i]);
+      items[i].~TraitPtr();
+    }
     const uint32_t capacity = head->capacity;
     head->~FlatHead();
     ::Lyx::Detail::FreeUnitBlock(head, Bytes(capacity));

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <utility>
 
+#include "enterprise/common/lyx/detail/unit_release.h"
 #include "enterprise/common/lyx/trait.h"
 
 namespace Lyx::Detail {
@@ -57,6 +58,10 @@ TraitSequence::Cursor::Cursor(const Node* leaf, size_t index) : leaf_(leaf) {
 
 TraitSequence::TraitSequence() = default;
 TraitSequence::~TraitSequence() = default;
+
+TraitSequence::Node::~Node() {
+  for (TraitPtr& trait : traits) Release(trait);
+}
 
 const TraitSequence::Node& TraitSequence::FirstLeaf(const Node& node) const {
   const Node* n = &node;

@@ -124,6 +124,11 @@ class TraitSequence {
   struct Node {
     static void* operator new(std::size_t size) { return AllocateUnitBlock(size); }
     static void operator delete(void* block, std::size_t size) noexcept { FreeUnitBlock(block, size); }
+    Node() = default;
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+    // Deletes the traits in order, each through the loop of unit releases.
+    ~Node();
 
     // A leaf's traits; only the root leaf is ever empty.
     std::vector<TraitPtr, UnitBlockAllocator<TraitPtr>> traits;
