@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include "enterprise/common/lyx/array_value.h"
 #include "enterprise/common/lyx/array_value_holder.h"
@@ -12,6 +13,7 @@
 #include "enterprise/common/lyx/composite_value_holder.h"
 #include "enterprise/common/lyx/detail/error_value_copy.h"
 #include "enterprise/common/lyx/detail/in_memory_dispatch.h"
+#include "enterprise/common/lyx/detail/trait_sequence.h"
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "enterprise/common/lyx/item_processor.h"
 #include "enterprise/common/lyx/object.h"
@@ -27,6 +29,7 @@
 #include "enterprise/common/lyx/unit_visitor_adaptor.h"
 #include "enterprise/common/lyx/value_holder.h"
 #include "enterprise/common/lyx/value_interfaces.h"
+#include "enterprise/common/lyx/value_type_index.h"
 
 namespace Lyx::Util {
 namespace {
@@ -43,6 +46,8 @@ std::unique_ptr<Construction::Unit> DirectCopyValue(const View::Unit& source, co
 void CopyTraits(const View::Unit& source, Construction::Unit& copy, const Direct& factory);
 void FillArray(const View::ArrayValue& source, ArrayValueHolder& target, const Direct& factory);
 void FillComposite(const View::CompositeValue& source, CompositeValueHolder& target, const Direct& factory);
+std::unique_ptr<Construction::Unit> DirectCopyArray(const View::ArrayValue& source, const Direct& factory);
+std::unique_ptr<Construction::Unit> DirectCopyComposite(const View::CompositeValue& source, const Direct& factory);
 
 // Copies the unit's value, then its traits, as the general path does.
 std::unique_ptr<Construction::Unit> DirectCopy(const View::Unit& source, const Direct& factory) {
@@ -79,32 +84,192 @@ std::unique_ptr<Holder> MakeNamed(const StaticName& name, const CompositeValueHo
   return Holder::template With<CompositeValueHolder>(name);
 }
 
-// Fills a new container with copies of the source's items; other values are complete.
-template <typename H>
-void FillHeld(const H&, H&, const Direct&) {}
-void FillHeld(const ArrayValueHolder& source, ArrayValueHolder& target, const Direct& factory) {
-  FillArray(source, target, factory);
-}
-void FillHeld(const CompositeValueHolder& source, CompositeValueHolder& target, const Direct& factory) {
-  FillComposite(source, target, factory);
-}
-
 Construction::Unit& ValueOf(PropertyHolder& property) { return property.GetValue(); }
 Construction::Unit& ValueOf(TraitHolder& trait) { return trait.MutableValue(); }
+
+// A new unit holding a copy of an in-memory unit's value.
+std::unique_ptr<Construction::Unit> CopyHeld(const NilValueHolder&, const Direct&) {
+  return std::make_unique<Object<NilValueHolder>>();
+}
+template <typename T>
+std::unique_ptr<Construction::Unit> CopyHeld(const ScalarValueHolder<T>& value, const Direct&) {
+  return std::make_unique<Object<ScalarValueHolder<T>>>(value.Get());
+}
+template <typename T>
+std::unique_ptr<Construction::Unit> CopyHeld(const ComplexValueHolder<T>& value, const Direct&) {
+  return std::make_unique<Object<ComplexValueHolder<T>>>(value.Get());
+}
+std::unique_ptr<Construction::Unit> CopyHeld(const ComplexValueHolder<Common::Error>& value, const Direct& factory) {
+  return factory.CreateError(value.Get());
+}
+std::unique_ptr<Construction::Unit> CopyHeld(const ArrayValueHolder& value, const Direct& factory) {
+  return DirectCopyArray(value, factory);
+}
+std::unique_ptr<Construction::Unit> CopyHeld(const CompositeValueHolder& value, const Direct& factory) {
+  return DirectCopyComposite(value, factory);
+}
+
+// A unit of the copy that is made but not yet filled: the in-memory container whose elements
+// or properties are still to come, then the traits of the in-memory unit it copies. A trait
+// waits here for its value to be complete before it joins its collection, which compares
+// values.
+struct CopyFrame {
+  const View::Unit* source = nullptr;  // null: the traits are not copied
+  Construction::Unit* target = nullptr;
+  const ArrayValueHolder* source_array = nullptr;
+  ArrayValueHolder* target_array = nullptr;
+  const CompositeValueHolder* source_composite = nullptr;
+  CompositeValueHolder* target_composite = nullptr;
+  size_t next = 0;
+  bool in_traits = false;
+  Detail::TraitSequence::Cursor trait_at;
+  std::unique_ptr<TraitHolder> trait;
+  Construction::Traits* trait_owner = nullptr;
+};
+
+// A copy of an in-memory value with containers left empty.
+template <typename H>
+std::unique_ptr<Construction::Unit> ShallowHeld(const H& value, const Direct& factory) {
+  return CopyHeld(value, factory);
+}
+std::unique_ptr<Construction::Unit> ShallowHeld(const ArrayValueHolder&, const Direct&) {
+  return std::make_unique<Object<ArrayValueHolder>>();
+}
+std::unique_ptr<Construction::Unit> ShallowHeld(const CompositeValueHolder&, const Direct&) {
+  return std::make_unique<Object<CompositeValueHolder>>();
+}
+
+// Whether an in-memory unit's shallow copy still lacks something: the value's items or traits.
+bool NeedsFill(const View::Unit& source) {
+  return source.InMemoryTag() >= ::Lyx::Detail::InMemoryTag(ValueTypeIndex::kArray) ||
+         static_cast<const TraitsHolder&>(source.GetTraits()).Count() != 0;
+}
+
+// A frame that fills `target`, the shallow copy of the in-memory unit `source`, and copies the
+// source's traits when `with_traits`.
+CopyFrame FrameFor(const View::Unit& source, Construction::Unit& target, bool with_traits) {
+  CopyFrame frame;
+  frame.source = with_traits ? &source : nullptr;
+  frame.target = &target;
+  if (const auto* array = Object<ArrayValueHolder>::From(source)) {
+    frame.source_array = &array->GetValue();
+    frame.target_array = &static_cast<Object<ArrayValueHolder>&>(target).GetValue();
+    frame.target_array->Reserve(frame.source_array->Elements().size());
+  } else if (const auto* composite = Object<CompositeValueHolder>::From(source)) {
+    frame.source_composite = &composite->GetValue();
+    frame.target_composite = &static_cast<Object<CompositeValueHolder>&>(target).GetValue();
+    frame.target_composite->Reserve(frame.source_composite->Properties().size());
+  }
+  return frame;
+}
+
+// Copies the traits from `at` on into `owner` while their values need no frame of their own;
+// true when it stops at one that does (`at` then points at it), false at the end.
+bool CopyPlainTraits(Detail::TraitSequence::Cursor& at, Construction::Traits& owner, const Direct& factory) {
+  for (; at; at.Next()) {
+    const View::Trait& trait = *at;
+    const View::Unit& value = trait.GetValue();
+    if (value.InMemoryTag() == 0) {
+      std::unique_ptr<Construction::Unit> value_copy = DirectCopy(value, factory);
+      if (value_copy != nullptr) owner.Add(factory.CreateTrait(trait.GetName(), std::move(value_copy)));
+      continue;
+    }
+    if (NeedsFill(value)) return true;
+    owner.Add(::Lyx::Detail::WithObject(
+        value, [&](const auto& object) { return MakeNamed<TraitHolder>(trait.GetName(), object.GetValue()); }));
+  }
+  return false;
+}
+
+// Fills the shallow copy `made` of the in-memory unit `source`: at once when it is no container
+// and its traits need no frames, else through a new frame.
+void FillMade(const View::Unit& source, Construction::Unit& made, std::vector<CopyFrame>& frames,
+              const Direct& factory) {
+  if (source.InMemoryTag() >= ::Lyx::Detail::InMemoryTag(ValueTypeIndex::kArray)) {
+    frames.push_back(FrameFor(source, made, true));
+    return;
+  }
+  Detail::TraitSequence::Cursor at = static_cast<const TraitsHolder&>(source.GetTraits()).Begin();
+  if (!CopyPlainTraits(at, made.GetTraits(), factory)) return;
+  CopyFrame& frame = frames.emplace_back();
+  frame.source = &source;
+  frame.target = &made;
+  frame.in_traits = true;
+  frame.trait_at = at;
+}
+
+// Copies the in-memory items of the frames' units in a loop, each unit's value before its
+// traits and items in order, as a recursive copy would; units of other sources inside go
+// through DirectCopy.
+void RunCopy(std::vector<CopyFrame>& frames, const Direct& factory) {
+  while (!frames.empty()) {
+    CopyFrame& top = frames.back();
+    if (top.source_array != nullptr && top.next < top.source_array->Elements().size()) {
+      const View::Unit& element = *top.source_array->Elements()[top.next++];
+      if (element.InMemoryTag() == 0) {
+        std::unique_ptr<Construction::Unit> element_copy = DirectCopy(element, factory);
+        if (element_copy != nullptr) top.target_array->PushBack(std::move(element_copy));
+        continue;
+      }
+      std::unique_ptr<Construction::Unit> element_copy =
+          ::Lyx::Detail::WithObject(element, [&](const auto& object) { return ShallowHeld(object.GetValue(), factory); });
+      Construction::Unit& made = *element_copy;
+      top.target_array->PushBack(std::move(element_copy));
+      FillMade(element, made, frames, factory);  // `top` is not used after this
+      continue;
+    }
+    if (top.source_composite != nullptr && top.next < top.source_composite->Properties().size()) {
+      const Construction::Property& property = *top.source_composite->Properties()[top.next++];
+      const View::Unit& value = property.GetValue();
+      if (value.InMemoryTag() == 0) {
+        std::unique_ptr<Construction::Unit> value_copy = DirectCopy(value, factory);
+        if (value_copy != nullptr) top.target_composite->Set(factory.CreateProperty(property.GetName(), std::move(value_copy)));
+        continue;
+      }
+      std::unique_ptr<PropertyHolder> property_copy = ::Lyx::Detail::WithObject(
+          value, [&](const auto& object) { return MakeNamed<PropertyHolder>(property.GetName(), object.GetValue()); });
+      Construction::Unit& made = property_copy->GetValue();
+      top.target_composite->Set(std::move(property_copy));
+      FillMade(value, made, frames, factory);
+      continue;
+    }
+    if (top.source != nullptr && !top.in_traits) {
+      top.in_traits = true;
+      top.trait_at = static_cast<const TraitsHolder&>(top.source->GetTraits()).Begin();
+    }
+    Construction::Traits* owner = top.in_traits ? &top.target->GetTraits() : nullptr;
+    if (owner != nullptr && CopyPlainTraits(top.trait_at, *owner, factory)) {
+      const View::Trait& trait = *top.trait_at;
+      top.trait_at.Next();
+      const View::Unit& value = trait.GetValue();
+      std::unique_ptr<TraitHolder> trait_copy = ::Lyx::Detail::WithObject(
+          value, [&](const auto& object) { return MakeNamed<TraitHolder>(trait.GetName(), object.GetValue()); });
+      CopyFrame frame = FrameFor(value, trait_copy->MutableValue(), true);
+      frame.trait = std::move(trait_copy);
+      frame.trait_owner = owner;
+      frames.push_back(std::move(frame));
+      continue;
+    }
+    if (top.trait != nullptr) top.trait_owner->Add(std::move(top.trait));
+    frames.pop_back();
+  }
+}
+
+// Fills `target`, the shallow copy of the in-memory unit `source`, with what it lacks.
+void Fill(const View::Unit& source, Construction::Unit& target, bool with_traits, const Direct& factory) {
+  std::vector<CopyFrame> frames;
+  frames.push_back(FrameFor(source, target, with_traits));
+  RunCopy(frames, factory);
+}
 
 // A copy of the in-memory unit `source` with its traits, in one block with a new property or
 // trait (`Holder`) named `name`.
 template <typename Holder>
 std::unique_ptr<Holder> CopyNamed(const StaticName& name, const View::Unit& source, const Direct& factory) {
-  return ::Lyx::Detail::WithObject(source, [&](const auto& object) {
-    const auto& held = object.GetValue();
-    using H = std::remove_cvref_t<decltype(held)>;
-    std::unique_ptr<Holder> copy = MakeNamed<Holder>(name, held);
-    Construction::Unit& value = ValueOf(*copy);
-    FillHeld(held, static_cast<Object<H>&>(value).GetValue(), factory);
-    CopyTraits(source, value, factory);
-    return copy;
-  });
+  std::unique_ptr<Holder> copy = ::Lyx::Detail::WithObject(
+      source, [&](const auto& object) { return MakeNamed<Holder>(name, object.GetValue()); });
+  if (NeedsFill(source)) Fill(source, ValueOf(*copy), true, factory);
+  return copy;
 }
 
 void CopyTrait(const View::Trait& trait, Construction::Traits& target, const Direct& factory) {
@@ -152,10 +317,10 @@ void CopyTraits(const View::Unit& source, Construction::Unit& copy, const Direct
 void FillArray(const View::ArrayValue& source, ArrayValueHolder& target, const Direct& factory) {
   target.Reserve(source.Size());
   if (const ArrayValueHolder* held = ArrayValueHolder::From(source)) {
-    for (const std::unique_ptr<Construction::Unit>& element : held->Elements()) {
-      std::unique_ptr<Construction::Unit> element_copy = DirectCopy(*element, factory);
-      if (element_copy != nullptr) target.PushBack(std::move(element_copy));
-    }
+    std::vector<CopyFrame> frames(1);
+    frames[0].source_array = held;
+    frames[0].target_array = &target;
+    RunCopy(frames, factory);
     return;
   }
   class Fitter final : public ItemProcessor<const View::Unit> {
@@ -184,9 +349,10 @@ void FillComposite(const View::CompositeValue& source, CompositeValueHolder& tar
   if (const CompositeValueHolder* held = CompositeValueHolder::From(source)) {
     // In name order, one per name: each is appended without a search.
     target.Reserve(held->Properties().size());
-    for (const std::unique_ptr<Construction::Property>& property : held->Properties()) {
-      CopyProperty(*property, target, factory);
-    }
+    std::vector<CopyFrame> frames(1);
+    frames[0].source_composite = held;
+    frames[0].target_composite = &target;
+    RunCopy(frames, factory);
     return;
   }
   class Fitter final : public ItemProcessor<const View::Property> {
@@ -245,28 +411,6 @@ class DirectValueCopier {
   const Direct& factory_;
   std::unique_ptr<Construction::Unit> copy_;
 };
-
-// A new unit holding a copy of an in-memory unit's value.
-std::unique_ptr<Construction::Unit> CopyHeld(const NilValueHolder&, const Direct&) {
-  return std::make_unique<Object<NilValueHolder>>();
-}
-template <typename T>
-std::unique_ptr<Construction::Unit> CopyHeld(const ScalarValueHolder<T>& value, const Direct&) {
-  return std::make_unique<Object<ScalarValueHolder<T>>>(value.Get());
-}
-template <typename T>
-std::unique_ptr<Construction::Unit> CopyHeld(const ComplexValueHolder<T>& value, const Direct&) {
-  return std::make_unique<Object<ComplexValueHolder<T>>>(value.Get());
-}
-std::unique_ptr<Construction::Unit> CopyHeld(const ComplexValueHolder<Common::Error>& value, const Direct& factory) {
-  return factory.CreateError(value.Get());
-}
-std::unique_ptr<Construction::Unit> CopyHeld(const ArrayValueHolder& value, const Direct& factory) {
-  return DirectCopyArray(value, factory);
-}
-std::unique_ptr<Construction::Unit> CopyHeld(const CompositeValueHolder& value, const Direct& factory) {
-  return DirectCopyComposite(value, factory);
-}
 
 std::unique_ptr<Construction::Unit> DirectCopyValue(const View::Unit& source, const Direct& factory) {
   if (source.InMemoryTag() != 0) {
