@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "enterprise/common/lyx/array_value.h"
 #include "enterprise/common/lyx/array_value_holder.h"
@@ -153,42 +154,74 @@ bool HeldValuesEqual(const ComplexValueHolder<T>& a, const ComplexValueHolder<T>
 bool HeldValuesEqual(const ComplexValueHolder<Common::Error>& a, const ComplexValueHolder<Common::Error>& b) {
   return CompareErrorValues(a, b) == 0;
 }
-bool HeldValuesEqual(const ArrayValueHolder& a, const ArrayValueHolder& b) {
+// One pair still to compare in the loop below; properties also have their names compared,
+// just before their values.
+struct PendingPair {
+  const View::Unit* left;
+  const View::Unit* right;
+  const StaticName* left_name;
+  const StaticName* right_name;
+};
+
+// Both lists are sorted by name with one property per name, so they pair up by position or
+// not at all. Pairs are queued last first, so they come off in order.
+bool QueueHeldChildren(const ArrayValueHolder& a, const ArrayValueHolder& b, std::vector<PendingPair>& pending) {
   const ArrayValueHolder::ElementList& left = a.Elements();
   const ArrayValueHolder::ElementList& right = b.Elements();
   if (left.size() != right.size()) return false;
-  for (size_t i = 0; i < left.size(); ++i) {
-    if (!UnitsEqual(*left[i], *right[i])) return false;
-  }
+  for (size_t i = left.size(); i-- > 0;) pending.push_back({left[i].get(), right[i].get(), nullptr, nullptr});
   return true;
 }
-// Both lists are sorted by name with one property per name, so they pair up by position or
-// not at all.
-bool HeldValuesEqual(const CompositeValueHolder& a, const CompositeValueHolder& b) {
+bool QueueHeldChildren(const CompositeValueHolder& a, const CompositeValueHolder& b,
+                       std::vector<PendingPair>& pending) {
   const CompositeValueHolder::PropertyList& left = a.Properties();
   const CompositeValueHolder::PropertyList& right = b.Properties();
   if (left.size() != right.size()) return false;
-  for (size_t i = 0; i < left.size(); ++i) {
-    const StaticName& left_name = left[i]->GetName();
-    const StaticName& right_name = right[i]->GetName();
-    if (left_name.GetText() != right_name.GetText() && CompareNames(left_name, right_name) != 0) return false;
-    if (!UnitsEqual(left[i]->GetValue(), right[i]->GetValue())) return false;
+  for (size_t i = left.size(); i-- > 0;) {
+    pending.push_back({&left[i]->GetValue(), &right[i]->GetValue(), &left[i]->GetName(), &right[i]->GetName()});
   }
   return true;
 }
+template <typename H>
+bool QueueHeldChildren(const H& a, const H& b, std::vector<PendingPair>&) {
+  return HeldValuesEqual(a, b);
+}
 
-// Two in-memory units, `a` of tag `tag`: as UnitsEqual, with traits and values read directly.
-bool HeldUnitsEqual(const View::Unit& a, const View::Unit& b, uint32_t tag) {
-  if (b.InMemoryTag() != tag) return false;  // values of different kinds are unequal
-  return ::Lyx::Detail::WithObject(a, [&](const auto& left) {
-    const auto& right = static_cast<decltype(left)>(b);
+// One level of two units: false when they differ there; their children, when they have any,
+// are queued for the loop below.
+bool LevelEqual(const View::Unit& left_unit, const View::Unit& right_unit, std::vector<PendingPair>& pending) {
+  if (&left_unit == &right_unit) return true;
+  const uint32_t tag = left_unit.InMemoryTag();
+  if (tag == 0 || right_unit.InMemoryTag() == 0) return UnitsEqual(left_unit, right_unit);
+  if (right_unit.InMemoryTag() != tag) return false;  // values of different kinds are unequal
+  return ::Lyx::Detail::WithObject(left_unit, [&](const auto& left) {
+    const auto& right = static_cast<decltype(left)>(right_unit);
     const TraitsHolder& left_traits = left.GetTraitsHolder();
     const TraitsHolder& right_traits = right.GetTraitsHolder();
-    if (!SameTraitsInOrder(left_traits, right_traits) && !(TraitsIncluded(a, b) && TraitsIncluded(b, a))) {
+    if (!SameTraitsInOrder(left_traits, right_traits) &&
+        !(TraitsIncluded(left_unit, right_unit) && TraitsIncluded(right_unit, left_unit))) {
       return false;
     }
-    return HeldValuesEqual(left.GetValue(), right.GetValue());
+    return QueueHeldChildren(left.GetValue(), right.GetValue(), pending);
   });
+}
+
+// Two in-memory units: as UnitsEqual, with traits and values read directly. Elements and
+// properties are compared in a loop over a list on the heap, in the order a recursive
+// comparison takes them; trait values, and units of other sources, through UnitsEqual.
+bool HeldUnitsEqual(const View::Unit& a, const View::Unit& b) {
+  std::vector<PendingPair> pending;
+  if (!LevelEqual(a, b, pending)) return false;
+  while (!pending.empty()) {
+    const PendingPair next = pending.back();
+    pending.pop_back();
+    if (next.left_name != nullptr && next.left_name->GetText() != next.right_name->GetText() &&
+        CompareNames(*next.left_name, *next.right_name) != 0) {
+      return false;
+    }
+    if (!LevelEqual(*next.left, *next.right, pending)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -196,7 +229,7 @@ bool HeldUnitsEqual(const View::Unit& a, const View::Unit& b, uint32_t tag) {
 bool UnitsEqual(const View::Unit& a, const View::Unit& b) {
   if (&a == &b) return true;
   const uint32_t tag = a.InMemoryTag();
-  if (tag != 0 && b.InMemoryTag() != 0) return HeldUnitsEqual(a, b, tag);
+  if (tag != 0 && b.InMemoryTag() != 0) return HeldUnitsEqual(a, b);
   if (!TraitsEqual(a, b)) return false;
   return ValuesEqual(a, b);
 }

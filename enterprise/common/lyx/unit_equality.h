@@ -2,6 +2,8 @@
 //
 // A unit equals itself without being looked at, even when it holds a NaN; a NaN equals nothing
 // else. None of these throws of its own; an exception of a unit's operations passes through.
+// UnitsEqual walks the elements and properties of in-memory arrays and composites in a loop,
+// whatever their depth; trait values, and units of other sources, go one call deeper each.
 #pragma once
 #include "enterprise/common/lyx/forward.h"
 

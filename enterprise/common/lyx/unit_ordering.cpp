@@ -4,14 +4,18 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "core/common/guid.h"
 #include "enterprise/common/lyx/array_value.h"
+#include "enterprise/common/lyx/array_value_holder.h"
 #include "enterprise/common/lyx/binary_value_operation.h"
 #include "enterprise/common/lyx/composite_value.h"
+#include "enterprise/common/lyx/composite_value_holder.h"
 #include "enterprise/common/lyx/detail/in_memory_dispatch.h"
 #include "enterprise/common/lyx/error_comparison.h"
 #include "enterprise/common/lyx/get_value_type_index.h"
+#include "enterprise/common/lyx/object.h"
 #include "enterprise/common/lyx/pair_walks.h"
 #include "enterprise/common/lyx/property.h"
 #include "enterprise/common/lyx/static_name.h"
@@ -196,10 +200,154 @@ class TraitsComparisonWalker final : public UnitTraitsWalker {
   const View::Trait* right_candidate_ = nullptr;
 };
 
+// Names by their texts; names that point at one text are level without reading it.
+int CompareNameTexts(const StaticName& a, const StaticName& b) {
+  if (a.GetText() == b.GetText()) return 0;
+  return std::strcmp(a.GetText(), b.GetText());
+}
+
+// Two in-memory arrays, or two in-memory composites, whose values are being compared: the
+// element walk by index, or the merge of the name-sorted property lists that the property
+// walk makes, with the state of the walkers above.
+struct OrderFrame {
+  const View::Unit* left;
+  const View::Unit* right;
+  const ArrayValueHolder* left_array;  // else composites
+  const ArrayValueHolder* right_array;
+  const CompositeValueHolder* left_composite;
+  const CompositeValueHolder* right_composite;
+  size_t i = 0;
+  size_t j = 0;
+  size_t paired = 0;
+  bool right_phase = false;
+  bool done = false;
+  int result = 0;
+  const StaticName* left_name = nullptr;
+  const StaticName* right_name = nullptr;
+};
+
+bool SameHeldContainers(const View::Unit& a, const View::Unit& b) {
+  const uint32_t tag = a.InMemoryTag();
+  return tag >= ::Lyx::Detail::InMemoryTag(ValueTypeIndex::kArray) && tag == b.InMemoryTag();
+}
+
+OrderFrame FrameOf(const View::Unit& a, const View::Unit& b) {
+  OrderFrame frame{&a, &b, nullptr, nullptr, nullptr, nullptr};
+  if (const auto* left = Object<ArrayValueHolder>::From(a)) {
+    frame.left_array = &left->GetValue();
+    frame.right_array = &static_cast<const Object<ArrayValueHolder>&>(b).GetValue();
+    const size_t size_a = frame.left_array->Elements().size();
+    const size_t size_b = frame.right_array->Elements().size();
+    if (size_a != size_b) {
+      frame.result = size_a < size_b ? -1 : 1;
+      frame.done = true;
+    }
+    return frame;
+  }
+  frame.left_composite = &static_cast<const Object<CompositeValueHolder>&>(a).GetValue();
+  frame.right_composite = &static_cast<const Object<CompositeValueHolder>&>(b).GetValue();
+  return frame;
+}
+
+// The order of the frame's values once done, as the walkers' results give it.
+int ValueResult(const OrderFrame& f) {
+  if (f.left_array != nullptr) return f.result;
+  if (f.left_name == nullptr && f.right_name == nullptr) return f.result;
+  if (f.right_name == nullptr) return 1;
+  if (f.left_name == nullptr) return -1;
+  return Sign(std::strcmp(f.left_name->GetText(), f.right_name->GetText()));
+}
+
+// A child's order handed back to the frame that asked for it.
+void Deliver(OrderFrame& f, int order) {
+  f.result = order;
+  if (f.left_array != nullptr && order != 0) f.done = true;
+}
+
+// Goes on with the frame's walk until it needs the order of a pair of children, which it puts
+// in `left` and `right`, or ends (false).
+bool NextPair(OrderFrame& f, const View::Unit*& left, const View::Unit*& right) {
+  if (f.done) return false;
+  if (f.left_array != nullptr) {
+    const ArrayValueHolder::ElementList& l = f.left_array->Elements();
+    if (f.i == l.size()) return false;
+    left = l[f.i].get();
+    right = f.right_array->Elements()[f.i].get();
+    ++f.i;
+    return true;
+  }
+  const CompositeValueHolder::PropertyList& l = f.left_composite->Properties();
+  const CompositeValueHolder::PropertyList& r = f.right_composite->Properties();
+  while (!f.right_phase) {
+    if (f.i == l.size()) {
+      if (f.paired == r.size()) return false;  // every right name was paired: none is right-only
+      f.right_phase = true;
+      f.i = 0;
+      f.j = 0;
+      break;
+    }
+    const Construction::Property& left_property = *l[f.i++];
+    const StaticName& name = left_property.GetName();
+    int order = 1;
+    while (f.j < r.size() && (order = CompareNameTexts(r[f.j]->GetName(), name)) < 0) ++f.j;
+    if (f.j < r.size() && order == 0) {
+      ++f.paired;
+      const Construction::Property& right_property = *r[f.j++];
+      if (f.left_name != nullptr || f.right_name != nullptr || f.result != 0) continue;
+      left = &left_property.GetValue();
+      right = &right_property.GetValue();
+      return true;
+    }
+    if (f.left_name != nullptr) continue;
+    f.left_name = &name;
+    if (f.right_name != nullptr) return false;
+  }
+  for (; f.j < r.size(); ++f.j) {
+    const StaticName& name = r[f.j]->GetName();
+    int order = 1;
+    while (f.i < l.size() && (order = CompareNameTexts(l[f.i]->GetName(), name)) < 0) ++f.i;
+    if (f.i < l.size() && order == 0) {
+      ++f.i;
+      continue;
+    }
+    if (f.right_name != nullptr) continue;
+    f.right_name = &name;
+    if (f.left_name != nullptr) return false;
+  }
+  return false;
+}
+
+// Two in-memory arrays or composites of one kind: as Compare, with the values below compared
+// in a loop over frames on the heap, pair by pair in the order of the walks; traits, and units
+// that are no such pair, through Compare.
+int CompareHeldContainers(const View::Unit& a, const View::Unit& b) {
+  std::vector<OrderFrame> frames;
+  frames.push_back(FrameOf(a, b));
+  for (;;) {
+    OrderFrame& top = frames.back();
+    const View::Unit* left = nullptr;
+    const View::Unit* right = nullptr;
+    if (NextPair(top, left, right)) {
+      if (left != right && SameHeldContainers(*left, *right)) {
+        frames.push_back(FrameOf(*left, *right));  // `top` is not used after this
+      } else {
+        Deliver(top, Compare(*left, *right));
+      }
+      continue;
+    }
+    const int by_value = ValueResult(top);
+    const int order = by_value != 0 ? by_value : CompareTraits(*top.left, *top.right);
+    frames.pop_back();
+    if (frames.empty()) return order;
+    Deliver(frames.back(), order);
+  }
+}
+
 }  // namespace
 
 int Compare(const View::Unit& a, const View::Unit& b) {
   if (&a == &b) return 0;
+  if (SameHeldContainers(a, b)) return CompareHeldContainers(a, b);
   const int by_value = CompareValues(a, b);
   if (by_value != 0) return by_value;
   return CompareTraits(a, b);

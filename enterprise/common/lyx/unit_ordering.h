@@ -4,7 +4,8 @@
 // is level with itself without being looked at. A double compares -1 only when less and 0 only
 // when equal, so any pair with a NaN on either side gives 1, both ways round: with a NaN
 // anywhere the order is not a strict weak order. Nothing throws of its own; an exception of a
-// unit's operations passes through.
+// unit's operations passes through. Compare walks the values of in-memory arrays and composites
+// in a loop, whatever their depth; traits, and units of other sources, go one call deeper each.
 #pragma once
 #include "enterprise/common/lyx/forward.h"
 

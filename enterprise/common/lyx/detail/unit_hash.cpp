@@ -16,8 +16,11 @@
 #include "core/common/error_record.h"
 #include "core/common/guid.h"
 #include "enterprise/common/lyx/array_value.h"
+#include "enterprise/common/lyx/array_value_holder.h"
 #include "enterprise/common/lyx/composite_value.h"
+#include "enterprise/common/lyx/composite_value_holder.h"
 #include "enterprise/common/lyx/item_processor.h"
+#include "enterprise/common/lyx/object.h"
 #include "enterprise/common/lyx/property.h"
 #include "enterprise/common/lyx/static_name.h"
 #include "enterprise/common/lyx/trait.h"
@@ -236,11 +239,78 @@ uint64_t HashValueIn(const View::Unit& unit, Unmatchable& unmatchable) {
   return value.hash;
 }
 
-uint64_t HashUnitIn(const View::Unit& unit, Unmatchable& unmatchable) {
-  const uint64_t value = HashValueIn(unit, unmatchable);
+uint64_t WithTraits(uint64_t value, const View::Unit& unit, Unmatchable& unmatchable) {
   TraitHasher traits(unmatchable);
   unit.GetTraits().ForEach(traits);
   return Combine(value, traits.Result());
+}
+
+// An in-memory array or composite whose elements or properties are being hashed.
+struct HeldFrame {
+  const View::Unit* unit;
+  const ArrayValueHolder* array;  // else a composite
+  const CompositeValueHolder* composite;
+  size_t next;
+  size_t size;
+  // The running hash of the elements, or the sum of the properties' hashes.
+  uint64_t hash;
+};
+
+HeldFrame FrameOf(const View::Unit& unit) {
+  if (const auto* array = Object<ArrayValueHolder>::From(unit)) {
+    const size_t size = array->GetValue().Elements().size();
+    return {&unit, &array->GetValue(), nullptr, 0, size, Combine(Mix(16), size)};
+  }
+  const auto& composite = static_cast<const Object<CompositeValueHolder>&>(unit).GetValue();
+  return {&unit, nullptr, &composite, 0, composite.Properties().size(), 0};
+}
+
+bool IsHeldContainer(const View::Unit& unit) { return unit.InMemoryTag() >= InMemoryTag(ValueTypeIndex::kArray); }
+
+// An in-memory array or composite, hashed as the visits below would hash it, in a loop over
+// frames on the heap; every other unit inside goes through HashUnitIn.
+uint64_t HashHeldContainer(const View::Unit& root, Unmatchable& unmatchable) {
+  std::vector<HeldFrame> frames;
+  frames.push_back(FrameOf(root));
+  for (;;) {
+    HeldFrame& top = frames.back();
+    if (top.next == top.size) {
+      const uint64_t value = top.array != nullptr ? top.hash : Combine(Mix(17), top.hash);
+      const uint64_t done = WithTraits(value, *top.unit, unmatchable);
+      frames.pop_back();
+      if (frames.empty()) return done;
+      HeldFrame& parent = frames.back();
+      if (parent.array != nullptr) {
+        parent.hash = Combine(parent.hash, done);
+      } else {
+        const StaticName& name = parent.composite->Properties()[parent.next - 1]->GetName();
+        parent.hash += Combine(HashText(0, name.GetView()), done);
+      }
+      continue;
+    }
+    const size_t at = top.next++;
+    if (top.array != nullptr) {
+      const View::Unit& element = *top.array->Elements()[at];
+      if (IsHeldContainer(element)) {
+        frames.push_back(FrameOf(element));  // `top` is not used after this
+        continue;
+      }
+      top.hash = Combine(top.hash, HashUnitIn(element, unmatchable));
+      continue;
+    }
+    const Construction::Property& property = *top.composite->Properties()[at];
+    const View::Unit& value = property.GetValue();
+    if (IsHeldContainer(value)) {
+      frames.push_back(FrameOf(value));
+      continue;
+    }
+    top.hash += Combine(HashText(0, property.GetName().GetView()), HashUnitIn(value, unmatchable));
+  }
+}
+
+uint64_t HashUnitIn(const View::Unit& unit, Unmatchable& unmatchable) {
+  if (IsHeldContainer(unit)) return HashHeldContainer(unit, unmatchable);
+  return WithTraits(HashValueIn(unit, unmatchable), unit, unmatchable);
 }
 
 }  // namespace

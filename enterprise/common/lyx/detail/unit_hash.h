@@ -12,8 +12,9 @@ namespace Lyx::Detail {
 // Units that Lyx::Util::UnitsEqual finds equal hash alike: values by kind and content (+0.0
 // and -0.0 alike; every error that reads as success alike; an error otherwise by the codes and
 // parameters that its comparison reads), composites whatever the order of their properties,
-// traits as a set (an equal trait twice counts once). Unequal units may collide. Recursion
-// follows the depth of the tree; error chains are walked in a loop. Throws only
+// traits as a set (an equal trait twice counts once). Unequal units may collide. The
+// elements and properties of in-memory arrays and composites are walked in a loop, as are
+// error chains; trait values, and units of other sources, one call deeper each. Throws only
 // std::bad_alloc, for a unit with many traits.
 uint64_t HashUnit(const View::Unit& unit);
 // The hash of the unit's value alone: values that Lyx::Util::ValuesEqual finds equal hash
