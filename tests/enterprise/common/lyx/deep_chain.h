@@ -1,13 +1,15 @@
-// Chains of composites deeper than the stack holds for the recursive destruction of units:
-// built in a loop, deleted on a thread of their own with a large stack.
+// Chains of units far deeper than a thread's stack could hold one call frame per level, and a
+// thread with a small stack to walk them on.
 //
-//   const DeepTree chain(NestedChain(100000, DWord(1)));
-//   EXPECT_THROW(Lyx::Util::Diff(*chain, *chain, Factory()), Lyx::ModuleError);
+//   const UnitPtr chain = NestedChain(100000, DWord(1));
+//   OnSmallStack([&] { EXPECT_TRUE(Lyx::Util::UnitsEqual(*chain, *chain)); });
 #pragma once
 #include <gtest/gtest.h>
 #include <pthread.h>
 
 #include <cstddef>
+#include <exception>
+#include <functional>
 #include <utility>
 
 #include "tests/enterprise/common/lyx/unit_maker.h"
@@ -21,38 +23,27 @@ inline UnitPtr NestedChain(size_t levels, UnitPtr leaf) {
   return unit;
 }
 
-// Owns a unit tree and deletes it on a thread with a stack of 1 GiB (reserved, touched only as
-// deep as the destruction goes), so that a sanitizer build's frames fit too.
-class DeepTree {
- public:
-  explicit DeepTree(UnitPtr unit) : unit_(std::move(unit)) {}
-  DeepTree(const DeepTree&) = delete;
-  DeepTree& operator=(const DeepTree&) = delete;
-  ~DeepTree() {
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, size_t{1} << 30);
-    pthread_t thread;
-    auto* held = new UnitPtr(std::move(unit_));
-    const int created = pthread_create(
-        &thread, &attributes,
-        [](void* unit) -> void* {
-          delete static_cast<UnitPtr*>(unit);
-          return nullptr;
-        },
-        held);
-    pthread_attr_destroy(&attributes);
-    if (created != 0) {
-      ADD_FAILURE() << "no thread to delete a deep tree on: " << created;
-      return;  // left undeleted: on this thread the deletion would overflow the stack
+// Runs `body` on a thread of its own with a stack of 256 KiB; an exception out of it is a
+// test failure.
+inline void OnSmallStack(const std::function<void()>& body) {
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, size_t{256} * 1024), 0);
+  pthread_t thread;
+  auto run = [](void* argument) -> void* {
+    try {
+      (*static_cast<const std::function<void()>*>(argument))();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "thrown on the small stack: " << e.what();
+    } catch (...) {
+      ADD_FAILURE() << "thrown on the small stack";
     }
-    pthread_join(thread, nullptr);
-  }
-
-  const Lyx::Construction::Unit& operator*() const { return *unit_; }
-
- private:
-  UnitPtr unit_;
-};
+    return nullptr;
+  };
+  const int created = pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&body));
+  pthread_attr_destroy(&attributes);
+  ASSERT_EQ(created, 0);
+  pthread_join(thread, nullptr);
+}
 
 }  // namespace LyxTest

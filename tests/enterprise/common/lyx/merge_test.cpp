@@ -175,8 +175,8 @@ TEST(Merge, DiffsDeeperThanTheLimitAreRefused) {
   } cases[] = {{1000, false}, {1001, true}, {100000, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.levels);
-    const DeepTree target(NestedChain(c.levels, DWord(1)));
-    const DeepTree diff(Packed(NestedChain(c.levels, DWord(2))));
+    const UnitPtr target = NestedChain(c.levels, DWord(1));
+    const UnitPtr diff = Packed(NestedChain(c.levels, DWord(2)));
     if (!c.refused) {
       const UnitPtr merged = Lyx::Util::Merge(*target, *diff, Factory());
       EXPECT_TRUE(Lyx::Util::UnitsEqual(*merged, *NestedChain(c.levels, DWord(2))));

@@ -240,8 +240,8 @@ TEST(UnitDiff, ChainsDeeperThanTheLimitAreRefused) {
   } cases[] = {{1000, false}, {1001, true}, {100000, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.levels);
-    const DeepTree old_unit(NestedChain(c.levels, DWord(1)));
-    const DeepTree new_unit(NestedChain(c.levels, DWord(2)));
+    const UnitPtr old_unit = NestedChain(c.levels, DWord(1));
+    const UnitPtr new_unit = NestedChain(c.levels, DWord(2));
     if (!c.refused) {
       EXPECT_FALSE(Lyx::Util::IsEmptyDiff(*Lyx::Util::Diff(*old_unit, *new_unit, Factory())));
       continue;

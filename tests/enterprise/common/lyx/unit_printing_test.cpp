@@ -230,7 +230,7 @@ TEST(UnitPrinting, ACutPrintoutKeepsWholeCharactersAndEndsWithDots) {
 }
 
 TEST(UnitPrinting, ACutPrintoutStopsWalkingATreeFarDeeperThanTheStackHolds) {
-  const DeepTree chain(NestedChain(100000, DWord(1)));
+  const UnitPtr chain = NestedChain(100000, DWord(1));
   const std::string printed = Common::MakeUtf8String(Lyx::Util::ToString(*chain, 4096).c_str());
   EXPECT_LE(printed.size(), 4096u + 3);
   EXPECT_TRUE(printed.starts_with(" Root (Composite)\n   a (Composite)\n     a (Composite)\n"))
