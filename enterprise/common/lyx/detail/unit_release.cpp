@@ -26,12 +26,17 @@ struct Doomed {
 
 constexpr size_t kInlineCapacity = 32;
 
+// Releases nested this deep delete at once; the next level down goes through the queue. Bounds
+// the stack a deletion takes to this many levels of deletion frames.
+constexpr uint32_t kDirectLevels = 24;
+
 // Trivially destructible, so it stays usable while the thread's other thread-local objects
 // are destroyed; a heap block is held only while a release runs.
 struct ReleaseQueue {
   Doomed* items;
   size_t size;
   size_t capacity;
+  uint32_t depth;
   bool draining;
   Doomed inline_items[kInlineCapacity];
 };
@@ -96,17 +101,23 @@ void Drain(ReleaseQueue& queue) noexcept {
 template <typename T>
 void ReleaseOwned(std::unique_ptr<T>& owned, DoomedKind kind) noexcept {
   if (owned == nullptr) return;
-  if (OwnsNoUnits(*owned)) {
-    owned.reset();
-    return;
-  }
   ReleaseQueue& queue = t_queue;
   if (queue.draining) {
+    if (OwnsNoUnits(*owned)) {
+      owned.reset();
+      return;
+    }
     if (Push(queue, Doomed{owned.get(), kind})) {
       owned.release();
       return;
     }
     owned.reset();  // no room to queue it: deleted here, one level deeper
+    return;
+  }
+  if (queue.depth < kDirectLevels) {
+    ++queue.depth;
+    owned.reset();
+    --queue.depth;
     return;
   }
   queue.draining = true;

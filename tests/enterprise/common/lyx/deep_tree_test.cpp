@@ -133,19 +133,25 @@ class NotingUnit final : public ForwardingUnit {
 
 // Units of other implementations inside in-memory containers and traits are deleted in the
 // order of a recursive deletion: a unit's traits, then its value's elements or properties in
-// order, each with everything below it, before the next.
+// order, each with everything below it, before the next; at the root, and far below it, where
+// the deletion goes through the queue.
 TEST(DeepUnitTrees, UnitsAreDeletedInTheOrderOfARecursiveDeletion) {
-  std::vector<std::string> log;
-  auto noting = [&log](const char* name) -> UnitPtr { return std::make_unique<NotingUnit>(name, log); };
-  UnitPtr tree = WithTrait(
-      Composite(Prop("a", WithTrait(Array(noting("element 0"), Composite(Prop("x", noting("a/1/x"))), noting("element 2")),
-                                    "T", noting("trait of a"))),
-                Prop("b", noting("b")), Prop("c", Array(Array(noting("c/0/0")), noting("c/1")))),
-      "R", noting("trait of the root"));
-  tree.reset();
-  const std::vector<std::string> expected = {"trait of the root", "trait of a", "element 0", "a/1/x",
-                                             "element 2",         "b",          "c/0/0",     "c/1"};
-  EXPECT_EQ(log, expected);
+  for (const size_t levels : {size_t{1}, size_t{100}}) {
+    SCOPED_TRACE(levels);
+    std::vector<std::string> log;
+    auto noting = [&log](const char* name) -> UnitPtr { return std::make_unique<NotingUnit>(name, log); };
+    UnitPtr tree = NestedChain(
+        levels,
+        WithTrait(Composite(Prop("a", WithTrait(Array(noting("element 0"), Composite(Prop("x", noting("a/1/x"))),
+                                                      noting("element 2")),
+                                                "T", noting("trait of a"))),
+                            Prop("b", noting("b")), Prop("c", Array(Array(noting("c/0/0")), noting("c/1")))),
+                  "R", noting("trait of the root")));
+    tree.reset();
+    const std::vector<std::string> expected = {"trait of the root", "trait of a", "element 0", "a/1/x",
+                                               "element 2",         "b",          "c/0/0",     "c/1"};
+    EXPECT_EQ(log, expected);
+  }
 }
 
 // The hashes of these trees are what callers may have kept; the loops give the values the
