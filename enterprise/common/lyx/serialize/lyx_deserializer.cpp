@@ -68,8 +68,10 @@ constinit const Common::ParameterizedErrorKind kDeserializerErrorKind("Unit,$mod
 
 const char16_t* Text(uint32_t key) { return Common::LookupLocalizedText(key); }
 
-Common::String Widen(std::string_view text) {
-  Common::String wide;
+// The UTF-16 form of a key name up to its first NUL, in the thread's buffer: valid until the
+// next call on the thread. The buffer keeps its capacity, so no call allocates once it has grown.
+const Common::String& WidenName(std::string_view text) {
+  thread_local Common::String wide;
   Common::Utf8ToUtf16(wide, text.data(), text.substr(0, text.find('\0')).size());
   return wide;
 }
@@ -107,7 +109,8 @@ class GetPropertyValue final : public ItemProcessor<const View::Property> {
 // Keeps the value of the first trait whose value reads as `text` (another kind reads as "").
 class GetOneTraitWithUnitValue final : public ItemProcessor<const View::Trait> {
  public:
-  explicit GetOneTraitWithUnitValue(Common::String text) : text_(std::move(text)) {}
+  // `text` must outlive the processor.
+  explicit GetOneTraitWithUnitValue(const Common::String& text) : text_(text) {}
   bool Process(const View::Trait& trait) override {
     static const Common::String kEmpty;
     const Common::String* value = Util::GetValueOr<Common::String>(trait.GetValue(), &kEmpty);
@@ -118,7 +121,7 @@ class GetOneTraitWithUnitValue final : public ItemProcessor<const View::Trait> {
   const View::Unit* found = nullptr;
 
  private:
-  Common::String text_;
+  const Common::String& text_;
 };
 
 enum class StepKind {
@@ -275,7 +278,7 @@ Resolution ProcessIfMarked(const Key& key, const Node& current, const StaticName
                            const char* function, uint32_t line) {
   const View::Unit* found = nullptr;
   if (current.unit != nullptr) {
-    GetOneTraitWithUnitValue marked(Widen(key.Name));
+    GetOneTraitWithUnitValue marked(WidenName(key.Name));
     current.unit->GetTraits().ForEachNamed(mark, marked);
     found = marked.found;
   }
