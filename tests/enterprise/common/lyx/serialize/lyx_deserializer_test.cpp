@@ -82,6 +82,24 @@ TEST(LyxDeserializer, PathOfNestedFieldsNamesEachProperty) {
   EXPECT_THAT(e, TextContains("\"Root.Schedule.Alarms\""));
 }
 
+TEST(LyxDeserializer, PathSkipsUnnamedStepsAndShortensOnLeaving) {
+  const UnitPtr root = Composite({{"Schedule", Composite({{"Alarms", Composite({})}})}});
+  std::unique_ptr<Serialization::Deserializer> d = Over(root.get());
+  d->EnterNode(Named("Root"));
+  d->EnterNode(Named("Schedule"));
+  // An empty name stays on the node and adds nothing to the path.
+  d->EnterNode(Named(""));
+  d->EnterNode(Named("Alarms"));
+  unsigned int value = 0;
+  const Common::Error deep = TestSupport::ExpectThrows<Common::Error>([&] { d->Read(Named("Missing"), value); });
+  EXPECT_THAT(deep, TextContains("\"Root.Schedule.Alarms\""));
+  d->LeaveNode(Named("Alarms"));
+  d->LeaveNode(Named(""));
+  const Common::Error back = TestSupport::ExpectThrows<Common::Error>([&] { d->Read(Named("Missing"), value); });
+  EXPECT_THAT(back, TextContains("\"Root.Schedule\""));
+  EXPECT_THAT(back, ::testing::Not(TextContains("Alarms")));
+}
+
 TEST(LyxDeserializer, ContainerHandsOutItsElementsThenItsOwnKey) {
   const UnitPtr root =
       Composite({{"L", With(Array({{DWord(1)}, {DWord(2)}, {DWord(3)}}), "IsContainer", Str(u"list"))}});
