@@ -66,7 +66,9 @@ const Plan& SamplePlan() {
       item.Modified = 1766600000 + i;
       item.Weight = 0.5 + i;
       item.Kind = static_cast<ItemKind>(i % 3);
-      if (i % 4 != 0) item.Options = ItemOptions{i % 9, i % 2 == 0, u"keep", i % 3 == 0 ? std::optional<uint32_t>(3) : std::nullopt};
+      if (i % 4 != 0) {
+        item.Options.Set(ItemOptions{i % 9, i % 2 == 0, u"keep", i % 3 == 0 ? Core::Optional<uint32_t>(3) : Core::Optional<uint32_t>()});
+      }
       p.Items.push_back(item);
     }
     return p;
@@ -78,7 +80,7 @@ size_t CountValues(const Plan& plan) {
   size_t count = 5 + 3 + plan.Plan_Schedule.Days.size() + 2 * plan.Tags.size() + plan.Marks.size();
   for (const Item& item : plan.Items) {
     count += 6;
-    if (item.Options) count += 3 + (item.Options->Retries ? 1 : 0);
+    if (!item.Options.IsNull) count += 3 + (item.Options.Value.Retries.IsNull ? 0 : 1);
   }
   return count;
 }
@@ -109,12 +111,13 @@ void ToJson(const Plan& plan, nlohmann::json& json) {
     entry["Modified"] = item.Modified;
     entry["Weight"] = item.Weight;
     entry["Kind"] = ItemKindName(item.Kind);
-    if (item.Options) {
+    if (!item.Options.IsNull) {
+      const ItemOptions& o = item.Options.Value;
       nlohmann::json& options = entry["Options"];
-      options["Level"] = item.Options->Level;
-      options["Compress"] = item.Options->Compress;
-      options["Comment"] = Narrow(item.Options->Comment);
-      if (item.Options->Retries) options["Retries"] = *item.Options->Retries;
+      options["Level"] = o.Level;
+      options["Compress"] = o.Compress;
+      options["Comment"] = Narrow(o.Comment);
+      if (!o.Retries.IsNull) options["Retries"] = o.Retries.Value;
     }
     items.push_back(std::move(entry));
   }
@@ -145,11 +148,12 @@ void FromJson(const nlohmann::json& json, Plan& plan) {
     item.Weight = entry.at("Weight").get<double>();
     item.Kind = ItemKindFrom(entry.at("Kind").get_ref<const std::string&>());
     if (const auto options = entry.find("Options"); options != entry.end()) {
-      ItemOptions& o = item.Options.emplace();
+      item.Options.IsNull = false;
+      ItemOptions& o = item.Options.Value;
       o.Level = options->at("Level").get<uint32_t>();
       o.Compress = options->at("Compress").get<bool>();
       o.Comment = Wide(options->at("Comment").get_ref<const std::string&>());
-      if (const auto retries = options->find("Retries"); retries != options->end()) o.Retries = retries->get<uint32_t>();
+      if (const auto retries = options->find("Retries"); retries != options->end()) o.Retries.Set(retries->get<uint32_t>());
     }
   }
 }

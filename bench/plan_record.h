@@ -3,7 +3,6 @@
 #pragma once
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +10,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/common/guid.h"
+#include "enterprise/serialize/optional.h"
 
 namespace Bench::PlanRecord {
 
@@ -42,7 +42,7 @@ struct ItemOptions {
   uint32_t Level = 0;
   bool Compress = false;
   std::u16string Comment;
-  std::optional<uint32_t> Retries;
+  Core::Optional<uint32_t> Retries;
   bool operator==(const ItemOptions&) const = default;
 };
 
@@ -54,7 +54,7 @@ struct Item {
   int64_t Modified = 0;
   double Weight = 0;
   ItemKind Kind = ItemKind::kFile;
-  std::optional<ItemOptions> Options;
+  Core::Optional<ItemOptions> Options;
   bool operator==(const Item&) const = default;
 };
 

@@ -1,6 +1,6 @@
 // Fuzzes the object-model deserializer: byte 0 picks a record, the rest is a unit byte form
-// read as that record from "Root" without a fault; the record written and read again gives the
-// same value and the same byte form.
+// read as that record from "Root" through its field table without a fault; the record written
+// and read again gives the same value and the same byte form.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -14,6 +14,8 @@
 // Points the obscurer at a settings file with a fixed key, written for this run, so the
 // certificate row's key can be obscured.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Unknown enumerator names assert; their reports go to no sink: no log lines, no stack traces.
+  setenv("BRIMTEL_SAFE_ASSERT", "event", 1);
   char path[] = "/tmp/lyx_deserializer_settings_XXXXXX";
   const int fd = mkstemp(path);
   if (fd < 0) return 0;

@@ -1,6 +1,6 @@
 // The rows of the object-model deserializer's fuzz target: row 0 is the sample record of
-// lyx_deserializer_property.h, the others every record with a field table, read from "Root"
-// and written back through the tables.
+// lyx_deserializer_property.h, the others every record with a field table; each is read from
+// "Root" and written back through its table.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -20,16 +20,24 @@
 namespace LyxDeserializerFuzz {
 
 // Reads a T from "Root" of `unit`, writes it, reads that again and writes it again: only
-// Common::Error may leave the first read, the two values read and the two written byte forms
-// must be equal. False with the reason in `why` otherwise.
+// Common::Error may leave the first read, reading leaves the unit as it was, the two values
+// read and the two written byte forms must be equal. False with the reason in `why` otherwise.
 template <typename T>
 bool TableRowAgrees(const Lyx::View::Unit& unit, std::string& why) {
   const Lyx::Construction::UnitFactory& factory = Lyx::GetDefaultUnitFactory();
+  Lyx::ByteArray before;
+  Lyx::Util::UnitToBinary(unit, before);
   T first;
   try {
     Lyx::Serialization::DeserializeFromUnit(unit, first, factory);
   } catch (const Common::Error&) {
     return true;
+  }
+  Lyx::ByteArray after;
+  Lyx::Util::UnitToBinary(unit, after);
+  if (after != before) {
+    why = "reading changed the unit";
+    return false;
   }
   Lyx::ByteArray written;
   T second;
@@ -60,7 +68,6 @@ inline constexpr uint8_t kRowCount = 4;
 inline bool RowAgrees(const uint8_t* data, size_t size, std::string& why) {
   if (size == 0) return true;
   const uint8_t row = data[0] % kRowCount;
-  if (row == 0) return ReadWriteReadAgrees(data + 1, size - 1, why);
   std::unique_ptr<Lyx::Construction::Unit> unit;
   try {
     unit = Lyx::Util::UnitFromBinary(Lyx::ByteArray(data + 1, data + size), Lyx::GetDefaultUnitFactory());
@@ -69,6 +76,8 @@ inline bool RowAgrees(const uint8_t* data, size_t size, std::string& why) {
   }
   if (unit == nullptr) return true;
   switch (row) {
+    case 0:
+      return TableRowAgrees<Sample>(*unit, why);
     case 1:
       return TableRowAgrees<Core::Scripts::Dto::Script>(*unit, why);
     case 2:

@@ -1,5 +1,5 @@
 // Writers and readers of data types made from one static table of their fields, once per value
-// form: scalars, nested tables, enums, wrappers and containers.
+// form: scalars, nested tables, enums, wrappers, pointers and containers.
 //
 //   template <> struct Serialization::Table<Common::TimePeriod> {
 //     static constexpr uint64_t kModule = 1;
@@ -31,6 +31,7 @@
 #include "enterprise/serialize/meta_info.h"
 #include "enterprise/serialize/obscurer.h"
 #include "enterprise/serialize/optional.h"
+#include "enterprise/serialize/pointers.h"
 #include "enterprise/serialize/scopes.h"
 #include "enterprise/serialize/serializer.h"
 #include "enterprise/serialize/shared_blob.h"
@@ -49,6 +50,12 @@ inline constexpr char kList[] = "list";
 inline constexpr char kMap[] = "map";
 inline constexpr char kFirst[] = "first";
 inline constexpr char kSecond[] = "second";
+inline constexpr char kRawPtr[] = "raw_ptr";
+inline constexpr char kPtrMark[] = "ptr_mark";
+inline constexpr char kPtrValue[] = "ptr_value";
+inline constexpr char kSharedPtr[] = "shared_ptr";
+inline constexpr char kClassId[] = "ClassID";
+inline constexpr char kObject[] = "Object";
 }  // namespace Names
 
 // How a field's value travels beyond what its member type says.
@@ -230,6 +237,53 @@ struct Codec<Core::Optional<X>> {
     X read{};
     Codec<X>::Read(deserializer, Serialization::Key(Names::kValue, false), read);
     value.Set(std::move(read));
+  }
+};
+
+// F { "raw_ptr" { "ptr_mark": u32, "ptr_value": X } }. A failure while reading leaves what was
+// read before it.
+template <Encodable X>
+struct Codec<RawPointer<X>> {
+  static constexpr uint64_t kModule = 0;
+  static const MetaInfo& TypeInfo() { return EmptyMetaInfo(); }
+  static void Write(Serializer& serializer, const Key& key, const RawPointer<X>& value) {
+    ObjectScope field(serializer, key);
+    ObjectScope pointer(serializer, Serialization::Key(Names::kRawPtr, false));
+    serializer.Write(Serialization::Key(Names::kPtrMark, false), value.Mark);
+    WriteElement(serializer, Names::kPtrValue, value.Value);
+  }
+  static void Read(Deserializer& deserializer, const Key& key, RawPointer<X>& value)
+    requires Decodable<X>
+  {
+    DeserializationScope field(deserializer, key);
+    DeserializationScope pointer(deserializer, Serialization::Key(Names::kRawPtr, false));
+    deserializer.Read(Serialization::Key(Names::kPtrMark, false), value.Mark);
+    Codec<X>::Read(deserializer, Serialization::Key(Names::kPtrValue, false), value.Value);
+  }
+};
+
+// F { "shared_ptr" { "ClassID": text, "Object": X } }, "Object" with Flags 0 and no
+// meta-information. Reading takes the class identity only where the node announces "ClassID";
+// without it the identity is empty.
+template <Encodable X>
+struct Codec<PolymorphicPointer<X>> {
+  static constexpr uint64_t kModule = 0;
+  static const MetaInfo& TypeInfo() { return EmptyMetaInfo(); }
+  static void Write(Serializer& serializer, const Key& key, const PolymorphicPointer<X>& value) {
+    ObjectScope field(serializer, key);
+    ObjectScope pointer(serializer, Serialization::Key(Names::kSharedPtr, false));
+    serializer.Write(Serialization::Key(Names::kClassId, false), value.ClassId);
+    Codec<X>::Write(serializer, Serialization::Key(Names::kObject, false), value.Object);
+  }
+  static void Read(Deserializer& deserializer, const Key& key, PolymorphicPointer<X>& value)
+    requires Decodable<X>
+  {
+    DeserializationScope field(deserializer, key);
+    DeserializationScope pointer(deserializer, Serialization::Key(Names::kSharedPtr, false));
+    const Serialization::Key class_id(Names::kClassId, false);
+    value.ClassId.clear();
+    if (deserializer.GetNextKey() == class_id) deserializer.Read(class_id, value.ClassId);
+    Codec<X>::Read(deserializer, Serialization::Key(Names::kObject, false), value.Object);
   }
 };
 

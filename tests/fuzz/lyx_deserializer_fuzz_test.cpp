@@ -23,8 +23,8 @@ Lyx::ByteArray Rewritten(uint8_t row, const Lyx::View::Unit& unit) {
   std::unique_ptr<Lyx::Construction::Unit> written;
   if (row == 0) {
     LyxDeserializerFuzz::Sample sample;
-    LyxDeserializerFuzz::UnitToSample(&unit, sample);
-    written = LyxDeserializerFuzz::SampleToUnit(sample);
+    Lyx::Serialization::DeserializeFromUnit(unit, sample, factory);
+    written = Lyx::Serialization::SerializeToUnit(sample, factory);
   } else if (row == 1) {
     Core::Scripts::Dto::Script script;
     Lyx::Serialization::DeserializeFromUnit(unit, script, factory);

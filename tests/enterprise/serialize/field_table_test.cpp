@@ -40,6 +40,11 @@ struct Forms {
   Color Shade = Color::kRed;
 };
 
+struct Pointers {
+  Serialization::RawPointer<Inner> Raw;
+  Serialization::PolymorphicPointer<Inner> Shape;
+};
+
 // A record whose first field must be read: its failure ends the read.
 struct Strict {
   uint32_t Must = 0;
@@ -57,6 +62,7 @@ using FieldTableTest::Color;
 using FieldTableTest::Forms;
 using FieldTableTest::Holder;
 using FieldTableTest::Inner;
+using FieldTableTest::Pointers;
 using FieldTableTest::Strict;
 
 template <>
@@ -92,6 +98,11 @@ template <>
 struct Serialization::Table<Holder> {
   static constexpr uint64_t kModule = 1;
   static constexpr auto kFields = std::make_tuple(Field("Child", &Holder::Child), Field("Count", &Holder::Count));
+};
+template <>
+struct Serialization::Table<Pointers> {
+  static constexpr uint64_t kModule = 1;
+  static constexpr auto kFields = std::make_tuple(Field("Raw", &Pointers::Raw), Field("Shape", &Pointers::Shape));
 };
 template <>
 struct Serialization::EnumTable<Color> {
@@ -232,6 +243,47 @@ TEST(FieldTable, ReadsEachFormAndKeepsWhatFailed) {
     EXPECT_EQ(value.Children, c.children);
     EXPECT_EQ(value.Names, c.names);
     EXPECT_EQ(value.Shade, c.shade);
+  }
+}
+
+TEST(FieldTable, PointerFormsAreWrittenWithTheirMarkAndClass) {
+  const Pointers value{{5, Inner{3}}, {u"Circle", Inner{4}}};
+  EXPECT_EQ(Written(value),
+            "Raw{raw_ptr{ptr_mark:u32=5 ptr_value^57<Test::Inner>{Level:u32=3}}} "
+            "Shape{shared_ptr{ClassID:text=Circle Object{Level:u32=4}}}");
+  EXPECT_EQ(Written(value, false, 57),
+            "Raw{raw_ptr{ptr_mark:u32=5 ptr_value<Test::Inner>{Level:u32=3}}} "
+            "Shape{shared_ptr{ClassID:text=Circle Object{Level:u32=4}}}");
+}
+
+TEST(FieldTable, PointerFormsAreRead) {
+  const Pointers before{{1, Inner{1}}, {u"Old", Inner{1}}};
+  struct Case {
+    const char* name;
+    const char* tree;
+    Serialization::RawPointer<Inner> raw;
+    Serialization::PolymorphicPointer<Inner> shape;
+  };
+  const Case cases[] = {
+      {"both",
+       "Raw{raw_ptr{ptr_mark:u32=6 ptr_value{Level:u32=7}}} Shape{shared_ptr{ClassID:text=Square "
+       "Object{Level:u32=8}}}",
+       {6, Inner{7}},
+       {u"Square", Inner{8}}},
+      {"missing fields", "", before.Raw, before.Shape},
+      {"no class announced", "Shape{shared_ptr{Object{Level:u32=8}}}", before.Raw, {u"", Inner{8}}},
+      {"no mark", "Raw{raw_ptr{ptr_value{Level:u32=7}}}", before.Raw, before.Shape},
+      {"no value", "Raw{raw_ptr{ptr_mark:u32=6}} Shape{shared_ptr{ClassID:text=Square}}", {6, Inner{1}},
+       {u"Square", Inner{1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pointers value = before;
+    TreeDeserializer d(c.tree);
+    Serialization::ReadFields(d, value);
+    EXPECT_EQ(d.Depth(), 0u);
+    EXPECT_EQ(value.Raw, c.raw);
+    EXPECT_EQ(value.Shape, c.shape);
   }
 }
 

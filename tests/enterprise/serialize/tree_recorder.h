@@ -154,7 +154,8 @@ class TreeSerializer final : public Serialization::Serializer, public Serializat
 
 // Answers from a tree text. Reads and enters a child by name (the first of that name; "item"
 // children one after another); a missing child or another kind throws kRecorderFailure.
-// NextKey gives "item" while an item child is left in the current node, else "".
+// NextKey gives "ClassID" once in a node with such a child (as a polymorphic object announces
+// its class), then "item" while an item child is left in the current node, else "".
 class TreeDeserializer final : public Serialization::Deserializer {
  public:
   explicit TreeDeserializer(const std::string& tree) {
@@ -209,7 +210,13 @@ class TreeDeserializer final : public Serialization::Deserializer {
     return *this;
   }
   Serialization::Key GetNextKey() override {
-    const Node& node = *path_.back();
+    Node& node = *path_.back();
+    if (!node.class_offered) {
+      node.class_offered = true;
+      for (const Node& child : node.children) {
+        if (child.name == "ClassID") return Serialization::Key("ClassID", false);
+      }
+    }
     for (size_t i = node.next_item; i < node.children.size(); ++i) {
       if (node.children[i].name == Serialization::kItemKeyName) return Serialization::Key("item", true);
     }
@@ -231,6 +238,7 @@ class TreeDeserializer final : public Serialization::Deserializer {
     std::string value;
     std::vector<Node> children;
     size_t next_item = 0;
+    bool class_offered = false;
   };
 
   static void SkipMarks(const std::string& t, size_t& at) {

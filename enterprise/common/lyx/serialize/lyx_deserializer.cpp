@@ -68,8 +68,10 @@ constinit const Common::ParameterizedErrorKind kDeserializerErrorKind("Unit,$mod
 
 const char16_t* Text(uint32_t key) { return Common::LookupLocalizedText(key); }
 
-Common::String Widen(std::string_view text) {
-  Common::String wide;
+// The UTF-16 form of a key name up to its first NUL, in the thread's buffer: valid until the
+// next call on the thread. The buffer keeps its capacity, so no call allocates once it has grown.
+const Common::String& WidenName(std::string_view text) {
+  thread_local Common::String wide;
   Common::Utf8ToUtf16(wide, text.data(), text.substr(0, text.find('\0')).size());
   return wide;
 }
@@ -107,7 +109,8 @@ class GetPropertyValue final : public ItemProcessor<const View::Property> {
 // Keeps the value of the first trait whose value reads as `text` (another kind reads as "").
 class GetOneTraitWithUnitValue final : public ItemProcessor<const View::Trait> {
  public:
-  explicit GetOneTraitWithUnitValue(Common::String text) : text_(std::move(text)) {}
+  // `text` must outlive the processor.
+  explicit GetOneTraitWithUnitValue(const Common::String& text) : text_(text) {}
   bool Process(const View::Trait& trait) override {
     static const Common::String kEmpty;
     const Common::String* value = Util::GetValueOr<Common::String>(trait.GetValue(), &kEmpty);
@@ -118,7 +121,7 @@ class GetOneTraitWithUnitValue final : public ItemProcessor<const View::Trait> {
   const View::Unit* found = nullptr;
 
  private:
-  Common::String text_;
+  const Common::String& text_;
 };
 
 enum class StepKind {
@@ -196,6 +199,19 @@ const StepTable& GetStepTable() {
   return *table;
 }
 
+// The dotted path of property names down to `current`, which is the element of the stack at
+// its depth: the root's key name, then each named step's.
+std::string PathOf(const Node& current) {
+  const Node* base = &current - current.depth;
+  std::string path = base[0].key.Name;
+  for (uint32_t i = 1; i <= current.depth; ++i) {
+    if (!base[i].named) continue;
+    if (!path.empty()) path += '.';
+    path += base[i].key.Name;
+  }
+  return path;
+}
+
 // What a key names at a node.
 struct Resolution {
   const View::Unit* unit = nullptr;
@@ -217,14 +233,14 @@ Resolution ProcessProperty(const Key& key, const Node& current) {
       current.unit == nullptr ? nullptr : Helpers::CastInterface<View::CompositeValue>(*current.unit);
   if (composite == nullptr) {
     ThrowDeserializerError(Detail::FormatMessageWithNarrowArgument(
-                               Text(Common::Texts::kLyxDeserializerNotComposite), current.path),
+                               Text(Common::Texts::kLyxDeserializerNotComposite), PathOf(current)),
                            current.unit, "ProcessProperty", 313);
   }
   GetPropertyValue property;
   composite->FindNamed(StaticName::Borrowing(key.Name.c_str()), property);
   if (property.found == nullptr) {
     ThrowDeserializerError(Detail::FormatMessageWithTwoNarrowArguments(
-                               Text(Common::Texts::kLyxDeserializerPropertyMissing), key.Name, current.path),
+                               Text(Common::Texts::kLyxDeserializerPropertyMissing), key.Name, PathOf(current)),
                            current.unit, "ProcessProperty", 326);
   }
   result.unit = property.found;
@@ -240,7 +256,7 @@ Resolution ProcessContainer(const Node& current) {
   const View::ArrayValue* array = AsArray(current.unit);
   if (array == nullptr) {
     ThrowDeserializerError(Detail::FormatMessageWithNarrowArgument(
-                               Text(Common::Texts::kLyxDeserializerNotContainer), current.path),
+                               Text(Common::Texts::kLyxDeserializerNotContainer), PathOf(current)),
                            current.unit, "ProcessContainer", 295);
   }
   Resolution result;
@@ -253,7 +269,7 @@ Resolution ProcessContainerItem(Node& current) {
   const View::ArrayValue* array = AsArray(current.unit);
   if (array == nullptr) {
     ThrowDeserializerError(Detail::FormatMessageWithNarrowArgument(
-                               Text(Common::Texts::kLyxDeserializerNotContainer), current.path),
+                               Text(Common::Texts::kLyxDeserializerNotContainer), PathOf(current)),
                            current.unit, "ProcessContainerItem", 336);
   }
   // The cursor moves on before the lookup, also when the element is missing.
@@ -262,7 +278,7 @@ Resolution ProcessContainerItem(Node& current) {
   if (index < array->Size()) array->At(index, element);
   if (element.found == nullptr) {
     ThrowDeserializerError(Detail::FormatMessageWithPathAndIndex(
-                               Text(Common::Texts::kLyxDeserializerElementMissing), current.path, index),
+                               Text(Common::Texts::kLyxDeserializerElementMissing), PathOf(current), index),
                            current.unit, "ProcessContainerItem", 350);
   }
   Resolution result;
@@ -275,12 +291,12 @@ Resolution ProcessIfMarked(const Key& key, const Node& current, const StaticName
                            const char* function, uint32_t line) {
   const View::Unit* found = nullptr;
   if (current.unit != nullptr) {
-    GetOneTraitWithUnitValue marked(Widen(key.Name));
+    GetOneTraitWithUnitValue marked(WidenName(key.Name));
     current.unit->GetTraits().ForEachNamed(mark, marked);
     found = marked.found;
   }
   if (found == nullptr) {
-    ThrowDeserializerError(Detail::FormatMessageWithNarrowArgument(Text(text_key), current.path), current.unit,
+    ThrowDeserializerError(Detail::FormatMessageWithNarrowArgument(Text(text_key), PathOf(current)), current.unit,
                            function, line);
   }
   Resolution result;
@@ -293,7 +309,7 @@ Resolution ProcessTraitValue(const Node& current, const StaticName& trait) {
   if (current.unit != nullptr) current.unit->GetTraits().ForEachNamed(trait, value);
   if (value.found == nullptr) {
     ThrowDeserializerError(Detail::FormatMessageWithTwoNarrowArguments(
-                               Text(Common::Texts::kLyxDeserializerTraitMissing), trait.GetView(), current.path),
+                               Text(Common::Texts::kLyxDeserializerTraitMissing), trait.GetView(), PathOf(current)),
                            current.unit, "ProcessTraitValue", 382);
   }
   Resolution result;
@@ -347,8 +363,8 @@ Resolution DispatchStep(const Key& key, Node& current) {
   return ProcessProperty(key, current);
 }
 
-Node MakeNode(const View::Unit* unit, const Key& key, std::string path, uint64_t count) {
-  Node node{unit, 0, count, key, false, false, std::move(path)};
+Node MakeNode(const View::Unit* unit, const Key& key, uint32_t depth, bool named, uint64_t count) {
+  Node node{unit, 0, count, key, false, false, depth, named};
   node.is_polymorph = unit != nullptr && Util::HasTrait(*unit, Names::kIsPolymorphTrait);
   return node;
 }
@@ -438,22 +454,20 @@ LYXDeserializer& LYXDeserializer::Read(const Key& key, ::Serialization::SharedBl
 
 void LYXDeserializer::EnterNode(const Key& key) {
   if (stack_.empty()) {
-    stack_.push_back(MakeNode(root_, key, key.Name, 0));
+    stack_.push_back(MakeNode(root_, key, 0, false, 0));
     return;
   }
   Node& current = stack_.back();
   const Resolution resolved = DispatchStep(key, current);
+  const uint32_t depth = current.depth + 1;
   if (resolved.copy_current) {
     Node copy = current;
+    copy.depth = depth;
+    copy.named = false;
     stack_.push_back(std::move(copy));
     return;
   }
-  std::string path = current.path;
-  if (resolved.property) {
-    if (!path.empty()) path += '.';
-    path += key.Name;
-  }
-  Node node = MakeNode(resolved.unit, key, std::move(path), resolved.count);
+  Node node = MakeNode(resolved.unit, key, depth, resolved.property, resolved.count);
   stack_.push_back(std::move(node));
 }
 

@@ -71,8 +71,10 @@ class LYXDeserializer final : public LyxAwareDeserializer {
     ::Serialization::Key key;
     bool is_polymorph = false;
     bool class_id_offered = false;
-    // The dotted path of property names, for error texts.
-    std::string path;
+    // Its index in the stack, and whether its step named a property: the dotted path of
+    // property names in error texts is made from the stack when a text needs it.
+    uint32_t depth = 0;
+    bool named = false;
   };
 
  private:

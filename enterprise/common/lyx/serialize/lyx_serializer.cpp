@@ -68,13 +68,22 @@ Common::String Widen(std::string_view text) {
   return wide;
 }
 
+// Widen for the short texts of trait values (type names, key names), in the thread's buffer:
+// valid until the next call on the thread. The buffer keeps its capacity, so a text copied into
+// a unit right away costs no allocation of its own.
+const Common::String& WidenName(std::string_view text) {
+  thread_local Common::String wide;
+  Common::Utf8ToUtf16(wide, text.data(), text.substr(0, text.find('\0')).size());
+  return wide;
+}
+
 void AddMetaTraits(Construction::Unit& unit, const MetaInfo& info, const Construction::UnitFactory& factory) {
   if (info == nullptr) return;
   for (const ::Serialization::MetaInfoTrait& entry : *info) {
     const std::string_view kind(entry.ValueKind == nullptr ? "" : entry.ValueKind);
     std::unique_ptr<Construction::Unit> value;
     if (kind == ::Serialization::kStringValue) {
-      value = factory.CreateString(Widen(entry.Value == nullptr ? "" : entry.Value));
+      value = factory.CreateString(WidenName(entry.Value == nullptr ? "" : entry.Value));
     } else if (kind == ::Serialization::kNilValue) {
       value = factory.CreateNil();
     } else {
@@ -87,7 +96,7 @@ void AddMetaTraits(Construction::Unit& unit, const MetaInfo& info, const Constru
 
 void AddStringTrait(Construction::Unit& unit, const StaticName& name, std::string_view text,
                     const Construction::UnitFactory& factory) {
-  Util::AddTrait(unit, name, factory.CreateString(Widen(text)), factory);
+  Util::AddTrait(unit, name, factory.CreateString(WidenName(text)), factory);
 }
 
 // The construction array of an array unit, or null.
@@ -151,7 +160,11 @@ class BridgeNode final : public ProcessingNode {
 
 class CompositeNode final : public ProcessingNode {
  public:
-  using ProcessingNode::ProcessingNode;
+  CompositeNode(ProcessingNode* parent, const Key& key, const Construction::UnitFactory& factory)
+      : ProcessingNode(parent, key, factory) {
+    // Records rarely have more members; one block instead of one per doubling.
+    members_.reserve(kMembersReserved);
+  }
 
   void Process(const Key& member_key, std::unique_ptr<Construction::Unit> unit) override {
     if (unit == nullptr) {
@@ -199,6 +212,7 @@ class CompositeNode final : public ProcessingNode {
     return true;
   }
 
+  static constexpr size_t kMembersReserved = 8;
   std::vector<Member> members_;
 };
 

@@ -14,6 +14,7 @@
 #include "core/common/error.h"
 #include "enterprise/common/lyx/blob_walking_route.h"
 #include "enterprise/common/lyx/module_error.h"
+#include "enterprise/common/lyx/serialize/list_unit.h"
 #include "enterprise/common/lyx/serialize/lyx_aware_deserializer.h"
 #include "enterprise/common/lyx/unit_equality.h"
 #include "enterprise/common/strings/utf8.h"
@@ -79,6 +80,24 @@ TEST(LyxDeserializer, PathOfNestedFieldsNamesEachProperty) {
   unsigned int value = 0;
   const Common::Error e = TestSupport::ExpectThrows<Common::Error>([&] { d->Read(Named("Missing"), value); });
   EXPECT_THAT(e, TextContains("\"Root.Schedule.Alarms\""));
+}
+
+TEST(LyxDeserializer, PathSkipsUnnamedStepsAndShortensOnLeaving) {
+  const UnitPtr root = Composite({{"Schedule", Composite({{"Alarms", Composite({})}})}});
+  std::unique_ptr<Serialization::Deserializer> d = Over(root.get());
+  d->EnterNode(Named("Root"));
+  d->EnterNode(Named("Schedule"));
+  // An empty name stays on the node and adds nothing to the path.
+  d->EnterNode(Named(""));
+  d->EnterNode(Named("Alarms"));
+  unsigned int value = 0;
+  const Common::Error deep = TestSupport::ExpectThrows<Common::Error>([&] { d->Read(Named("Missing"), value); });
+  EXPECT_THAT(deep, TextContains("\"Root.Schedule.Alarms\""));
+  d->LeaveNode(Named("Alarms"));
+  d->LeaveNode(Named(""));
+  const Common::Error back = TestSupport::ExpectThrows<Common::Error>([&] { d->Read(Named("Missing"), value); });
+  EXPECT_THAT(back, TextContains("\"Root.Schedule\""));
+  EXPECT_THAT(back, ::testing::Not(TextContains("Alarms")));
 }
 
 TEST(LyxDeserializer, ContainerHandsOutItsElementsThenItsOwnKey) {
@@ -539,15 +558,11 @@ LyxDeserializerFuzz::Sample FullSample() {
   s.State = LyxDeserializerFuzz::Mode::kBusy;
   s.Values = {3, -4};
   s.Names = {{"a", 1}, {"b", 2}};
-  s.LimitIsNull = false;
-  s.Limit = 10;
-  s.ChildIsNull = false;
-  s.Child = {u"c", 2};
+  s.Limit = Core::Optional<uint32_t>(10);
+  s.Child = Core::Optional<LyxDeserializerFuzz::Inner>({u"c", 2});
   s.Items = {{u"i1", 1}, {u"i2", 2}};
-  s.PointerMark = 5;
-  s.Pointer = {u"p", 3};
-  s.ShapeClass = u"Circle";
-  s.Shape = {u"s", 4};
+  s.Pointer = {5, {u"p", 3}};
+  s.Shape = {u"Circle", {u"s", 4}};
   s.Extra = With(Composite({{"X", DWord(1)}}), "Tag", Nil());
   return s;
 }
@@ -569,15 +584,13 @@ void ExpectSameSample(const LyxDeserializerFuzz::Sample& a, const LyxDeserialize
   EXPECT_EQ(a.State, b.State);
   EXPECT_EQ(a.Values, b.Values);
   EXPECT_EQ(a.Names, b.Names);
-  EXPECT_EQ(a.LimitIsNull, b.LimitIsNull);
-  EXPECT_EQ(a.Limit, b.Limit);
-  EXPECT_EQ(a.ChildIsNull, b.ChildIsNull);
+  EXPECT_TRUE(a.Limit == b.Limit);
   EXPECT_TRUE(a.Child == b.Child);
   EXPECT_TRUE(a.Items == b.Items);
-  EXPECT_EQ(a.PointerMark, b.PointerMark);
-  EXPECT_TRUE(a.Pointer == b.Pointer);
-  EXPECT_EQ(a.ShapeClass, b.ShapeClass);
-  EXPECT_TRUE(a.Shape == b.Shape);
+  EXPECT_EQ(a.Pointer.Mark, b.Pointer.Mark);
+  EXPECT_TRUE(a.Pointer.Value == b.Pointer.Value);
+  EXPECT_EQ(a.Shape.ClassId, b.Shape.ClassId);
+  EXPECT_TRUE(a.Shape.Object == b.Shape.Object);
   ASSERT_EQ(a.Extra == nullptr, b.Extra == nullptr);
   if (a.Extra != nullptr) {
     EXPECT_TRUE(Lyx::Util::UnitsEqual(*a.Extra, *b.Extra));
@@ -586,13 +599,20 @@ void ExpectSameSample(const LyxDeserializerFuzz::Sample& a, const LyxDeserialize
 
 TEST(LyxDeserializer, RoundTripOfEveryForm) {
   const LyxDeserializerFuzz::Sample written = FullSample();
-  const UnitPtr unit = LyxDeserializerFuzz::SampleToUnit(written);
+  const UnitPtr unit = Lyx::Serialization::SerializeToUnit(written, Factory());
   ASSERT_NE(unit, nullptr);
   LyxDeserializerFuzz::Sample read;
-  LyxDeserializerFuzz::UnitToSample(unit.get(), read);
+  Lyx::Serialization::DeserializeFromUnit(*unit, read, Factory());
   ExpectSameSample(read, written);
-  EXPECT_EQ(read.RootVersion, 1u);
-  EXPECT_EQ(read.ChildVersion, 7u);
+  EXPECT_TRUE(read == written);
+  // The root's and the module-7 child's versions, as a reader finds them.
+  std::unique_ptr<Serialization::Deserializer> d = Over(unit.get());
+  d->EnterNode(Named("Root"));
+  EXPECT_EQ(d->GetSubjectVersion(), 1u);
+  d->EnterNode(Named("Child"));
+  d->EnterNode(Named("optional_type"));
+  d->EnterNode(Named("value"));
+  EXPECT_EQ(d->GetSubjectVersion(), 7u);
 }
 
 TEST(LyxDeserializer, RoundTripOfTheErrorAndSharedBlobSlots) {
@@ -621,14 +641,14 @@ TEST(LyxDeserializer, RoundTripOfTheErrorAndSharedBlobSlots) {
 
 TEST(LyxDeserializer, RoundTripOfEmptyFormsReplacesOldContent) {
   LyxDeserializerFuzz::Sample empty;
-  const UnitPtr unit = LyxDeserializerFuzz::SampleToUnit(empty);
+  const UnitPtr unit = Lyx::Serialization::SerializeToUnit(empty, Factory());
   LyxDeserializerFuzz::Sample read = FullSample();
-  LyxDeserializerFuzz::UnitToSample(unit.get(), read);
+  Lyx::Serialization::DeserializeFromUnit(*unit, read, Factory());
   EXPECT_TRUE(read.Values.empty());
   EXPECT_TRUE(read.Names.empty());
   EXPECT_TRUE(read.Items.empty());
-  EXPECT_TRUE(read.LimitIsNull);
-  EXPECT_TRUE(read.ChildIsNull);
+  EXPECT_TRUE(read.Limit.IsNull);
+  EXPECT_TRUE(read.Child.IsNull);
   EXPECT_EQ(read.Extra, nullptr);
   EXPECT_EQ(read.Count, 0u);
 }
@@ -636,7 +656,7 @@ TEST(LyxDeserializer, RoundTripOfEmptyFormsReplacesOldContent) {
 TEST(LyxDeserializer, MissingFieldsKeepTheirValues) {
   const UnitPtr unit = With(Composite({{"Count", DWord(3)}, {"Title", DWord(1)}}), "Version", QWord(1));
   LyxDeserializerFuzz::Sample read = FullSample();
-  LyxDeserializerFuzz::UnitToSample(unit.get(), read);
+  Lyx::Serialization::DeserializeFromUnit(*unit, read, Factory());
   EXPECT_EQ(read.Count, 3u);
   // A field of another kind keeps its value too.
   EXPECT_EQ(read.Title, u"T\u00e9");
@@ -646,7 +666,7 @@ TEST(LyxDeserializer, MissingFieldsKeepTheirValues) {
 }
 
 TEST(LyxDeserializerConcurrency, FirstUseOfTheTableBySixteenThreads) {
-  const UnitPtr unit = LyxDeserializerFuzz::SampleToUnit(FullSample());
+  const UnitPtr unit = Lyx::Serialization::SerializeToUnit(FullSample(), Factory());
   std::vector<std::thread> threads;
   std::vector<unsigned int> counts(16, 0);
   for (size_t i = 0; i < counts.size(); ++i) {
