@@ -1,0 +1,238 @@
+// Blocking reads of the data-management store over the object-store stand-in in its inline
+// mode (each request done inside the call), against SQLite with an in-memory table of the same
+// columns: 10,000 objects of eight fields (a GUID key, three texts, three numbers, a time stamp).
+// Both sides read every field of every object they get; each case checks its sum over the
+// fields against the records'.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "bench/bench_registry.h"
+#include "bench/zud_peer.h"
+#include "core/common/guid.h"
+#include "core/common/string.h"
+#include "enterprise/common/lyx/in_memory_unit_factory.h"
+#include "enterprise/common/lyx/property.h"
+#include "enterprise/common/lyx/property_utilities.h"
+#include "enterprise/common/lyx/trait_utilities.h"
+#include "enterprise/common/lyx/unit.h"
+#include "enterprise/common/lyx/unit_factory.h"
+#include "enterprise/common/lyx/unit_match.h"
+#include "enterprise/common/lyx/unit_value_getter.h"
+#include "enterprise/common/zud/entry_point.h"
+#include "enterprise/common/zud/report_reader.h"
+#include "enterprise/common/zud/service_holder.h"
+#include "enterprise/common/zud/synchronous_data_store.h"
+#include "enterprise/common/zud/view_options.h"
+#include "enterprise/common/zud/view_spec.h"
+#include "platform/post_office_standin.h"
+
+namespace {
+
+using Bench::ZudPeer::Record;
+using Shared = std::shared_ptr<const Lyx::View::Unit>;
+
+constexpr size_t kObjects = 10000;
+constexpr uint32_t kGroups = 10;  // each group value is held by kObjects / kGroups objects
+constexpr uint32_t kSelectedGroup = 3;
+constexpr size_t kLookups = 1000;
+
+Common::String Wide(const std::string& text) { return Common::String(text.begin(), text.end()); }
+
+std::vector<Record> MakeRecords() {
+  std::mt19937_64 random(42);
+  std::vector<Record> records(kObjects);
+  for (size_t i = 0; i < kObjects; ++i) {
+    Record& record = records[i];
+    for (size_t byte = 0; byte < record.id.size(); byte += 8) {
+      const uint64_t bits = random();
+      for (size_t k = 0; k < 8; ++k) record.id[byte + k] = static_cast<uint8_t>(bits >> (8 * k));
+    }
+    const std::string number = std::to_string(100000 + i).substr(1);
+    record.name = "Object " + number;
+    record.path = "/srv/data/projects/department-" + std::to_string(i % 17) + "/files/" + number + ".dat";
+    record.owner = "user" + std::to_string(i % 50);
+    record.size = random() % 10000000000ull;
+    record.count = static_cast<uint32_t>(random() % 100000);
+    record.group = static_cast<uint32_t>(i % kGroups);
+    record.modified = 133800000000000000ll + static_cast<int64_t>(random() % 10000000000000ull);
+  }
+  return records;
+}
+
+// The record's sum as both sides compute it over what they read.
+uint64_t SumOf(const Record& record) {
+  uint64_t sum = record.id.size() + record.id[0];
+  for (const std::string* text : {&record.name, &record.path, &record.owner}) {
+    sum += text->size() + static_cast<uint8_t>((*text)[0]);
+  }
+  return sum + record.size + record.count + record.group + static_cast<uint64_t>(record.modified);
+}
+
+std::unique_ptr<Lyx::Construction::Unit> MakeObject(const Record& record, const Lyx::Construction::UnitFactory& factory) {
+  std::unique_ptr<Lyx::Construction::Unit> object = factory.CreateComposite();
+  std::unique_ptr<Lyx::Construction::Unit> id = factory.CreateGuid(Common::Guid::FromBytes(record.id));
+  Lyx::Util::AddTrait(*id, "PrimaryKey", factory.CreateNil(), factory);
+  Lyx::Util::AddProperty(*object, "ID", std::move(id), factory);
+  Lyx::Util::AddProperty(*object, "Name", factory.CreateString(Wide(record.name)), factory);
+  Lyx::Util::AddProperty(*object, "Path", factory.CreateString(Wide(record.path)), factory);
+  Lyx::Util::AddProperty(*object, "Owner", factory.CreateString(Wide(record.owner)), factory);
+  Lyx::Util::AddProperty(*object, "Size", factory.CreateQWord(record.size), factory);
+  Lyx::Util::AddProperty(*object, "Count", factory.CreateDWord(record.count), factory);
+  Lyx::Util::AddProperty(*object, "Group", factory.CreateDWord(record.group), factory);
+  Lyx::Util::AddProperty(*object, "Modified", factory.CreateSQWord(record.modified), factory);
+  return object;
+}
+
+// Every field of the object by its name, summed as SumOf does.
+uint64_t ReadFields(const Lyx::View::Unit& object) {
+  using Lyx::Util::GetProperty;
+  using Lyx::Util::GetValue;
+  const Common::Guid* id = GetValue<Common::Guid>(GetProperty(object, "ID").GetValue());
+  uint64_t sum = id->Bytes().size() + id->Bytes()[0];
+  for (const Common::String* text : {GetValue<Common::String>(GetProperty(object, "Name").GetValue()),
+                                     GetValue<Common::String>(GetProperty(object, "Path").GetValue()),
+                                     GetValue<Common::String>(GetProperty(object, "Owner").GetValue())}) {
+    sum += text->size() + (*text)[0];
+  }
+  sum += GetValue<unsigned long long>(GetProperty(object, "Size").GetValue());
+  sum += GetValue<unsigned int>(GetProperty(object, "Count").GetValue());
+  sum += GetValue<unsigned int>(GetProperty(object, "Group").GetValue());
+  return sum + static_cast<uint64_t>(GetValue<long long>(GetProperty(object, "Modified").GetValue()));
+}
+
+class FieldReader final : public Zud::ReportReader {
+ public:
+  void ReadObject(const Lyx::View::Unit& object) override {
+    sum += ReadFields(object);
+    ++objects;
+  }
+  uint64_t sum = 0;
+  size_t objects = 0;
+};
+
+// The objects in the stand-in, inline and matching patterns with the object model's matcher,
+// and the same records in the SQLite table.
+struct Store {
+  Store() : records(MakeRecords()), post_office(std::make_unique<PlatformStandin::PostOfficeStandin>()) {
+    post_office->SetInline(true);
+    post_office->SetMatcher(
+        [](const Lyx::View::Unit& object, const Lyx::View::Unit& pattern) { return Lyx::MatchUnit(object, pattern); });
+    const Lyx::Construction::UnitFactory& factory = Lyx::GetDefaultUnitFactory();
+    for (const Record& record : records) post_office->Put(Shared(MakeObject(record, factory)));
+    table = std::make_unique<Bench::ZudPeer::Table>(records);
+    std::mt19937_64 random(7);
+    for (size_t i = 0; i < kLookups; ++i) lookups.push_back(static_cast<size_t>(random() % kObjects));
+    for (const Record& record : records) {
+      all_sum += SumOf(record);
+      if (record.group == kSelectedGroup) group_sum += SumOf(record);
+    }
+    for (size_t index : lookups) lookup_sum += SumOf(records[index]);
+  }
+
+  std::vector<Record> records;
+  std::unique_ptr<PlatformStandin::PostOfficeStandin> post_office;
+  Zud::ServiceHolder holder{post_office.get(), &Lyx::GetDefaultUnitFactory()};
+  std::unique_ptr<Bench::ZudPeer::Table> table;
+  // Indexes into `records` of the objects read by key.
+  std::vector<size_t> lookups;
+  uint64_t all_sum = 0;
+  uint64_t group_sum = 0;
+  uint64_t lookup_sum = 0;
+};
+
+const Store& GetStore() {
+  static const Store store;
+  return store;
+}
+
+void Expect(benchmark::State& state, uint64_t sum, uint64_t expected) {
+  if (sum != expected) state.SkipWithError("the fields read are not the records'");
+}
+
+const Core::EntryPoint& Entry() {
+  static const Core::EntryPoint entry = CORE_ENTRY_POINT();
+  return entry;
+}
+
+[[maybe_unused]] const bool kReport = Bench::RegisterCase<Store>(
+    "ZudReport", {{"all", &GetStore, [](const Store&) { return kObjects; }}},
+    {
+        {"module",
+         [](benchmark::State& state, const Store& store) {
+           uint64_t sum = 0;
+           for (auto _ : state) {
+             FieldReader reader;
+             Zud::Report(store.holder, Entry(), Zud::ViewSpec(), reader);
+             sum = reader.sum;
+           }
+           Expect(state, sum, store.all_sum);
+         }},
+        {"sqlite",
+         [](benchmark::State& state, const Store& store) {
+           uint64_t sum = 0;
+           for (auto _ : state) sum = store.table->SelectAll().sum;
+           Expect(state, sum, store.all_sum);
+         }},
+    });
+
+[[maybe_unused]] const bool kSelect = Bench::RegisterCase<Store>(
+    "ZudSelect", {{"field", &GetStore, [](const Store&) { return kObjects / kGroups; }}},
+    {
+        {"module",
+         [](benchmark::State& state, const Store& store) {
+           const Lyx::Construction::UnitFactory& factory = Lyx::GetDefaultUnitFactory();
+           uint64_t sum = 0;
+           for (auto _ : state) {
+             std::unique_ptr<Lyx::Construction::Unit> pattern = factory.CreateComposite();
+             Lyx::Util::AddProperty(*pattern, "Group", factory.CreateDWord(kSelectedGroup), factory);
+             FieldReader reader;
+             Zud::Report(store.holder, Entry(), Zud::ViewSpec(Shared(std::move(pattern)), nullptr), reader);
+             sum = reader.sum;
+           }
+           Expect(state, sum, store.group_sum);
+         }},
+        {"sqlite",
+         [](benchmark::State& state, const Store& store) {
+           uint64_t sum = 0;
+           for (auto _ : state) sum = store.table->SelectGroup(kSelectedGroup).sum;
+           Expect(state, sum, store.group_sum);
+         }},
+    });
+
+[[maybe_unused]] const bool kReadByKey = Bench::RegisterCase<Store>(
+    "ZudReadByKey", {{"key", &GetStore, [](const Store&) { return kLookups; }}},
+    {
+        {"module",
+         [](benchmark::State& state, const Store& store) {
+           const Lyx::Construction::UnitFactory& factory = Lyx::GetDefaultUnitFactory();
+           uint64_t sum = 0;
+           for (auto _ : state) {
+             sum = 0;
+             for (size_t index : store.lookups) {
+               std::unique_ptr<Lyx::Construction::Unit> key =
+                   factory.CreateGuid(Common::Guid::FromBytes(store.records[index].id));
+               Zud::MarkKeyPattern(*key, factory);
+               std::unique_ptr<Lyx::Construction::Unit> found =
+                   Zud::ReadSingleOrNone(store.holder, Entry(), Zud::ViewSpec(Shared(std::move(key)), nullptr));
+               if (found) sum += ReadFields(*found);
+             }
+           }
+           Expect(state, sum, store.lookup_sum);
+         }},
+        {"sqlite",
+         [](benchmark::State& state, const Store& store) {
+           uint64_t sum = 0;
+           for (auto _ : state) {
+             sum = 0;
+             for (size_t index : store.lookups) sum += store.table->SelectKey(store.records[index].id).sum;
+           }
+           Expect(state, sum, store.lookup_sum);
+         }},
+    });
+
+}  // namespace
