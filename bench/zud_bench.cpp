@@ -73,7 +73,8 @@ uint64_t SumOf(const Record& record) {
   return sum + record.size + record.count + record.group + static_cast<uint64_t>(record.modified);
 }
 
-std::unique_ptr<Lyx::Construction::Unit> MakeObject(const Record& record, const Lyx::Construction::UnitFactory& factory) {
+std::unique_ptr<Lyx::Construction::Unit> MakeObject(const Record& record,
+                                                    const Lyx::Construction::UnitFactory& factory) {
   std::unique_ptr<Lyx::Construction::Unit> object = factory.CreateComposite();
   std::unique_ptr<Lyx::Construction::Unit> id = factory.CreateGuid(Common::Guid::FromBytes(record.id));
   Lyx::Util::AddTrait(*id, "PrimaryKey", factory.CreateNil(), factory);

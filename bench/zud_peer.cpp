@@ -33,7 +33,9 @@ Rows StepAll(sqlite3* db, sqlite3_stmt* statement) {
       const unsigned char* value = sqlite3_column_text(statement, text);
       rows.sum += static_cast<uint64_t>(sqlite3_column_bytes(statement, text)) + (value != nullptr ? value[0] : 0);
     }
-    for (int number = 4; number <= 7; ++number) rows.sum += static_cast<uint64_t>(sqlite3_column_int64(statement, number));
+    for (int number = 4; number <= 7; ++number) {
+      rows.sum += static_cast<uint64_t>(sqlite3_column_int64(statement, number));
+    }
     ++rows.rows;
   }
   Check(code, db, "step");
@@ -62,7 +64,8 @@ Table::Table(const std::vector<Record>& records) : statements_(std::make_unique<
                      "count INTEGER, grp INTEGER, modified INTEGER) WITHOUT ROWID",
                      nullptr, nullptr, nullptr),
         s.db, "create");
-  sqlite3_stmt* insert = Prepare(s.db, (std::string("INSERT INTO objects (") + kColumns + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?)").c_str());
+  sqlite3_stmt* insert =
+      Prepare(s.db, (std::string("INSERT INTO objects (") + kColumns + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?)").c_str());
   Check(sqlite3_exec(s.db, "BEGIN", nullptr, nullptr, nullptr), s.db, "begin");
   for (const Record& record : records) {
     sqlite3_bind_blob(insert, 1, record.id.data(), static_cast<int>(record.id.size()), SQLITE_STATIC);
