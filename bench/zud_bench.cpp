@@ -2,7 +2,10 @@
 // mode (each request done inside the call), against SQLite with an in-memory table of the same
 // columns: 10,000 objects of eight fields (a GUID key, three texts, three numbers, a time stamp).
 // Both sides read every field of every object they get; each case checks its sum over the
-// fields against the records'.
+// fields against the records'. Two more implementations show where our time goes: "standin",
+// the stand-in's own Report called directly with the same reader (no request, job control or
+// wait of ours), and "model", the object model's share alone (matching and reading the stored
+// objects in a vector).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,7 +16,9 @@
 
 #include "bench/bench_registry.h"
 #include "bench/zud_peer.h"
+#include "core/common/error.h"
 #include "core/common/guid.h"
+#include "enterprise/common/async/action.h"
 #include "core/common/string.h"
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "enterprise/common/lyx/property.h"
@@ -116,6 +121,25 @@ class FieldReader final : public Zud::ReportReader {
   size_t objects = 0;
 };
 
+// Completes nothing but a flag; the stand-in inline has completed a request when Report returns.
+class DoneFlag final : public Async::ActionHandler {
+ public:
+  void Completed(const Common::Error& result) override { failed = failed || !result.IsSuccess(); }
+  bool failed = false;
+};
+
+Shared GroupPattern(const Lyx::Construction::UnitFactory& factory) {
+  std::unique_ptr<Lyx::Construction::Unit> pattern = factory.CreateComposite();
+  Lyx::Util::AddProperty(*pattern, "Group", factory.CreateDWord(kSelectedGroup), factory);
+  return Shared(std::move(pattern));
+}
+
+Shared KeyPattern(const Record& record, const Lyx::Construction::UnitFactory& factory) {
+  std::unique_ptr<Lyx::Construction::Unit> key = factory.CreateGuid(Common::Guid::FromBytes(record.id));
+  Zud::MarkKeyPattern(*key, factory);
+  return Shared(std::move(key));
+}
+
 // The objects in the stand-in, inline and matching patterns with the object model's matcher,
 // and the same records in the SQLite table.
 struct Store {
@@ -124,7 +148,10 @@ struct Store {
     post_office->SetMatcher(
         [](const Lyx::View::Unit& object, const Lyx::View::Unit& pattern) { return Lyx::MatchUnit(object, pattern); });
     const Lyx::Construction::UnitFactory& factory = Lyx::GetDefaultUnitFactory();
-    for (const Record& record : records) post_office->Put(Shared(MakeObject(record, factory)));
+    for (const Record& record : records) {
+      objects.push_back(Shared(MakeObject(record, factory)));
+      post_office->Put(objects.back());
+    }
     table = std::make_unique<Bench::ZudPeer::Table>(records);
     std::mt19937_64 random(7);
     for (size_t i = 0; i < kLookups; ++i) lookups.push_back(static_cast<size_t>(random() % kObjects));
@@ -136,6 +163,8 @@ struct Store {
   }
 
   std::vector<Record> records;
+  // The objects the stand-in holds, in record order.
+  std::vector<Shared> objects;
   std::unique_ptr<PlatformStandin::PostOfficeStandin> post_office;
   Zud::ServiceHolder holder{post_office.get(), &Lyx::GetDefaultUnitFactory()};
   std::unique_ptr<Bench::ZudPeer::Table> table;
@@ -179,6 +208,25 @@ const Core::EntryPoint& Entry() {
            for (auto _ : state) sum = store.table->SelectAll().sum;
            Expect(state, sum, store.all_sum);
          }},
+        {"standin",
+         [](benchmark::State& state, const Store& store) {
+           auto reader = std::make_shared<FieldReader>();
+           DoneFlag done;
+           for (auto _ : state) {
+             reader->sum = 0;
+             store.post_office->Report(Entry(), Zud::ViewSpec(), reader, done);
+           }
+           Expect(state, done.failed ? 0 : reader->sum, store.all_sum);
+         }},
+        {"model",
+         [](benchmark::State& state, const Store& store) {
+           uint64_t sum = 0;
+           for (auto _ : state) {
+             sum = 0;
+             for (const Shared& object : store.objects) sum += ReadFields(*object);
+           }
+           Expect(state, sum, store.all_sum);
+         }},
     });
 
 [[maybe_unused]] const bool kSelect = Bench::RegisterCase<Store>(
@@ -189,10 +237,8 @@ const Core::EntryPoint& Entry() {
            const Lyx::Construction::UnitFactory& factory = Lyx::GetDefaultUnitFactory();
            uint64_t sum = 0;
            for (auto _ : state) {
-             std::unique_ptr<Lyx::Construction::Unit> pattern = factory.CreateComposite();
-             Lyx::Util::AddProperty(*pattern, "Group", factory.CreateDWord(kSelectedGroup), factory);
              FieldReader reader;
-             Zud::Report(store.holder, Entry(), Zud::ViewSpec(Shared(std::move(pattern)), nullptr), reader);
+             Zud::Report(store.holder, Entry(), Zud::ViewSpec(GroupPattern(factory), nullptr), reader);
              sum = reader.sum;
            }
            Expect(state, sum, store.group_sum);
@@ -201,6 +247,29 @@ const Core::EntryPoint& Entry() {
          [](benchmark::State& state, const Store& store) {
            uint64_t sum = 0;
            for (auto _ : state) sum = store.table->SelectGroup(kSelectedGroup).sum;
+           Expect(state, sum, store.group_sum);
+         }},
+        {"standin",
+         [](benchmark::State& state, const Store& store) {
+           const Lyx::Construction::UnitFactory& factory = Lyx::GetDefaultUnitFactory();
+           auto reader = std::make_shared<FieldReader>();
+           DoneFlag done;
+           for (auto _ : state) {
+             reader->sum = 0;
+             store.post_office->Report(Entry(), Zud::ViewSpec(GroupPattern(factory), nullptr), reader, done);
+           }
+           Expect(state, done.failed ? 0 : reader->sum, store.group_sum);
+         }},
+        {"model",
+         [](benchmark::State& state, const Store& store) {
+           const Shared pattern = GroupPattern(Lyx::GetDefaultUnitFactory());
+           uint64_t sum = 0;
+           for (auto _ : state) {
+             sum = 0;
+             for (const Shared& object : store.objects) {
+               if (Lyx::MatchUnit(*object, *pattern)) sum += ReadFields(*object);
+             }
+           }
            Expect(state, sum, store.group_sum);
          }},
     });
@@ -215,11 +284,8 @@ const Core::EntryPoint& Entry() {
            for (auto _ : state) {
              sum = 0;
              for (size_t index : store.lookups) {
-               std::unique_ptr<Lyx::Construction::Unit> key =
-                   factory.CreateGuid(Common::Guid::FromBytes(store.records[index].id));
-               Zud::MarkKeyPattern(*key, factory);
-               std::unique_ptr<Lyx::Construction::Unit> found =
-                   Zud::ReadSingleOrNone(store.holder, Entry(), Zud::ViewSpec(Shared(std::move(key)), nullptr));
+               std::unique_ptr<Lyx::Construction::Unit> found = Zud::ReadSingleOrNone(
+                   store.holder, Entry(), Zud::ViewSpec(KeyPattern(store.records[index], factory), nullptr));
                if (found) sum += ReadFields(*found);
              }
            }
@@ -233,6 +299,20 @@ const Core::EntryPoint& Entry() {
              for (size_t index : store.lookups) sum += store.table->SelectKey(store.records[index].id).sum;
            }
            Expect(state, sum, store.lookup_sum);
+         }},
+        {"standin",
+         [](benchmark::State& state, const Store& store) {
+           const Lyx::Construction::UnitFactory& factory = Lyx::GetDefaultUnitFactory();
+           auto reader = std::make_shared<FieldReader>();
+           DoneFlag done;
+           for (auto _ : state) {
+             reader->sum = 0;
+             for (size_t index : store.lookups) {
+               store.post_office->Report(Entry(), Zud::ViewSpec(KeyPattern(store.records[index], factory), nullptr),
+                                         reader, done);
+             }
+           }
+           Expect(state, done.failed ? 0 : reader->sum, store.lookup_sum);
          }},
     });
 
