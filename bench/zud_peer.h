@@ -44,6 +44,13 @@ class Table {
   // SELECT ... WHERE id = ?, every column read.
   Rows SelectKey(const std::array<uint8_t, 16>& id) const;
 
+  // INSERT ... ON CONFLICT (id) DO UPDATE of every column, its own transaction.
+  void Upsert(const Record& record) const;
+  // DELETE ... WHERE grp = ?; returns the rows deleted.
+  size_t DeleteGroup(uint32_t group) const;
+  // Inserts the records in one transaction.
+  void Insert(const std::vector<Record>& records) const;
+
  private:
   struct Statements;
   std::unique_ptr<Statements> statements_;
