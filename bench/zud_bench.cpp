@@ -1,6 +1,7 @@
-// Blocking reads of the data-management store over the object-store stand-in in its inline
-// mode (each request done inside the call), against SQLite with an in-memory table of the same
-// columns: 10,000 objects of eight fields (a GUID key, three texts, three numbers, a time stamp).
+// Blocking reads and writes of the data-management store over the object-store stand-in in its
+// inline mode (each request done inside the call), against SQLite with an in-memory table of the
+// same columns: 10,000 objects of eight fields (a GUID key, three texts, three numbers, a time
+// stamp).
 // Both sides read every field of every object they get; each case checks its sum over the
 // fields against the records'. Two more implementations show where our time goes: "standin",
 // the stand-in's own Report called directly with the same reader (no request, job control or
@@ -12,6 +13,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_registry.h"
@@ -21,6 +23,7 @@
 #include "enterprise/common/async/action.h"
 #include "core/common/string.h"
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
+#include "enterprise/common/lyx/merge.h"
 #include "enterprise/common/lyx/property.h"
 #include "enterprise/common/lyx/property_utilities.h"
 #include "enterprise/common/lyx/trait_utilities.h"
@@ -45,6 +48,12 @@ constexpr size_t kObjects = 10000;
 constexpr uint32_t kGroups = 10;  // each group value is held by kObjects / kGroups objects
 constexpr uint32_t kSelectedGroup = 3;
 constexpr size_t kLookups = 1000;
+// The writes: "Count" changed in the objects of one group, as many new objects in a group of
+// their own, and the objects of another group deleted.
+constexpr size_t kWrites = kObjects / kGroups;
+constexpr uint32_t kUpdatedGroup = 5;
+constexpr uint32_t kNewGroup = kGroups;
+constexpr uint32_t kDeletedGroup = 7;
 
 Common::String Wide(const std::string& text) { return Common::String(text.begin(), text.end()); }
 
@@ -140,13 +149,16 @@ Shared KeyPattern(const Record& record, const Lyx::Construction::UnitFactory& fa
   return Shared(std::move(key));
 }
 
-// The objects in the stand-in, inline and matching patterns with the object model's matcher,
-// and the same records in the SQLite table.
+// The objects in the stand-in, inline, matching patterns with the object model's matcher and
+// merging changes with its merge, and the same records in the SQLite table.
 struct Store {
   Store() : records(MakeRecords()), post_office(std::make_unique<PlatformStandin::PostOfficeStandin>()) {
     post_office->SetInline(true);
     post_office->SetMatcher(
         [](const Lyx::View::Unit& object, const Lyx::View::Unit& pattern) { return Lyx::MatchUnit(object, pattern); });
+    post_office->SetMerger([](const Lyx::View::Unit& object, const Lyx::View::Unit& change) {
+      return Shared(Lyx::Util::Merge(object, change, Lyx::GetDefaultUnitFactory()));
+    });
     const Lyx::Construction::UnitFactory& factory = Lyx::GetDefaultUnitFactory();
     for (const Record& record : records) {
       objects.push_back(Shared(MakeObject(record, factory)));
@@ -166,7 +178,8 @@ struct Store {
   // The objects the stand-in holds, in record order.
   std::vector<Shared> objects;
   std::unique_ptr<PlatformStandin::PostOfficeStandin> post_office;
-  Zud::ServiceHolder holder{post_office.get(), &Lyx::GetDefaultUnitFactory()};
+  // The stand-in is both the post office and the object registry.
+  Zud::ServiceHolder holder{post_office.get(), post_office.get(), &Lyx::GetDefaultUnitFactory()};
   std::unique_ptr<Bench::ZudPeer::Table> table;
   // Indexes into `records` of the objects read by key.
   std::vector<size_t> lookups;
@@ -313,6 +326,185 @@ const Core::EntryPoint& Entry() {
              }
            }
            Expect(state, done.failed ? 0 : reader->sum, store.lookup_sum);
+         }},
+    });
+
+// Writes. Each case leaves the store and the table as it found them; what it restores runs
+// untimed, on a thread of its own, so that its allocations are not counted as the case's.
+template <typename Work>
+void OffThread(Work work) {
+  std::thread(work).join();
+}
+
+// The objects written: 1,000 stored ones with "Count" changed, 1,000 new ones in a group of
+// their own, and the group that the delete removes.
+struct Writes {
+  explicit Writes(const Store& store) {
+    const Lyx::Construction::UnitFactory& factory = Lyx::GetDefaultUnitFactory();
+    std::mt19937_64 random(99);
+    for (size_t i = 0; i < kWrites; ++i) {
+      const size_t index = i * kGroups + kUpdatedGroup;
+      Record record = store.records[index];
+      record.count += 1;
+      changed_records.push_back(record);
+      changed.push_back(Shared(MakeObject(record, factory)));
+      original_records.push_back(store.records[index]);
+      originals.push_back(store.objects[index]);
+      Record fresh = record;
+      for (uint8_t& byte : fresh.id) byte = static_cast<uint8_t>(random());
+      fresh.group = kNewGroup;
+      new_records.push_back(fresh);
+      news.push_back(Shared(MakeObject(fresh, factory)));
+    }
+    for (size_t index = kDeletedGroup; index < kObjects; index += kGroups) {
+      deleted_records.push_back(store.records[index]);
+      deleted.push_back(store.objects[index]);
+    }
+  }
+  std::vector<Record> changed_records, original_records, new_records, deleted_records;
+  std::vector<Shared> changed, originals, news, deleted;
+};
+
+const Writes& GetWrites() {
+  static const Writes writes(GetStore());
+  return writes;
+}
+
+// The store with the objects to write made, before a case counts its allocations.
+const Store& GetStoreForWrites() {
+  GetWrites();
+  return GetStore();
+}
+
+uint64_t ReportSum(const Store& store) {
+  FieldReader reader;
+  Zud::Report(store.holder, Entry(), Zud::ViewSpec(), reader);
+  return reader.sum;
+}
+
+void StoreAll(const Store& store, const std::vector<Shared>& objects) {
+  for (const Shared& object : objects) Zud::StoreOrUpdate(store.holder, Entry(), *object);
+}
+
+void UpsertAll(const Store& store, const std::vector<Record>& records) {
+  for (const Record& record : records) store.table->Upsert(record);
+}
+
+size_t WriteUnits(const Store&) { return kWrites; }
+
+[[maybe_unused]] const bool kUpdate = Bench::RegisterCase<Store>(
+    "ZudUpdate", {{"stored", &GetStoreForWrites, &WriteUnits}},
+    {
+        {"module",
+         [](benchmark::State& state, const Store& store) {
+           const Writes& writes = GetWrites();
+           bool changed = false;
+           for (auto _ : state) {
+             changed = !changed;
+             StoreAll(store, changed ? writes.changed : writes.originals);
+           }
+           bool right = true;
+           OffThread([&] {
+             if (!changed) StoreAll(store, writes.changed);
+             right = ReportSum(store) == store.all_sum + kWrites;
+             StoreAll(store, writes.originals);
+             right = right && ReportSum(store) == store.all_sum;
+           });
+           if (!right) state.SkipWithError("the store does not hold what was written");
+         }},
+        {"sqlite",
+         [](benchmark::State& state, const Store& store) {
+           const Writes& writes = GetWrites();
+           bool changed = false;
+           for (auto _ : state) {
+             changed = !changed;
+             UpsertAll(store, changed ? writes.changed_records : writes.original_records);
+           }
+           bool right = true;
+           OffThread([&] {
+             if (!changed) UpsertAll(store, writes.changed_records);
+             right = store.table->SelectAll().sum == store.all_sum + kWrites;
+             UpsertAll(store, writes.original_records);
+             right = right && store.table->SelectAll().sum == store.all_sum;
+           });
+           if (!right) state.SkipWithError("the table does not hold what was written");
+         }},
+    });
+
+Shared GroupOf(uint32_t group) {
+  const Lyx::Construction::UnitFactory& factory = Lyx::GetDefaultUnitFactory();
+  std::unique_ptr<Lyx::Construction::Unit> pattern = factory.CreateComposite();
+  Lyx::Util::AddProperty(*pattern, "Group", factory.CreateDWord(group), factory);
+  return Shared(std::move(pattern));
+}
+
+[[maybe_unused]] const bool kStoreNew = Bench::RegisterCase<Store>(
+    "ZudStoreNew", {{"new", &GetStoreForWrites, &WriteUnits}},
+    {
+        {"module",
+         [](benchmark::State& state, const Store& store) {
+           const Writes& writes = GetWrites();
+           const Shared pattern = GroupOf(kNewGroup);
+           bool right = true;
+           for (auto _ : state) {
+             StoreAll(store, writes.news);
+             state.PauseTiming();
+             OffThread([&] {
+               right = right && store.post_office->Objects().size() == kObjects + kWrites;
+               Zud::DeleteByPattern(store.holder, Entry(), *pattern);
+             });
+             state.ResumeTiming();
+           }
+           OffThread([&] { right = right && ReportSum(store) == store.all_sum; });
+           if (!right) state.SkipWithError("the store does not hold what was written");
+         }},
+        {"sqlite",
+         [](benchmark::State& state, const Store& store) {
+           const Writes& writes = GetWrites();
+           bool right = true;
+           for (auto _ : state) {
+             UpsertAll(store, writes.new_records);
+             state.PauseTiming();
+             OffThread([&] { right = right && store.table->DeleteGroup(kNewGroup) == kWrites; });
+             state.ResumeTiming();
+           }
+           OffThread([&] { right = right && store.table->SelectAll().sum == store.all_sum; });
+           if (!right) state.SkipWithError("the table does not hold what was written");
+         }},
+    });
+
+[[maybe_unused]] const bool kDelete = Bench::RegisterCase<Store>(
+    "ZudDeleteByPattern", {{"field", &GetStoreForWrites, &WriteUnits}},
+    {
+        {"module",
+         [](benchmark::State& state, const Store& store) {
+           const Writes& writes = GetWrites();
+           const Shared pattern = GroupOf(kDeletedGroup);
+           bool right = true;
+           for (auto _ : state) {
+             Zud::DeleteByPattern(store.holder, Entry(), *pattern);
+             state.PauseTiming();
+             OffThread([&] {
+               right = right && store.post_office->Objects().size() == kObjects - kWrites;
+               for (const Shared& object : writes.deleted) store.post_office->Put(object);
+             });
+             state.ResumeTiming();
+           }
+           OffThread([&] { right = right && ReportSum(store) == store.all_sum; });
+           if (!right) state.SkipWithError("the store does not hold what was written");
+         }},
+        {"sqlite",
+         [](benchmark::State& state, const Store& store) {
+           const Writes& writes = GetWrites();
+           bool right = true;
+           for (auto _ : state) {
+             right = right && store.table->DeleteGroup(kDeletedGroup) == kWrites;
+             state.PauseTiming();
+             OffThread([&] { store.table->Insert(writes.deleted_records); });
+             state.ResumeTiming();
+           }
+           OffThread([&] { right = right && store.table->SelectAll().sum == store.all_sum; });
+           if (!right) state.SkipWithError("the table does not hold what was written");
          }},
     });
 
