@@ -1,12 +1,11 @@
 // Blocking reads and writes of the data-management store over the object-store stand-in in its
 // inline mode (each request done inside the call), against SQLite with an in-memory table of the
 // same columns: 10,000 objects of eight fields (a GUID key, three texts, three numbers, a time
-// stamp).
-// Both sides read every field of every object they get; each case checks its sum over the
-// fields against the records'. Two more implementations show where our time goes: "standin",
-// the stand-in's own Report called directly with the same reader (no request, job control or
-// wait of ours), and "model", the object model's share alone (matching and reading the stored
-// objects in a vector).
+// stamp). In the reads both sides read every field of every object they get; each case checks
+// its sum over the fields against the records'. Two more read implementations show where our
+// time goes: "standin", the stand-in's own Report called directly with the same reader (no
+// request, job control or wait of ours), and "model", the object model's share alone (matching
+// and reading the stored objects in a vector).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -20,8 +19,8 @@
 #include "bench/zud_peer.h"
 #include "core/common/error.h"
 #include "core/common/guid.h"
-#include "enterprise/common/async/action.h"
 #include "core/common/string.h"
+#include "enterprise/common/async/action.h"
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "enterprise/common/lyx/merge.h"
 #include "enterprise/common/lyx/property.h"
@@ -137,9 +136,11 @@ class DoneFlag final : public Async::ActionHandler {
   bool failed = false;
 };
 
-Shared GroupPattern(const Lyx::Construction::UnitFactory& factory) {
+// {"Group": group}.
+Shared GroupOf(uint32_t group) {
+  const Lyx::Construction::UnitFactory& factory = Lyx::GetDefaultUnitFactory();
   std::unique_ptr<Lyx::Construction::Unit> pattern = factory.CreateComposite();
-  Lyx::Util::AddProperty(*pattern, "Group", factory.CreateDWord(kSelectedGroup), factory);
+  Lyx::Util::AddProperty(*pattern, "Group", factory.CreateDWord(group), factory);
   return Shared(std::move(pattern));
 }
 
@@ -247,11 +248,10 @@ const Core::EntryPoint& Entry() {
     {
         {"module",
          [](benchmark::State& state, const Store& store) {
-           const Lyx::Construction::UnitFactory& factory = Lyx::GetDefaultUnitFactory();
            uint64_t sum = 0;
            for (auto _ : state) {
              FieldReader reader;
-             Zud::Report(store.holder, Entry(), Zud::ViewSpec(GroupPattern(factory), nullptr), reader);
+             Zud::Report(store.holder, Entry(), Zud::ViewSpec(GroupOf(kSelectedGroup), nullptr), reader);
              sum = reader.sum;
            }
            Expect(state, sum, store.group_sum);
@@ -264,18 +264,17 @@ const Core::EntryPoint& Entry() {
          }},
         {"standin",
          [](benchmark::State& state, const Store& store) {
-           const Lyx::Construction::UnitFactory& factory = Lyx::GetDefaultUnitFactory();
            auto reader = std::make_shared<FieldReader>();
            DoneFlag done;
            for (auto _ : state) {
              reader->sum = 0;
-             store.post_office->Report(Entry(), Zud::ViewSpec(GroupPattern(factory), nullptr), reader, done);
+             store.post_office->Report(Entry(), Zud::ViewSpec(GroupOf(kSelectedGroup), nullptr), reader, done);
            }
            Expect(state, done.failed ? 0 : reader->sum, store.group_sum);
          }},
         {"model",
          [](benchmark::State& state, const Store& store) {
-           const Shared pattern = GroupPattern(Lyx::GetDefaultUnitFactory());
+           const Shared pattern = GroupOf(kSelectedGroup);
            uint64_t sum = 0;
            for (auto _ : state) {
              sum = 0;
@@ -430,13 +429,6 @@ size_t WriteUnits(const Store&) { return kWrites; }
            if (!right) state.SkipWithError("the table does not hold what was written");
          }},
     });
-
-Shared GroupOf(uint32_t group) {
-  const Lyx::Construction::UnitFactory& factory = Lyx::GetDefaultUnitFactory();
-  std::unique_ptr<Lyx::Construction::Unit> pattern = factory.CreateComposite();
-  Lyx::Util::AddProperty(*pattern, "Group", factory.CreateDWord(group), factory);
-  return Shared(std::move(pattern));
-}
 
 [[maybe_unused]] const bool kStoreNew = Bench::RegisterCase<Store>(
     "ZudStoreNew", {{"new", &GetStoreForWrites, &WriteUnits}},
