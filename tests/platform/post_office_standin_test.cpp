@@ -449,6 +449,21 @@ TEST_F(ObjectStoreStandinTest, DeleteByPatternRemovesAtMostTheLimit) {
   EXPECT_EQ(Report(Zud::ViewSpec()), (std::vector<std::string>{"9"}));
 }
 
+TEST_F(ObjectStoreStandinTest, RegisteredKeepsACopyOfEveryRegistrationFailedOnesIncluded) {
+  UnitPtr first = Keyed(1, 10);
+  EXPECT_THAT(Register(*first), IsSuccess());
+  post_office_.FailNextRegister(Common::Error(0x0fff0001, u"refused", COMMON_ERROR_LOCATION()));
+  EXPECT_THAT(Register(*Keyed(2, 10)), HasCode(0x0fff0001u));
+  EXPECT_THAT(Register(*Keyed(1, 11)), HasCode(PlatformStandin::kStoredKeyCode));
+  first.reset();
+  const std::vector<PlatformStandin::PostOfficeStandin::UnitPointer> registered = post_office_.Registered();
+  ASSERT_EQ(registered.size(), 3u);
+  EXPECT_TRUE(Lyx::Util::UnitsEqual(*registered[0], *Keyed(1, 10)));
+  EXPECT_TRUE(Lyx::Util::UnitsEqual(*registered[1], *Keyed(2, 10)));
+  EXPECT_TRUE(Lyx::Util::UnitsEqual(*registered[2], *Keyed(1, 11)));
+  EXPECT_EQ(Report(Zud::ViewSpec()), (std::vector<std::string>{"1"}));
+}
+
 TEST_F(ObjectStoreStandinTest, CancelEndsAHeldRequestOnce) {
   post_office_.Put(Share(Keyed(1, 10)));
   post_office_.HoldRequests();

@@ -1,6 +1,8 @@
 // A private deep copy of a view unit, kept alive for asynchronous work.
 #include "enterprise/common/lyx/unit_holder.h"
 
+#include <utility>
+
 #include "core/common/error.h"
 #include "enterprise/common/lyx/module_error.h"
 #include "enterprise/common/lyx/unit.h"
@@ -19,6 +21,10 @@ SafeUnitHolder::SafeUnitHolder(const Unit& unit) {
   const Lyx::Unit copy(unit);
   shared_ = copy.AsConstUnit().GetShared();
   unit_ = shared_.get();
+  Validate();
+}
+
+SafeUnitHolder::SafeUnitHolder(std::shared_ptr<const Unit> copy) : shared_(std::move(copy)), unit_(shared_.get()) {
   Validate();
 }
 

@@ -15,6 +15,9 @@ class SafeUnitHolder {
   // Copies `unit`; throws Common::Error 0xfa001f (no text) when the copy holds no unit (a
   // source that visits no value).
   explicit SafeUnitHolder(const Unit& unit);
+  // Keeps `copy`, a private copy that nobody changes afterwards; throws 0xfa001f when it is
+  // empty.
+  explicit SafeUnitHolder(std::shared_ptr<const Unit> copy);
 
   // The held copy, valid while this holder or a copy of it lives.
   const Unit& Get() const { return *unit_; }

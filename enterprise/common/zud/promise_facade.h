@@ -1,5 +1,9 @@
-// The two requests of the promise facade: counting the objects that match a view, and
-// registering a unit with the object registry.
+// The promise facade, over which data-management procedures are recorded as journal steps,
+// and its two requests: counting the objects that match a view, and registering a unit with
+// the object registry.
+//
+//   auto facade = std::make_shared<Zud::PromiseFacade>(&post_office, &registry, &factory);
+//   Async::Future<unsigned int> total = Async::ExecuteWithResult<unsigned int>(journal, facade->ReadCount(entry, view));
 //
 //   unsigned int count = 0;
 //   auto job = Zud::PromiseFacadeImpl::ReadCountAction(CORE_ENTRY_POINT(), view, count, services, handler);
@@ -7,6 +11,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "enterprise/common/async/action.h"
 #include "enterprise/common/lyx/forward.h"
@@ -40,3 +45,43 @@ std::shared_ptr<Async::Job> ReadCountAction(Core::EntryPoint entry, ViewSpec vie
 std::unique_ptr<Async::Action> Register(const ServiceHolder& services, std::shared_ptr<const Lyx::View::Unit> unit);
 
 }  // namespace Zud::PromiseFacadeImpl
+
+namespace Zud {
+
+// Holds the three services (borrowed, each may be null) and nothing else; the steps that call
+// it share it.
+class PromiseFacade {
+ public:
+  // One counting read per call, over fresh copies of the entry point and view it holds; each
+  // call writes only the count it is given.
+  class CountRead {
+   public:
+    CountRead(const Core::EntryPoint& entry, const ViewSpec& view, const ServiceHolder& services)
+        : entry_(entry), view_(view), services_(services) {}
+    std::shared_ptr<Async::Job> operator()(unsigned int& count, Async::ActionHandler& handler) const {
+      return PromiseFacadeImpl::ReadCountAction(entry_, view_, count, services_, handler);
+    }
+
+   private:
+    Core::EntryPoint entry_;
+    ViewSpec view_;
+    ServiceHolder services_;
+  };
+
+  PromiseFacade(PostOffice* post_office, ObjectRegistry* object_registry,
+                const Lyx::Construction::UnitFactory* unit_factory)
+      : services_(post_office, object_registry, unit_factory) {}
+
+  CountRead ReadCount(const Core::EntryPoint& entry, const ViewSpec& view) const {
+    return CountRead(entry, view, services_);
+  }
+  // The registration of `unit`; 0x00fc0031 at "Register" 242 without a registry.
+  std::unique_ptr<Async::Action> Register(std::shared_ptr<const Lyx::View::Unit> unit) const {
+    return PromiseFacadeImpl::Register(services_, std::move(unit));
+  }
+
+ private:
+  ServiceHolder services_;
+};
+
+}  // namespace Zud

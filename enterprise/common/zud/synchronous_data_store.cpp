@@ -9,10 +9,13 @@
 #include "enterprise/common/async/job_control.h"
 #include "enterprise/common/async/waiting_handler.h"
 #include "enterprise/common/lyx/unit.h"
+#include "enterprise/common/lyx/unit_copy.h"
+#include "enterprise/common/lyx/unit_holder.h"
 #include "enterprise/common/lyx/unit_printing.h"
 #include "enterprise/common/zud/detail/zud_error.h"
 #include "enterprise/common/zud/read_actions.h"
 #include "enterprise/common/zud/single_object_reader.h"
+#include "enterprise/common/zud/write_actions.h"
 
 namespace Zud {
 namespace {
@@ -22,6 +25,21 @@ constexpr uint64_t kFileConstant = 0x8C1E6A4F2D7093B5ull;
 constexpr uint32_t kReportLine = 113;
 constexpr uint32_t kReadSingleOrNoneLine = 286;
 constexpr uint32_t kGetObjectsFactoryLine = 295;
+constexpr uint32_t kStoreOrUpdateLine = 141;
+constexpr uint32_t kDeleteByPatternLine = 171;
+
+// Takes the members in the order factory, registry, post office, copies `unit` with the
+// factory and performs the action made over them.
+template <typename WriteAction>
+void Write(const ServiceHolder& holder, const Core::EntryPoint& entry, const Lyx::View::Unit& unit,
+           const Common::ErrorLocation& location) {
+  const Lyx::Construction::UnitFactory& factory = holder.GetUnitFactory(location);
+  ObjectRegistry& registry = holder.GetObjectRegistry(location);
+  PostOffice& post_office = holder.GetPostOffice(location);
+  Lyx::View::SafeUnitHolder held(std::shared_ptr<const Lyx::View::Unit>(Lyx::Util::Copy(unit, factory)));
+  WriteAction write(entry, std::move(held), post_office, registry, factory);
+  PerformOrThrow(write);
+}
 
 Common::String TextOf(const std::shared_ptr<const Lyx::View::Unit>& unit) {
   return unit ? Lyx::Util::ToString(*unit) : Common::String();
@@ -51,6 +69,16 @@ std::unique_ptr<Lyx::Construction::Unit> ReadSingleOrNone(const ServiceHolder& h
       COMMON_ERROR_LOCATION_AT(kFileConstant, "ReadSingleOrNone", kReadSingleOrNoneLine), view));
   result.reset();
   throw error;
+}
+
+void StoreOrUpdate(const ServiceHolder& holder, const Core::EntryPoint& entry, const Lyx::View::Unit& object) {
+  Write<Actions::Overwrite>(holder, entry, object,
+                            COMMON_ERROR_LOCATION_AT(kFileConstant, "StoreOrUpdate", kStoreOrUpdateLine));
+}
+
+void DeleteByPattern(const ServiceHolder& holder, const Core::EntryPoint& entry, const Lyx::View::Unit& pattern) {
+  Write<Actions::UnregisterByPattern>(holder, entry, pattern,
+                                      COMMON_ERROR_LOCATION_AT(kFileConstant, "DeleteByPattern", kDeleteByPatternLine));
 }
 
 Common::Error PerformAndWait(Async::Action& action) {

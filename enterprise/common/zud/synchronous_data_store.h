@@ -1,8 +1,10 @@
-// Blocking reads of the data-management store, for callers on their own thread: each function
-// performs its request and waits on the calling thread; a failure is thrown as Common::Error.
+// Blocking reads and writes of the data-management store, for callers on their own thread:
+// each function performs its request and waits on the calling thread; a failure is thrown as
+// Common::Error.
 //
 //   Zud::ServiceHolder services(&post_office);
 //   std::unique_ptr<Lyx::Construction::Unit> plan = Zud::ReadSingleOrNone(services, CORE_ENTRY_POINT(), view);
+//   Zud::StoreOrUpdate(Zud::ServiceHolder(&post_office, &registry), CORE_ENTRY_POINT(), preset);
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -30,6 +32,14 @@ void Report(const ServiceHolder& holder, const Core::EntryPoint& entry, const Vi
 // when it selects more than one.
 std::unique_ptr<Lyx::Construction::Unit> ReadSingleOrNone(const ServiceHolder& holder, const Core::EntryPoint& entry,
                                                           const ViewSpec& view);
+
+// Stores a copy of `object`, or updates each stored object with its key. Needs all three
+// members; a missing one throws 0x00fc0031, the first of unit factory, registry, post office,
+// and nothing is sent. A failed write is thrown unchanged.
+void StoreOrUpdate(const ServiceHolder& holder, const Core::EntryPoint& entry, const Lyx::View::Unit& object);
+// Removes the stored objects that match `pattern`, in batches of at most 100 after one count;
+// members and failures as for StoreOrUpdate.
+void DeleteByPattern(const ServiceHolder& holder, const Core::EntryPoint& entry, const Lyx::View::Unit& pattern);
 
 // Performs `action` and waits, without a time limit, for its result; the calling thread first
 // runs its pending synchronization work.

@@ -243,6 +243,8 @@ class PostOfficeStandin final : public Zud::PostOffice, public Zud::ObjectRegist
   std::vector<Zud::ViewSpec> ReportViews() const { return Read([this] { return state_->report_views; }); }
   // The key and the change of every update, oldest first, as copies.
   std::vector<std::pair<UnitPointer, UnitPointer>> Updates() const { return Read([this] { return state_->updates; }); }
+  // Every registered object or operation, oldest first, as copies; failed ones included.
+  std::vector<UnitPointer> Registered() const { return Read([this] { return state_->registered; }); }
 
   // True once `count` reads wait for news, false if that has not happened within `timeout`.
   bool WaitForWaitingReads(size_t count, std::chrono::milliseconds timeout) const {
@@ -305,6 +307,7 @@ class PostOfficeStandin final : public Zud::PostOffice, public Zud::ObjectRegist
     std::shared_ptr<Request> request;
     {
       std::lock_guard<std::mutex> hold(state_->mutex);
+      state_->registered.push_back(copy);
       request = state_->Begin(RequestKind::kRegister, &handler);
       if (!request->finished) {
         state_->Post([state = state_, request, copy] { state->Complete(request, [&] { return state->Enter(copy); }); });
@@ -935,6 +938,7 @@ class PostOfficeStandin final : public Zud::PostOffice, public Zud::ObjectRegist
     std::vector<Core::EntryPoint> report_entries;
     std::vector<Zud::ViewSpec> report_views;
     std::vector<std::pair<UnitPointer, UnitPointer>> updates;
+    std::vector<UnitPointer> registered;
     std::optional<std::vector<std::optional<unsigned int>>> counter_answer;
     std::thread worker;
   };

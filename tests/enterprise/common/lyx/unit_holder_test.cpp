@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -42,6 +43,17 @@ TEST(SafeUnitHolder, RefusesASourceWithoutValue) {
   EXPECT_STREQ(e.GetLocation().function, "Validate");
   EXPECT_EQ(e.GetLocation().line, 103u);
   EXPECT_EQ(e.GetLocation().id, 0x7511cf3635d2f8b0u);
+}
+
+TEST(SafeUnitHolder, AdoptsAGivenCopyWithoutCopyingIt) {
+  const std::shared_ptr<const Lyx::View::Unit> copy(Composite(Prop("a", DWord(4))));
+  const size_t before = PlatformStandin::ViewUnitFactoryCounts().units;
+  const Lyx::View::SafeUnitHolder holder(copy);
+  EXPECT_EQ(PlatformStandin::ViewUnitFactoryCounts().units, before);
+  EXPECT_EQ(&holder.Get(), copy.get());
+  const auto e = ExpectThrows<Common::Error>(
+      [] { Lyx::View::SafeUnitHolder empty{std::shared_ptr<const Lyx::View::Unit>()}; });
+  EXPECT_THAT(e, HasCode(0xfa001fu));
 }
 
 TEST(SafeUnitHolderConcurrency, HoldersAreReleasedOnOtherThreads) {

@@ -3,11 +3,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "enterprise/common/async/completion.h"
+#include "enterprise/common/async/future.h"
+#include "enterprise/common/async/journal.h"
+#include "enterprise/common/async/journal_steps.h"
 #include "enterprise/common/lyx/property_utilities.h"
 #include "platform/post_office_standin.h"
 #include "tests/enterprise/common/async/async_test_support.h"
@@ -152,6 +158,169 @@ TEST(Registration, TheUnitLivesWhileTheJobIsHeldAfterTheActionIsGone) {
     job.reset();
     EXPECT_TRUE(watch.expired());
   }
+}
+
+TEST(PromiseFacade, EachReadCountCallIsAReadOfItsOwnIntoTheCountItIsGiven) {
+  PlatformStandin::PostOfficeStandin store;
+  store.SetInline(true);
+  store.Put(Shared(Composite(Prop("Number", DWord(1)))));
+  store.Put(Shared(Composite(Prop("Number", DWord(2)))));
+  const auto facade = std::make_shared<Zud::PromiseFacade>(&store, &store, &Factory());
+  const Shared pattern(Composite(Prop("Number", Nil())));
+  const Zud::ViewSpec view(pattern, nullptr);
+  const Zud::PromiseFacade::CountRead read = facade->ReadCount(CORE_ENTRY_POINT(), view);
+  unsigned int first = 99;
+  unsigned int second = 77;
+  AsyncTest::RecordingHandler handler;
+  EXPECT_EQ(read(first, handler), nullptr);
+  EXPECT_EQ(first, 2u);
+  EXPECT_EQ(second, 77u);
+  store.SetCounterAnswer(std::vector<std::optional<unsigned int>>{5u});
+  EXPECT_EQ(read(second, handler), nullptr);
+  EXPECT_EQ(first, 2u);
+  EXPECT_EQ(second, 5u);
+  EXPECT_EQ(handler.calls.load(), 2);
+  const auto views = store.ReportViews();
+  ASSERT_EQ(views.size(), 2u);
+  EXPECT_NE(views[0].options, views[1].options);
+  EXPECT_EQ(view.options, nullptr);
+}
+
+TEST(PromiseFacade, WithoutRegistryTheFactoryStepThrowsWhenItRunsNotBefore) {
+  PlatformStandin::PostOfficeStandin store;
+  const auto facade = std::make_shared<Zud::PromiseFacade>(&store, nullptr, &Factory());
+  const Async::Future<Shared> unit;
+  const std::unique_ptr<Async::Action> step =
+      Async::Detail::CreateActionFactoryExecutorAction<Zud::PromiseFacade, Shared>(facade, &Zud::PromiseFacade::Register,
+                                                                                    unit);
+  *unit.GetSlot() = Shared(DWord(1));
+  AsyncTest::RecordingHandler handler;
+  const Common::Error error = ExpectThrows<Common::Error>([&] { step->Perform(handler); });
+  EXPECT_THAT(error, HasCode(0x00fc0031u));
+  EXPECT_STREQ(error.GetLocation().function, "Register");
+  EXPECT_EQ(error.GetLocation().line, 242u);
+  EXPECT_EQ(handler.calls.load(), 0);
+}
+
+TEST(PromiseFacade, FuturesReadTheirDefaultUntilTheirStepHasRun) {
+  Async::Journal journal;
+  const Async::Future<unsigned int> count;
+  const Async::Future<Zud::ViewSpec> view;
+  const Async::Future<Shared> unit;
+  std::vector<bool> defaults;
+  Async::ExecuteSynchronous(journal, [&defaults, count, view, unit] {
+    defaults = {*count.GetSlot() == 0, view.GetSlot()->pattern == nullptr, view.GetSlot()->options == nullptr,
+                *unit.GetSlot() == nullptr};
+  });
+  Async::ExecuteAndAssign(journal, count, [] { return 4u; });
+  Async::ExecuteAndAssign(journal, view, [](const Shared& pattern) { return Zud::ViewSpec(pattern, pattern); },
+                          Shared(DWord(3)));
+  Async::ExecuteAndAssign(journal, unit, [](const Zud::ViewSpec& made) { return made.pattern; }, view);
+  AsyncTest::RecordingHandler handler;
+  const std::shared_ptr<Async::Job> job = journal.Perform(handler);
+  EXPECT_THAT(handler.Last(), IsSuccess());
+  EXPECT_EQ(defaults, (std::vector<bool>{true, true, true, true}));
+  EXPECT_EQ(*count.GetSlot(), 4u);
+  ASSERT_NE(*unit.GetSlot(), nullptr);
+  EXPECT_EQ(*unit.GetSlot(), view.GetSlot()->pattern);
+}
+
+// Notes, in order, what happened and on which thread.
+class StepLog {
+ public:
+  void Note(const char* what) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    entries_.push_back({what, std::this_thread::get_id()});
+  }
+  std::vector<std::pair<std::string, std::thread::id>> Entries() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return entries_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::pair<std::string, std::thread::id>> entries_;
+};
+
+// Notes a completion, then forwards it.
+class NotingHandler final : public Async::ActionHandler {
+ public:
+  NotingHandler(StepLog& log, const char* what) : log_(log), what_(what) {}
+  void Completed(const Common::Error& result) override {
+    log_.Note(what_);
+    target->Completed(result);
+  }
+  Async::ActionHandler* target = nullptr;
+
+ private:
+  StepLog& log_;
+  const char* what_;
+};
+
+// Forwards to the store, noting each registration's start and completion.
+class NotingRegistry final : public Zud::ObjectRegistry {
+ public:
+  NotingRegistry(Zud::ObjectRegistry& target, StepLog& log) : target_(target), log_(log), done_(log, "registered") {}
+  std::shared_ptr<Async::Job> Register(const Lyx::View::Unit& object, Async::ActionHandler& handler) override {
+    log_.Note("register");
+    done_.target = &handler;
+    return target_.Register(object, done_);
+  }
+  void Reserved() override {}
+  std::shared_ptr<Async::Job> Update(const Lyx::View::Unit& key, const Lyx::View::Unit& change,
+                                     Async::ActionHandler& handler) override {
+    return target_.Update(key, change, handler);
+  }
+
+ private:
+  Zud::ObjectRegistry& target_;
+  StepLog& log_;
+  NotingHandler done_;
+};
+
+TEST(PromiseFacade, OverTheThreadedStoreEachStepStartsAfterTheOneBeforeOnTheThreadThatCompletedIt) {
+  PlatformStandin::PostOfficeStandin store;
+  for (unsigned int n = 1; n <= 3; ++n) store.Put(Shared(Composite(Prop("Number", DWord(n)))));
+  StepLog log;
+  NotingRegistry registry(store, log);
+  const auto facade = std::make_shared<Zud::PromiseFacade>(&store, &registry, &Factory());
+  NotingHandler counted(log, "counted");
+  Async::Journal journal;
+  const Async::Future<unsigned int> count = Async::ExecuteWithResult<unsigned int>(
+      journal, [&log, &counted, read = facade->ReadCount(CORE_ENTRY_POINT(), Zud::ViewSpec())](
+                   unsigned int& value, Async::ActionHandler& handler) {
+        log.Note("count");
+        counted.target = &handler;
+        return read(value, counted);
+      });
+  const Async::Future<Shared> unit;
+  Async::ExecuteAndAssign(
+      journal, unit,
+      [&log](unsigned int n) {
+        log.Note("make");
+        return Shared(Composite(Prop("ID", WithTrait(DWord(n), "PrimaryKey", Nil()))));
+      },
+      count);
+  journal.Execute(Async::Detail::CreateActionFactoryExecutorAction<Zud::PromiseFacade, Shared>(
+      facade, &Zud::PromiseFacade::Register, unit));
+  Async::ExecuteSynchronous(journal, [&log] { log.Note("after"); });
+
+  AsyncTest::RecordingHandler handler;
+  const std::shared_ptr<Async::Job> job = journal.Perform(handler);
+  store.WaitIdle();
+  ASSERT_EQ(handler.calls.load(), 1);
+  EXPECT_THAT(handler.Last(), IsSuccess());
+  const auto entries = log.Entries();
+  std::vector<std::string> order;
+  for (const auto& [what, thread] : entries) order.push_back(what);
+  EXPECT_EQ(order, (std::vector<std::string>{"count", "counted", "make", "register", "registered", "after"}));
+  ASSERT_EQ(entries.size(), 6u);
+  const std::thread::id store_thread = entries[1].second;
+  EXPECT_EQ(entries[0].second, std::this_thread::get_id());
+  EXPECT_NE(store_thread, std::this_thread::get_id());
+  for (size_t i = 2; i < entries.size(); ++i) EXPECT_EQ(entries[i].second, store_thread) << order[i];
+  ASSERT_EQ(store.Objects().size(), 4u);
+  EXPECT_EQ(DWordOf(Lyx::Util::GetProperty(*store.Objects()[3], "ID").GetValue()), 3);
 }
 
 }  // namespace

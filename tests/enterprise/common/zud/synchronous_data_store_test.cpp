@@ -4,9 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,8 +19,12 @@
 #include "enterprise/common/lyx/property_utilities.h"
 #include "enterprise/common/lyx/static_name.h"
 #include "enterprise/common/lyx/unit.h"
+#include "enterprise/common/lyx/unit_equality.h"
 #include "enterprise/common/lyx/unit_match.h"
+#include "enterprise/common/lyx/merge.h"
+#include "enterprise/common/zud/auto_subscription.h"
 #include "platform/post_office_standin.h"
+#include "tests/enterprise/common/async/async_test_support.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
 #include "tests/support/error_matchers.h"
 
@@ -212,6 +219,253 @@ TEST(BlockingReadConcurrency, EightReadersBesideWriters) {
   for (auto& writer : writers) writer.join();
   EXPECT_EQ(found, 8 * 25);
   EXPECT_EQ(reports, 8 * 25);
+}
+
+// {"ID": id marked "PrimaryKey", "State": state, "Number": number}.
+Shared Keyed(unsigned int id, unsigned int state, unsigned int number) {
+  return Shared(Composite(Prop("ID", WithTrait(DWord(id), "PrimaryKey", Nil())), Prop("State", DWord(state)),
+                          Prop("Number", DWord(number))));
+}
+
+class BlockingWriteTest : public SynchronousDataStoreTest {
+ protected:
+  BlockingWriteTest() {
+    post_office_.SetMerger([](const Lyx::View::Unit& object, const Lyx::View::Unit& change) {
+      return Shared(Lyx::Util::Merge(object, change, Factory()));
+    });
+  }
+  size_t Stored(unsigned int state) {
+    post_office_.WaitIdle();
+    size_t count = 0;
+    for (const Shared& object : post_office_.Objects()) count += Field(*object, "State") == state ? 1 : 0;
+    return count;
+  }
+  Zud::ServiceHolder writer_{&post_office_, &post_office_, &Factory()};
+};
+
+INSTANTIATE_TEST_SUITE_P(Store, BlockingWriteTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Inline" : "Threaded"; });
+
+TEST_P(BlockingWriteTest, StoreOrUpdateRegistersANewObjectThenUpdatesTheStoredOne) {
+  Zud::StoreOrUpdate(writer_, CORE_ENTRY_POINT(), *Keyed(1, 5, 2));
+  EXPECT_EQ(post_office_.RegisterCount(), 1u);
+  EXPECT_EQ(post_office_.UpdateCount(), 0u);
+  ASSERT_EQ(post_office_.Objects().size(), 1u);
+  EXPECT_TRUE(Lyx::Util::UnitsEqual(*post_office_.Objects()[0], *Keyed(1, 5, 2)));
+
+  Zud::StoreOrUpdate(writer_, CORE_ENTRY_POINT(), *Keyed(1, 5, 3));
+  EXPECT_EQ(post_office_.RegisterCount(), 1u);
+  EXPECT_EQ(post_office_.UpdateCount(), 1u);
+  post_office_.WaitIdle();
+  ASSERT_EQ(post_office_.Objects().size(), 1u);
+  EXPECT_TRUE(Lyx::Util::UnitsEqual(*post_office_.Objects()[0], *Keyed(1, 5, 3)));
+  EXPECT_EQ(post_office_.ReportCount(), 2u);
+}
+
+TEST_P(BlockingWriteTest, DeleteByPatternRemovesOnlyTheMatchingObjects) {
+  for (unsigned int n = 1; n <= 3; ++n) Zud::StoreOrUpdate(writer_, CORE_ENTRY_POINT(), *Keyed(n, 5, n));
+  Zud::StoreOrUpdate(writer_, CORE_ENTRY_POINT(), *Keyed(4, 4, 4));
+  const size_t reports = post_office_.ReportCount();
+  Zud::DeleteByPattern(writer_, CORE_ENTRY_POINT(), *StatePattern(5));
+  EXPECT_EQ(post_office_.ReportCount() - reports, 1u);
+  EXPECT_EQ(post_office_.RegisterCount(), 5u);
+  EXPECT_EQ(Stored(5), 0u);
+  EXPECT_EQ(Stored(4), 1u);
+}
+
+TEST_P(BlockingWriteTest, DeleteByPatternOfNoMatchCountsOnceAndRegistersNothing) {
+  post_office_.Put(Keyed(1, 4, 1));
+  Zud::DeleteByPattern(writer_, CORE_ENTRY_POINT(), *StatePattern(5));
+  EXPECT_EQ(post_office_.ReportCount(), 1u);
+  EXPECT_EQ(post_office_.RegisterCount(), 0u);
+  EXPECT_EQ(Stored(4), 1u);
+}
+
+// Over the threaded store the write's first request is held until this thread sees it, so
+// every completion arrives after the Perform that started it and the failure comes back as
+// it was made. A store that completes inside the call has each step that saw the failure
+// inside its Perform put its job's description (0xF90004) over it; the failure is then the
+// innermost record, unchanged.
+TEST_P(BlockingWriteTest, AFailedWriteIsThrownUnchanged) {
+  using Kind = PlatformStandin::PostOfficeStandin::RequestKind;
+  struct Case {
+    const char* name;
+    Kind failing;
+    bool deleting;
+  };
+  const Case cases[] = {
+      {"store: the read of the key", Kind::kReport, false},
+      {"store: the registration", Kind::kRegister, false},
+      {"store: the update", Kind::kUpdate, false},
+      {"delete: the count", Kind::kReport, true},
+      {"delete: the registration", Kind::kRegister, true},
+  };
+  const bool held = !GetParam();
+  post_office_.Put(Keyed(1, 5, 1));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Common::Error failure(0x00fc0007, u"store offline", COMMON_ERROR_LOCATION());
+    post_office_.FailNext(c.failing, failure);
+    Common::Error thrown;
+    auto write = [&] {
+      try {
+        if (c.deleting) {
+          Zud::DeleteByPattern(writer_, CORE_ENTRY_POINT(), *StatePattern(5));
+        } else {
+          Zud::StoreOrUpdate(writer_, CORE_ENTRY_POINT(), *Keyed(c.failing == Kind::kUpdate ? 1 : 2, 5, 9));
+        }
+      } catch (const Common::Error& e) {
+        thrown = e;
+      }
+    };
+    if (held) {
+      post_office_.HoldRequests();
+      const size_t reports = post_office_.ReportCount();
+      std::thread writer(write);
+      while (post_office_.ReportCount() == reports) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      post_office_.ReleaseRequests();
+      writer.join();
+    } else {
+      write();
+    }
+    ASSERT_THAT(thrown, AsyncTest::Holds(0x00fc0007u));
+    Common::Error innermost = thrown;
+    while (innermost.GetReason().IsFailure()) innermost = innermost.GetReason();
+    for (const Common::Error& e : held ? std::vector<Common::Error>{thrown, innermost} : std::vector<Common::Error>{innermost}) {
+      EXPECT_THAT(e, HasCode(0x00fc0007u));
+      EXPECT_THAT(e, TextIs("store offline"));
+      EXPECT_EQ(e.GetLocation().line, failure.GetLocation().line);
+      EXPECT_THAT(e.GetReason(), TestSupport::IsSuccess());
+    }
+  }
+  post_office_.WaitIdle();
+  ASSERT_EQ(post_office_.Objects().size(), 1u);
+  EXPECT_TRUE(Lyx::Util::UnitsEqual(*post_office_.Objects()[0], *Keyed(1, 5, 1)));
+}
+
+TEST(BlockingWrites, AMissingMemberThrowsTheFirstOfFactoryRegistryPostOfficeAndSendsNothing) {
+  PlatformStandin::PostOfficeStandin store;
+  store.Put(Keyed(1, 5, 1));
+  const char* const names[] = {"UnitFactory", "ObjectRegistry", "PostOffice"};
+  for (int present = 0; present < 7; ++present) {
+    const bool has_factory = (present & 1) != 0;
+    const bool has_registry = (present & 2) != 0;
+    const bool has_post_office = (present & 4) != 0;
+    const char* missing = !has_factory ? names[0] : !has_registry ? names[1] : names[2];
+    const Zud::ServiceHolder holder(has_post_office ? &store : nullptr, has_registry ? &store : nullptr,
+                                    has_factory ? &Factory() : nullptr);
+    for (const bool deleting : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "members " << present << (deleting ? " delete" : " store"));
+      try {
+        if (deleting) {
+          Zud::DeleteByPattern(holder, CORE_ENTRY_POINT(), *StatePattern(5));
+        } else {
+          Zud::StoreOrUpdate(holder, CORE_ENTRY_POINT(), *Keyed(1, 5, 2));
+        }
+        ADD_FAILURE() << "nothing thrown";
+      } catch (const Common::Error& e) {
+        EXPECT_THAT(e, HasCode(0x00fc0031u));
+        EXPECT_THAT(e, TextIs("The data-management service holder has no " + std::string(missing) + "."));
+        EXPECT_STREQ(e.GetLocation().function, deleting ? "DeleteByPattern" : "StoreOrUpdate");
+        EXPECT_EQ(e.GetLocation().line, deleting ? 171u : 141u);
+      }
+    }
+  }
+  EXPECT_EQ(store.ReportCount(), 0u);
+  EXPECT_EQ(store.RegisterCount(), 0u);
+  EXPECT_EQ(store.UpdateCount(), 0u);
+}
+
+// What a subscriber hears of each object: the "Number" of each created or changed object
+// (the whole object travels with each change), and -1 for a delete.
+class NewsLog final : public Zud::SubscriptionReader {
+ public:
+  void ObjectCreated(const Lyx::View::Unit& object) override { Note(object, Field(object, "Number")); }
+  void ObjectChanged(const Lyx::View::Unit& object, const Lyx::View::Unit& change) override {
+    Note(object, Field(change, "Number"));
+  }
+  void ObjectDeleted(const Lyx::View::Unit& object) override { Note(object, -1); }
+
+  std::map<long long, std::vector<long long>> ByKey() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return by_key_;
+  }
+  size_t Count() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return count_;
+  }
+
+ private:
+  // A changed or deleted object's news carry its key unit, a created one's the whole object.
+  void Note(const Lyx::View::Unit& object, long long value) {
+    const long long key = DWordOf(object) >= 0 ? DWordOf(object) : Field(object, "ID");
+    std::lock_guard<std::mutex> hold(mutex_);
+    by_key_[key].push_back(value);
+    ++count_;
+  }
+
+  mutable std::mutex mutex_;
+  std::map<long long, std::vector<long long>> by_key_;
+  size_t count_ = 0;
+};
+
+// Eight threads store, update and delete by pattern, each on keys of its own, while a
+// subscriber follows the whole store.
+TEST(BlockingWriteConcurrency, EightWritersOnKeysOfTheirOwnBesideASubscriber) {
+  constexpr unsigned int kThreads = 8;
+  constexpr unsigned int kKeys = 6;
+  PlatformStandin::PostOfficeStandin store;
+  store.SetMatcher(
+      [](const Lyx::View::Unit& object, const Lyx::View::Unit& pattern) { return Lyx::MatchUnit(object, pattern); });
+  store.SetMerger([](const Lyx::View::Unit& object, const Lyx::View::Unit& change) {
+    return Shared(Lyx::Util::Merge(object, change, Factory()));
+  });
+  NewsLog news;
+  const Shared everything_options(Composite(Prop("FullObjectNotifications", Bool(true))));
+  auto subscription = Zud::StartAutoSubscription(CORE_ENTRY_POINT(), store, Zud::ViewSpec(nullptr, everything_options),
+                                                 news);
+  ASSERT_TRUE(store.WaitForWaitingReads(1, std::chrono::minutes(2)));
+  const Zud::ServiceHolder holder(&store, &store, &Factory());
+  // Thread t owns keys t * 100 + k; its objects have "State" t, and odd keys "Number" 1000 at
+  // the end, so that its delete removes the even keys only.
+  auto object = [](unsigned int t, unsigned int k, unsigned int number) { return Keyed(t * 100 + k, t, number); };
+  std::vector<std::thread> writers;
+  for (unsigned int t = 0; t < kThreads; ++t) {
+    writers.emplace_back([&, t] {
+      for (unsigned int k = 0; k < kKeys; ++k) Zud::StoreOrUpdate(holder, CORE_ENTRY_POINT(), *object(t, k, 1));
+      for (unsigned int k = 0; k < kKeys; ++k) Zud::StoreOrUpdate(holder, CORE_ENTRY_POINT(), *object(t, k, 2));
+      for (unsigned int k = 1; k < kKeys; k += 2) Zud::StoreOrUpdate(holder, CORE_ENTRY_POINT(), *object(t, k, 1000));
+      Zud::DeleteByPattern(holder, CORE_ENTRY_POINT(),
+                           *Shared(Composite(Prop("State", DWord(t)), Prop("Number", DWord(2)))));
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+
+  // Per key: created 1, changed 2, then changed 1000 (odd) or deleted (even).
+  const size_t expected_news = kThreads * kKeys * 3;
+  for (int waited = 0; news.Count() < expected_news && waited < 120000; ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  subscription.reset();
+  EXPECT_EQ(store.RegisterCount(), kThreads * (kKeys + 1));  // each new object, and one delete batch
+  EXPECT_EQ(store.UpdateCount(), kThreads * (kKeys + kKeys / 2));
+  EXPECT_EQ(store.ReportCount(), kThreads * (kKeys * 2 + kKeys / 2 + 1));
+  std::map<long long, std::vector<long long>> expected;
+  std::vector<long long> left;
+  for (unsigned int t = 0; t < kThreads; ++t) {
+    for (unsigned int k = 0; k < kKeys; ++k) {
+      expected[t * 100 + k] = {1, 2, k % 2 == 0 ? -1 : 1000};
+      if (k % 2 != 0) left.push_back(t * 100 + k);
+    }
+  }
+  EXPECT_EQ(news.ByKey(), expected);
+  std::vector<long long> stored;
+  for (const Shared& kept : store.Objects()) {
+    EXPECT_EQ(Field(*kept, "Number"), 1000);
+    stored.push_back(Field(*kept, "ID"));
+  }
+  std::sort(stored.begin(), stored.end());
+  EXPECT_EQ(stored, left);
 }
 
 }  // namespace
