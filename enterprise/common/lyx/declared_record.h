@@ -11,6 +11,9 @@
 //   };
 //   Lyx::RegisterType(kJobName, &Job::BuildSchema);
 //
+// LYX_DECLARED_RECORD_MEMBERS() in the class and LYX_DECLARED_RECORD_STATICS in its source
+// say the same in two lines.
+//
 // Records are not safe for concurrent use; DefaultValue may be called from any thread.
 #pragma once
 #include <cstddef>
