@@ -63,6 +63,20 @@ TEST_F(ModuleAsHostSeesIt, LoadAddonsHandsOverTheThreeAddonsInOrder) {
   for (size_t i = 1; i < types.size(); ++i) EXPECT_LT(types[i - 1], types[i]);
 }
 
+TEST_F(ModuleAsHostSeesIt, ThePlainTypesAddonDeclaresTheActivityHistoryTypes) {
+  session_.LoadAddons();
+  session_.InitializeAll(2);
+  std::vector<std::string> history;
+  for (const std::string& type : session_.DeclareTypes()) {
+    if (type.starts_with("Vum::History::Plain::")) history.push_back(type.substr(21));
+  }
+  EXPECT_THAT(history, ElementsAre("Activity", "ActivityBottleneck", "ActivityDetails", "ActivityEnvironment",
+                                   "ActivityProgress", "BackupPlanDetails", "BackupTaskDetails", "CoreProgress",
+                                   "CumulativeActivity", "CumulativeActivityDetails", "EntityDetails",
+                                   "ExtendedActivityProgress", "InfiniteProgress", "InstanceEnvironment", "Issue",
+                                   "MachineDetails", "TaskDetails", "TaskExecutionEnvironment"));
+}
+
 TEST_F(ModuleAsHostSeesIt, AddonsTheHostLeavesAreOfferedOnce) {
   session_.LoadAddons(false);
   ASSERT_EQ(session_.Offers().size(), 3u);

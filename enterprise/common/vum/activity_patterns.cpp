@@ -9,7 +9,7 @@
 #include "enterprise/common/lyx/property_utilities.h"
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/lyx/unit_factory.h"
-#include "enterprise/common/vum/history/progress_class_ids.h"
+#include "enterprise/common/vum/history/activity_progress.h"
 #include "enterprise/core/workers/progresses/progress_common.h"
 
 namespace Vum {

@@ -11,7 +11,7 @@
 #include "enterprise/common/lyx/static_name.h"
 #include "enterprise/common/lyx/trait_utilities.h"
 #include "enterprise/common/lyx/unit.h"
-#include "enterprise/common/vum/history/progress_class_ids.h"
+#include "enterprise/common/vum/history/activity_progress.h"
 #include "enterprise/core/workers/progresses/progress_common.h"
 #include "enterprise/serialize/deserializer.h"
 #include "enterprise/serialize/key.h"

@@ -2,6 +2,7 @@
 // and back. Rows are only ever appended.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,9 +19,11 @@
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/lyx/unit_printing.h"
 #include "enterprise/common/strings/utf8.h"
+#include "enterprise/generated/activity_common.h"
 #include "enterprise/generated/scripts_common.h"
 #include "enterprise/generated/security_manager_common.h"
 #include "enterprise/generated/time_period_common.h"
+#include "enterprise/generated/user_common.h"
 #include "tests/enterprise/serialize/obscurer_test_settings.h"
 
 namespace {
@@ -70,6 +73,13 @@ Row MakeRow(const char* name, T filled, T sentinel) {
   return row;
 }
 
+// A GUID whose first byte is `n`, the rest zero.
+Common::Guid GuidNumber(uint8_t n) {
+  std::array<uint8_t, 16> bytes{};
+  bytes[0] = n;
+  return Common::Guid::FromBytes(bytes);
+}
+
 std::vector<Row> Rows() {
   return {
       MakeRow("Core::Scripts::Dto::Script", Core::Scripts::Dto::Script{"echo 1", u"/opt/a.sh"},
@@ -78,6 +88,12 @@ std::vector<Row> Rows() {
       MakeRow("SecurityManagement::X509Certificate",
               SecurityManagement::X509Certificate{{0x30, 0x82}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
               SecurityManagement::X509Certificate{{0xee}, {0xee}}),
+      MakeRow("Vum::ActivityOrigin", Vum::ActivityOrigin{GuidNumber(1), GuidNumber(2)},
+              Vum::ActivityOrigin{GuidNumber(0xee), GuidNumber(0xef)}),
+      MakeRow("Vum::ActivityTimePeriod", Vum::ActivityTimePeriod{1700000000, 1700000005, -1},
+              Vum::ActivityTimePeriod{9, 99, 999}),
+      MakeRow("Core::User", Core::User{u"operator", u"S-1-5-21", Core::Optional<bool>(false), GuidNumber(3)},
+              Core::User{u"sentinel", u"sentinel", Core::Optional<bool>(true), GuidNumber(0xee)}),
   };
 }
 
