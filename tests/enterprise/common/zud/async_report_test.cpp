@@ -275,7 +275,11 @@ TEST(AsyncReport, UnderASequenceAsynchronizerAReportFailurePassesThrough) {
   TestSupport::WaitableHandler handler;
   std::unique_ptr<Async::ActionReader> report =
       std::make_unique<Zud::AsyncReport>(CORE_ENTRY_POINT(), Zud::ViewSpec(), reader, post_office, Factory());
+  // Held until the start has returned: a failure that arrives inside it gets the
+  // asynchronizer's description over it.
+  post_office.HoldRequests();
   const auto job = Async::StartSequenceAsynchronizer(report, handler);
+  post_office.ReleaseRequests();
   EXPECT_THAT(handler.Wait(), HasCode(0x00fc0026u));
   EXPECT_TRUE(reader.numbers.empty());
 }

@@ -322,7 +322,9 @@ TEST_P(BlockingWriteTest, AFailedWriteIsThrownUnchanged) {
       post_office_.HoldRequests();
       const size_t reports = post_office_.ReportCount();
       std::thread writer(write);
-      while (post_office_.ReportCount() == reports) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      for (int waited = 0; post_office_.ReportCount() == reports && waited < 120000; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
       post_office_.ReleaseRequests();
       writer.join();
     } else {
