@@ -31,11 +31,32 @@ enum class FieldDefault {
   kAnyUnit,  // a nil unit
   kArray,    // an empty array
   kGuidKey,  // a guid of 16 zero bytes, also marked "PrimaryKey"
+  kGuid,     // a guid of 16 zero bytes
+  kString,   // an empty text
+  kDWord,    // 0
+  kSQWord,   // 0
+  kBool,     // false
+  kError,    // the empty error
+  kObject,   // the composite that `nested` declares
+  kRecord,   // the unit that `make_default` makes
+};
+
+// A trait that a field's unit carries besides "Nil": a text value, or nil when `text` is null.
+struct ExtraTrait {
+  const StaticName* name;
+  const Common::String* text;
 };
 
 struct FieldDescription {
   const StaticName* name;
   FieldDefault value;
+  // kObject: the nested class's declaration.
+  Util::UnitBuilderRef (*nested)(Util::UnitBuilderRef) = nullptr;
+  // kRecord: the unit form of a default value, made with the factory given.
+  std::unique_ptr<Construction::Unit> (*make_default)(const Construction::UnitFactory&) = nullptr;
+  // Written after "Nil", in order.
+  const ExtraTrait* traits = nullptr;
+  size_t trait_count = 0;
 };
 
 // One class's part of a declaration; the names outlive every use.
@@ -66,6 +87,9 @@ class DeclaredRecord : public Base {
   // A new record made with `factory` (which must outlive it); a null handler is the default one.
   explicit DeclaredRecord(const Construction::UnitFactory& factory, ErrorHandler* handler = nullptr)
       : DeclaredRecord(MakeRecordData(&Self::BuildSchema, factory, handler)) {}
+
+  // No root, branch or factory: every field accessor throws 0xfa0001. DefaultValue works.
+  DeclaredRecord() noexcept { this->SetDefaultValueGetter(&DeclaredRecord::DefaultUnit); }
 
   // The class's default unit, made on first use; never null.
   const Construction::Unit* DefaultValue() const override { return DefaultUnit(); }
