@@ -194,7 +194,7 @@ TEST(Credentials, APasswordNeverShowsInTheReadersErrorNorInPrintouts) {
   EXPECT_EQ(read, (Logon{u"old", u"pw1"}));
   EXPECT_EQ(::testing::PrintToString(Logon{u"bob", u"s3cret"}),
             " Root (Composite)   [Is (Common::String) = AccessManagement::Logon]   [Version (y) = 1]"
-            "   UserName (Common::String) = bob   Password (Common::String) = ***");
+            "   Password (Common::String) = ***   UserName (Common::String) = bob");
   EXPECT_THAT(::testing::PrintToString(Credentials{u"bob", u"s3cret"}), ::testing::Not(::testing::HasSubstr("s3cret")));
 }
 

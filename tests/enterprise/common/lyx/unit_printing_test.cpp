@@ -248,16 +248,16 @@ TEST(UnitPrinting, TheMaskedPrintoutHidesPasswordsAndObscuredUnitsOnly) {
   Lyx::Util::PrintMasked(*unit, " ", masked, true);
   const std::string expected =
       " Root (Composite)\n"
-      "   UserName (Common::String) = bob\n"
-      "   Password (Common::String) = ***\n"
       "   ArchivePassword (Composite) = ***\n"
-      "   PasswordHint (Common::String) = pet\n"
       "   Key (Blob) = ***\n"
       "     [Obscured (NIL)]\n"
       "   List (Array)\n"
       "     0 (Common::String) = ***\n"
       "       [Obscured (NIL)]\n"
-      "     1 (Common::String) = shown\n";
+      "     1 (Common::String) = shown\n"
+      "   Password (Common::String) = ***\n"
+      "   PasswordHint (Common::String) = pet\n"
+      "   UserName (Common::String) = bob\n";
   EXPECT_EQ(masked.str(), expected);
   EXPECT_EQ(Common::MakeUtf8String(Lyx::Util::ToMaskedString(*unit, 4096).c_str()), expected);
   // The plain printout stays as it is.

@@ -61,8 +61,8 @@ TEST(BackupCommandDescription, TheShortFormKeepsTheRestUnset) {
   EXPECT_EQ(Printed(*description.CopyWithoutNil()),
             " Root (Composite)\n"
             "   [Is (Common::String) = Vesk::Backup::BackupCommandDescription]\n"
-            "   BackupPlanID (Common::Guid) = F30407D6-601F-11E0-9C67-FF46DFD72085\n"
             "   BackupFrameID (Common::String) = frame-1\n"
+            "   BackupPlanID (Common::Guid) = F30407D6-601F-11E0-9C67-FF46DFD72085\n"
             "   BackupPlanName (Common::String) = Plan A\n");
 }
 
@@ -88,6 +88,7 @@ TEST(BackupCommandDescription, TwoItemsPrintInOrderWithTheirUnsetFieldsMarked) {
   EXPECT_EQ(Printed(*description.CopyWithoutNil()),
             " Root (Composite)\n"
             "   [Is (Common::String) = Vesk::Backup::BackupCommandDescription]\n"
+            "   BackupType (j) = 2\n"
             "   Sources (Array)\n"
             "     [IsContainer (Common::String) = vector]\n"
             "     0 (Composite)\n"
@@ -96,11 +97,10 @@ TEST(BackupCommandDescription, TwoItemsPrintInOrderWithTheirUnsetFieldsMarked) {
             "       ItemPath (Common::String) = /home\n"
             "     1 (Composite)\n"
             "       [Is (Common::String) = Vesk::Backup::ItemInfo]\n"
-            "       ItemPath (Common::String) = /etc\n"
-            "   BackupType (j) = 2\n");
+            "       ItemPath (Common::String) = /etc\n");
   // In the description's own unit each item still carries its unset fields, marked.
   const Lyx::View::Unit& sources = Field(description, "Sources");
-  EXPECT_THAT(Printed(sources), ::testing::HasSubstr("       ItemPathes (Array)\n         [Nil (NIL)]\n"));
+  EXPECT_THAT(Printed(sources), ::testing::HasSubstr("     ItemPathes (Array)\n       [Nil (NIL)]\n"));
   const std::vector<ItemInfo> read = description.GetSources();
   ASSERT_EQ(read.size(), 2u);
   EXPECT_EQ(read[0].GetItemPath(), u"/home");

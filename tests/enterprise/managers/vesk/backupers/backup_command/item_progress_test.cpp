@@ -40,34 +40,31 @@ ItemProgress View(UnitPtr unit, Lyx::ErrorHandler* handler = nullptr) {
   return ItemProgress(Lyx::PlainObjectData(std::shared_ptr<Lyx::Construction::Unit>(std::move(unit)), Factory(), handler));
 }
 
-// The unit of the empty item key under "Root" with the key's type record and module 1.
-constexpr const char* kEmptyItemKeyLines =
-    "       [Is (Common::String) = Vesk::Qeb::ItemKey]\n"
-    "       [PrimaryKey (NIL)]\n"
-    "       [Version (y) = 1]\n";
-
 TEST(ItemProgress, ANewRecordPrintsEveryFieldAtItsDefaultMarkedNil) {
   const ItemProgress record(Factory());
-  const std::string printed = Printed(record.Branch());
-  EXPECT_EQ(printed.substr(0, printed.find("     ItemKey")),
+  // Properties print in name order; the empty item key is its unit under "Root" (module 1).
+  EXPECT_EQ(Printed(record.Branch()),
             " Root (Composite)\n"
             "   [Is (Common::String) = Vesk::Dto::ItemProgress]\n"
+            "   CompletionResult (Common::Error) Code = 0 LineTag = 0\n"
+            "     [Nil (NIL)]\n"
             "   Key (Composite)\n"
             "     [Is (Common::String) = Vesk::Dto::ItemProgressKey]\n"
             "     [Nil (NIL)]\n"
             "     [PrimaryKey (NIL)]\n"
             "     [Type (Common::String) = Vesk::Dto::ItemProgress]\n"
             "     ActivityID (Common::Guid) = 00000000-0000-0000-0000-000000000000\n"
-            "       [Nil (NIL)]\n");
-  EXPECT_THAT(printed, ::testing::HasSubstr(kEmptyItemKeyLines));
-  EXPECT_THAT(printed, ::testing::EndsWith(
-                           "   Progress (j) = 0\n"
-                           "     [Nil (NIL)]\n"
-                           "   CompletionResult (Common::Error) Code = 0 LineTag = 0\n"
-                           "     [Nil (NIL)]\n"));
-  // The item key's own unit and its "Nil" mark sit under "ItemKey".
-  const Lyx::View::Unit& key = Lyx::Util::GetProperty(record.Branch(), "Key").GetValue();
-  EXPECT_TRUE(Lyx::Util::HasTrait(Lyx::Util::GetProperty(key, "ItemKey").GetValue(), "Nil"));
+            "       [Nil (NIL)]\n"
+            "     ItemKey (Composite)\n"
+            "       [Is (Common::String) = Vesk::Qeb::ItemKey]\n"
+            "       [Nil (NIL)]\n"
+            "       [PrimaryKey (NIL)]\n"
+            "       [Version (y) = 1]\n"
+            "       ItemType (Common::String) = \n"
+            "       LocalID (Common::String) = \n"
+            "   Progress (j) = 0\n"
+            "     [Nil (NIL)]\n");
+  EXPECT_TRUE(Lyx::Util::UnitsEqual(record.Branch(), *record.DefaultValue()));
 }
 
 TEST(ItemProgress, AGetterRemovesTheMarkAndHasReadsItWithoutChange) {
@@ -246,8 +243,11 @@ TEST(ItemProgress, ADerivedClassCarriesOneIsPerClassAndItsOwnDefault) {
   EXPECT_THAT(printed, ::testing::StartsWith(" Root (Composite)\n"
                                              "   [Is (Common::String) = Test::DerivedProgress]\n"
                                              "   [Is (Common::String) = Vesk::Dto::ItemProgress]\n"
-                                             "   Key (Composite)\n"));
-  EXPECT_THAT(printed, ::testing::EndsWith("   Note (Common::String) = \n     [Nil (NIL)]\n"));
+                                             "   CompletionResult (Common::Error) Code = 0 LineTag = 0\n"));
+  EXPECT_THAT(printed, ::testing::EndsWith("   Note (Common::String) = \n"
+                                           "     [Nil (NIL)]\n"
+                                           "   Progress (j) = 0\n"
+                                           "     [Nil (NIL)]\n"));
   EXPECT_EQ(record.GetProgress(), 0u);
   EXPECT_NE(record.DefaultValue(), ItemProgress(Factory()).DefaultValue());
   EXPECT_TRUE(Lyx::Util::UnitsEqual(*record.DefaultValue(), *DerivedProgress(Factory()).Copy()));
