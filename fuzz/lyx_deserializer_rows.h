@@ -1,6 +1,7 @@
 // The rows of the object-model deserializer's fuzz target: row 0 is the sample record of
-// lyx_deserializer_property.h, the others every record with a field table; each is read from
-// "Root" and written back through its table.
+// lyx_deserializer_property.h, the others every record with a field table, read from "Root"
+// and written back through the tables; from row 6 on the data classes, viewed and read through
+// every getter.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -12,9 +13,11 @@
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "enterprise/common/lyx/serialize/list_unit.h"
 #include "enterprise/common/lyx/unit.h"
+#include "enterprise/generated/credentials_common.h"
 #include "enterprise/generated/scripts_common.h"
 #include "enterprise/generated/security_manager_common.h"
 #include "enterprise/generated/time_period_common.h"
+#include "fuzz/data_object_rows.h"
 #include "fuzz/lyx_deserializer_property.h"
 
 namespace LyxDeserializerFuzz {
@@ -62,7 +65,7 @@ bool TableRowAgrees(const Lyx::View::Unit& unit, std::string& why) {
   return true;
 }
 
-inline constexpr uint8_t kRowCount = 4;
+inline constexpr uint8_t kRowCount = 11;
 
 // Byte 0 picks the row (modulo the row count); the rest is a unit byte form.
 inline bool RowAgrees(const uint8_t* data, size_t size, std::string& why) {
@@ -82,6 +85,20 @@ inline bool RowAgrees(const uint8_t* data, size_t size, std::string& why) {
       return TableRowAgrees<Core::Scripts::Dto::Script>(*unit, why);
     case 2:
       return TableRowAgrees<Common::TimePeriod>(*unit, why);
+    case 4:
+      return TableRowAgrees<Common::Credentials>(*unit, why);
+    case 5:
+      return TableRowAgrees<AccessManagement::Logon>(*unit, why);
+    case 6:
+      return DataObjectRows::ViewRowAgrees<Vesk::Dto::ItemProgressKey>(std::move(unit), why);
+    case 7:
+      return DataObjectRows::ViewRowAgrees<Vesk::Dto::ItemProgress>(std::move(unit), why);
+    case 8:
+      return DataObjectRows::ViewRowAgrees<Vesk::Backup::ItemInfo>(std::move(unit), why);
+    case 9:
+      return DataObjectRows::ViewRowAgrees<Vesk::Backup::PersistentData>(std::move(unit), why);
+    case 10:
+      return DataObjectRows::ViewRowAgrees<Vesk::Backup::BackupCommandDescription>(std::move(unit), why);
     default:
       return TableRowAgrees<SecurityManagement::X509Certificate>(*unit, why);
   }

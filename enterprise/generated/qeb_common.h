@@ -5,6 +5,7 @@
 
 #include "enterprise/managers/vesk/qeb/common/item.h"
 #include "enterprise/managers/vesk/qeb/common/item_key.h"
+#include "enterprise/common/lyx/serialize/list_unit.h"
 #include "enterprise/serialize/field_table.h"
 
 namespace Vesk::Qeb {
@@ -57,4 +58,10 @@ struct Serialization::Codec<std::shared_ptr<Vesk::Qeb::Item>> {
     DeserializationScope node(deserializer, key);
     deserializer >> value;
   }
+};
+
+// An item key in a unit of its own: "Root" with module number 1 and the key's type record.
+template <>
+struct Lyx::Serialization::UnitForm<Vesk::Qeb::ItemKey> {
+  static constexpr uint64_t kModule = 1;
 };

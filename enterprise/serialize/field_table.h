@@ -103,6 +103,13 @@ concept Tabled = requires {
   Table<T>::kFields;
 };
 
+// A table with `static constexpr bool kReadWhole = true` is read into a default value that
+// replaces the target only once every field was read, so a failure leaves the target whole.
+template <typename T>
+concept ReadsWhole = requires {
+  requires Table<T>::kReadWhole;
+};
+
 template <typename T>
 concept HasFieldTraits = requires {
   { Table<T>::FieldTraits() } -> std::same_as<const FieldMetaInfoMap&>;
@@ -467,7 +474,21 @@ void WriteFields(Serializer& serializer, const T& value) {
 // Reads the fields of `value` in table order from the node the caller entered.
 template <Tabled T>
 void ReadFields(Deserializer& deserializer, T& value) {
-  std::apply([&](const auto&... fields) { (Detail::ReadField(deserializer, fields, value), ...); }, Table<T>::kFields);
+  if constexpr (ReadsWhole<T>) {
+    T read{};
+    std::apply([&](const auto&... fields) { (Detail::ReadField(deserializer, fields, read), ...); }, Table<T>::kFields);
+    value = std::move(read);
+  } else {
+    std::apply([&](const auto&... fields) { (Detail::ReadField(deserializer, fields, value), ...); },
+               Table<T>::kFields);
+  }
+}
+
+// True when every field of the table compares equal.
+template <Tabled T>
+bool FieldsEqual(const T& a, const T& b) {
+  return std::apply([&](const auto&... fields) { return ((a.*fields.Pointer == b.*fields.Pointer) && ...); },
+                    Table<T>::kFields);
 }
 
 }  // namespace Serialization

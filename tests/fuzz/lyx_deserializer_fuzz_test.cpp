@@ -17,10 +17,29 @@ namespace {
 constexpr const char* kCorpus = "fuzz/corpus/lyx_deserializer";
 constexpr const char* kFailedInputs = "tests/data/lyx_deserializer";
 
+// Rows 4 and 5 are records written again, the later rows data objects whose unit is kept.
+Lyx::ByteArray RewrittenFromRow4(uint8_t row, const Lyx::View::Unit& unit) {
+  const Lyx::Construction::UnitFactory& factory = Lyx::GetDefaultUnitFactory();
+  std::unique_ptr<Lyx::Construction::Unit> written;
+  if (row == 4) {
+    Common::Credentials credentials;
+    Lyx::Serialization::DeserializeFromUnit(unit, credentials, factory);
+    written = Lyx::Serialization::SerializeToUnit(credentials, factory);
+  } else if (row == 5) {
+    AccessManagement::Logon logon;
+    Lyx::Serialization::DeserializeFromUnit(unit, logon, factory);
+    written = Lyx::Serialization::SerializeToUnit(logon, factory);
+  }
+  Lyx::ByteArray form;
+  Lyx::Util::UnitToBinary(written != nullptr ? *written : unit, form);
+  return form;
+}
+
 // The byte form of the record of `row` that `unit` holds, written again.
 Lyx::ByteArray Rewritten(uint8_t row, const Lyx::View::Unit& unit) {
   const Lyx::Construction::UnitFactory& factory = Lyx::GetDefaultUnitFactory();
   std::unique_ptr<Lyx::Construction::Unit> written;
+  if (row >= 4) return RewrittenFromRow4(row, unit);
   if (row == 0) {
     LyxDeserializerFuzz::Sample sample;
     Lyx::Serialization::DeserializeFromUnit(unit, sample, factory);

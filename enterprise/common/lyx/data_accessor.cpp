@@ -118,7 +118,7 @@ Common::Error MakeMissingKeyError(const StaticName& key, const View::Unit* owner
     Common::String printed;
     if (owner != nullptr) {
       std::ostringstream out;
-      Util::Print(*owner, "", out, true);
+      Util::PrintMasked(*owner, "", out, true);
       printed = u"Unit: " + Common::MakeU16String(out.str().c_str());
     }
     const char16_t* pattern = Common::LookupLocalizedText(Common::Texts::kLyxAccessorKeyMissing);

@@ -37,6 +37,8 @@ Util::UnitBuilderRef DeclareValue(Util::UnitBuilderRef handle, const FieldDescri
       return handle.Guid(Common::Guid());
     case FieldDefault::kBlob:
       return handle.Blob(ByteArray());
+    case FieldDefault::kBool:
+      return handle.Bool(false);
     case FieldDefault::kError:
       return handle.Error(Common::Success);
     case FieldDefault::kRecord:

@@ -44,6 +44,7 @@ enum class FieldDefault {
   kString,     // the empty text
   kGuid,       // 16 zero bytes
   kBlob,       // no bytes
+  kBool,       // false
   kError,      // success
   kRecord,     // a composite holding what the field's `record` declares
   kStructure,  // the unit the field's `structure` makes
@@ -103,8 +104,8 @@ void CreateRecordDefault(std::unique_ptr<Construction::Unit>& unit) {
 template <typename Self, typename Base>
 class DeclaredRecord : public Base {
  public:
-  // No unit: every accessor throws 0xfa0001; the default handler.
-  DeclaredRecord() noexcept = default;
+  // No unit: every accessor throws 0xfa0001; the default handler. DefaultValue works.
+  DeclaredRecord() noexcept { this->SetDefaultValueGetter(&DeclaredRecord::DefaultUnit); }
   // A new record made with `factory` (which must outlive it); a null handler is the default one.
   explicit DeclaredRecord(const Construction::UnitFactory& factory, ErrorHandler* handler = nullptr)
       : DeclaredRecord(MakeRecordData(&Self::BuildSchema, factory, handler)) {}

@@ -78,8 +78,11 @@ std::string ScalarText(unsigned long long value) { return Formatted("%llu", valu
 std::string ScalarText(long long value) { return Formatted("%lli", value); }
 std::string ScalarText(double value) { return Formatted("%.16g", value); }
 
+// Whether secrets are shown as "***": units marked "Obscured" and properties named "...Password".
+enum class Secrets { kShown, kMasked };
+
 void PrintUnit(const View::Unit& unit, const Common::String& name, const std::string& indentation,
-               std::string_view prefix, bool line_end, std::ostream& out);
+               std::string_view prefix, bool line_end, std::ostream& out, Secrets secrets, bool secret_name = false);
 
 // The error's head record on one line, then each inner reason with a non-zero code on a line
 // of its own, one step further in; past kMaxErrorIndentSteps steps the reasons stay at that
@@ -112,11 +115,11 @@ void PrintError(bool line_end, std::ostream& out, const std::string& title, cons
 // Each trait on one line: "[", the value's printout run on, "]".
 class TraitsPrinter final : public ItemProcessor<const View::Trait> {
  public:
-  TraitsPrinter(std::string indentation, std::ostream& out, bool line_end)
-      : indentation_(std::move(indentation)), out_(out), line_end_(line_end) {}
+  TraitsPrinter(std::string indentation, std::ostream& out, bool line_end, Secrets secrets)
+      : indentation_(std::move(indentation)), out_(out), line_end_(line_end), secrets_(secrets) {}
   bool Process(const View::Trait& trait) override {
     const View::Unit& value = trait.GetValue();
-    PrintUnit(value, Common::MakeU16String(trait.GetName().GetText()), indentation_, "[", false, out_);
+    PrintUnit(value, Common::MakeU16String(trait.GetName().GetText()), indentation_, "[", false, out_, secrets_);
     const uint32_t kind = GetValueTypeIndex(value);
     if (kind == IndexOf(ValueTypeIndex::kArray) || kind == IndexOf(ValueTypeIndex::kComposite)) out_ << indentation_;
     out_ << "]";
@@ -128,22 +131,24 @@ class TraitsPrinter final : public ItemProcessor<const View::Trait> {
   std::string indentation_;
   std::ostream& out_;
   bool line_end_;
+  Secrets secrets_;
 };
 
-void PrintTraits(const View::Traits* traits, const std::string& indentation, std::ostream& out, bool line_end) {
+void PrintTraits(const View::Traits* traits, const std::string& indentation, std::ostream& out, bool line_end,
+                 Secrets secrets) {
   if (traits == nullptr) return;
-  TraitsPrinter printer(indentation, out, line_end);
+  TraitsPrinter printer(indentation, out, line_end, secrets);
   traits->ForEach(printer);
 }
 
 class ArrayPrinter final : public ItemProcessor<const View::Unit> {
  public:
-  ArrayPrinter(const std::string& indentation, std::ostream& out, bool line_end)
-      : indentation_(indentation), out_(out), line_end_(line_end) {}
+  ArrayPrinter(const std::string& indentation, std::ostream& out, bool line_end, Secrets secrets)
+      : indentation_(indentation), out_(out), line_end_(line_end), secrets_(secrets) {}
   bool Process(const View::Unit& element) override {
     const Common::String name = Common::MakeU16String(Formatted("%llu", static_cast<unsigned long long>(counter_)).c_str());
     ++counter_;
-    PrintUnit(element, name, indentation_, "", line_end_, out_);
+    PrintUnit(element, name, indentation_, "", line_end_, out_, secrets_);
     return out_.fail();
   }
 
@@ -152,15 +157,23 @@ class ArrayPrinter final : public ItemProcessor<const View::Unit> {
   uint32_t counter_ = 0;
   std::ostream& out_;
   bool line_end_;
+  Secrets secrets_;
 };
+
+constexpr std::string_view kSecretNameEnd = "Password";
+
+bool IsSecretName(std::string_view name) {
+  return name.size() >= kSecretNameEnd.size() && name.substr(name.size() - kSecretNameEnd.size()) == kSecretNameEnd;
+}
 
 class CompositePrinter final : public ItemProcessor<const View::Property> {
  public:
-  CompositePrinter(const std::string& indentation, std::ostream& out, bool line_end)
-      : indentation_(indentation), out_(out), line_end_(line_end) {}
+  CompositePrinter(const std::string& indentation, std::ostream& out, bool line_end, Secrets secrets)
+      : indentation_(indentation), out_(out), line_end_(line_end), secrets_(secrets) {}
   bool Process(const View::Property& property) override {
-    PrintUnit(property.GetValue(), Common::MakeU16String(property.GetName().GetText()), indentation_, "", line_end_,
-              out_);
+    const char* name = property.GetName().GetText();
+    PrintUnit(property.GetValue(), Common::MakeU16String(name), indentation_, "", line_end_, out_, secrets_,
+              secrets_ == Secrets::kMasked && IsSecretName(name));
     return out_.fail();
   }
 
@@ -168,45 +181,57 @@ class CompositePrinter final : public ItemProcessor<const View::Property> {
   const std::string& indentation_;
   std::ostream& out_;
   bool line_end_;
+  Secrets secrets_;
 };
 
 // One unit's printout: the head line of its kind, its traits, then its elements or properties.
 class ValuePrinter {
  public:
   ValuePrinter(const View::Traits* traits, std::string name, std::string_view prefix, const std::string& indentation,
-               bool line_end, std::ostream& out)
+               bool line_end, std::ostream& out, Secrets secrets, bool secret)
       : traits_(traits),
         name_(std::move(name)),
         prefix_(prefix),
         indentation_(indentation),
         line_end_(line_end),
-        out_(out) {}
+        out_(out),
+        secrets_(secrets),
+        secret_(secret) {}
 
   void Visit(const View::NilValue&) { Line(" (NIL)"); }
   template <typename T>
   void Visit(const View::ScalarValue<T>& value) {
+    if (Masked(kTypeCode<T>)) return;
     Line(std::string(" (") + kTypeCode<T> + ") = " + ScalarText(value.Get()));
   }
   void Visit(const View::ComplexValue<ByteArray>& value) {
+    if (Masked("Blob")) return;
     Head() << " (Blob) Size = " << value.Get().size();
     EndHead();
   }
-  void Visit(const View::ComplexValue<Common::Guid>& value) { Line(" (Common::Guid) = " + value.Get().ToString()); }
+  void Visit(const View::ComplexValue<Common::Guid>& value) {
+    if (Masked("Common::Guid")) return;
+    Line(" (Common::Guid) = " + value.Get().ToString());
+  }
   void Visit(const View::ComplexValue<Common::String>& value) {
+    if (Masked("Common::String")) return;
     Line(" (Common::String) = " + Common::MakeUtf8String(value.Get().c_str()));
   }
   void Visit(const View::ComplexValue<Common::Error>& value) {
+    if (Masked("Common::Error")) return;
     PrintError(line_end_, out_, name_ + " (Common::Error)", indentation_, prefix_, value.Get());
-    PrintTraits(traits_, Inner(), out_, line_end_);
+    PrintTraits(traits_, Inner(), out_, line_end_, secrets_);
   }
   void Visit(const View::ArrayValue& value) {
+    if (Masked("Array")) return;
     Line(" (Array)");
-    ArrayPrinter printer(Inner(), out_, line_end_);
+    ArrayPrinter printer(Inner(), out_, line_end_, secrets_);
     value.ForEach(printer);
   }
   void Visit(const View::CompositeValue& value) {
+    if (Masked("Composite")) return;
     Line(" (Composite)");
-    CompositePrinter printer(Inner(), out_, line_end_);
+    CompositePrinter printer(Inner(), out_, line_end_, secrets_);
     value.ForEach(printer);
   }
 
@@ -215,7 +240,13 @@ class ValuePrinter {
   // Ends the head line and prints the traits below it.
   void EndHead() {
     EndLine(out_, line_end_);
-    PrintTraits(traits_, Inner(), out_, line_end_);
+    PrintTraits(traits_, Inner(), out_, line_end_, secrets_);
+  }
+  // A secret's head line shows its kind and "***" in place of its value and contents.
+  bool Masked(const char* kind) {
+    if (!secret_) return false;
+    Line(std::string(" (") + kind + ") = ***");
+    return true;
   }
   void Line(const std::string& kind_text) {
     Head() << kind_text;
@@ -232,14 +263,19 @@ class ValuePrinter {
   const std::string& indentation_;
   bool line_end_;
   std::ostream& out_;
+  Secrets secrets_;
+  bool secret_;
   std::string inner_;
 };
 
 void PrintUnit(const View::Unit& unit, const Common::String& name, const std::string& indentation,
-               std::string_view prefix, bool line_end, std::ostream& out) {
+               std::string_view prefix, bool line_end, std::ostream& out, Secrets secrets, bool secret_name) {
   if (out.fail()) return;  // nothing more would be written
-  ValuePrinter printer(HasTraits(unit) ? &unit.GetTraits() : nullptr, Common::MakeUtf8String(name.c_str()), prefix,
-                       indentation, line_end, out);
+  static const StaticName kObscured("Obscured");
+  const bool has_traits = HasTraits(unit);
+  const bool secret = secrets == Secrets::kMasked && (secret_name || (has_traits && HasTrait(unit, kObscured)));
+  ValuePrinter printer(has_traits ? &unit.GetTraits() : nullptr, Common::MakeUtf8String(name.c_str()), prefix,
+                       indentation, line_end, out, secrets, secret);
   View::Detail::UnitVisitorAdaptor<ValuePrinter> reader(printer);
   unit.Accept(reader);
 }
@@ -282,7 +318,11 @@ class CutBuffer final : public std::streambuf {
 }  // namespace
 
 void Print(const View::Unit& unit, std::string_view indentation, std::ostream& out, bool line_end) {
-  PrintUnit(unit, u"Root", std::string(indentation), "", line_end, out);
+  PrintUnit(unit, u"Root", std::string(indentation), "", line_end, out, Secrets::kShown);
+}
+
+void PrintMasked(const View::Unit& unit, std::string_view indentation, std::ostream& out, bool line_end) {
+  PrintUnit(unit, u"Root", std::string(indentation), "", line_end, out, Secrets::kMasked);
 }
 
 Common::String ToString(const View::Unit& unit) {
@@ -291,13 +331,23 @@ Common::String ToString(const View::Unit& unit) {
   return Common::MakeU16String(out.str().c_str());
 }
 
-Common::String ToString(const View::Unit& unit, size_t max_bytes) {
+namespace {
+
+Common::String CutPrintout(const View::Unit& unit, size_t max_bytes, Secrets secrets) {
   CutBuffer buffer(max_bytes);
   std::ostream out(&buffer);
-  Print(unit, " ", out, true);
+  PrintUnit(unit, u"Root", " ", "", true, out, secrets);
   std::string text = buffer.Take();
   if (buffer.Cut()) text += "...";
   return Common::MakeU16String(text.c_str());
+}
+
+}  // namespace
+
+Common::String ToString(const View::Unit& unit, size_t max_bytes) { return CutPrintout(unit, max_bytes, Secrets::kShown); }
+
+Common::String ToMaskedString(const View::Unit& unit, size_t max_bytes) {
+  return CutPrintout(unit, max_bytes, Secrets::kMasked);
 }
 
 }  // namespace Lyx::Util

@@ -29,4 +29,10 @@ Common::String ToString(const View::Unit& unit);
 // the walk stops at the cut, so a large unit costs no more than the kept part.
 Common::String ToString(const View::Unit& unit, size_t max_bytes);
 
+// Print and ToString(unit, max_bytes) for errors, traces and test output: each property named
+// "...Password" and each unit marked "Obscured" shows its kind and "***" in place of its value,
+// and nothing below it.
+void PrintMasked(const View::Unit& unit, std::string_view indentation, std::ostream& out, bool line_end);
+Common::String ToMaskedString(const View::Unit& unit, size_t max_bytes);
+
 }  // namespace Lyx::Util

@@ -14,16 +14,23 @@
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "enterprise/common/lyx/property_utilities.h"
 #include "enterprise/common/lyx/serialize/list_unit.h"
+#include "enterprise/common/lyx/serialize/lyx_deserializer.h"
+#include "enterprise/common/lyx/serialize/lyx_serializer.h"
+#include "enterprise/common/lyx/serialize/plain_object_serialization.h"
 #include "enterprise/common/lyx/static_name.h"
 #include "enterprise/common/lyx/trait_utilities.h"
 #include "enterprise/common/lyx/unit.h"
+#include "enterprise/common/lyx/unit_equality.h"
 #include "enterprise/common/lyx/unit_printing.h"
 #include "enterprise/common/strings/utf8.h"
 #include "enterprise/generated/activity_common.h"
+#include "enterprise/generated/credentials_common.h"
 #include "enterprise/generated/scripts_common.h"
 #include "enterprise/generated/security_manager_common.h"
 #include "enterprise/generated/time_period_common.h"
 #include "enterprise/generated/user_common.h"
+#include "fuzz/data_object_rows.h"
+#include "tests/enterprise/managers/vesk/backupers/backup_command/filled_objects.h"
 #include "tests/enterprise/serialize/obscurer_test_settings.h"
 
 namespace {
@@ -42,6 +49,8 @@ UnitPtr ThroughBytes(const Lyx::View::Unit& unit) {
 struct Row {
   const char* name;
   std::vector<std::string> fields;
+  // A failing field fails the whole read, which keeps the sentinel.
+  bool reads_whole = false;
   // Writes the filled value, hands its unit to `change`, reads it into the sentinel through
   // the byte form and returns, per field, whether it holds the filled value (else whether it
   // kept the sentinel's: 'f' filled, 's' sentinel, '?' neither).
@@ -50,7 +59,7 @@ struct Row {
 
 template <typename T>
 Row MakeRow(const char* name, T filled, T sentinel) {
-  Row row{name, {}, {}};
+  Row row{name, {}, Serialization::ReadsWhole<T>, {}};
   std::apply([&](const auto&... field) { (row.fields.push_back(field.Key), ...); },
              Serialization::Table<T>::kFields);
   row.read_after = [filled, sentinel](const std::function<void(Lyx::Construction::Unit&)>& change) {
@@ -58,7 +67,11 @@ Row MakeRow(const char* name, T filled, T sentinel) {
     change(*unit);
     UnitPtr read_unit = ThroughBytes(*unit);
     T read = sentinel;
-    Lyx::Serialization::DeserializeFromUnit(*read_unit, read, Factory());
+    try {
+      Lyx::Serialization::DeserializeFromUnit(*read_unit, read, Factory());
+    } catch (const Common::Error&) {
+      // Only a table that reads whole passes a field's failure on; the marks show what it kept.
+    }
     std::string marks;
     std::apply(
         [&](const auto&... field) {
@@ -94,6 +107,8 @@ std::vector<Row> Rows() {
               Vum::ActivityTimePeriod{9, 99, 999}),
       MakeRow("Core::User", Core::User{u"operator", u"S-1-5-21", Core::Optional<bool>(false), GuidNumber(3)},
               Core::User{u"sentinel", u"sentinel", Core::Optional<bool>(true), GuidNumber(0xee)}),
+      MakeRow("Common::Credentials", Common::Credentials{u"alice", u"pw-1"}, Common::Credentials{u"s", u"s"}),
+      MakeRow("AccessManagement::Logon", AccessManagement::Logon{u"bob", u"pw-2"}, AccessManagement::Logon{u"s", u"s"}),
   };
 }
 
@@ -116,7 +131,7 @@ TEST_F(RoundTrip, ARemovedFieldKeepsItsValueAndTheRestRead) {
   for (const Row& row : Rows()) {
     for (size_t i = 0; i < row.fields.size(); ++i) {
       SCOPED_TRACE(std::string(row.name) + "." + row.fields[i]);
-      std::string expected(row.fields.size(), 'f');
+      std::string expected(row.fields.size(), row.reads_whole ? 's' : 'f');
       expected[i] = 's';
       const Lyx::StaticName name = Lyx::StaticName::Owning(row.fields[i]);
       EXPECT_EQ(row.read_after([&](Lyx::Construction::Unit& unit) { Lyx::Util::RemoveProperty(Fields(unit), name); }),
@@ -142,7 +157,7 @@ TEST_F(RoundTrip, OlderTreesWithoutTheLaterFieldsKeepTheirDefaults) {
   for (const Row& row : Rows()) {
     SCOPED_TRACE(row.name);
     std::string expected(row.fields.size(), 's');
-    expected[0] = 'f';
+    if (!row.reads_whole) expected[0] = 'f';
     EXPECT_EQ(row.read_after([&](Lyx::Construction::Unit& unit) {
       for (size_t i = 1; i < row.fields.size(); ++i) {
         Lyx::Util::RemoveProperty(Fields(unit), Lyx::StaticName::Owning(row.fields[i]));
@@ -161,6 +176,64 @@ TEST_F(RoundTrip, TheUnitCarriesTheTypeRecordAndTheObscuredKey) {
             "   Body (Blob) Size = 1\n"
             "   Key (Blob) Size = 10\n"
             "     [Obscured (NIL)]\n");
+}
+
+// A data class's row: a filled object and its getters' answers as text.
+struct ObjectRow {
+  const char* name;
+  std::function<std::shared_ptr<Lyx::Construction::Unit>()> filled_unit;
+  std::function<std::string(const std::shared_ptr<Lyx::Construction::Unit>&)> answers;
+};
+
+template <typename T>
+ObjectRow MakeObjectRow(const char* name, T (*fill)()) {
+  return {name, [fill] { return std::shared_ptr<Lyx::Construction::Unit>(fill().Copy()); },
+          [](const std::shared_ptr<Lyx::Construction::Unit>& root) { return DataObjectRows::ViewAnswers<T>(root); }};
+}
+
+std::vector<ObjectRow> ObjectRows() {
+  return {
+      MakeObjectRow("Vesk::Dto::ItemProgressKey", &FilledObjects::Key),
+      MakeObjectRow("Vesk::Dto::ItemProgress", &FilledObjects::Progress),
+      MakeObjectRow("Vesk::Backup::ItemInfo", +[] { return FilledObjects::Item(u"/home"); }),
+      MakeObjectRow("Vesk::Backup::PersistentData", &FilledObjects::Persistent),
+      MakeObjectRow("Vesk::Backup::BackupCommandDescription", &FilledObjects::Description),
+  };
+}
+
+// `unit` written as the data-object field "Details" of "Root" and read back by the deserializer.
+std::shared_ptr<Lyx::Construction::Unit> ThroughObjectField(const std::shared_ptr<Lyx::Construction::Unit>& unit) {
+  const Lyx::BaseObject object(Lyx::PlainObjectData(unit, Factory()));
+  UnitPtr written;
+  {
+    std::unique_ptr<Serialization::Serializer> serializer = Lyx::Serialization::CreateSerializer(Factory(), written);
+    Serialization::ObjectScope root(*serializer, Serialization::Key("Root", false));
+    Lyx::Serialization::WriteObject(*serializer, Serialization::Key("Details", false), object);
+  }
+  std::unique_ptr<Serialization::Deserializer> deserializer =
+      Lyx::Serialization::CreateDeserializer(written.get(), 0, Factory());
+  Serialization::DeserializationScope root(*deserializer, Serialization::Key("Root", false));
+  Lyx::Serialization::BranchLoader loader;
+  Lyx::Serialization::ReadObject(*deserializer, Serialization::Key("Details", false), loader);
+  return loader.Root;
+}
+
+TEST_F(RoundTrip, DataObjectsComeBackWithEqualUnitsAndGetters) {
+  for (const ObjectRow& row : ObjectRows()) {
+    SCOPED_TRACE(row.name);
+    const std::shared_ptr<Lyx::Construction::Unit> unit = row.filled_unit();
+    const std::shared_ptr<Lyx::Construction::Unit> bytes_copy = ThroughBytes(*unit);
+    const std::shared_ptr<Lyx::Construction::Unit> field_copy = ThroughObjectField(unit);
+    ASSERT_NE(bytes_copy, nullptr);
+    ASSERT_NE(field_copy, nullptr);
+    EXPECT_TRUE(Lyx::Util::UnitsEqual(*bytes_copy, *unit));
+    EXPECT_TRUE(Lyx::Util::UnitsEqual(*field_copy, *unit));
+    // The getters read their own copies, so each sees the unit as filled.
+    const std::string expected = row.answers(row.filled_unit());
+    EXPECT_EQ(row.answers(bytes_copy), expected);
+    EXPECT_EQ(row.answers(field_copy), expected);
+    EXPECT_EQ(expected.find("reports:\n") + 9, expected.size()) << "a getter reported:\n" << expected;
+  }
 }
 
 }  // namespace

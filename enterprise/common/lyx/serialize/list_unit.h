@@ -91,30 +91,43 @@ std::unique_ptr<Construction::Unit> SerializeToUnit(const std::vector<T>& list,
   return unit;
 }
 
-// A new unit holding `record` under "Root": the key carries the module number of T and T's
-// type record, the flag word stays 0, and an error of closing "Root" is traced at level 4 and
-// dropped. Errors of the writer pass through.
+// The module number that the "Root" key of T's own unit carries: a table type's own, unless a
+// type's header gives another.
+template <typename T>
+struct UnitForm;
 template <::Serialization::Tabled T>
+struct UnitForm<T> {
+  static constexpr uint64_t kModule = ::Serialization::Table<T>::kModule;
+};
+
+// A type written into a unit of its own by its codec.
+template <typename T>
+concept UnitRecord = requires { UnitForm<T>::kModule; } && ::Serialization::Encodable<T> &&
+                     ::Serialization::Decodable<T>;
+
+// A new unit holding `record` under "Root": the key carries T's module number and T's type
+// record, the flag word stays 0, and an error of closing "Root" is traced at level 4 and
+// dropped. Errors of the writer pass through.
+template <UnitRecord T>
 std::unique_ptr<Construction::Unit> SerializeToUnit(const T& record, const Construction::UnitFactory& factory) {
   std::unique_ptr<Construction::Unit> unit;
   {
     std::unique_ptr<::Serialization::Serializer> serializer = CreateSerializer(factory, unit);
-    const ::Serialization::Key root(Names::kRoot, ::Serialization::Table<T>::kModule,
-                                    ::Serialization::GetMetaInfo<T>(), ::Serialization::EmptyMetaInfo(), false);
-    ::Serialization::ObjectScope object(*serializer, root);
-    ::Serialization::WriteFields(*serializer, record);
+    const ::Serialization::Key root(Names::kRoot, UnitForm<T>::kModule, ::Serialization::Codec<T>::TypeInfo(),
+                                    ::Serialization::EmptyMetaInfo(), false);
+    ::Serialization::Codec<T>::Write(*serializer, root, record);
   }
   Detail::CheckWritten(unit);
   return unit;
 }
 
-// Reads `record` field by field from "Root" of `unit`; fields that are missing or fail keep
-// their values. A unit without "Root" throws Common::Error and leaves `record` as it was.
-template <::Serialization::Tabled T>
+// Reads `record` from "Root" of `unit` as its reader does: for a table type field by field,
+// fields that are missing or fail keeping their values. A unit without "Root" throws
+// Common::Error and leaves `record` as it was.
+template <UnitRecord T>
 void DeserializeFromUnit(const View::Unit& unit, T& record, const Construction::UnitFactory& factory) {
   std::unique_ptr<::Serialization::Deserializer> deserializer = CreateDeserializer(&unit, 0, factory);
-  ::Serialization::DeserializationScope root(*deserializer, ::Serialization::Key(Names::kRoot, false));
-  ::Serialization::ReadFields(*deserializer, record);
+  ::Serialization::Codec<T>::Read(*deserializer, ::Serialization::Key(Names::kRoot, false), record);
 }
 
 // Fills `list` with the texts of the unit that SerializeToUnit writes for a list of texts;
@@ -122,6 +135,25 @@ void DeserializeFromUnit(const View::Unit& unit, T& record, const Construction::
 // then left partly filled or empty).
 void DeserializeFromUnit(const View::Unit& unit, std::vector<Common::String>& list,
                          const Construction::UnitFactory& factory);
+
+// Fills `list` with views of the data objects of the unit that SerializeToUnit writes for a list
+// of data objects; each element shares a copy of its unit and takes the default handler.
+// `list` is cleared first. Throws Common::Error when the unit holds no such list.
+template <typename T>
+  requires std::is_base_of_v<BaseObject, T>
+void DeserializeFromUnit(const View::Unit& unit, std::vector<T>& list, const Construction::UnitFactory& factory) {
+  std::unique_ptr<::Serialization::Deserializer> deserializer = CreateDeserializer(&unit, 0, factory);
+  ::Serialization::DeserializationScope root(*deserializer, ::Serialization::Key(Names::kRoot, false));
+  ::Serialization::DeserializationScope vector(*deserializer, ::Serialization::Key(Names::kVector, false));
+  list.clear();
+  const ::Serialization::Key item(::Serialization::kItemKeyName, true);
+  while (deserializer->GetNextKey() == item) {
+    BranchLoader loader;
+    ReadObject(*deserializer, item, loader);
+    EnsureBranchLoaderIsValid(loader);
+    list.emplace_back(PlainObjectData(loader.Root, *loader.Factory));
+  }
+}
 
 }  // namespace Lyx::Serialization
 
@@ -142,6 +174,14 @@ template <typename T>
 void SetObjectProperty(const std::vector<T>& list, Construction::Unit& branch, const StaticName& name,
                        const Construction::UnitFactory& factory) {
   Detail::ReplaceProperty(branch, name, Serialization::SerializeToUnit(list, factory), factory);
+}
+
+// Writes `record` into a new unit and makes it the property `name` of `branch`, as the list
+// form does.
+template <Serialization::UnitRecord T>
+void SetObjectProperty(const T& record, Construction::Unit& branch, const StaticName& name,
+                       const Construction::UnitFactory& factory) {
+  Detail::ReplaceProperty(branch, name, Serialization::SerializeToUnit(record, factory), factory);
 }
 
 // Makes a deep copy of `unit` made with `factory` (a null one: an empty composite) the property

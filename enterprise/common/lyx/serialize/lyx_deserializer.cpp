@@ -52,10 +52,10 @@ constexpr Common::ErrorParameterSpec kDeserializerParameters[] = {{"Unit", Commo
 constinit const Common::ParameterizedErrorKind kDeserializerErrorKind("Unit,$module", kDeserializerParameters);
 
 // A resolution failure at a node whose unit is `unit` (may be null: then "Unit" is empty).
-// Readers drop such errors field by field, so the printout is cut.
+// Readers drop such errors field by field, so the printout is cut; secrets are masked.
 [[noreturn]] void ThrowDeserializerError(const Common::String& text, const View::Unit* unit, const char* function,
                                          uint32_t line) {
-  const Common::String printed = unit == nullptr ? Common::String() : Util::ToString(*unit, kMaxPrintedUnitBytes);
+  const Common::String printed = unit == nullptr ? Common::String() : Util::ToMaskedString(*unit, kMaxPrintedUnitBytes);
   throw kDeserializerErrorKind.Make(kErrorDeserialization, text.c_str(), {printed.c_str()},
                                     COMMON_ERROR_LOCATION_AT(kFileConstant, function, line));
 }

@@ -238,4 +238,32 @@ TEST(UnitPrinting, ACutPrintoutStopsWalkingATreeFarDeeperThanTheStackHolds) {
   EXPECT_EQ(printed.substr(printed.size() - 3), "...");
 }
 
+TEST(UnitPrinting, TheMaskedPrintoutHidesPasswordsAndObscuredUnitsOnly) {
+  const UnitPtr unit = Composite(
+      Prop("UserName", Str(u"bob")), Prop("Password", Str(u"s3cret")),
+      Prop("ArchivePassword", Composite(Prop("Inner", Str(u"deep")))), Prop("PasswordHint", Str(u"pet")),
+      Prop("Key", WithTrait(Blob({1, 2, 3}), "Obscured", Nil())),
+      Prop("List", Array(WithTrait(Str(u"hidden"), "Obscured", Nil()), Str(u"shown"))));
+  std::ostringstream masked;
+  Lyx::Util::PrintMasked(*unit, " ", masked, true);
+  const std::string expected =
+      " Root (Composite)\n"
+      "   ArchivePassword (Composite) = ***\n"
+      "   Key (Blob) = ***\n"
+      "     [Obscured (NIL)]\n"
+      "   List (Array)\n"
+      "     0 (Common::String) = ***\n"
+      "       [Obscured (NIL)]\n"
+      "     1 (Common::String) = shown\n"
+      "   Password (Common::String) = ***\n"
+      "   PasswordHint (Common::String) = pet\n"
+      "   UserName (Common::String) = bob\n";
+  EXPECT_EQ(masked.str(), expected);
+  EXPECT_EQ(Common::MakeUtf8String(Lyx::Util::ToMaskedString(*unit, 4096).c_str()), expected);
+  // The plain printout stays as it is.
+  const std::string plain = ToUtf8String(*unit);
+  EXPECT_NE(plain.find("Password (Common::String) = s3cret"), std::string::npos);
+  EXPECT_NE(plain.find("Inner (Common::String) = deep"), std::string::npos);
+}
+
 }  // namespace

@@ -1,0 +1,180 @@
+// The data classes as rows of the object-model deserializer's fuzz target and of the round-trip
+// tests: every getter's answer as one text, under a handler that records and returns. The
+// presence answers come after the getters, which remove the "Nil" marks they read past.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/common/error.h"
+#include "enterprise/common/lyx/blob_walking_route.h"
+#include "enterprise/common/lyx/error_handler.h"
+#include "enterprise/common/lyx/in_memory_unit_factory.h"
+#include "enterprise/common/lyx/plain_object.h"
+#include "enterprise/common/lyx/static_name.h"
+#include "enterprise/common/lyx/unit.h"
+#include "enterprise/common/strings/utf8.h"
+#include "enterprise/managers/vesk/backupers/backup_command/backup_command_description.h"
+#include "enterprise/managers/vesk/backupers/backup_command/item_progress.h"
+
+namespace DataObjectRows {
+
+// Records each report on a line of its own and returns, so getters go on with their fail-safe.
+class RecordingHandler final : public Lyx::ErrorHandler {
+ public:
+  void PropertyNotFound(const Lyx::StaticName& name) override { log += "missing " + std::string(name.GetText()) + "\n"; }
+  void PropertyTypeMismatch(const Lyx::StaticName& name, uint32_t expected, uint32_t actual) override {
+    log += "mismatch " + std::string(name.GetText()) + " " + std::to_string(expected) + " " + std::to_string(actual) +
+           "\n";
+  }
+  void PropertyProcessingError(const Lyx::StaticName& name, const Common::Error& error) override {
+    log += "failed " + std::string(name.GetText()) + " " + std::to_string(error.GetCode()) + "\n";
+  }
+  std::string log;
+};
+
+namespace Detail {
+
+inline std::string Text(const Common::String& text) { return ConvertToUtf8(text); }
+inline std::string Text(unsigned int value) { return std::to_string(value); }
+inline std::string Text(bool value) { return value ? "true" : "false"; }
+inline std::string Text(const Common::Guid& value) { return value.ToString(); }
+inline std::string Text(const Common::Error& value) {
+  return std::to_string(value.GetCode()) + " " + ConvertToUtf8(value.GetText());
+}
+inline std::string Text(const Vesk::Qeb::ItemKey& key) {
+  return "{" + ConvertToUtf8(key.GetLocalID()) + "|" + key.GetItemType() + "|" + key.GetKeyTag() + "}";
+}
+inline std::string Text(const std::vector<Common::String>& texts) {
+  std::string joined = "[";
+  for (const Common::String& text : texts) joined += ConvertToUtf8(text) + ";";
+  return joined + "]";
+}
+
+// "name=answer\n", or the code of the Common::Error the getter threw.
+template <typename F>
+void Answer(std::string& out, const char* name, F&& get) {
+  out += name;
+  try {
+    out += "=" + get() + "\n";
+  } catch (const Common::Error& error) {
+    out += " threw " + std::to_string(error.GetCode()) + "\n";
+  }
+}
+
+}  // namespace Detail
+
+inline std::string Answers(const Vesk::Dto::ItemProgressKey& key) {
+  using Detail::Answer;
+  using Detail::Text;
+  std::string out;
+  Answer(out, "ActivityID", [&] { return Text(key.GetActivityID()); });
+  Answer(out, "ItemKey", [&] { return Text(key.GetItemKey()); });
+  Answer(out, "HasActivityID", [&] { return Text(key.HasActivityID()); });
+  Answer(out, "HasItemKey", [&] { return Text(key.HasItemKey()); });
+  return out;
+}
+
+inline std::string Answers(const Vesk::Dto::ItemProgress& record) {
+  using Detail::Answer;
+  using Detail::Text;
+  std::string out;
+  Answer(out, "Key", [&] { return "{\n" + Answers(record.GetKey()) + "}"; });
+  Answer(out, "Progress", [&] { return Text(record.GetProgress()); });
+  Answer(out, "CompletionResult", [&] { return Text(record.GetCompletionResult()); });
+  Answer(out, "HasKey", [&] { return Text(record.HasKey()); });
+  Answer(out, "HasProgress", [&] { return Text(record.HasProgress()); });
+  Answer(out, "HasCompletionResult", [&] { return Text(record.HasCompletionResult()); });
+  return out;
+}
+
+inline std::string Answers(const Vesk::Backup::ItemInfo& item) {
+  using Detail::Answer;
+  using Detail::Text;
+  std::string out;
+  Answer(out, "BackupType", [&] { return Text(item.GetBackupType()); });
+  Answer(out, "ItemPathes", [&] { return Text(item.GetItemPathes()); });
+  Answer(out, "ItemPath", [&] { return Text(item.GetItemPath()); });
+  Answer(out, "ItemKey", [&] { return Text(item.GetItemKey()); });
+  Answer(out, "HasBackupType", [&] { return Text(item.HasBackupType()); });
+  Answer(out, "HasItemPathes", [&] { return Text(item.HasItemPathes()); });
+  Answer(out, "HasItemPath", [&] { return Text(item.HasItemPath()); });
+  Answer(out, "HasItemKey", [&] { return Text(item.HasItemKey()); });
+  return out;
+}
+
+inline std::string Answers(const Vesk::Backup::PersistentData& data) {
+  std::string out;
+  Detail::Answer(out, "HasSources", [&] { return Detail::Text(data.HasSources()); });
+  return out;
+}
+
+inline std::string Answers(const Vesk::Backup::BackupCommandDescription& description) {
+  using Detail::Answer;
+  using Detail::Text;
+  const auto& d = description;
+  std::string out;
+  Answer(out, "BackupPlanID", [&] { return Text(d.GetBackupPlanID()); });
+  Answer(out, "BackupFrameID", [&] { return Text(d.GetBackupFrameID()); });
+  Answer(out, "Sources", [&] {
+    std::string items = "[\n";
+    for (const Vesk::Backup::ItemInfo& item : d.GetSources()) items += "{\n" + Answers(item) + "}\n";
+    return items + "]";
+  });
+  Answer(out, "ArchiveName", [&] { return Text(d.GetArchiveName()); });
+  Answer(out, "ArchiveLocation", [&] { return Text(d.GetArchiveLocation()); });
+  Answer(out, "Comments", [&] { return Text(d.GetComments()); });
+  Answer(out, "BackupPlanName", [&] { return Text(d.GetBackupPlanName()); });
+  Answer(out, "BackupType", [&] { return Text(d.GetBackupType()); });
+  Answer(out, "Persistent", [&] { return "{\n" + Answers(d.GetPersistent()) + "}"; });
+  Answer(out, "HasBackupPlanID", [&] { return Text(d.HasBackupPlanID()); });
+  Answer(out, "HasBackupFrameID", [&] { return Text(d.HasBackupFrameID()); });
+  Answer(out, "HasSources", [&] { return Text(d.HasSources()); });
+  Answer(out, "HasArchiveName", [&] { return Text(d.HasArchiveName()); });
+  Answer(out, "HasArchiveLocation", [&] { return Text(d.HasArchiveLocation()); });
+  Answer(out, "HasComments", [&] { return Text(d.HasComments()); });
+  Answer(out, "HasBackupPlanName", [&] { return Text(d.HasBackupPlanName()); });
+  Answer(out, "HasBackupType", [&] { return Text(d.HasBackupType()); });
+  Answer(out, "HasPersistent", [&] { return Text(d.HasPersistent()); });
+  return out;
+}
+
+// Every getter's answer of a T viewing `root`, then the handler's reports.
+template <typename T>
+std::string ViewAnswers(const std::shared_ptr<Lyx::Construction::Unit>& root) {
+  RecordingHandler handler;
+  const T object(Lyx::PlainObjectData(root, Lyx::GetDefaultUnitFactory(), &handler));
+  std::string answers = Answers(object);
+  return answers + "reports:\n" + handler.log;
+}
+
+// Reads `unit` as a T and asks every getter, then writes the unit the getters left, reads that
+// back as a T and asks again: only Common::Error may leave, and both must answer the same.
+// False with the reason in `why` otherwise.
+template <typename T>
+bool ViewRowAgrees(std::unique_ptr<Lyx::Construction::Unit> unit, std::string& why) {
+  const std::shared_ptr<Lyx::Construction::Unit> root(std::move(unit));
+  const std::string first = ViewAnswers<T>(root);
+  Lyx::ByteArray written;
+  std::shared_ptr<Lyx::Construction::Unit> again;
+  try {
+    Lyx::Util::UnitToBinary(*root, written);
+    again = Lyx::Util::UnitFromBinary(written, Lyx::GetDefaultUnitFactory());
+  } catch (const Common::Error& e) {
+    why = "the unit the getters left does not write and read: code " + std::to_string(e.GetCode());
+    return false;
+  }
+  if (again == nullptr) {
+    why = "the unit the getters left reads back as none";
+    return false;
+  }
+  const std::string second = ViewAnswers<T>(again);
+  if (second != first) {
+    why = "the getters answer otherwise once written and read:\n" + first + "---\n" + second;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace DataObjectRows
