@@ -471,6 +471,11 @@ bool TextReader::Read(XmlTag*& root, XmlDetail::TagArena& arena) {
         if (open.size() >= kMaxXmlDepth) return fail(token.start);
         XmlTag* child = new (arena) XmlTag(std::string(NameOf(token)));
         child->Parent = top.tag;
+        if (top.tag->Children.empty()) {
+          // A few children at once: an element with children mostly has several.
+          top.tag->Children.reserve(4);
+          top.tag->Text.reserve(5);
+        }
         top.tag->Children.push_back(child);
         top.tag->Text.emplace_back();
         const bool preserve = top.preserve;

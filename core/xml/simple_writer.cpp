@@ -4,6 +4,7 @@
 // reader would drop or merge is written as a character reference, a text with line breaks
 // as a CDATA section.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,12 +38,6 @@ void PutUtf8(std::string& out, uint32_t c) {
   }
 }
 
-void PutReference(std::string& out, uint32_t value) {
-  char digits[16];
-  const int length = std::snprintf(digits, sizeof digits, "&#%u;", value);
-  out.append(digits, static_cast<size_t>(length));
-}
-
 // True when the pair at `i` is a valid surrogate pair.
 bool PairAt(std::u16string_view text, size_t i) {
   return IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]);
@@ -52,13 +47,9 @@ uint32_t PairValue(std::u16string_view text, size_t i) {
   return 0x10000 + ((static_cast<uint32_t>(text[i]) - 0xD800) << 10) + (static_cast<uint32_t>(text[i + 1]) - 0xDC00);
 }
 
-// Appends `text` as UTF-8, converted in one pass into room sized for the worst case; every
-// high surrogate in it must begin a valid pair, and no low surrogate stand alone.
-void PutUtf8Run(std::string& out, std::u16string_view text) {
-  const size_t old_size = out.size();
-  out.resize(old_size + 3 * text.size());
-  char* const first = out.data();
-  char* o = first + old_size;
+// Writes `text` as UTF-8 at `o` and returns the end; `o` has room for three bytes a unit.
+// Every high surrogate in `text` must begin a valid pair, and no low surrogate stand alone.
+char* PutUtf8Run(char* o, std::u16string_view text) {
   const size_t n = text.size();
   for (size_t i = 0; i < n; ++i) {
     const uint32_t c = text[i];
@@ -79,8 +70,18 @@ void PutUtf8Run(std::string& out, std::u16string_view text) {
       *o++ = static_cast<char>(0x80 | (v & 0x3F));
     }
   }
-  out.resize(static_cast<size_t>(o - first));
+  return o;
 }
+
+// Writes a literal at `o` and returns the end.
+template <size_t N>
+char* PutLiteral(char* o, const char (&literal)[N]) {
+  std::memcpy(o, literal, N - 1);
+  return o + N - 1;
+}
+
+// Room for the longest form of a unit: a reference "&#65535;".
+constexpr size_t kMostBytesPerUnit = 8;
 
 bool FitsCdata(std::u16string_view text) {
   if (text.find(u'\n') == std::u16string_view::npos) return false;
@@ -108,16 +109,20 @@ bool IsPlain(char16_t u, bool attribute) {
 
 void PutEscaped(std::string& out, std::u16string_view text, bool attribute) {
   const size_t n = text.size();
+  const size_t old_size = out.size();
+  // Room for the worst case once; what is not used is cut off at the end.
+  out.resize(old_size + kMostBytesPerUnit * n + sizeof "<![CDATA[]]>");
+  char* const first = out.data();
+  char* o = first + old_size;
   if (!attribute && FitsCdata(text)) {
-    out += "<![CDATA[";
+    o = PutLiteral(o, "<![CDATA[");
     size_t begin = 0;
     for (size_t nl = text.find(u'\n'); nl != std::u16string_view::npos; nl = text.find(u'\n', begin)) {
-      PutUtf8Run(out, text.substr(begin, nl - begin));
-      out += "\r\n";
+      o = PutLiteral(PutUtf8Run(o, text.substr(begin, nl - begin)), "\r\n");
       begin = nl + 1;
     }
-    PutUtf8Run(out, text.substr(begin));
-    out += "]]>";
+    o = PutLiteral(PutUtf8Run(o, text.substr(begin)), "]]>");
+    out.resize(static_cast<size_t>(o - first));
     return;
   }
   bool plain_space_before = false;
@@ -127,7 +132,7 @@ void PutEscaped(std::string& out, std::u16string_view text, bool attribute) {
     size_t end = i;
     while (end < n && IsPlain(text[end], attribute)) ++end;
     if (end != i) {
-      PutUtf8Run(out, text.substr(i, end - i));
+      o = PutUtf8Run(o, text.substr(i, end - i));
       plain_space_before = false;
       i = end;
       continue;
@@ -137,27 +142,27 @@ void PutEscaped(std::string& out, std::u16string_view text, bool attribute) {
     plain_space_before = false;
     if (u == u' ') {
       if (i != 0 && i + 1 != n && !was_plain_space) {
-        out.push_back(' ');
+        *o++ = ' ';
         plain_space_before = true;
       } else {
-        out += "&#32;";
+        o = PutLiteral(o, "&#32;");
       }
-    } else if (u < 0x21) {
-      PutReference(out, u);
     } else if (u == u'<') {
-      out += "&lt;";
+      o = PutLiteral(o, "&lt;");
     } else if (u == u'&') {
-      out += "&amp;";
+      o = PutLiteral(o, "&amp;");
     } else if (u == u'"') {
-      out += "&quot;";
+      o = PutLiteral(o, "&quot;");
     } else if (PairAt(text, i)) {
-      PutUtf8(out, PairValue(text, i));
+      o = PutUtf8Run(o, text.substr(i, 2));
       ++i;
     } else {
-      PutReference(out, u);  // a lone surrogate or a non-character
+      // A control or white space, a lone surrogate or a non-character.
+      o += std::snprintf(o, kMostBytesPerUnit + 1, "&#%u;", static_cast<unsigned>(u));
     }
     ++i;
   }
+  out.resize(static_cast<size_t>(o - first));
 }
 
 void PutComment(std::string& out, std::u16string_view text) {
