@@ -1,9 +1,12 @@
 // Loading and saving a registry-like XML text of about 1 MB through memory files, against
 // pugixml and libxml2 loading and saving the same text in memory.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/bench_registry.h"
+#include "bench/malloc_count.h"
 #include "bench/xml_peers.h"
 #include "core/common/registry/linux/reg_items.h"
 #include "core/file/memfile.h"
@@ -15,7 +18,19 @@ namespace {
 struct RegistryText {
   std::string bytes;              // the text as the registry writes it
   std::unique_ptr<XmlTag> tree;   // the same document read
+  size_t elements = 0;
 };
+
+// Reports the C allocator's calls per element of the loop that `run` makes.
+template <typename Run>
+void CountPerElement(benchmark::State& state, const RegistryText& text, Run run) {
+  const uint64_t before = Bench::MallocCount();
+  run();
+  const double iterations = static_cast<double>(state.iterations());
+  if (iterations > 0)
+    state.counters["mallocs_per_element"] =
+        static_cast<double>(Bench::MallocCount() - before) / iterations / static_cast<double>(text.elements);
+}
 
 // Keys Job0 ... with a dozen values each and a nested key of limits, as a registry file of
 // backup jobs holds them, written with indentation and byte-order mark: about 1 MB.
@@ -48,6 +63,11 @@ const RegistryText& Registry1Mb() {
     SaveXml(tree, file.get(), kXmlIndent | kXmlByteOrderMark);
     made.bytes.assign(static_cast<const char*>(file->GetData()), file->GetSize());
     made.tree = std::move(root);
+    for (std::vector<const XmlTag*> pending{made.tree.get()}; !pending.empty(); ++made.elements) {
+      const XmlTag* tag = pending.back();
+      pending.pop_back();
+      pending.insert(pending.end(), tag->Children.begin(), tag->Children.end());
+    }
     return made;
   }();
   return text;
@@ -62,21 +82,27 @@ size_t Bytes(const RegistryText& text) { return text.bytes.size(); }
          [](benchmark::State& state, const RegistryText& text) {
            std::unique_ptr<Common::MemoryFile> file(Common::CreateMemoryFile());
            Write(*file, text.bytes.data(), text.bytes.size());
-           for (auto _ : state) {
-             file->Rewind();
-             XmlTag* root = nullptr;
-             uint32_t line = 0, column = 0;
-             if (!LoadXml(root, file.get(), line, column)) state.SkipWithError("the text does not load");
-             delete root;
-           }
+           CountPerElement(state, text, [&] {
+             for (auto _ : state) {
+               file->Rewind();
+               XmlTag* root = nullptr;
+               uint32_t line = 0, column = 0;
+               if (!LoadXml(root, file.get(), line, column)) state.SkipWithError("the text does not load");
+               delete root;
+             }
+           });
          }},
         {"pugixml",
          [](benchmark::State& state, const RegistryText& text) {
-           for (auto _ : state) benchmark::DoNotOptimize(Bench::XmlPeer::PugiLoad(text.bytes));
+           CountPerElement(state, text, [&] {
+             for (auto _ : state) benchmark::DoNotOptimize(Bench::XmlPeer::PugiLoad(text.bytes));
+           });
          }},
         {"libxml2",
          [](benchmark::State& state, const RegistryText& text) {
-           for (auto _ : state) benchmark::DoNotOptimize(Bench::XmlPeer::Libxml2Load(text.bytes));
+           CountPerElement(state, text, [&] {
+             for (auto _ : state) benchmark::DoNotOptimize(Bench::XmlPeer::Libxml2Load(text.bytes));
+           });
          }},
     });
 
@@ -86,21 +112,27 @@ size_t Bytes(const RegistryText& text) { return text.bytes.size(); }
         {"module",
          [](benchmark::State& state, const RegistryText& text) {
            XmlTag* const tree = text.tree.get();
-           for (auto _ : state) {
-             std::unique_ptr<Common::MemoryFile> file(Common::CreateMemoryFile());
-             SaveXml(tree, file.get(), kXmlIndent | kXmlByteOrderMark);
-             benchmark::DoNotOptimize(file->GetSize());
-           }
+           CountPerElement(state, text, [&] {
+             for (auto _ : state) {
+               std::unique_ptr<Common::MemoryFile> file(Common::CreateMemoryFile());
+               SaveXml(tree, file.get(), kXmlIndent | kXmlByteOrderMark);
+               benchmark::DoNotOptimize(file->GetSize());
+             }
+           });
          }},
         {"pugixml",
          [](benchmark::State& state, const RegistryText& text) {
            const Bench::XmlPeer::PugiDocument document(text.bytes);
-           for (auto _ : state) benchmark::DoNotOptimize(document.Save());
+           CountPerElement(state, text, [&] {
+             for (auto _ : state) benchmark::DoNotOptimize(document.Save());
+           });
          }},
         {"libxml2",
          [](benchmark::State& state, const RegistryText& text) {
            const Bench::XmlPeer::Libxml2Document document(text.bytes);
-           for (auto _ : state) benchmark::DoNotOptimize(document.Save());
+           CountPerElement(state, text, [&] {
+             for (auto _ : state) benchmark::DoNotOptimize(document.Save());
+           });
          }},
     });
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,11 +22,14 @@ enum class Space { kNone, kPending, kSuppressed };
 
 enum class TokenKind { kStartTag, kTagEnd, kEmptyEnd, kEndTag, kAssignment, kText, kEnd, kError };
 
+// A text piece (kText) is not in the token: the reader appends it to the text it is given.
 struct Token {
   TokenKind kind = TokenKind::kError;
   size_t start = 0;  // offset of the token's first byte
-  std::string name;  // start tag, end tag, attribute
-  Common::String text;
+  // Start tag, end tag, attribute: where the name lies in the input.
+  size_t name_begin = 0;
+  size_t name_size = 0;
+  unsigned char quote = 0;  // assignment
 };
 
 bool IsBlank(unsigned char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
@@ -52,17 +56,31 @@ void AppendCodePoint(Common::String& out, uint32_t value) {
 
 bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-// Decodes [begin, end) as UTF-8 into `out`; on a fault returns false with `bad` at the first
-// byte of the sequence that broke.
+// The bytes that end a run of character data: white space and controls, '<' and '&'.
+constexpr auto kRunEnds = [] {
+  struct Table {
+    bool ends[256] = {};
+  } table;
+  for (int c = 0; c < 0x21; ++c) table.ends[c] = true;
+  table.ends[static_cast<unsigned char>('<')] = true;
+  table.ends[static_cast<unsigned char>('&')] = true;
+  return table;
+}();
+
+// Appends [begin, end) as UTF-8 to `out`, converted in one pass into room sized for the
+// bytes (a byte never gives more than one UTF-16 unit). On a fault returns false with `bad`
+// at the first byte of the sequence that broke; `out` then holds an undefined part.
 bool DecodeUtf8(const unsigned char* data, size_t begin, size_t end, Common::String& out, size_t& bad) {
+  const size_t old_size = out.size();
+  out.resize(old_size + (end - begin));
+  char16_t* const first = out.data();
+  char16_t* o = first + old_size;
   size_t i = begin;
   while (i < end) {
     const unsigned char c = data[i];
     if (c < 0x80) {
-      size_t ascii_end = i + 1;
-      while (ascii_end < end && data[ascii_end] < 0x80) ++ascii_end;
-      out.append(data + i, data + ascii_end);
-      i = ascii_end;
+      *o++ = c;
+      ++i;
       continue;
     }
     bad = i;
@@ -92,9 +110,16 @@ bool DecodeUtf8(const unsigned char* data, size_t begin, size_t end, Common::Str
       value = (value << 6) | (data[i + k] & 0x3F);
     }
     if (value == 0xFFFE || value == 0xFFFF) return false;
-    AppendCodePoint(out, value);
+    if (value < 0x10000) {
+      *o++ = static_cast<char16_t>(value);
+    } else {
+      value -= 0x10000;
+      *o++ = static_cast<char16_t>(0xD800 + (value >> 10));
+      *o++ = static_cast<char16_t>(0xDC00 + (value & 0x3FF));
+    }
     i += length;
   }
+  out.resize(static_cast<size_t>(o - first));
   return true;
 }
 
@@ -108,7 +133,8 @@ class TextReader {
   // `data` holds `size` bytes followed by a NUL end marker.
   TextReader(const unsigned char* data, size_t size) : data_(data), size_(size) {}
 
-  bool Read(XmlTag*& root);
+  // Builds the tree from tags of `arena`.
+  bool Read(XmlTag*& root, XmlDetail::TagArena& arena);
   // Where the reader stopped: the failing construct, or the end.
   size_t StopOffset() const { return stop_; }
 
@@ -117,6 +143,9 @@ class TextReader {
   bool StartsWith(const char* literal) const {
     const size_t length = std::strlen(literal);
     return size_ - pos_ >= length && std::memcmp(data_ + pos_, literal, length) == 0;
+  }
+  std::string_view NameOf(const Token& token) const {
+    return {reinterpret_cast<const char*>(data_ + token.name_begin), token.name_size};
   }
   Token Fail(size_t at) {
     Token token;
@@ -130,19 +159,26 @@ class TextReader {
     token.start = start;
     return token;
   }
-  Token Piece(size_t start, Common::String text) {
-    Token token;
-    token.kind = TokenKind::kText;
-    token.start = start;
-    if (space_ == Space::kPending) token.text.push_back(u' ');
-    token.text += text;
+  // A piece begins: the pending space goes first. Returns the text's size before it, to
+  // undo a piece that fails.
+  size_t BeginPiece() {
+    const size_t old_size = text_->size();
+    if (space_ == Space::kPending) text_->push_back(u' ');
+    return old_size;
+  }
+  Token EndPiece(size_t start) {
     space_ = Space::kNone;
+    return Simple(TokenKind::kText, start);
+  }
+  Token Undo(size_t old_size, Token token) {
+    text_->resize(old_size);
     return token;
   }
-  std::string ReadName() {
+  void ReadName(Token& token) {
     const size_t begin = pos_;
     while (IsNameByte(data_[pos_]) && !AtEnd()) ++pos_;
-    return std::string(reinterpret_cast<const char*>(data_ + begin), pos_ - begin);
+    token.name_begin = begin;
+    token.name_size = pos_ - begin;
   }
   void SkipBlanks() {
     while (!AtEnd() && IsBlank(data_[pos_])) ++pos_;
@@ -163,6 +199,8 @@ class TextReader {
   size_t pos_ = 0;
   size_t stop_ = 0;
   Space space_ = Space::kSuppressed;
+  // Where text pieces go: the open element's last text or the attribute value being read.
+  Common::String* text_ = nullptr;
 };
 
 TokenKind TextReader::SkipMarkup(const char* terminator, bool refuse_bracket, size_t& bad) {
@@ -190,7 +228,9 @@ Token TextReader::Reference(size_t start) {
   for (const auto& named : kNamed) {
     if (StartsWith(named.text)) {
       pos_ += std::strlen(named.text);
-      return Piece(start, Common::String(1, named.unit));
+      BeginPiece();
+      text_->push_back(named.unit);
+      return EndPiece(start);
     }
   }
   if (!StartsWith("&#")) return Fail(start);
@@ -216,16 +256,16 @@ Token TextReader::Reference(size_t start) {
   }
   if (digits == 0 || data_[i] != ';' || i >= size_) return Fail(start);
   pos_ = i + 1;
-  Common::String text;
-  AppendCodePoint(text, value);
-  return Piece(start, std::move(text));
+  BeginPiece();
+  AppendCodePoint(*text_, value);
+  return EndPiece(start);
 }
 
 Token TextReader::Cdata(size_t start) {
   pos_ += 9;  // "<![CDATA["
-  Common::String text;
+  const size_t old_size = BeginPiece();
   for (;;) {
-    if (AtEnd()) return Simple(TokenKind::kEnd, pos_);
+    if (AtEnd()) return Undo(old_size, Simple(TokenKind::kEnd, pos_));
     if (StartsWith("]]>")) {
       pos_ += 3;
       break;
@@ -234,32 +274,27 @@ Token TextReader::Cdata(size_t start) {
     if (c == '\r') {
       ++pos_;
     } else if (c == '\t' || c == '\n' || c == ']') {
-      text.push_back(c);
+      text_->push_back(c);
       ++pos_;
     } else if (c < 0x20) {
-      return Fail(pos_);
+      return Undo(old_size, Fail(pos_));
     } else {
       const size_t begin = pos_;
       while (!AtEnd() && data_[pos_] >= 0x20 && data_[pos_] != ']') ++pos_;
       size_t bad = 0;
-      if (!DecodeUtf8(data_, begin, pos_, text, bad)) return Fail(bad);
+      if (!DecodeUtf8(data_, begin, pos_, *text_, bad)) return Undo(old_size, Fail(bad));
     }
   }
-  Token token = Piece(start, std::move(text));
-  space_ = Space::kNone;
-  return token;
+  return EndPiece(start);
 }
 
 Token TextReader::Run(size_t start, unsigned char quote) {
-  while (!AtEnd()) {
-    const unsigned char c = data_[pos_];
-    if (c < 0x21 || c == '&' || c == '<' || (quote != 0 && c == quote)) break;
-    ++pos_;
-  }
-  Common::String text;
+  // The end marker (NUL) ends every run.
+  while (!kRunEnds.ends[data_[pos_]] && data_[pos_] != quote) ++pos_;
+  const size_t old_size = BeginPiece();
   size_t bad = 0;
-  if (!DecodeUtf8(data_, start, pos_, text, bad)) return Fail(bad);
-  return Piece(start, std::move(text));
+  if (!DecodeUtf8(data_, start, pos_, *text_, bad)) return Undo(old_size, Fail(bad));
+  return EndPiece(start);
 }
 
 Token TextReader::NextContent(bool preserve) {
@@ -270,8 +305,9 @@ Token TextReader::NextContent(bool preserve) {
     if (IsBlank(c)) {
       SkipBlanks();
       if (preserve) {
-        Common::String text(reinterpret_cast<const char*>(data_ + start), reinterpret_cast<const char*>(data_ + pos_));
-        return Piece(start, std::move(text));
+        BeginPiece();
+        text_->append(data_ + start, data_ + pos_);
+        return EndPiece(start);
       }
       if (space_ == Space::kNone) space_ = Space::kPending;
       continue;
@@ -283,10 +319,13 @@ Token TextReader::NextContent(bool preserve) {
     }
     const unsigned char next = data_[pos_ + 1];
     if (IsNameStart(next) && pos_ + 1 < size_) {
-      if (space_ == Space::kPending) return Piece(start, Common::String());
+      if (space_ == Space::kPending) {
+        BeginPiece();
+        return EndPiece(start);
+      }
       ++pos_;
       Token token = Simple(TokenKind::kStartTag, start);
-      token.name = ReadName();
+      ReadName(token);
       space_ = Space::kSuppressed;
       return token;
     }
@@ -294,17 +333,19 @@ Token TextReader::NextContent(bool preserve) {
       pos_ += 2;
       if (!IsNameStart(data_[pos_]) || AtEnd()) return Fail(start);
       Token token = Simple(TokenKind::kEndTag, start);
-      token.name = ReadName();
+      ReadName(token);
       SkipBlanks();
       if (AtEnd()) return Simple(TokenKind::kEnd, pos_);
       if (data_[pos_] != '>') return Fail(pos_);
       ++pos_;
-      if (space_ == Space::kPending) space_ = Space::kNone;
       space_ = Space::kNone;
       return token;
     }
     if (StartsWith("<![CDATA[")) {
-      if (space_ == Space::kPending) return Piece(start, Common::String());
+      if (space_ == Space::kPending) {
+        BeginPiece();
+        return EndPiece(start);
+      }
       return Cdata(start);
     }
     size_t bad = 0;
@@ -342,7 +383,7 @@ Token TextReader::NextInTag() {
   }
   if (!IsNameStart(c)) return Fail(start);
   Token token = Simple(TokenKind::kAssignment, start);
-  token.name = ReadName();
+  ReadName(token);
   SkipBlanks();
   if (AtEnd()) return Simple(TokenKind::kEnd, pos_);
   if (data_[pos_] != '=') return Fail(pos_);
@@ -350,7 +391,7 @@ Token TextReader::NextInTag() {
   SkipBlanks();
   if (AtEnd()) return Simple(TokenKind::kEnd, pos_);
   if (data_[pos_] != '"' && data_[pos_] != '\'') return Fail(pos_);
-  token.text.push_back(data_[pos_]);  // the quote
+  token.quote = data_[pos_];
   ++pos_;
   return token;
 }
@@ -376,16 +417,19 @@ Token TextReader::NextInValue(unsigned char quote) {
   }
 }
 
-bool TextReader::Read(XmlTag*& root) {
+bool TextReader::Read(XmlTag*& root, XmlDetail::TagArena& arena) {
   if (size_ >= 3 && data_[0] == 0xEF && data_[1] == 0xBB && data_[2] == 0xBF) pos_ = 3;
   std::vector<OpenElement> open;
+  // Text outside the root is refused, so what lands here is never kept.
+  Common::String outside;
+  text_ = &outside;
   Token token = NextContent(false);
   auto fail = [&](size_t at) {
     stop_ = at;
     return false;
   };
   if (token.kind != TokenKind::kStartTag) return fail(token.start);
-  root = new XmlTag(token.name);
+  root = new (arena) XmlTag(std::string(NameOf(token)));
   open.push_back({root, false});
   bool in_tag = true;
   while (!open.empty()) {
@@ -402,28 +446,36 @@ bool TextReader::Read(XmlTag*& root) {
         continue;
       }
       if (token.kind != TokenKind::kAssignment) return fail(token.start);
-      if (top.tag->Attributes.count(token.name) != 0) return fail(token.start);
-      const unsigned char quote = static_cast<unsigned char>(token.text[0]);
-      Common::String value;
+      auto& attributes = top.tag->Attributes;
+      const auto [attribute, fresh] = attributes.try_emplace(std::string(NameOf(token)));
+      if (!fresh) return fail(token.start);
+      // The value is read into its place; one that fails leaves no attribute behind.
+      text_ = &attribute->second;
       for (;;) {
-        Token piece = NextInValue(quote);
+        const Token piece = NextInValue(token.quote);
         if (piece.kind == TokenKind::kTagEnd) break;
-        if (piece.kind != TokenKind::kText) return fail(piece.start);
-        value += piece.text;
+        if (piece.kind != TokenKind::kText) {
+          attributes.erase(attribute);
+          return fail(piece.start);
+        }
       }
-      if (token.name == "xml:space" && value == u"preserve") top.preserve = true;
-      top.tag->Attributes.emplace(std::move(token.name), std::move(value));
+      if (attribute->first == "xml:space" && attribute->second == u"preserve") top.preserve = true;
       continue;
     }
+    text_ = &top.tag->Text.back();
     token = NextContent(top.preserve);
     switch (token.kind) {
       case TokenKind::kText:
-        top.tag->Text.back() += token.text;
         break;
       case TokenKind::kStartTag: {
         if (open.size() >= kMaxXmlDepth) return fail(token.start);
-        XmlTag* child = new XmlTag(token.name);
+        XmlTag* child = new (arena) XmlTag(std::string(NameOf(token)));
         child->Parent = top.tag;
+        if (top.tag->Children.empty()) {
+          // A few children at once: an element with children mostly has several.
+          top.tag->Children.reserve(4);
+          top.tag->Text.reserve(5);
+        }
         top.tag->Children.push_back(child);
         top.tag->Text.emplace_back();
         const bool preserve = top.preserve;
@@ -432,7 +484,7 @@ bool TextReader::Read(XmlTag*& root) {
         break;
       }
       case TokenKind::kEndTag:
-        if (token.name != top.tag->Name) return fail(token.start);
+        if (NameOf(token) != top.tag->Name) return fail(token.start);
         open.pop_back();
         break;
       case TokenKind::kTagEnd:
@@ -443,6 +495,7 @@ bool TextReader::Read(XmlTag*& root) {
         return fail(token.start);
     }
   }
+  text_ = &outside;
   token = NextContent(false);
   if (token.kind != TokenKind::kEnd) return fail(token.start);
   stop_ = size_;
@@ -487,7 +540,12 @@ bool LoadXml(XmlTag*& root, i_file* file, uint32_t& line, uint32_t& column) {
   buffer.push_back('\0');
   const auto* data = reinterpret_cast<const unsigned char*>(buffer.data());
   TextReader reader(data, buffer.size() - 1);
-  const bool read = reader.Read(root);
+  // The tags hold the arena; the reader's own hold ends here, also when reading throws.
+  struct Hold {
+    XmlDetail::TagArena* arena;
+    ~Hold() { arena->Release(); }
+  } hold{new XmlDetail::TagArena};
+  const bool read = reader.Read(root, *hold.arena);
   PositionOf(data, reader.StopOffset(), line, column);
   column += 1;
   return read && !file->HasPendingFailure();

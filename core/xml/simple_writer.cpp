@@ -4,7 +4,9 @@
 // reader would drop or merge is written as a character reference, a text with line breaks
 // as a CDATA section.
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/xml/binary.h"
@@ -36,24 +38,54 @@ void PutUtf8(std::string& out, uint32_t c) {
   }
 }
 
-void PutReference(std::string& out, uint32_t value) {
-  char digits[16];
-  const int length = std::snprintf(digits, sizeof digits, "&#%u;", value);
-  out.append(digits, static_cast<size_t>(length));
-}
-
 // True when the pair at `i` is a valid surrogate pair.
-bool PairAt(const Common::String& text, size_t i) {
+bool PairAt(std::u16string_view text, size_t i) {
   return IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]);
 }
 
-uint32_t PairValue(const Common::String& text, size_t i) {
+uint32_t PairValue(std::u16string_view text, size_t i) {
   return 0x10000 + ((static_cast<uint32_t>(text[i]) - 0xD800) << 10) + (static_cast<uint32_t>(text[i + 1]) - 0xDC00);
 }
 
-bool FitsCdata(const Common::String& text) {
-  if (text.find(u'\n') == Common::String::npos) return false;
-  if (text.find(u"]]>") != Common::String::npos) return false;
+// Writes `text` as UTF-8 at `o` and returns the end; `o` has room for three bytes a unit.
+// Every high surrogate in `text` must begin a valid pair, and no low surrogate stand alone.
+char* PutUtf8Run(char* o, std::u16string_view text) {
+  const size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t c = text[i];
+    if (c < 0x80) {
+      *o++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+      *o++ = static_cast<char>(0xC0 | (c >> 6));
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (!IsHighSurrogate(static_cast<char16_t>(c))) {
+      *o++ = static_cast<char>(0xE0 | (c >> 12));
+      *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      const uint32_t v = PairValue(text, i++);
+      *o++ = static_cast<char>(0xF0 | (v >> 18));
+      *o++ = static_cast<char>(0x80 | ((v >> 12) & 0x3F));
+      *o++ = static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (v & 0x3F));
+    }
+  }
+  return o;
+}
+
+// Writes a literal at `o` and returns the end.
+template <size_t N>
+char* PutLiteral(char* o, const char (&literal)[N]) {
+  std::memcpy(o, literal, N - 1);
+  return o + N - 1;
+}
+
+// Room for the longest form of a unit: a reference "&#65535;".
+constexpr size_t kMostBytesPerUnit = 8;
+
+bool FitsCdata(std::u16string_view text) {
+  if (text.find(u'\n') == std::u16string_view::npos) return false;
+  if (text.find(u"]]>") != std::u16string_view::npos) return false;
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t u = text[i];
     if (u == u'\t' || u == u'\n') continue;
@@ -68,54 +100,72 @@ bool FitsCdata(const Common::String& text) {
   return true;
 }
 
-void PutEscaped(std::string& out, const Common::String& text, bool attribute) {
+// A unit written as it is, in UTF-8: not white space or a control, not markup, not a
+// surrogate or a non-character.
+bool IsPlain(char16_t u, bool attribute) {
+  if (u < 0x80) return u > 0x20 && u != u'<' && u != u'&' && (u != u'"' || !attribute);
+  return (u < 0xD800 || u > 0xDFFF) && u < 0xFFFE;
+}
+
+void PutEscaped(std::string& out, std::u16string_view text, bool attribute) {
+  const size_t n = text.size();
+  const size_t old_size = out.size();
+  // Room for the worst case once; what is not used is cut off at the end.
+  out.resize(old_size + kMostBytesPerUnit * n + sizeof "<![CDATA[]]>");
+  char* const first = out.data();
+  char* o = first + old_size;
   if (!attribute && FitsCdata(text)) {
-    out += "<![CDATA[";
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == u'\n') {
-        out += "\r\n";
-      } else if (IsHighSurrogate(text[i])) {
-        PutUtf8(out, PairValue(text, i));
-        ++i;
-      } else {
-        PutUtf8(out, text[i]);
-      }
+    o = PutLiteral(o, "<![CDATA[");
+    size_t begin = 0;
+    for (size_t nl = text.find(u'\n'); nl != std::u16string_view::npos; nl = text.find(u'\n', begin)) {
+      o = PutLiteral(PutUtf8Run(o, text.substr(begin, nl - begin)), "\r\n");
+      begin = nl + 1;
     }
-    out += "]]>";
+    o = PutLiteral(PutUtf8Run(o, text.substr(begin)), "]]>");
+    out.resize(static_cast<size_t>(o - first));
     return;
   }
   bool plain_space_before = false;
-  for (size_t i = 0; i < text.size(); ++i) {
+  size_t i = 0;
+  while (i < n) {
+    // Runs that need no escape go over in one piece.
+    size_t end = i;
+    while (end < n && IsPlain(text[end], attribute)) ++end;
+    if (end != i) {
+      o = PutUtf8Run(o, text.substr(i, end - i));
+      plain_space_before = false;
+      i = end;
+      continue;
+    }
     const char16_t u = text[i];
     const bool was_plain_space = plain_space_before;
     plain_space_before = false;
     if (u == u' ') {
-      if (i != 0 && i + 1 != text.size() && !was_plain_space) {
-        out.push_back(' ');
+      if (i != 0 && i + 1 != n && !was_plain_space) {
+        *o++ = ' ';
         plain_space_before = true;
       } else {
-        out += "&#32;";
+        o = PutLiteral(o, "&#32;");
       }
-    } else if (u < 0x21) {
-      PutReference(out, u);
     } else if (u == u'<') {
-      out += "&lt;";
+      o = PutLiteral(o, "&lt;");
     } else if (u == u'&') {
-      out += "&amp;";
-    } else if (u == u'"' && attribute) {
-      out += "&quot;";
+      o = PutLiteral(o, "&amp;");
+    } else if (u == u'"') {
+      o = PutLiteral(o, "&quot;");
     } else if (PairAt(text, i)) {
-      PutUtf8(out, PairValue(text, i));
+      o = PutUtf8Run(o, text.substr(i, 2));
       ++i;
-    } else if (IsHighSurrogate(u) || IsLowSurrogate(u) || u == 0xFFFE || u == 0xFFFF) {
-      PutReference(out, u);
     } else {
-      PutUtf8(out, u);
+      // A control or white space, a lone surrogate or a non-character.
+      o += std::snprintf(o, kMostBytesPerUnit + 1, "&#%u;", static_cast<unsigned>(u));
     }
+    ++i;
   }
+  out.resize(static_cast<size_t>(o - first));
 }
 
-void PutComment(std::string& out, const Common::String& text) {
+void PutComment(std::string& out, std::u16string_view text) {
   out += "<!-- ";
   bool after_dash = false;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -140,7 +190,7 @@ constexpr int kNoLevel = -1;
 
 class TextWriter {
  public:
-  explicit TextWriter(o_file& file) : file_(file) {}
+  explicit TextWriter(o_file& file) : file_(file) { out_.reserve(2 * kFlushSize); }
 
   void Write(const XmlTag& root, int level);
   void Put(const char* bytes) { out_ += bytes; }
@@ -213,14 +263,15 @@ void TextWriter::WriteText(const Frame& frame, size_t i) {
   const bool numbered = level != kNoLevel;
   const size_t n = tag.Children.size();
   const bool child_follows = i < n;
-  Common::String t = i < tag.Text.size() ? tag.Text[i] : Common::String();
+  // A view: the layout rules drop a space at either end without copying the text.
+  std::u16string_view t = i < tag.Text.size() ? std::u16string_view(tag.Text[i]) : std::u16string_view();
   auto newline_and_indent = [&] {
     out_ += "\r\n";
     if (numbered) Indent(level + 1);
   };
   bool trailing_removed = false;
   if (child_follows && !t.empty() && t.back() == u' ') {
-    t.pop_back();
+    t.remove_suffix(1);
     trailing_removed = true;
     if (t.empty()) {
       newline_and_indent();
@@ -237,7 +288,7 @@ void TextWriter::WriteText(const Frame& frame, size_t i) {
   if (i == 0 || t.size() == 1) {
     if (numbered) newline_and_indent();
   } else if (t.front() == u' ') {
-    t.erase(0, 1);
+    t.remove_prefix(1);
     newline_and_indent();
   } else if (numbered) {
     newline_and_indent();

@@ -1,7 +1,94 @@
 // The XML element tree.
 #include "core/xml/xml_tag.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <new>
 #include <utility>
+
+namespace {
+
+// Every tag is preceded by the arena it came from, or nullptr for the heap; the prefix keeps
+// the heap's alignment.
+constexpr size_t kPrefix = alignof(std::max_align_t);
+static_assert(kPrefix >= sizeof(XmlDetail::TagArena*));
+
+constexpr size_t kFirstBlock = 16 * 1024;
+constexpr size_t kLargestBlock = 1024 * 1024;
+
+XmlDetail::TagArena*& OwnerOf(void* block) {
+  return *reinterpret_cast<XmlDetail::TagArena**>(static_cast<char*>(block) - kPrefix);
+}
+
+}  // namespace
+
+namespace XmlDetail {
+
+struct TagArena::Block {
+  Block* next;
+};
+
+void* TagArena::Allocate(size_t size) {
+  size = (size + kPrefix - 1) / kPrefix * kPrefix;
+  if (left_ < size) {
+    // Blocks double up to a limit, so a small document takes little and a large one few.
+    const size_t payload = std::max(next_block_ == 0 ? kFirstBlock : next_block_, size);
+    next_block_ = std::min(payload * 2, kLargestBlock);
+    char* raw = static_cast<char*>(::operator new(kPrefix + payload));
+    Block* block = reinterpret_cast<Block*>(raw);
+    block->next = blocks_;
+    blocks_ = block;
+    free_ = raw + kPrefix;
+    left_ = payload;
+  }
+  void* result = free_;
+  free_ += size;
+  left_ -= size;
+  // Only the reader's thread sees the arena while tags are taken, so no atomic step is needed.
+  holds_.store(holds_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  return result;
+}
+
+void TagArena::Release() {
+  if (holds_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+}
+
+TagArena::~TagArena() {
+  while (blocks_ != nullptr) {
+    Block* next = blocks_->next;
+    ::operator delete(blocks_);
+    blocks_ = next;
+  }
+}
+
+}  // namespace XmlDetail
+
+void* XmlTag::operator new(size_t size) {
+  char* raw = static_cast<char*>(::operator new(kPrefix + size));
+  void* tag = raw + kPrefix;
+  OwnerOf(tag) = nullptr;
+  return tag;
+}
+
+void* XmlTag::operator new(size_t size, XmlDetail::TagArena& arena) {
+  char* raw = static_cast<char*>(arena.Allocate(kPrefix + size));
+  void* tag = raw + kPrefix;
+  OwnerOf(tag) = &arena;
+  return tag;
+}
+
+void XmlTag::operator delete(void* block) {
+  if (block == nullptr) return;
+  XmlDetail::TagArena* owner = OwnerOf(block);
+  if (owner == nullptr) {
+    ::operator delete(static_cast<char*>(block) - kPrefix);
+    return;
+  }
+  owner->Release();
+}
+
+void XmlTag::operator delete(void* block, XmlDetail::TagArena& /*arena*/) { XmlTag::operator delete(block); }
 
 XmlTag::XmlTag(std::string name) : Name(std::move(name)), Text(1) {}
 

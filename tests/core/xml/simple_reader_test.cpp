@@ -254,4 +254,48 @@ TEST(XmlTextReader, DeletesTheTreeItWasGiven) {
   delete root;
 }
 
+// The tags of a loaded document share one arena: each may still be removed, moved into
+// another tree and deleted on its own, before or after the rest (ASan reports an early free).
+TEST(XmlTextReader, LoadedTagsOutliveTheirDocumentOneByOne) {
+  XmlTests::Loaded loaded = Load("<r><a><b/></a><c>t</c><d/></r>");
+  ASSERT_TRUE(loaded.ok);
+  XmlTag* a = loaded.root->Children[0];
+  XmlTag* c = loaded.root->Children[1];
+  ASSERT_TRUE(loaded.root->removeChild(a));
+  delete a;
+  ASSERT_TRUE(loaded.root->removeChild(c));
+  XmlTag other("o");
+  other.insertChild(other.Text.size(), c);
+  loaded.root.reset();
+  EXPECT_EQ(c->Name, "c");
+  EXPECT_EQ(c->Text, std::vector<Common::String>{u"t"});
+  c->setString("k", u"a value longer than the inline buffer");
+  EXPECT_EQ(XmlTests::Save(other, kXmlNoDeclaration),
+            "<o><c k=\"a value longer than the inline buffer\">t</c></o>\r\n");
+}
+
+// What was read before a failure stays; the piece or attribute that failed is not kept.
+TEST(XmlTextReader, AFailedPieceLeavesNothingOfItselfBehind) {
+  struct Case {
+    const char* text;
+    std::vector<Common::String> texts;  // of the root
+    size_t attributes;                  // of the root
+  };
+  const Case cases[] = {
+      {"<r a=\"1\" b=\"x y&bad;\"/>", {u""}, 1},
+      {"<r a=\"1\" b=\"x \xFF\"/>", {u""}, 1},
+      {"<r>one two \xC3</r>", {u"one two"}, 0},
+      {"<r>one<c/>two <![CDATA[x\x01]]></r>", {u"one", u"two "}, 0},  // the space came before
+      {"<r>one<![CDATA[x", {u"one"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const XmlTests::Loaded loaded = Load(c.text);
+    EXPECT_FALSE(loaded.ok);
+    ASSERT_NE(loaded.root, nullptr);
+    EXPECT_EQ(loaded.root->Text, c.texts);
+    EXPECT_EQ(loaded.root->Attributes.size(), c.attributes);
+  }
+}
+
 }  // namespace
