@@ -47,6 +47,44 @@ constexpr std::array<uint16_t, 256> kByteClasses = MakeByteClasses();
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
+// The value 0-15 of a hexadecimal digit of either case, or -1.
+int HexValue(unsigned char byte) {
+  if (byte >= '0' && byte <= '9') return byte - '0';
+  if (byte >= 'a' && byte <= 'f') return byte - 'a' + 10;
+  if (byte >= 'A' && byte <= 'F') return byte - 'A' + 10;
+  return -1;
+}
+
+// Appends the escaped form of `byte` under `flags` to a text of bytes or of UTF-16 units.
+template <typename Text>
+void AppendEncodedByte(Text& out, unsigned char byte, EscapeFlags flags) {
+  using Unit = typename Text::value_type;
+  if (IsAllowedSymbol(byte, flags)) {
+    out.push_back(static_cast<Unit>(byte));
+    return;
+  }
+  const Unit escape[3] = {static_cast<Unit>('%'), static_cast<Unit>(kHexDigits[byte >> 4]),
+                          static_cast<Unit>(kHexDigits[byte & 0xF])};
+  out.append(escape, 3);
+}
+
+// ASCII units are their own UTF-8; from the first other unit on, the rest goes through
+// UTF-8 as EncodeSymbols does, which also stops at a NUL.
+template <typename Text>
+void AppendEncoded(Text& out, const Common::String& text, EscapeFlags flags) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i];
+    if (unit == 0) return;
+    if (unit >= 0x80) {
+      std::string rest;
+      Common::Utf16ToUtf8(rest, text.c_str() + i, Common::kUpToNul);
+      for (const char c : rest) AppendEncodedByte(out, static_cast<unsigned char>(c), flags);
+      return;
+    }
+    AppendEncodedByte(out, static_cast<unsigned char>(unit), flags);
+  }
+}
+
 }  // namespace
 
 Common::String ToString(const std::string& utf8) {
@@ -98,6 +136,14 @@ Common::String EncodeSymbols(const Common::String& text, EscapeFlags flags) {
   return Common::String(escaped.begin(), escaped.end());
 }
 
+void AppendEncodedSymbols(std::string& out, const Common::String& text, EscapeFlags flags) {
+  AppendEncoded(out, text, flags);
+}
+
+void AppendEncodedSymbols(Common::String& out, const Common::String& text, EscapeFlags flags) {
+  AppendEncoded(out, text, flags);
+}
+
 std::string DecodeSymbols(const std::string& bytes) {
   std::string out;
   out.reserve(bytes.size());
@@ -125,6 +171,30 @@ std::string DecodeSymbols(const std::string& bytes) {
 }
 
 Common::String DecodeSymbols(const Common::String& text) { return ToString(DecodeSymbols(ToUtf8(text))); }
+
+Common::String DecodeToText(std::string_view bytes) {
+  Common::String text;
+  text.reserve(bytes.size());
+  const size_t length = bytes.size();
+  size_t i = 0;
+  while (i < length) {
+    unsigned int byte = static_cast<unsigned char>(bytes[i]);
+    size_t next = i + 1;
+    if (byte == '%' && i + 2 < length) {
+      const int high = HexValue(static_cast<unsigned char>(bytes[i + 1]));
+      const int low = HexValue(static_cast<unsigned char>(bytes[i + 2]));
+      if (high < 0 || low < 0) break;
+      byte = static_cast<unsigned int>(high * 16 + low);
+      next = i + 3;
+    }
+    if (byte == 0 || byte >= 0x80) break;
+    text.push_back(static_cast<char16_t>(byte));
+    i = next;
+  }
+  if (i == length) return text;
+  // A byte past ASCII, a decoded NUL or an escape that fails: the two steps, with their errors.
+  return ToString(DecodeSymbols(std::string(bytes)));
+}
 
 const char16_t* CopyUntil(Common::String& out, const char16_t* position, char16_t stop) {
   assert(position != nullptr && "CopyUntil needs a position");
