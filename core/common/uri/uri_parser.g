@@ -66,13 +66,12 @@ public:
     inputState->tokenStartColumn = 1;
   }
 
-  // The runtime's calls for one character, bound here so that they inline over UriLexerInput.
-  int LA(unsigned int i) final {
-    return input_ != nullptr ? input_->At(i) : ANTLR_USE_NAMESPACE(antlr)CharScanner::LA(i);
-  }
-  void consume() final {
+  // The runtime's calls for one character, bound here so that they inline over UriLexerInput;
+  // over any other input they are the runtime's own.
+  [[gnu::always_inline]] int LA(unsigned int i) final { return input_ != nullptr ? input_->At(i) : StreamLA(i); }
+  [[gnu::always_inline]] void consume() final {
     if (input_ == nullptr) {
-      ANTLR_USE_NAMESPACE(antlr)CharScanner::consume();
+      StreamConsume();
       return;
     }
     if (inputState->guessing == 0) {
@@ -82,21 +81,29 @@ public:
     input_->Advance();
   }
   using ANTLR_USE_NAMESPACE(antlr)CharScanner::match;
-  void match(int c) final {
+  [[gnu::always_inline]] void match(int c) final {
     const int next = LA(1);
-    if (next != c) throw ANTLR_USE_NAMESPACE(antlr)MismatchedCharException(next, c, false, this);
+    if (next != c) ThrowMismatch(next, c);
     consume();
   }
-  void matchRange(int low, int high) final {
+  [[gnu::always_inline]] void matchRange(int low, int high) final {
     const int next = LA(1);
-    if (next < low || next > high) {
-      throw ANTLR_USE_NAMESPACE(antlr)MismatchedCharException(next, low, high, false, this);
-    }
+    if (next < low || next > high) ThrowMismatch(next, low, high);
     consume();
   }
 
 private:
   UriLexerInput* input_ = nullptr;
+
+  [[gnu::noinline]] int StreamLA(unsigned int i) { return ANTLR_USE_NAMESPACE(antlr)CharScanner::LA(i); }
+  [[gnu::noinline]] void StreamConsume() { ANTLR_USE_NAMESPACE(antlr)CharScanner::consume(); }
+  // The runtime's mismatch errors, as its match and matchRange throw them.
+  [[noreturn, gnu::noinline, gnu::cold]] void ThrowMismatch(int next, int expected) {
+    throw ANTLR_USE_NAMESPACE(antlr)MismatchedCharException(next, expected, false, this);
+  }
+  [[noreturn, gnu::noinline, gnu::cold]] void ThrowMismatch(int next, int low, int high) {
+    throw ANTLR_USE_NAMESPACE(antlr)MismatchedCharException(next, low, high, false, this);
+  }
 
   // Percent escapes to bytes, then UTF-8 to text, of the text matched from `begin`; throws
   // Common::Error 0x260003 or 0x260006.

@@ -68,20 +68,31 @@ void AppendEncodedByte(Text& out, unsigned char byte, EscapeFlags flags) {
   out.append(escape, 3);
 }
 
-// ASCII units are their own UTF-8; from the first other unit on, the rest goes through
-// UTF-8 as EncodeSymbols does, which also stops at a NUL.
+// ASCII units are their own UTF-8, and runs of those that stand unescaped are copied at once;
+// from the first other unit on, the rest goes through UTF-8 as EncodeSymbols does, which also
+// stops at a NUL.
 template <typename Text>
 void AppendEncoded(Text& out, const Common::String& text, EscapeFlags flags) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t unit = text[i];
-    if (unit == 0) return;
-    if (unit >= 0x80) {
+  using Unit = typename Text::value_type;
+  const char16_t* at = text.c_str();
+  const char16_t* const end = at + text.size();
+  while (at != end) {
+    const char16_t* run = at;
+    while (at != end && *at != 0 && *at < 0x80 && IsAllowedSymbol(static_cast<unsigned char>(*at), flags)) ++at;
+    if constexpr (sizeof(Unit) == sizeof(char16_t)) {
+      out.append(run, at);
+    } else {
+      for (; run != at; ++run) out.push_back(static_cast<Unit>(*run));
+    }
+    if (at == end || *at == 0) return;
+    if (*at >= 0x80) {
       std::string rest;
-      Common::Utf16ToUtf8(rest, text.c_str() + i, Common::kUpToNul);
+      Common::Utf16ToUtf8(rest, at, Common::kUpToNul);
       for (const char c : rest) AppendEncodedByte(out, static_cast<unsigned char>(c), flags);
       return;
     }
-    AppendEncodedByte(out, static_cast<unsigned char>(unit), flags);
+    AppendEncodedByte(out, static_cast<unsigned char>(*at), flags);
+    ++at;
   }
 }
 
@@ -178,18 +189,24 @@ Common::String DecodeToText(std::string_view bytes) {
   const size_t length = bytes.size();
   size_t i = 0;
   while (i < length) {
-    unsigned int byte = static_cast<unsigned char>(bytes[i]);
-    size_t next = i + 1;
-    if (byte == '%' && i + 2 < length) {
-      const int high = HexValue(static_cast<unsigned char>(bytes[i + 1]));
-      const int low = HexValue(static_cast<unsigned char>(bytes[i + 2]));
-      if (high < 0 || low < 0) break;
-      byte = static_cast<unsigned int>(high * 16 + low);
-      next = i + 3;
+    // A run of ASCII bytes other than '%' and NUL is its own text.
+    const size_t run = i;
+    while (i < length && bytes[i] != '%' && bytes[i] > 0) ++i;
+    const size_t at = text.size();
+    text.resize(at + (i - run));
+    for (size_t k = run; k < i; ++k) text[at + (k - run)] = static_cast<char16_t>(bytes[k]);
+    if (i == length || bytes[i] != '%') break;
+    if (i + 2 >= length) {
+      text.push_back(u'%');
+      ++i;
+      continue;
     }
-    if (byte == 0 || byte >= 0x80) break;
+    const int high = HexValue(static_cast<unsigned char>(bytes[i + 1]));
+    const int low = HexValue(static_cast<unsigned char>(bytes[i + 2]));
+    const int byte = high * 16 + low;
+    if (high < 0 || low < 0 || byte == 0 || byte >= 0x80) break;
     text.push_back(static_cast<char16_t>(byte));
-    i = next;
+    i += 3;
   }
   if (i == length) return text;
   // A byte past ASCII, a decoded NUL or an escape that fails: the two steps, with their errors.
