@@ -140,6 +140,9 @@ struct Scanner {
   bool busy = false;
 };
 
+// Buffers up to this size stay with the thread's scanner between parses.
+constexpr size_t kKeptBytes = 4096;
+
 // Marks the thread's scanner in use for one parse; a parse that starts while it is (from
 // within a parse) gets a scanner of its own.
 class ScannerHold {
@@ -154,7 +157,15 @@ class ScannerHold {
     }
     scanner_->busy = true;
   }
-  ~ScannerHold() { scanner_->busy = false; }
+  ~ScannerHold() {
+    // A long text leaves no large buffers behind on the thread.
+    if (scanner_->bytes.capacity() > kKeptBytes) {
+      scanner_->input.Assign({});
+      std::string().swap(scanner_->bytes);
+    }
+    scanner_->lexer.TrimText(kKeptBytes);
+    scanner_->busy = false;
+  }
   ScannerHold(const ScannerHold&) = delete;
   ScannerHold& operator=(const ScannerHold&) = delete;
 

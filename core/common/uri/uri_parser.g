@@ -66,6 +66,11 @@ public:
     inputState->tokenStartColumn = 1;
   }
 
+  // Gives back the text buffer when a long run grew it past `keep` bytes.
+  void TrimText(size_t keep) {
+    if (text.capacity() > keep) ANTLR_USE_NAMESPACE(std)string().swap(text);
+  }
+
   // The runtime's calls for one character, bound here so that they inline over UriLexerInput;
   // over any other input they are the runtime's own.
   [[gnu::always_inline]] int LA(unsigned int i) final { return input_ != nullptr ? input_->At(i) : StreamLA(i); }

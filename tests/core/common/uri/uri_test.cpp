@@ -206,6 +206,16 @@ TEST(Uri, ParseAfterAFailedOneReadsAfresh) {
   }
 }
 
+TEST(Uri, ShortTextAfterALongOneReadsAfresh) {
+  Uri long_one(u"abc:/" + std::u16string(100000, u'a') + u"?q");
+  EXPECT_EQ(long_one.GetPath(), u"/" + std::u16string(100000, u'a'));
+  EXPECT_EQ(long_one.GetQuery(), u"q");
+  Uri uri(u"abc://h/x");
+  EXPECT_EQ(uri.GetHost(), u"h");
+  EXPECT_EQ(uri.GetPath(), u"/x");
+  EXPECT_EQ(uri.GetQuery(), u"");
+}
+
 TEST(UriConcurrency, ValuesParseOnManyThreadsAtOnce) {
   constexpr int kThreads = 8;
   constexpr int kRounds = 300;
