@@ -1,8 +1,9 @@
 // The URI value.
 #include "core/common/uri/uri.h"
 
-#include <sstream>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "URIParser.hpp"
@@ -11,7 +12,9 @@
 #include "core/common/localized_text.h"
 #include "core/common/number_writers.h"
 #include "core/common/parameterized_error.h"
+#include "core/common/uri/lexer_input.h"
 #include "core/common/uri/utils.h"
+#include "enterprise/common/strings/utf8.h"
 
 namespace {
 
@@ -55,15 +58,25 @@ bool HasScheme(const Common::String& text) {
   return false;
 }
 
-// The text the scanner reads: local paths, drives and bare names become "file:" URIs.
-Common::String ToUriForm(const Common::String& text) {
-  if (text[0] == u'/' && (text.size() == 1 || text[1] != u'/')) return u"file:" + UriUtils::EncodeSymbols(text, 1);
-  if (StartsWithNoCase(text, u"ftp:") || StartsWithNoCase(text, u"smb:") || StartsWithNoCase(text, u"nfs:")) {
-    return UriUtils::EncodeSymbols(text, 199);
+// The UTF-8 text the scanner reads, into `bytes`: local paths, drives and bare names become
+// "file:" URIs.
+void ToUriForm(const Common::String& text, std::string& bytes) {
+  bytes.clear();
+  if (text[0] == u'/' && (text.size() == 1 || text[1] != u'/')) {
+    bytes.append("file:");
+    UriUtils::AppendEncodedSymbols(bytes, text, 1);
+    return;
   }
-  if (text.size() >= 2 && text[1] == u':' && IsAsciiLetter(text[0])) return u"file:" + UriUtils::EncodeSymbols(text, 5);
-  if (HasScheme(text)) return text;
-  return u"file:" + UriUtils::EncodeSymbols(text, 5);
+  if (StartsWithNoCase(text, u"ftp:") || StartsWithNoCase(text, u"smb:") || StartsWithNoCase(text, u"nfs:")) {
+    UriUtils::AppendEncodedSymbols(bytes, text, 199);
+    return;
+  }
+  if ((text.size() >= 2 && text[1] == u':' && IsAsciiLetter(text[0])) || !HasScheme(text)) {
+    bytes.append("file:");
+    UriUtils::AppendEncodedSymbols(bytes, text, 5);
+    return;
+  }
+  Common::Utf16ToUtf8(bytes, text.c_str(), Common::kUpToNul);
 }
 
 // Bytes widened one by one.
@@ -77,7 +90,7 @@ Common::String WidenText(const std::string& bytes) {
 // True when the scanner would take four dotted octets from the start of `host` as an address
 // and leave the rest of it unread: each octet is the longest run of at most three digits and
 // must stay below 256, else the host is read as a name.
-bool ReadsAsAddressPrefix(const Common::String& host) {
+bool ReadsAsAddressPrefix(std::u16string_view host) {
   size_t at = 0;
   for (int octet = 0; octet < 4; ++octet) {
     if (octet > 0) {
@@ -96,13 +109,12 @@ bool ReadsAsAddressPrefix(const Common::String& host) {
   return at < host.size();
 }
 
-// The written host. One that would read back as an address followed by more text gets its
-// first digit escaped, so that it reads back as the name it is.
-Common::String WriteHost(const Common::String& host) {
-  Common::String written = UriUtils::EncodeSymbols(host, 56);
-  if (!ReadsAsAddressPrefix(written)) return written;
-  const char16_t escape[] = {u'%', u'3', written[0], 0};
-  return escape + written.substr(1);
+// Appends the written host. One that would read back as an address followed by more text gets
+// its first digit escaped, so that it reads back as the name it is.
+void AppendHost(Common::String& text, const Common::String& host) {
+  const size_t begin = text.size();
+  UriUtils::AppendEncodedSymbols(text, host, 56);
+  if (ReadsAsAddressPrefix(std::u16string_view(text).substr(begin))) text.insert(begin, u"%3");
 }
 
 class LockHolder {
@@ -116,6 +128,54 @@ class LockHolder {
   Common::Mutex& lock_;
 };
 
+// A lexer over an input of its own and the bytes it reads, kept for every parse on a thread.
+struct Scanner {
+  Scanner() { lexer.UseInput(input); }
+  Scanner(const Scanner&) = delete;
+  Scanner& operator=(const Scanner&) = delete;
+
+  UriLexerInput input;
+  URIParser lexer{input};
+  std::string bytes;
+  bool busy = false;
+};
+
+// Buffers up to this size stay with the thread's scanner between parses.
+constexpr size_t kKeptBytes = 4096;
+
+// Marks the thread's scanner in use for one parse; a parse that starts while it is (from
+// within a parse) gets a scanner of its own.
+class ScannerHold {
+ public:
+  ScannerHold() {
+    thread_local Scanner own;
+    if (!own.busy) {
+      scanner_ = &own;
+    } else {
+      nested_ = std::make_unique<Scanner>();
+      scanner_ = nested_.get();
+    }
+    scanner_->busy = true;
+  }
+  ~ScannerHold() {
+    // A long text leaves no large buffers behind on the thread.
+    if (scanner_->bytes.capacity() > kKeptBytes) {
+      scanner_->input.Assign({});
+      std::string().swap(scanner_->bytes);
+    }
+    scanner_->lexer.TrimText(kKeptBytes);
+    scanner_->busy = false;
+  }
+  ScannerHold(const ScannerHold&) = delete;
+  ScannerHold& operator=(const ScannerHold&) = delete;
+
+  Scanner& Get() { return *scanner_; }
+
+ private:
+  std::unique_ptr<Scanner> nested_;
+  Scanner* scanner_ = nullptr;
+};
+
 }  // namespace
 
 UriComponents ParseUri(Common::Mutex& lock, const Common::String& text) {
@@ -123,12 +183,15 @@ UriComponents ParseUri(Common::Mutex& lock, const Common::String& text) {
     throw Common::Error(kUriErrorEmptyText, Common::LookupLocalizedText(Common::Texts::kUriEmptyText),
                         COMMON_ERROR_LOCATION_AT(kFileConstant, "ParseUri", 154));
   }
-  const std::string bytes = UriUtils::ToUtf8(ToUriForm(text));
+  ScannerHold hold;
+  Scanner& scanner = hold.Get();
+  ToUriForm(text, scanner.bytes);
   const LockHolder holder(lock);
-  std::istringstream stream(bytes);
+  scanner.input.Assign(scanner.bytes);
+  URIParser& lexer = scanner.lexer;
+  // Whatever a parse before this one left, from here the lexer reads as a new one.
+  lexer.Restart();
   try {
-    URIParser lexer(stream);
-    lexer.Reset();
     lexer.mURI(false);
     const int next = lexer.LA(1);
     if (next != antlr::CharScanner::EOF_CHAR) {
@@ -149,15 +212,18 @@ Common::String UnparseUri(const Common::String& scheme, const Common::String& us
                           int32_t port, const Common::String& path, const Common::String& query,
                           const Common::String& fragment) {
   if (scheme.empty()) return Common::String();
-  Common::String text = scheme;
+  // Room for the components unescaped and the separators; escapes may grow it once more.
+  Common::String text;
+  text.reserve(scheme.size() + user.size() + host.size() + path.size() + query.size() + fragment.size() + 20);
+  text.append(scheme);
   text.push_back(u':');
   if (!host.empty()) {
     text.append(u"//");
     if (!user.empty()) {
-      text.append(UriUtils::EncodeSymbols(user, 56));
+      UriUtils::AppendEncodedSymbols(text, user, 56);
       text.push_back(u'@');
     }
-    text.append(WriteHost(host));
+    AppendHost(text, host);
     if (port != -1) {
       char16_t digits[12];
       const size_t count = Common::FormatDecimal(digits, static_cast<uint32_t>(port), 0);
@@ -172,15 +238,15 @@ Common::String UnparseUri(const Common::String& scheme, const Common::String& us
   }
   if (!path.empty()) {
     const bool absolute = path[0] == u'/' && (path.size() == 1 || path[1] != u'/');
-    text.append(UriUtils::EncodeSymbols(path, absolute ? 1 : 5));
+    UriUtils::AppendEncodedSymbols(text, path, absolute ? 1 : 5);
   }
   if (!query.empty()) {
     text.push_back(u'?');
-    text.append(UriUtils::EncodeSymbols(query, 7));
+    UriUtils::AppendEncodedSymbols(text, query, 7);
   }
   if (!fragment.empty()) {
     text.push_back(u'#');
-    text.append(UriUtils::EncodeSymbols(fragment, 7));
+    UriUtils::AppendEncodedSymbols(text, fragment, 7);
   }
   return text;
 }

@@ -6,6 +6,7 @@ header "post_include_hpp" {
 #include <vector>
 
 #include "core/common/string.h"
+#include "core/common/uri/lexer_input.h"
 #include "core/common/uri/utils.h"
 }
 
@@ -50,37 +51,69 @@ public:
     fragment.clear();
   }
 
-  // A try keeps the text it matches, so checks inside it see their digits; the text is cut
-  // back when the try rewinds.
-  void consume() {
-    if (inputState->guessing > 0) append(static_cast<char>(LA(1)));
-    ANTLR_USE_NAMESPACE(antlr)CharScanner::consume();
+  // Reads `input` directly, without the runtime's buffer calls; the input outlives the lexer.
+  void UseInput(UriLexerInput& input) { input_ = &input; }
+
+  // Ready for a new run of URI over the input from its current place: no text, no components,
+  // line and column 1. Leaves the lexer as a new one would be after a run that threw.
+  void Restart() {
+    Reset();
+    text.clear();
+    inputState->guessing = 0;
+    inputState->line = 1;
+    inputState->column = 1;
+    inputState->tokenStartLine = 1;
+    inputState->tokenStartColumn = 1;
   }
-  unsigned int mark() {
-    text_marks_.push_back(text.length());
-    return ANTLR_USE_NAMESPACE(antlr)CharScanner::mark();
+
+  // Gives back the text buffer when a long run grew it past `keep` bytes.
+  void TrimText(size_t keep) {
+    if (text.capacity() > keep) ANTLR_USE_NAMESPACE(std)string().swap(text);
   }
-  void rewind(unsigned int position) {
-    if (!text_marks_.empty()) {
-      text.erase(text_marks_.back());
-      text_marks_.pop_back();
+
+  // The runtime's calls for one character, bound here so that they inline over UriLexerInput;
+  // over any other input they are the runtime's own.
+  [[gnu::always_inline]] int LA(unsigned int i) final { return input_ != nullptr ? input_->At(i) : StreamLA(i); }
+  [[gnu::always_inline]] void consume() final {
+    if (input_ == nullptr) {
+      StreamConsume();
+      return;
     }
-    ANTLR_USE_NAMESPACE(antlr)CharScanner::rewind(position);
+    if (inputState->guessing == 0) {
+      text.push_back(static_cast<char>(input_->At(1)));
+      ++inputState->column;
+    }
+    input_->Advance();
+  }
+  using ANTLR_USE_NAMESPACE(antlr)CharScanner::match;
+  [[gnu::always_inline]] void match(int c) final {
+    const int next = LA(1);
+    if (next != c) ThrowMismatch(next, c);
+    consume();
+  }
+  [[gnu::always_inline]] void matchRange(int low, int high) final {
+    const int next = LA(1);
+    if (next < low || next > high) ThrowMismatch(next, low, high);
+    consume();
   }
 
 private:
-  std::vector<std::string::size_type> text_marks_;
+  UriLexerInput* input_ = nullptr;
 
-  // Percent escapes to bytes, then UTF-8 to text; throws Common::Error 0x260003 or 0x260006.
-  static Common::String Decode(const std::string& bytes) {
-    return UriUtils::ToString(UriUtils::DecodeSymbols(bytes));
+  [[gnu::noinline]] int StreamLA(unsigned int i) { return ANTLR_USE_NAMESPACE(antlr)CharScanner::LA(i); }
+  [[gnu::noinline]] void StreamConsume() { ANTLR_USE_NAMESPACE(antlr)CharScanner::consume(); }
+  // The runtime's mismatch errors, as its match and matchRange throw them.
+  [[noreturn, gnu::noinline, gnu::cold]] void ThrowMismatch(int next, int expected) {
+    throw ANTLR_USE_NAMESPACE(antlr)MismatchedCharException(next, expected, false, this);
+  }
+  [[noreturn, gnu::noinline, gnu::cold]] void ThrowMismatch(int next, int low, int high) {
+    throw ANTLR_USE_NAMESPACE(antlr)MismatchedCharException(next, low, high, false, this);
   }
 
-  static std::string LowerAscii(std::string bytes) {
-    for (char& c : bytes) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return bytes;
+  // Percent escapes to bytes, then UTF-8 to text, of the text matched from `begin`; throws
+  // Common::Error 0x260003 or 0x260006.
+  Common::String Decode(size_t begin) const {
+    return UriUtils::DecodeToText(std::string_view(text).substr(begin));
   }
 
   // Replaces the text matched since `begin` by its ASCII upper or lower case.
@@ -96,22 +129,89 @@ private:
     return std::strtol(digits.c_str(), nullptr, 10) < 256;
   }
 
-  // The digits as strtol reads them (an empty text gives 0); a value past 32 bits keeps its
-  // low 32 bits.
-  static int32_t ReadPort(const std::string& digits) {
-    const long value = std::strtol(digits.c_str(), nullptr, 10);
+  // The digits matched from `begin` as strtol reads them (none give 0); a value past 32 bits
+  // keeps its low 32 bits.
+  int32_t ReadPort(size_t begin) const {
+    const long value = std::strtol(text.c_str() + begin, nullptr, 10);
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long>(value)));
   }
+
+  static bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+  static bool IsHexDigit(int c) { return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+  static bool IsSlash(int c) { return c == '/' || c == '\\'; }
+
+  // A character of UNRESERVED or SUB_DELIMS.
+  static bool IsNameChar(int c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || IsDigit(c) || (c >= 0x80 && c <= 0xFFFF)) return true;
+    switch (c) {
+      case '-': case '.': case ' ': case '_': case '~':
+      case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+': case ',': case ';':
+      case '=': case '|':
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // The place after the run of REG_NAME (with ':' too when `colon`) that starts at lookahead
+  // `at`, or 0 where the run would throw: a '%' without two hexadecimal digits.
+  unsigned int NameRunEnd(unsigned int at, bool colon) {
+    for (;;) {
+      const int c = LA(at);
+      if (c == '%') {
+        if (!IsHexDigit(LA(at + 1)) || !IsHexDigit(LA(at + 2))) return 0;
+        at += 3;
+      } else if (IsNameChar(c) || (colon && c == ':')) {
+        ++at;
+      } else {
+        return at;
+      }
+    }
+  }
+
+  // The lookahead tests of the alternatives below: each is true exactly where matching the
+  // alternative's start (up to the '@' of the user part) succeeds, without trying it.
+  bool UserInfoAhead() {
+    unsigned int at = NameRunEnd(1, false);
+    if (at == 0) return false;
+    if (LA(at) == ':') {
+      at = NameRunEnd(at + 1, true);
+      if (at == 0) return false;
+    }
+    return LA(at) == '@';
+  }
+  // Four dotted octets, each the longest run of at most three digits and below 256.
+  bool AddressAhead() {
+    unsigned int at = 1;
+    for (int octet = 0; octet < 4; ++octet) {
+      if (octet > 0) {
+        if (LA(at) != '.') return false;
+        ++at;
+      }
+      int value = 0;
+      int digits = 0;
+      while (digits < 3 && IsDigit(LA(at))) {
+        value = value * 10 + (LA(at) - '0');
+        ++digits;
+        ++at;
+      }
+      if (digits == 0 || value >= 256) return false;
+    }
+    return true;
+  }
+  bool RegNameAhead() { return NameRunEnd(1, false) != 0; }
 }
 
 // Token types follow the order of the rules below, from 4 on.
 
+// Each component is decoded from the text its rule matched, which starts at `at`.
 URI
-  : s:SCHEME { scheme = Decode(s->getText()); }
-    COLON
-    h:HIER_PART { path = Decode(h->getText()); }
-    ( QUESTION q:QUERY { query = Decode(q->getText()); } )?
-    ( HASH f:FRAGMENT { fragment = Decode(f->getText()); } )?
+{ size_t at = 0; }
+  : SCHEME { scheme = Decode(_begin); }
+    COLON { at = text.length(); }
+    HIER_PART { path = Decode(at); }
+    ( QUESTION { at = text.length(); } QUERY { query = Decode(at); } )?
+    ( HASH { at = text.length(); } FRAGMENT { fragment = Decode(at); } )?
   ;
 
 protected LETTER : ALPHA | NON_ASCII ;
@@ -169,19 +269,20 @@ protected USER : ( UNRESERVED | PCT_ENCODED | SUB_DELIMS )* ;
 protected PASSWORD : ( UNRESERVED | PCT_ENCODED | SUB_DELIMS | COLON )* ;
 
 protected AUTHORITY
-  : ( USERINFO AT ) => USERINFO AT HOSTPORT
+  : { UserInfoAhead() }? USERINFO AT HOSTPORT
   | HOSTPORT
   ;
 
 // The password is matched and dropped.
 protected USERINFO
-  : u:USER { user = Decode(u->getText()); }
+  : USER { user = Decode(_begin); }
     ( COLON PASSWORD | )
   ;
 
 protected HOSTPORT
-  : h:HOST { host = Decode(LowerAscii(h->getText())); }
-    ( COLON n:NUMBER { port = ReadPort(n->getText()); } )?
+{ size_t at = 0; }
+  : HOST { RecaseText(_begin, false); host = Decode(_begin); }
+    ( COLON { at = text.length(); } NUMBER { port = ReadPort(at); } )?
   ;
 
 // Leaves its escape in upper case in the text of the enclosing rule.
@@ -189,7 +290,7 @@ protected PCT_ENCODED : PERCENT HEXDIG HEXDIG { RecaseText(_begin, true); } ;
 
 // The text is the path alone: slashes and authority are left out of it.
 protected HIER_PART
-  : ( SLASH SLASH ) => SLASH! SLASH! AUTHORITY! PATH_ABEMPTY
+  : { IsSlash(LA(1)) && IsSlash(LA(2)) }? SLASH! SLASH! AUTHORITY! PATH_ABEMPTY
   | PATH_ABSOLUTE
   | PATH_ROOTLESS
   | PATH_EMPTY
@@ -208,13 +309,13 @@ protected IPV4ADDRESS
 
 // The longest of at most three digits.
 protected DEC_OCTET
-  : ( THREE_DIGITS ) => THREE_DIGITS
-  | ( TWO_DIGITS ) => TWO_DIGITS
+  : { IsDigit(LA(2)) && IsDigit(LA(3)) }? THREE_DIGITS
+  | { IsDigit(LA(2)) }? TWO_DIGITS
   | DIGIT
   ;
 
 protected HOST
-  : ( IPV4ADDRESS ) => IPV4ADDRESS
+  : { AddressAhead() }? IPV4ADDRESS
   | IP_LITERAL
-  | ( REG_NAME ) => REG_NAME
+  | { RegNameAhead() }? REG_NAME
   ;

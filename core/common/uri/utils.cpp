@@ -47,6 +47,55 @@ constexpr std::array<uint16_t, 256> kByteClasses = MakeByteClasses();
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
+// The value 0-15 of a hexadecimal digit of either case, or -1.
+int HexValue(unsigned char byte) {
+  if (byte >= '0' && byte <= '9') return byte - '0';
+  if (byte >= 'a' && byte <= 'f') return byte - 'a' + 10;
+  if (byte >= 'A' && byte <= 'F') return byte - 'A' + 10;
+  return -1;
+}
+
+// Appends the escaped form of `byte` under `flags` to a text of bytes or of UTF-16 units.
+template <typename Text>
+void AppendEncodedByte(Text& out, unsigned char byte, EscapeFlags flags) {
+  using Unit = typename Text::value_type;
+  if (IsAllowedSymbol(byte, flags)) {
+    out.push_back(static_cast<Unit>(byte));
+    return;
+  }
+  const Unit escape[3] = {static_cast<Unit>('%'), static_cast<Unit>(kHexDigits[byte >> 4]),
+                          static_cast<Unit>(kHexDigits[byte & 0xF])};
+  out.append(escape, 3);
+}
+
+// ASCII units are their own UTF-8, and runs of those that stand unescaped are copied at once;
+// from the first other unit on, the rest goes through UTF-8 as EncodeSymbols does, which also
+// stops at a NUL.
+template <typename Text>
+void AppendEncoded(Text& out, const Common::String& text, EscapeFlags flags) {
+  using Unit = typename Text::value_type;
+  const char16_t* at = text.c_str();
+  const char16_t* const end = at + text.size();
+  while (at != end) {
+    const char16_t* run = at;
+    while (at != end && *at != 0 && *at < 0x80 && IsAllowedSymbol(static_cast<unsigned char>(*at), flags)) ++at;
+    if constexpr (sizeof(Unit) == sizeof(char16_t)) {
+      out.append(run, at);
+    } else {
+      for (; run != at; ++run) out.push_back(static_cast<Unit>(*run));
+    }
+    if (at == end || *at == 0) return;
+    if (*at >= 0x80) {
+      std::string rest;
+      Common::Utf16ToUtf8(rest, at, Common::kUpToNul);
+      for (const char c : rest) AppendEncodedByte(out, static_cast<unsigned char>(c), flags);
+      return;
+    }
+    AppendEncodedByte(out, static_cast<unsigned char>(*at), flags);
+    ++at;
+  }
+}
+
 }  // namespace
 
 Common::String ToString(const std::string& utf8) {
@@ -98,6 +147,14 @@ Common::String EncodeSymbols(const Common::String& text, EscapeFlags flags) {
   return Common::String(escaped.begin(), escaped.end());
 }
 
+void AppendEncodedSymbols(std::string& out, const Common::String& text, EscapeFlags flags) {
+  AppendEncoded(out, text, flags);
+}
+
+void AppendEncodedSymbols(Common::String& out, const Common::String& text, EscapeFlags flags) {
+  AppendEncoded(out, text, flags);
+}
+
 std::string DecodeSymbols(const std::string& bytes) {
   std::string out;
   out.reserve(bytes.size());
@@ -125,6 +182,36 @@ std::string DecodeSymbols(const std::string& bytes) {
 }
 
 Common::String DecodeSymbols(const Common::String& text) { return ToString(DecodeSymbols(ToUtf8(text))); }
+
+Common::String DecodeToText(std::string_view bytes) {
+  Common::String text;
+  text.reserve(bytes.size());
+  const size_t length = bytes.size();
+  size_t i = 0;
+  while (i < length) {
+    // A run of ASCII bytes other than '%' and NUL is its own text.
+    const size_t run = i;
+    while (i < length && bytes[i] != '%' && bytes[i] > 0) ++i;
+    const size_t at = text.size();
+    text.resize(at + (i - run));
+    for (size_t k = run; k < i; ++k) text[at + (k - run)] = static_cast<char16_t>(bytes[k]);
+    if (i == length || bytes[i] != '%') break;
+    if (i + 2 >= length) {
+      text.push_back(u'%');
+      ++i;
+      continue;
+    }
+    const int high = HexValue(static_cast<unsigned char>(bytes[i + 1]));
+    const int low = HexValue(static_cast<unsigned char>(bytes[i + 2]));
+    const int byte = high * 16 + low;
+    if (high < 0 || low < 0 || byte == 0 || byte >= 0x80) break;
+    text.push_back(static_cast<char16_t>(byte));
+    i += 3;
+  }
+  if (i == length) return text;
+  // A byte past ASCII, a decoded NUL or an escape that fails: the two steps, with their errors.
+  return ToString(DecodeSymbols(std::string(bytes)));
+}
 
 const char16_t* CopyUntil(Common::String& out, const char16_t* position, char16_t stop) {
   assert(position != nullptr && "CopyUntil needs a position");

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "core/common/string.h"
 
@@ -54,6 +55,9 @@ int StringToHexDigit(unsigned char byte);
 // The 8-bit form works over all bytes, NULs included; the UTF-16 form goes through UTF-8.
 std::string EncodeSymbols(const std::string& bytes, EscapeFlags flags);
 Common::String EncodeSymbols(const Common::String& text, EscapeFlags flags);
+// Append EncodeSymbols(text, flags) to `out`, without its intermediate copies.
+void AppendEncodedSymbols(std::string& out, const Common::String& text, EscapeFlags flags);
+void AppendEncodedSymbols(Common::String& out, const Common::String& text, EscapeFlags flags);
 
 // Each '%' with two more bytes after it is read as an escape; a '%' among the last two bytes
 // stays as it is; '+' stays '+'. Throws Common::Error 0x260006 (parameter "string": the
@@ -62,6 +66,9 @@ std::string DecodeSymbols(const std::string& bytes);
 // As above over the UTF-8 of `text`; decoded bytes that are not UTF-8 throw 0x260003, and a
 // decoded NUL ends the result.
 Common::String DecodeSymbols(const Common::String& text);
+// The text of the decoded `bytes`: ToString(DecodeSymbols(bytes)), with what each throws, and
+// no copy between the steps while the decoded bytes are ASCII.
+Common::String DecodeToText(std::string_view bytes);
 
 // Appends to `out` the units from `position` up to `stop` or the NUL, and returns the position
 // of that unit. `position` must point into a NUL-terminated text.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/common/error.h"
+#include "core/common/uri/lexer_input.h"
 #include "tests/support/error_matchers.h"
 
 namespace {
@@ -102,6 +103,69 @@ TEST(URIParser, RaisesScannerErrors) {
 TEST(URIParser, UndecodableEscapeIsTheDecodingError) {
   const Common::Error e = TestSupport::ExpectThrows<Common::Error>([] { Scan("ab:/%ff"); });
   EXPECT_THAT(e, TestSupport::HasCode(0x260003u));
+}
+
+TEST(URIParser, LookaheadTestsTakeTheAlternativesTheTriesTook) {
+  const ScanCase cases[] = {
+      {"ab://u:p%4@h", {u"ab", u"", u"u", 0, u"", u"", u"", 'p'}},  // no user part: the password fails
+      {"ab://u%41@h", {u"ab", u"uA", u"h"}},
+      {"ab://1.2.3.4@h/", {u"ab", u"1.2.3.4", u"h", -1, u"/"}},
+      {"ab://a:b:c@h", {u"ab", u"a", u"h"}},
+      {"ab://a@b@c", {u"ab", u"a", u"b", -1, u"", u"", u"", '@'}},
+      {"ab://u@1.2.3.4:8", {u"ab", u"u", u"1.2.3.4", 8}},
+      {"ab://12.34.56.78:9/x", {u"ab", u"", u"12.34.56.78", 9, u"/x"}},
+      {"ab://1.2.3.4.5/", {u"ab", u"", u"1.2.3.4", -1, u"", u"", u"", '.'}},
+      {"ab://1.2.3.25x/", {u"ab", u"", u"1.2.3.25", -1, u"", u"", u"", 'x'}},
+      {"ab://1.2.3.x/", {u"ab", u"", u"1.2.3.x", -1, u"/"}},
+      {"ab:/\\", {u"ab"}},
+      {"ab:/", {u"ab", u"", u"", -1, u"/"}},
+      {"ab:/x//y", {u"ab", u"", u"", -1, u"/x//y"}},
+  };
+  for (const ScanCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Scan(c.text), c.expected);
+  }
+}
+
+TEST(URIParser, ScannerErrorsKeepTheirTexts) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"ab://%zz/", "unexpected char: '%'"},
+      {"ab://h%4", "unexpected char: 'h'"},
+      {"ab://[::1]/", "expecting '']'', found '':''"},
+      {"1b:x", "unexpected char: '1'"},
+  };
+  for (const auto& [text, message] : cases) {
+    SCOPED_TRACE(text);
+    try {
+      Scan(text);
+      ADD_FAILURE() << "no exception";
+    } catch (const antlr::ANTLRException& e) {
+      EXPECT_EQ(e.getMessage(), message);
+    }
+  }
+}
+
+// Runs the top rule over `text` in place, on a lexer that earlier runs have used.
+Components ScanInPlace(URIParser& lexer, UriLexerInput& input, const std::string& text) {
+  input.Assign(text);
+  lexer.Restart();
+  lexer.mURI(false);
+  return {lexer.scheme, lexer.user, lexer.host, lexer.port, lexer.path, lexer.query, lexer.fragment, lexer.LA(1)};
+}
+
+TEST(URIParser, ReadsInPlaceAndStartsOverAfterAFailure) {
+  UriLexerInput input;
+  URIParser lexer(input);
+  lexer.UseInput(input);
+  const Components good = {u"ab", u"U1", u"server1", 21, u"/d/ir", u"q=1", u"f"};
+  EXPECT_EQ(ScanInPlace(lexer, input, "Ab://U1:pw@Server1:21/d%2fir?q=1#f"), good);
+  // Each failure leaves the lexer in the middle of a run.
+  for (const char* bad : {"ab://u%4@h", "ab://[::1]/", "ab:/%ff", "1b:x", "ab://h%4"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_ANY_THROW(ScanInPlace(lexer, input, bad));
+    EXPECT_EQ(ScanInPlace(lexer, input, "Ab://U1:pw@Server1:21/d%2fir?q=1#f"), good);
+    EXPECT_EQ(ScanInPlace(lexer, input, "ab:x#a#b"), (Components{u"ab", u"", u"", -1, u"x", u"", u"a", '#'}));
+  }
 }
 
 // Exposes the address rule, which otherwise runs only inside a try.

@@ -189,6 +189,33 @@ TEST(Uri, CopyTakesTheDirtyFlag) {
   EXPECT_EQ(clean_copy.GetPort(), 1);
 }
 
+TEST(Uri, ParseAfterAFailedOneReadsAfresh) {
+  // Each fails at another stage: decoding, the end of an escape, an unread rest, an authority.
+  const std::u16string failing[] = {u"abc://server1/%ff", u"ab:x%4", u"abc://server1/a[1]", u"ab://[::1]/"};
+  for (const std::u16string& bad : failing) {
+    SCOPED_TRACE(ConvertToUtf8(bad));
+    EXPECT_THAT(ExpectThrows<Common::Error>([&] { Uri uri(bad); }), testing::AnyOf(HasCode(0x260002u), HasCode(0x260003u)));
+    Uri uri(u"abc://U1:pw@Server1:445/share/a%20b?x=1#f");
+    EXPECT_EQ(uri.GetScheme(), u"abc");
+    EXPECT_EQ(uri.GetHost(), u"server1");
+    EXPECT_EQ(uri.GetPort(), 445);
+    EXPECT_EQ(uri.GetPath(), u"/share/a b");
+    EXPECT_EQ(uri.GetQuery(), u"x=1");
+    EXPECT_EQ(uri.GetFragment(), u"f");
+    EXPECT_EQ(uri.ToString(), u"abc://U1@server1:445/share/a%20b?x%3d1#f");
+  }
+}
+
+TEST(Uri, ShortTextAfterALongOneReadsAfresh) {
+  Uri long_one(u"abc:/" + std::u16string(100000, u'a') + u"?q");
+  EXPECT_EQ(long_one.GetPath(), u"/" + std::u16string(100000, u'a'));
+  EXPECT_EQ(long_one.GetQuery(), u"q");
+  Uri uri(u"abc://h/x");
+  EXPECT_EQ(uri.GetHost(), u"h");
+  EXPECT_EQ(uri.GetPath(), u"/x");
+  EXPECT_EQ(uri.GetQuery(), u"");
+}
+
 TEST(UriConcurrency, ValuesParseOnManyThreadsAtOnce) {
   constexpr int kThreads = 8;
   constexpr int kRounds = 300;

@@ -196,4 +196,60 @@ TEST(UriUtils, CopyUntilStopsAtTheStopOrTheEnd) {
   EXPECT_EQ(value, u"xA");
 }
 
+struct TextDecodeCase {
+  std::string bytes;
+  std::u16string text;
+};
+
+TEST(UriUtils, DecodesStraightToText) {
+  const TextDecodeCase cases[] = {
+      {"", u""},
+      {"a%20b/C", u"a b/C"},
+      {"%41%2f%2F", u"A//"},
+      {"abc%4", u"abc%4"},
+      {"abc%", u"abc%"},
+      {"a+b", u"a+b"},
+      {"a%00b", u"a"},
+      {"%c3%a9t%C3%A9", u"\u00e9t\u00e9"},
+      {"x\xc3\xa9", u"x\u00e9"},
+      {"\xc3\xa9%41", u"\u00e9A"},
+  };
+  for (const TextDecodeCase& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(UriUtils::DecodeToText(c.bytes), c.text);
+  }
+}
+
+struct TextDecodeErrorCase {
+  std::string bytes;
+  uint32_t code;
+  std::string string;  // the escape error names the bytes as given, the UTF-8 error the decoded ones
+};
+
+TEST(UriUtils, DecodingStraightToTextThrowsAsTheTwoSteps) {
+  const TextDecodeErrorCase cases[] = {
+      {"ab%4g", 0x260006, "ab%4g"}, {"%ff", 0x260003, "\xff"}, {"a\xff%41", 0x260003, "a\xff" "A"},
+      // Every escape is read before the text stops at a decoded NUL.
+      {"%00%zz", 0x260006, "%00%zz"}, {"%zz%ff", 0x260006, "%zz%ff"},
+  };
+  for (const TextDecodeErrorCase& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const Common::Error e = ExpectThrows<Common::Error>([&] { UriUtils::DecodeToText(c.bytes); });
+    EXPECT_THAT(e, HasCode(c.code));
+    ASSERT_NE(e.GetAsciiParameter("string"), nullptr);
+    EXPECT_EQ(std::string(e.GetAsciiParameter("string")), c.string);
+  }
+}
+
+TEST(UriUtils, AppendsEncodedTextToWhatIsThere) {
+  std::u16string text = u"s:";
+  UriUtils::AppendEncodedSymbols(text, u"a b/c", UriUtils::kKeepSlashes);
+  UriUtils::AppendEncodedSymbols(text, u"?\u00e9\xd800x", 0);
+  UriUtils::AppendEncodedSymbols(text, std::u16string(u"y\0z", 3), 0);
+  EXPECT_EQ(text, u"s:a%20b/c%3f%c3%a9%ed%a0%80xy");
+  std::string bytes = "file:";
+  UriUtils::AppendEncodedSymbols(bytes, u"/Daily 1/\U0001F600@", UriUtils::kKeepSlashes);
+  EXPECT_EQ(bytes, "file:/Daily%201/%f0%9f%98%80%40");
+}
+
 }  // namespace
