@@ -1,7 +1,7 @@
 // The rows of the object-model deserializer's fuzz target: row 0 is the sample record of
 // lyx_deserializer_property.h, the others every record with a field table, read from "Root"
-// and written back through the tables; from row 6 on the data classes, viewed and read through
-// every getter.
+// and written back through the tables; rows 6 to 10 the data classes, viewed and read through
+// every getter; 11 to 13 the activity origin, the activity time period and the user.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -13,10 +13,12 @@
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "enterprise/common/lyx/serialize/list_unit.h"
 #include "enterprise/common/lyx/unit.h"
+#include "enterprise/generated/activity_common.h"
 #include "enterprise/generated/credentials_common.h"
 #include "enterprise/generated/scripts_common.h"
 #include "enterprise/generated/security_manager_common.h"
 #include "enterprise/generated/time_period_common.h"
+#include "enterprise/generated/user_common.h"
 #include "fuzz/data_object_rows.h"
 #include "fuzz/lyx_deserializer_property.h"
 
@@ -65,7 +67,7 @@ bool TableRowAgrees(const Lyx::View::Unit& unit, std::string& why) {
   return true;
 }
 
-inline constexpr uint8_t kRowCount = 11;
+inline constexpr uint8_t kRowCount = 14;
 
 // Byte 0 picks the row (modulo the row count); the rest is a unit byte form.
 inline bool RowAgrees(const uint8_t* data, size_t size, std::string& why) {
@@ -99,6 +101,12 @@ inline bool RowAgrees(const uint8_t* data, size_t size, std::string& why) {
       return DataObjectRows::ViewRowAgrees<Vesk::Backup::PersistentData>(std::move(unit), why);
     case 10:
       return DataObjectRows::ViewRowAgrees<Vesk::Backup::BackupCommandDescription>(std::move(unit), why);
+    case 11:
+      return TableRowAgrees<Vum::ActivityOrigin>(*unit, why);
+    case 12:
+      return TableRowAgrees<Vum::ActivityTimePeriod>(*unit, why);
+    case 13:
+      return TableRowAgrees<Core::User>(*unit, why);
     default:
       return TableRowAgrees<SecurityManagement::X509Certificate>(*unit, why);
   }

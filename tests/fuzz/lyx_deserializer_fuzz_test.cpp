@@ -17,49 +17,45 @@ namespace {
 constexpr const char* kCorpus = "fuzz/corpus/lyx_deserializer";
 constexpr const char* kFailedInputs = "tests/data/lyx_deserializer";
 
-// Rows 4 and 5 are records written again, the later rows data objects whose unit is kept.
-Lyx::ByteArray RewrittenFromRow4(uint8_t row, const Lyx::View::Unit& unit) {
+// The byte form of the record `unit` holds, read as a T and written again.
+template <typename T>
+Lyx::ByteArray RewrittenAs(const Lyx::View::Unit& unit) {
   const Lyx::Construction::UnitFactory& factory = Lyx::GetDefaultUnitFactory();
-  std::unique_ptr<Lyx::Construction::Unit> written;
-  if (row == 4) {
-    Common::Credentials credentials;
-    Lyx::Serialization::DeserializeFromUnit(unit, credentials, factory);
-    written = Lyx::Serialization::SerializeToUnit(credentials, factory);
-  } else if (row == 5) {
-    AccessManagement::Logon logon;
-    Lyx::Serialization::DeserializeFromUnit(unit, logon, factory);
-    written = Lyx::Serialization::SerializeToUnit(logon, factory);
-  }
+  T record;
+  Lyx::Serialization::DeserializeFromUnit(unit, record, factory);
   Lyx::ByteArray form;
-  Lyx::Util::UnitToBinary(written != nullptr ? *written : unit, form);
+  Lyx::Util::UnitToBinary(*Lyx::Serialization::SerializeToUnit(record, factory), form);
   return form;
 }
 
-// The byte form of the record of `row` that `unit` holds, written again.
+// The byte form of the record of `row` that `unit` holds, written again; the data-object rows
+// (6 to 10) keep their unit.
 Lyx::ByteArray Rewritten(uint8_t row, const Lyx::View::Unit& unit) {
-  const Lyx::Construction::UnitFactory& factory = Lyx::GetDefaultUnitFactory();
-  std::unique_ptr<Lyx::Construction::Unit> written;
-  if (row >= 4) return RewrittenFromRow4(row, unit);
-  if (row == 0) {
-    LyxDeserializerFuzz::Sample sample;
-    Lyx::Serialization::DeserializeFromUnit(unit, sample, factory);
-    written = Lyx::Serialization::SerializeToUnit(sample, factory);
-  } else if (row == 1) {
-    Core::Scripts::Dto::Script script;
-    Lyx::Serialization::DeserializeFromUnit(unit, script, factory);
-    written = Lyx::Serialization::SerializeToUnit(script, factory);
-  } else if (row == 2) {
-    Common::TimePeriod period;
-    Lyx::Serialization::DeserializeFromUnit(unit, period, factory);
-    written = Lyx::Serialization::SerializeToUnit(period, factory);
-  } else {
-    SecurityManagement::X509Certificate certificate;
-    Lyx::Serialization::DeserializeFromUnit(unit, certificate, factory);
-    written = Lyx::Serialization::SerializeToUnit(certificate, factory);
+  switch (row) {
+    case 0:
+      return RewrittenAs<LyxDeserializerFuzz::Sample>(unit);
+    case 1:
+      return RewrittenAs<Core::Scripts::Dto::Script>(unit);
+    case 2:
+      return RewrittenAs<Common::TimePeriod>(unit);
+    case 3:
+      return RewrittenAs<SecurityManagement::X509Certificate>(unit);
+    case 4:
+      return RewrittenAs<Common::Credentials>(unit);
+    case 5:
+      return RewrittenAs<AccessManagement::Logon>(unit);
+    case 11:
+      return RewrittenAs<Vum::ActivityOrigin>(unit);
+    case 12:
+      return RewrittenAs<Vum::ActivityTimePeriod>(unit);
+    case 13:
+      return RewrittenAs<Core::User>(unit);
+    default: {
+      Lyx::ByteArray form;
+      Lyx::Util::UnitToBinary(unit, form);
+      return form;
+    }
   }
-  Lyx::ByteArray form;
-  Lyx::Util::UnitToBinary(*written, form);
-  return form;
 }
 
 TEST(LyxDeserializerFuzz, SeedsAreRecordsTheSerializerWrote) {
