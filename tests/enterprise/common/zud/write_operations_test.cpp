@@ -17,6 +17,7 @@
 #include "enterprise/common/lyx/type_declaration_addon.h"
 #include "enterprise/common/vum/plain_types_addon.h"
 #include "enterprise/common/zud/get_object_key.h"
+#include "tests/enterprise/common/lyx/declared_record_cases.h"
 #include "tests/enterprise/common/lyx/serialize/serialize_checks.h"
 #include "tests/enterprise/common/lyx/serialize/unit_trees.h"
 
@@ -31,18 +32,6 @@ UnitPtr ZeroId() { return Flag(Flag(Guid(Common::Guid()), "Nil"), "PrimaryKey");
 UnitPtr Typed(UnitPtr unit, const char16_t* type) { return With(std::move(unit), "Is", Str(type)); }
 UnitPtr Operation(const char16_t* type, std::initializer_list<Member> members) {
   return Typed(Typed(Composite(members), u"Zud::Operation::Definition"), type);
-}
-
-struct RecordCase {
-  const char* name;
-  std::function<std::unique_ptr<Lyx::Construction::Unit>()> copy;
-  const Lyx::Construction::Unit* (*default_unit)();
-  std::function<UnitPtr()> expected;
-};
-
-template <typename Record>
-std::function<std::unique_ptr<Lyx::Construction::Unit>()> CopyOfNew() {
-  return [] { return Record(Factory()).Copy(); };
 }
 
 const std::vector<RecordCase>& Cases() {
@@ -82,14 +71,7 @@ const std::vector<RecordCase>& Cases() {
 }
 
 TEST(WriteOperations, NewRecordsAndDefaultsHoldEveryFieldUnsetUnderTheirTypes) {
-  for (const RecordCase& c : Cases()) {
-    SCOPED_TRACE(c.name);
-    const UnitPtr expected = c.expected();
-    const std::unique_ptr<Lyx::Construction::Unit> made = c.copy();
-    ExpectUnit(made.get(), expected);
-    ExpectUnit(c.default_unit(), expected);
-    EXPECT_EQ(c.default_unit(), c.default_unit());
-  }
+  ExpectRecordCases(Cases());
 }
 
 TEST(WriteOperations, TheElevenAreRegisteredAndReachTheDeclarator) {

@@ -9,6 +9,7 @@
 #include "enterprise/common/lyx/field_access.h"
 #include "enterprise/common/lyx/property_utilities.h"
 #include "enterprise/common/lyx/unit_value_getter.h"
+#include "tests/enterprise/common/lyx/declared_record_cases.h"
 #include "tests/enterprise/common/lyx/serialize/serialize_checks.h"
 #include "tests/enterprise/common/vum/history/history_trees.h"
 
@@ -43,18 +44,6 @@ UnitPtr PlanTree() {
                u"Vum::History::Plain::BackupPlanDetails");
 }
 
-struct RecordCase {
-  const char* name;
-  std::function<std::unique_ptr<Lyx::Construction::Unit>()> copy;
-  const Lyx::Construction::Unit* (*default_unit)();
-  std::function<UnitPtr()> expected;
-};
-
-template <typename Record>
-std::function<std::unique_ptr<Lyx::Construction::Unit>()> CopyOfNew() {
-  return [] { return Record(Factory()).Copy(); };
-}
-
 TEST(ActivityDetailsRecords, FreshRecordsHoldEveryFieldUnsetUnderTheirTypes) {
   const std::vector<RecordCase> cases = {
       {"ActivityDetails", CopyOfNew<P::ActivityDetails>(), &P::ActivityDetails::DefaultUnit, [] { return DetailsTree(); }},
@@ -79,13 +68,7 @@ TEST(ActivityDetailsRecords, FreshRecordsHoldEveryFieldUnsetUnderTheirTypes) {
          return unit;
        }},
   };
-  for (const RecordCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const UnitPtr expected = c.expected();
-    ExpectUnit(c.copy().get(), expected);
-    ExpectUnit(c.default_unit(), expected);
-    EXPECT_EQ(c.default_unit(), c.default_unit());
-  }
+  ExpectRecordCases(cases);
 }
 
 TEST(ActivityDetailsRecords, TheTaskNameAndThePlanNameAreApart) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/enterprise/common/lyx/declared_record_cases.h"
 #include "tests/enterprise/common/lyx/serialize/serialize_checks.h"
 #include "tests/enterprise/common/vum/history/history_trees.h"
 
@@ -16,18 +17,6 @@ using namespace HistoryTest;
 namespace P = Vum::History::Plain;
 
 constexpr const char16_t* kEnvironment = u"Vum::History::Plain::ActivityEnvironment";
-
-struct RecordCase {
-  const char* name;
-  std::function<std::unique_ptr<Lyx::Construction::Unit>()> copy;
-  const Lyx::Construction::Unit* (*default_unit)();
-  std::function<UnitPtr()> expected;
-};
-
-template <typename Record>
-std::function<std::unique_ptr<Lyx::Construction::Unit>()> CopyOfNew() {
-  return [] { return Record(Factory()).Copy(); };
-}
 
 TEST(ActivityEnvironmentRecords, FreshRecordsHoldEveryFieldUnsetUnderTheirTypes) {
   const std::vector<RecordCase> cases = {
@@ -58,13 +47,7 @@ TEST(ActivityEnvironmentRecords, FreshRecordsHoldEveryFieldUnsetUnderTheirTypes)
                       {kEnvironment, u"Vum::History::Plain::MachineDetails", u"Vum::History::Plain::EntityDetails"});
        }},
   };
-  for (const RecordCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const UnitPtr expected = c.expected();
-    ExpectUnit(c.copy().get(), expected);
-    ExpectUnit(c.default_unit(), expected);
-    EXPECT_EQ(c.default_unit(), c.default_unit());
-  }
+  ExpectRecordCases(cases);
 }
 
 TEST(ActivityEnvironmentRecords, TaskIdNameIsTheFieldsName) {

@@ -9,6 +9,7 @@
 #include "enterprise/common/lyx/field_access.h"
 #include "enterprise/common/vum/unit_to_core_progress.h"
 #include "enterprise/core/workers/progresses/progress_common.h"
+#include "tests/enterprise/common/lyx/declared_record_cases.h"
 #include "tests/enterprise/common/lyx/serialize/serialize_checks.h"
 #include "tests/enterprise/common/vum/history/history_trees.h"
 
@@ -21,18 +22,6 @@ constexpr const char16_t* kBase = u"Vum::History::Plain::ActivityProgress";
 constexpr const char16_t* kCore = u"Vum::History::Plain::CoreProgress";
 
 UnitPtr Bytes(UnitPtr unit) { return With(std::move(unit), "Measure", Str(u"byte")); }
-
-struct RecordCase {
-  const char* name;
-  std::function<std::unique_ptr<Lyx::Construction::Unit>()> copy;
-  const Lyx::Construction::Unit* (*default_unit)();
-  std::function<UnitPtr()> expected;
-};
-
-template <typename Record>
-std::function<std::unique_ptr<Lyx::Construction::Unit>()> CopyOfNew() {
-  return [] { return Record(Factory()).Copy(); };
-}
 
 TEST(ActivityProgressRecords, FreshRecordsHoldEveryFieldUnsetUnderTheirTypes) {
   const std::vector<RecordCase> cases = {
@@ -70,13 +59,7 @@ TEST(ActivityProgressRecords, FreshRecordsHoldEveryFieldUnsetUnderTheirTypes) {
                       {kBase, kCore, u"Core::Progress", u"Vum::History::Plain::ExtendedActivityProgress"});
        }},
   };
-  for (const RecordCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const UnitPtr expected = c.expected();
-    ExpectUnit(c.copy().get(), expected);
-    ExpectUnit(c.default_unit(), expected);
-    EXPECT_EQ(c.default_unit(), c.default_unit());
-  }
+  ExpectRecordCases(cases);
 }
 
 TEST(ActivityProgressRecords, ClassIdsAreTheTypeNames) {

@@ -11,6 +11,7 @@
 #include "enterprise/common/lyx/field_access.h"
 #include "enterprise/common/lyx/property_utilities.h"
 #include "enterprise/common/lyx/trait_utilities.h"
+#include "tests/enterprise/common/lyx/declared_record_cases.h"
 #include "tests/enterprise/common/lyx/serialize/counting_factory.h"
 #include "tests/enterprise/common/lyx/serialize/serialize_checks.h"
 #include "tests/enterprise/common/vum/history/history_trees.h"
@@ -21,18 +22,6 @@ namespace {
 using namespace HistoryTest;
 using Vum::History::Plain::Activity;
 using Vum::History::Plain::CumulativeActivity;
-
-struct RecordCase {
-  const char* name;
-  std::function<std::unique_ptr<Lyx::Construction::Unit>()> copy;
-  const Lyx::Construction::Unit* (*default_unit)();
-  std::function<UnitPtr()> expected;
-};
-
-template <typename Record>
-std::function<std::unique_ptr<Lyx::Construction::Unit>()> CopyOfNew() {
-  return [] { return Record(Factory()).Copy(); };
-}
 
 TEST(ActivityRecords, FreshRecordsHoldEveryFieldUnsetUnderTheirTypes) {
   namespace P = Vum::History::Plain;
@@ -52,13 +41,7 @@ TEST(ActivityRecords, FreshRecordsHoldEveryFieldUnsetUnderTheirTypes) {
                       {u"Vum::History::Plain::Activity", u"Vum::History::Plain::CumulativeActivity"});
        }},
   };
-  for (const RecordCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const UnitPtr expected = c.expected();
-    ExpectUnit(c.copy().get(), expected);
-    ExpectUnit(c.default_unit(), expected);
-    EXPECT_EQ(c.default_unit(), c.default_unit());
-  }
+  ExpectRecordCases(cases);
 }
 
 TEST(ActivityRecords, ACumulativeActivityKeepsItsOwnDefault) {
