@@ -101,8 +101,12 @@ TEST(AutoSubscription, AFailedFeedIsTracedOnceByItsKindAndACancelNever) {
       post_office.FailNextSubscribe(c.refusal);
       Reader reader;
       TestSupport::LogCapture capture(1);
-    ErrorsToLog errors;
+      ErrorsToLog errors;
+      // The threaded store holds the refusal until the start has returned: one that arrives
+      // inside it gets the framework's descriptions over it.
+      if (!inline_store) post_office.HoldRequests();
       auto subscription = Zud::StartAutoSubscription(CORE_ENTRY_POINT(), post_office, Zud::ViewSpec(), reader);
+      if (!inline_store) post_office.ReleaseRequests();
       post_office.WaitIdle();
       post_office.Put(Item(1));
       post_office.WaitIdle();
