@@ -12,6 +12,7 @@
 
 #include "enterprise/common/lyx/blob_walking_route.h"
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
+#include "enterprise/common/lyx/property.h"
 #include "enterprise/common/lyx/property_utilities.h"
 #include "enterprise/common/lyx/serialize/list_unit.h"
 #include "enterprise/common/lyx/serialize/lyx_deserializer.h"
@@ -29,7 +30,11 @@
 #include "enterprise/generated/security_manager_common.h"
 #include "enterprise/generated/time_period_common.h"
 #include "enterprise/generated/user_common.h"
+#include "enterprise/generated/migration_common.h"
+#include "enterprise/generated/schedule_common.h"
+#include "enterprise/generated/schedule_common_polytypes.h"
 #include "fuzz/data_object_rows.h"
+#include "tests/enterprise/generated/filled_schedule.h"
 #include "tests/enterprise/managers/vesk/backupers/backup_command/filled_objects.h"
 #include "tests/enterprise/serialize/obscurer_test_settings.h"
 
@@ -57,6 +62,12 @@ struct Row {
   std::function<std::string(const std::function<void(Lyx::Construction::Unit&)>& change)> read_after;
 };
 
+// Fields compare by value; schedule members by class and fields, never by pointer.
+template <typename X>
+bool Same(const X& a, const X& b) {
+  return ScheduleManagement::Detail::SameValue(a, b);
+}
+
 template <typename T>
 Row MakeRow(const char* name, T filled, T sentinel) {
   Row row{name, {}, Serialization::ReadsWhole<T>, {}};
@@ -75,8 +86,8 @@ Row MakeRow(const char* name, T filled, T sentinel) {
     std::string marks;
     std::apply(
         [&](const auto&... field) {
-          ((marks += read.*field.Pointer == filled.*field.Pointer       ? 'f'
-                     : read.*field.Pointer == sentinel.*field.Pointer ? 's'
+          ((marks += Same(read.*field.Pointer, filled.*field.Pointer)       ? 'f'
+                     : Same(read.*field.Pointer, sentinel.*field.Pointer) ? 's'
                                                                       : '?'),
            ...);
         },
@@ -91,6 +102,114 @@ Common::Guid GuidNumber(uint8_t n) {
   std::array<uint8_t, 16> bytes{};
   bytes[0] = n;
   return Common::Guid::FromBytes(bytes);
+}
+
+ScheduleManagement::TimeIntervalCondition FilledWindow() {
+  ScheduleManagement::TimeIntervalCondition window;
+  window.UtcBasedSettings = true;
+  window.IntervalInSeconds = 3600;
+  window.StartTime = {0, 30, 1};
+  window.DaysDisabled = 0x41;
+  window.IsInvertedInterval = true;
+  return window;
+}
+
+ScheduleManagement::TimeIntervalCondition SentinelWindow() {
+  ScheduleManagement::TimeIntervalCondition window;
+  window.IntervalInSeconds = 9;
+  window.StartTime = {9, 9, 9};
+  window.DaysDisabled = 9;
+  return window;
+}
+
+ScheduleManagement::Schedule SentinelSchedule() {
+  ScheduleManagement::Schedule schedule;
+  schedule.Alarms = {std::make_shared<ScheduleManagement::RebootAlarm>()};
+  schedule.Conditions = {std::make_shared<ScheduleManagement::OnceInLifeCondition>()};
+  schedule.MaxDelayPeriod = 99;
+  schedule.WaitActionType = 99;
+  schedule.RetryPeriod = 99;
+  schedule.MaxRetries = 99;
+  schedule.Unique = false;
+  schedule.PreventFromSleeping = true;
+  schedule.Type = 99;
+  return schedule;
+}
+
+MigrationManagement::VMDisk FilledDisk() {
+  MigrationManagement::VMDisk disk;
+  disk.Index = 1;
+  disk.Size = 1ull << 34;
+  disk.Type = 2;
+  disk.Volumes = {{u"C", 1ull << 33}, {u"D", 5}};
+  disk.AllocationType = 1;
+  disk.BusNumber = 3;
+  disk.DeviceNumber = 4;
+  disk.SectorSize = 4096;
+  disk.Metadata = {{{"uuid", 5}, {0xab}}, {{"tag", 0}, {}}};
+  disk.Storage = u"datastore1";
+  disk.IsBoot = true;
+  disk.DeleteOnTermination = true;
+  disk.StoragePolicyID = u"gold";
+  return disk;
+}
+
+MigrationManagement::VMDisk SentinelDisk() {
+  return {9, 9, 9, {{u"s", 9}}, 9, 9, 9, 9, {{{"s", 9}, {9}}}, u"s", false, false, u"s"};
+}
+
+MigrationManagement::NetworkSettings FilledNetwork() {
+  return {true, {{2, u"lan", false, {{u"mac", u"00:11"}}}, {}}};
+}
+
+MigrationManagement::NetworkSettings SentinelNetwork() { return {false, {{9, u"s", true, {}}}}; }
+
+MigrationManagement::VMConfiguration FilledConfiguration() {
+  MigrationManagement::VMConfiguration c;
+  c.Type = 5;
+  c.Storage = u"datastore1";
+  c.Name = u"vm-1";
+  c.Memory.Set(1ull << 32);
+  c.Processors.Set(4);
+  c.Disks = {FilledDisk(), MigrationManagement::VMDisk{}};
+  c.TargetUri = u"vsphere://host/dc";
+  c.Host.Set(u"esx1");
+  c.ExtraConfiguration = {{u"a", u"1"}, {u"b", u""}};
+  c.Firmware = 1;
+  c.ResourcePoolID.Set(u"pool");
+  c.Network = FilledNetwork();
+  c.InventoryPath.Set(u"/dc/vm");
+  c.ProcessorCores.Set(2);
+  c.Version = u"vmx-19";
+  c.ProjectID.Set(u"project");
+  c.FlavorID.Set(u"m5.large");
+  c.ProcessorsMax.Set(8);
+  c.CoreThreads.Set(2);
+  return c;
+}
+
+MigrationManagement::VMConfiguration SentinelConfiguration() {
+  MigrationManagement::VMConfiguration c;
+  c.Type = 99;
+  c.Storage = u"s";
+  c.Name = u"s";
+  c.Memory.Set(9);
+  c.Processors.Set(9);
+  c.Disks = {SentinelDisk()};
+  c.TargetUri = u"s";
+  c.Host.Set(u"s");
+  c.ExtraConfiguration = {{u"s", u"s"}};
+  c.Firmware = 9;
+  c.ResourcePoolID.Set(u"s");
+  c.Network = SentinelNetwork();
+  c.InventoryPath.Set(u"s");
+  c.ProcessorCores.Set(9);
+  c.Version = u"s";
+  c.ProjectID.Set(u"s");
+  c.FlavorID.Set(u"s");
+  c.ProcessorsMax.Set(9);
+  c.CoreThreads.Set(9);
+  return c;
 }
 
 std::vector<Row> Rows() {
@@ -109,6 +228,28 @@ std::vector<Row> Rows() {
               Core::User{u"sentinel", u"sentinel", Core::Optional<bool>(true), GuidNumber(0xee)}),
       MakeRow("Common::Credentials", Common::Credentials{u"alice", u"pw-1"}, Common::Credentials{u"s", u"s"}),
       MakeRow("AccessManagement::Logon", AccessManagement::Logon{u"bob", u"pw-2"}, AccessManagement::Logon{u"s", u"s"}),
+      MakeRow("ScheduleManagement::TimeOfDay", ScheduleManagement::TimeOfDay{1, 2, 3},
+              ScheduleManagement::TimeOfDay{59, 58, 23}),
+      MakeRow("ScheduleManagement::Date", ScheduleManagement::Date{31, 12, 2099}, ScheduleManagement::Date{1, 1, 1}),
+      MakeRow("ScheduleManagement::RepeatDuringDay", ScheduleManagement::RepeatDuringDay{600, {1, 2, 3}},
+              ScheduleManagement::RepeatDuringDay{9, {9, 9, 9}}),
+      MakeRow("ScheduleManagement::TimeDistributionParameters",
+              ScheduleManagement::TimeDistributionParameters{true, 60, 2},
+              ScheduleManagement::TimeDistributionParameters{false, 9, 9}),
+      MakeRow("ScheduleManagement::TimeIntervalCondition", FilledWindow(), SentinelWindow()),
+      MakeRow("ScheduleManagement::Schedule", FilledSchedule::EveryClass(), SentinelSchedule()),
+      MakeRow("MigrationManagement::VMVolume", MigrationManagement::VMVolume{u"C", 1ull << 33},
+              MigrationManagement::VMVolume{u"s", 9}),
+      MakeRow("MigrationManagement::VMDiskMetadataKey", MigrationManagement::VMDiskMetadataKey{"uuid", 5},
+              MigrationManagement::VMDiskMetadataKey{"s", 9}),
+      MakeRow("MigrationManagement::VMDiskMetadata", MigrationManagement::VMDiskMetadata{{"uuid", 5}, {0xab, 0}},
+              MigrationManagement::VMDiskMetadata{{"s", 9}, {0xee}}),
+      MakeRow("MigrationManagement::VMDisk", FilledDisk(), SentinelDisk()),
+      MakeRow("MigrationManagement::NetworkAdapter",
+              MigrationManagement::NetworkAdapter{2, u"lan", false, {{u"mac", u"00:11"}, {u"vlan", u"7"}}},
+              MigrationManagement::NetworkAdapter{9, u"s", true, {{u"s", u"s"}}}),
+      MakeRow("MigrationManagement::NetworkSettings", FilledNetwork(), SentinelNetwork()),
+      MakeRow("MigrationManagement::VMConfiguration", FilledConfiguration(), SentinelConfiguration()),
   };
 }
 
@@ -233,6 +374,153 @@ TEST_F(RoundTrip, DataObjectsComeBackWithEqualUnitsAndGetters) {
     EXPECT_EQ(row.answers(bytes_copy), expected);
     EXPECT_EQ(row.answers(field_copy), expected);
     EXPECT_EQ(expected.find("reports:\n") + 9, expected.size()) << "a getter reported:\n" << expected;
+  }
+}
+
+// A class of the alarm, condition and calendar families: written as the polymorphic node under
+// "Root", read back into a pointer that held a sentinel. Marks per field: 'f' filled, 'd' the
+// class's default (a read makes a fresh object), '?' neither.
+struct FamilyRow {
+  const char* name;
+  std::vector<std::string> fields;
+  std::function<std::string(const char* removed)> read_after;
+};
+
+// The node name of a family.
+template <typename Base>
+std::string Family() {
+  if constexpr (std::is_same_v<Base, ScheduleManagement::Alarm>) return "Alarm";
+  if constexpr (std::is_same_v<Base, ScheduleManagement::Condition>) return "Condition";
+  return "Calendar";
+}
+
+template <typename Base, typename T>
+FamilyRow MakeFamilyRow(const char* name, std::shared_ptr<T> filled, std::shared_ptr<Base> sentinel) {
+  FamilyRow row{name, {}, {}};
+  std::apply([&](const auto&... field) { (row.fields.push_back(field.Key), ...); },
+             Serialization::Table<T>::kFields);
+  row.read_after = [filled, sentinel](const char* removed) {
+    UnitPtr unit;
+    {
+      std::unique_ptr<Serialization::Serializer> serializer = Lyx::Serialization::CreateSerializer(Factory(), unit);
+      Serialization::ObjectScope root(*serializer, Serialization::Key("Root", false));
+      *serializer << std::shared_ptr<Base>(filled);
+    }
+    if (removed != nullptr) {
+      Lyx::Construction::Property* node = Lyx::Util::FindProperty(*unit, Lyx::StaticName::Owning(Family<Base>()));
+      Lyx::Construction::Property* impl =
+          node == nullptr ? nullptr : Lyx::Util::FindProperty(node->GetValue(), Lyx::StaticName("impl"));
+      if (impl == nullptr) return std::string("no impl");
+      Lyx::Util::RemoveProperty(impl->GetValue(), Lyx::StaticName::Owning(removed));
+    }
+    UnitPtr read_unit = ThroughBytes(*unit);
+    std::shared_ptr<Base> read = sentinel;
+    std::unique_ptr<Serialization::Deserializer> deserializer =
+        Lyx::Serialization::CreateDeserializer(read_unit.get(), 0, Factory());
+    {
+      Serialization::DeserializationScope root(*deserializer, Serialization::Key("Root", false));
+      *deserializer >> read;
+    }
+    const auto* object = dynamic_cast<const T*>(read.get());
+    if (object == nullptr || read == sentinel) return std::string("not read");
+    const T fresh{};
+    std::string marks;
+    std::apply(
+        [&](const auto&... field) {
+          ((marks += Same(object->*field.Pointer, filled.get()->*field.Pointer) ? 'f'
+                     : Same(object->*field.Pointer, fresh.*field.Pointer)       ? 'd'
+                                                                                : '?'),
+           ...);
+        },
+        Serialization::Table<T>::kFields);
+    if constexpr (std::is_same_v<Base, ScheduleManagement::Alarm>) {
+      marks += object->OnceADayFlag == filled->OnceADayFlag ? "+f" : "+?";
+    }
+    return marks;
+  };
+  return row;
+}
+
+// Every class of the three families, from the filled schedule: its alarms and conditions, and
+// the calendars of its time alarms.
+std::vector<FamilyRow> FamilyRows() {
+  using namespace ScheduleManagement;
+  const Schedule filled = FilledSchedule::EveryClass();
+  std::vector<FamilyRow> rows;
+  const auto sentinel_alarm = std::make_shared<RebootAlarm>();
+  const auto sentinel_condition = std::make_shared<OnceInLifeCondition>();
+  const auto sentinel_calendar = std::make_shared<DailyCalendar>();
+  const auto add_alarm = [&]<typename T>(const std::shared_ptr<Alarm>& alarm, const char* name) {
+    rows.push_back(MakeFamilyRow<Alarm>(name, std::static_pointer_cast<T>(alarm), std::shared_ptr<Alarm>(sentinel_alarm)));
+  };
+  const auto add_calendar = [&]<typename T>(const std::shared_ptr<Alarm>& alarm, const char* name) {
+    rows.push_back(MakeFamilyRow<Calendar>(name, std::static_pointer_cast<T>(std::static_pointer_cast<TimeAlarm>(alarm)->Calendar),
+                                           std::shared_ptr<Calendar>(sentinel_calendar)));
+  };
+  const auto add_condition = [&]<typename T>(const std::shared_ptr<Condition>& condition, const char* name) {
+    rows.push_back(MakeFamilyRow<Condition>(name, std::static_pointer_cast<T>(condition),
+                                            std::shared_ptr<Condition>(sentinel_condition)));
+  };
+  std::vector<std::shared_ptr<Alarm>> alarms(filled.Alarms.begin(), filled.Alarms.end());
+  std::vector<std::shared_ptr<Condition>> conditions(filled.Conditions.begin(), filled.Conditions.end());
+  add_alarm.operator()<TimeAlarm>(alarms[0], "TimeAlarm");
+  add_alarm.operator()<LogonAlarm>(alarms[1], "LogonAlarm");
+  add_alarm.operator()<LogoffAlarm>(alarms[2], "LogoffAlarm");
+  add_alarm.operator()<StartupAlarm>(alarms[3], "StartupAlarm");
+  add_alarm.operator()<ShutdownAlarm>(alarms[4], "ShutdownAlarm");
+  add_alarm.operator()<RebootAlarm>(alarms[5], "RebootAlarm");
+  add_alarm.operator()<PowerOffAlarm>(alarms[7], "PowerOffAlarm");
+  add_alarm.operator()<SpaceChangeAlarm>(alarms[8], "SpaceChangeAlarm");
+  add_alarm.operator()<TimeSinceTaskFinishedAlarm>(alarms[9], "TimeSinceTaskFinishedAlarm");
+  add_alarm.operator()<TimeSinceLastPolicyBackupAlarm>(alarms[10], "TimeSinceLastPolicyBackupAlarm");
+  add_alarm.operator()<OnceAlarm>(alarms[11], "OnceAlarm");
+  add_alarm.operator()<ApplicationInstallAlarm>(alarms[12], "ApplicationInstallAlarm");
+  add_alarm.operator()<EventLogMessageAlarm>(alarms[13], "EventLogMessageAlarm");
+  add_alarm.operator()<CustomAlarm>(alarms[14], "CustomAlarm");
+  add_calendar.operator()<DailyCalendar>(alarms[0], "DailyCalendar");
+  add_calendar.operator()<WeeklyCalendar>(alarms[15], "WeeklyCalendar");
+  add_calendar.operator()<MonthlyDate>(alarms[16], "MonthlyDate");
+  add_calendar.operator()<MonthlyDayOfWeek>(alarms[17], "MonthlyDayOfWeek");
+  add_calendar.operator()<MonthlyPeriodicDatePeriodic>(alarms[18], "MonthlyPeriodicDatePeriodic");
+  add_calendar.operator()<MonthlyPeriodicDateMask>(alarms[19], "MonthlyPeriodicDateMask");
+  add_calendar.operator()<MonthlyPeriodicDayOfWeek>(alarms[20], "MonthlyPeriodicDayOfWeek");
+  add_calendar.operator()<MonthlyMaskDatePeriodic>(alarms[21], "MonthlyMaskDatePeriodic");
+  add_condition.operator()<OnceADayCondition>(conditions[0], "OnceADayCondition");
+  add_condition.operator()<AllUsersIdleCondition>(conditions[1], "AllUsersIdleCondition");
+  add_condition.operator()<DestinationAvailableCondition>(conditions[2], "DestinationAvailableCondition");
+  add_condition.operator()<TimeIntervalCondition>(conditions[3], "TimeIntervalCondition");
+  add_condition.operator()<AllLoggedOffCondition>(conditions[5], "AllLoggedOffCondition");
+  add_condition.operator()<TimeSinceLastPolicyBackupCondition>(conditions[6], "TimeSinceLastPolicyBackupCondition");
+  add_condition.operator()<OnceInLifeCondition>(conditions[7], "OnceInLifeCondition");
+  add_condition.operator()<PowerCablePluggedInCondition>(conditions[8], "PowerCablePluggedInCondition");
+  add_condition.operator()<BatteryLevelEnoughCondition>(conditions[9], "BatteryLevelEnoughCondition");
+  add_condition.operator()<IPRangesMatchedCondition>(conditions[10], "IPRangesMatchedCondition");
+  add_condition.operator()<NotOnBannedWiFiCondition>(conditions[11], "NotOnBannedWiFiCondition");
+  add_condition.operator()<NotOnMeteredConnectionCondition>(conditions[12], "NotOnMeteredConnectionCondition");
+  add_condition.operator()<OnAllowedWiFiCondition>(conditions[13], "OnAllowedWiFiCondition");
+  return rows;
+}
+
+TEST_F(RoundTrip, EveryFamilyClassComesBackWholeAsAFreshObject) {
+  const std::vector<FamilyRow> rows = FamilyRows();
+  EXPECT_EQ(rows.size(), 35u);
+  for (const FamilyRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string expected(row.fields.size(), 'f');
+    const std::string read = row.read_after(nullptr);
+    EXPECT_EQ(read.substr(0, row.fields.size()), expected);
+    EXPECT_TRUE(read.size() == row.fields.size() || read.substr(row.fields.size()) == "+f") << read;
+  }
+}
+
+TEST_F(RoundTrip, AFamilyFieldRemovedFromImplTakesTheClassDefault) {
+  for (const FamilyRow& row : FamilyRows()) {
+    for (size_t i = 0; i < row.fields.size(); ++i) {
+      SCOPED_TRACE(std::string(row.name) + "." + row.fields[i]);
+      std::string expected(row.fields.size(), 'f');
+      expected[i] = 'd';
+      EXPECT_EQ(row.read_after(row.fields[i].c_str()).substr(0, row.fields.size()), expected);
+    }
   }
 }
 
