@@ -1,7 +1,8 @@
 // The rows of the object-model deserializer's fuzz target: row 0 is the sample record of
 // lyx_deserializer_property.h, the others every record with a field table, read from "Root"
 // and written back through the tables; rows 6 to 10 the data classes, viewed and read through
-// every getter; 11 to 13 the activity origin, the activity time period and the user.
+// every getter; 11 to 13 the activity origin, the activity time period and the user; 14 the
+// archive event.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "enterprise/common/lyx/serialize/list_unit.h"
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/generated/activity_common.h"
+#include "enterprise/generated/archive_event_common.h"
 #include "enterprise/generated/credentials_common.h"
 #include "enterprise/generated/scripts_common.h"
 #include "enterprise/generated/security_manager_common.h"
@@ -67,7 +69,7 @@ bool TableRowAgrees(const Lyx::View::Unit& unit, std::string& why) {
   return true;
 }
 
-inline constexpr uint8_t kRowCount = 14;
+inline constexpr uint8_t kRowCount = 15;
 
 // Byte 0 picks the row (modulo the row count); the rest is a unit byte form.
 inline bool RowAgrees(const uint8_t* data, size_t size, std::string& why) {
@@ -107,6 +109,8 @@ inline bool RowAgrees(const uint8_t* data, size_t size, std::string& why) {
       return TableRowAgrees<Vum::ActivityTimePeriod>(*unit, why);
     case 13:
       return TableRowAgrees<Core::User>(*unit, why);
+    case 14:
+      return TableRowAgrees<NRV::ArchiveEventInfo>(*unit, why);
     default:
       return TableRowAgrees<SecurityManagement::X509Certificate>(*unit, why);
   }

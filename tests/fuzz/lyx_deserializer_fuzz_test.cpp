@@ -50,6 +50,8 @@ Lyx::ByteArray Rewritten(uint8_t row, const Lyx::View::Unit& unit) {
       return RewrittenAs<Vum::ActivityTimePeriod>(unit);
     case 13:
       return RewrittenAs<Core::User>(unit);
+    case 14:
+      return RewrittenAs<NRV::ArchiveEventInfo>(unit);
     default: {
       Lyx::ByteArray form;
       Lyx::Util::UnitToBinary(unit, form);

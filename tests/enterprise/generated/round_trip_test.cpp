@@ -24,6 +24,7 @@
 #include "enterprise/common/lyx/unit_printing.h"
 #include "enterprise/common/strings/utf8.h"
 #include "enterprise/generated/activity_common.h"
+#include "enterprise/generated/archive_event_common.h"
 #include "enterprise/generated/credentials_common.h"
 #include "enterprise/generated/scripts_common.h"
 #include "enterprise/generated/security_manager_common.h"
@@ -109,6 +110,9 @@ std::vector<Row> Rows() {
               Core::User{u"sentinel", u"sentinel", Core::Optional<bool>(true), GuidNumber(0xee)}),
       MakeRow("Common::Credentials", Common::Credentials{u"alice", u"pw-1"}, Common::Credentials{u"s", u"s"}),
       MakeRow("AccessManagement::Logon", AccessManagement::Logon{u"bob", u"pw-2"}, AccessManagement::Logon{u"s", u"s"}),
+      MakeRow("NRV::ArchiveEventInfo",
+              NRV::ArchiveEventInfo{u"ujep:///a.tib", {u"loc", u"pw-l"}, {u"arc", u"pw-a"}, {{"Kind", u"full"}, {"Size", u"10"}}},
+              NRV::ArchiveEventInfo{u"sentinel", {u"s", u"s"}, {u"s", u"s"}, {{"s", u"s"}}}),
   };
 }
 
