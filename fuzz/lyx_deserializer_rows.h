@@ -1,8 +1,9 @@
 // The rows of the object-model deserializer's fuzz target: row 0 is the sample record of
 // lyx_deserializer_property.h, the others every record with a field table, read from "Root"
 // and written back through the tables; rows 6 to 10 the data classes, viewed and read through
-// every getter; 11 to 13 the activity origin, the activity time period and the user; 14 to 19
-// the schedule and its value types; 20 to 26 the virtual machine records.
+// every getter; 11 to 13 the activity origin, the activity time period and the user; 14 the
+// archive event; 15 to 20 the schedule and its value types; 21 to 27 the virtual machine
+// records.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "enterprise/common/lyx/serialize/list_unit.h"
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/generated/activity_common.h"
+#include "enterprise/generated/archive_event_common.h"
 #include "enterprise/generated/credentials_common.h"
 #include "enterprise/generated/scripts_common.h"
 #include "enterprise/generated/security_manager_common.h"
@@ -71,7 +73,7 @@ bool TableRowAgrees(const Lyx::View::Unit& unit, std::string& why) {
   return true;
 }
 
-inline constexpr uint8_t kRowCount = 27;
+inline constexpr uint8_t kRowCount = 28;
 
 // Byte 0 picks the row (modulo the row count); the rest is a unit byte form.
 inline bool RowAgrees(const uint8_t* data, size_t size, std::string& why) {
@@ -112,30 +114,32 @@ inline bool RowAgrees(const uint8_t* data, size_t size, std::string& why) {
     case 13:
       return TableRowAgrees<Core::User>(*unit, why);
     case 14:
-      return TableRowAgrees<ScheduleManagement::Schedule>(*unit, why);
+      return TableRowAgrees<NRV::ArchiveEventInfo>(*unit, why);
     case 15:
-      return TableRowAgrees<ScheduleManagement::TimeIntervalCondition>(*unit, why);
+      return TableRowAgrees<ScheduleManagement::Schedule>(*unit, why);
     case 16:
-      return TableRowAgrees<ScheduleManagement::RepeatDuringDay>(*unit, why);
+      return TableRowAgrees<ScheduleManagement::TimeIntervalCondition>(*unit, why);
     case 17:
-      return TableRowAgrees<ScheduleManagement::TimeDistributionParameters>(*unit, why);
+      return TableRowAgrees<ScheduleManagement::RepeatDuringDay>(*unit, why);
     case 18:
-      return TableRowAgrees<ScheduleManagement::Date>(*unit, why);
+      return TableRowAgrees<ScheduleManagement::TimeDistributionParameters>(*unit, why);
     case 19:
-      return TableRowAgrees<ScheduleManagement::TimeOfDay>(*unit, why);
+      return TableRowAgrees<ScheduleManagement::Date>(*unit, why);
     case 20:
-      return TableRowAgrees<MigrationManagement::VMConfiguration>(*unit, why);
+      return TableRowAgrees<ScheduleManagement::TimeOfDay>(*unit, why);
     case 21:
-      return TableRowAgrees<MigrationManagement::NetworkAdapter>(*unit, why);
+      return TableRowAgrees<MigrationManagement::VMConfiguration>(*unit, why);
     case 22:
-      return TableRowAgrees<MigrationManagement::VMDisk>(*unit, why);
+      return TableRowAgrees<MigrationManagement::NetworkAdapter>(*unit, why);
     case 23:
-      return TableRowAgrees<MigrationManagement::NetworkSettings>(*unit, why);
+      return TableRowAgrees<MigrationManagement::VMDisk>(*unit, why);
     case 24:
-      return TableRowAgrees<MigrationManagement::VMVolume>(*unit, why);
+      return TableRowAgrees<MigrationManagement::NetworkSettings>(*unit, why);
     case 25:
-      return TableRowAgrees<MigrationManagement::VMDiskMetadata>(*unit, why);
+      return TableRowAgrees<MigrationManagement::VMVolume>(*unit, why);
     case 26:
+      return TableRowAgrees<MigrationManagement::VMDiskMetadata>(*unit, why);
+    case 27:
       return TableRowAgrees<MigrationManagement::VMDiskMetadataKey>(*unit, why);
     default:
       return TableRowAgrees<SecurityManagement::X509Certificate>(*unit, why);

@@ -51,30 +51,32 @@ Lyx::ByteArray Rewritten(uint8_t row, const Lyx::View::Unit& unit) {
     case 13:
       return RewrittenAs<Core::User>(unit);
     case 14:
-      return RewrittenAs<ScheduleManagement::Schedule>(unit);
+      return RewrittenAs<NRV::ArchiveEventInfo>(unit);
     case 15:
-      return RewrittenAs<ScheduleManagement::TimeIntervalCondition>(unit);
+      return RewrittenAs<ScheduleManagement::Schedule>(unit);
     case 16:
-      return RewrittenAs<ScheduleManagement::RepeatDuringDay>(unit);
+      return RewrittenAs<ScheduleManagement::TimeIntervalCondition>(unit);
     case 17:
-      return RewrittenAs<ScheduleManagement::TimeDistributionParameters>(unit);
+      return RewrittenAs<ScheduleManagement::RepeatDuringDay>(unit);
     case 18:
-      return RewrittenAs<ScheduleManagement::Date>(unit);
+      return RewrittenAs<ScheduleManagement::TimeDistributionParameters>(unit);
     case 19:
-      return RewrittenAs<ScheduleManagement::TimeOfDay>(unit);
+      return RewrittenAs<ScheduleManagement::Date>(unit);
     case 20:
-      return RewrittenAs<MigrationManagement::VMConfiguration>(unit);
+      return RewrittenAs<ScheduleManagement::TimeOfDay>(unit);
     case 21:
-      return RewrittenAs<MigrationManagement::NetworkAdapter>(unit);
+      return RewrittenAs<MigrationManagement::VMConfiguration>(unit);
     case 22:
-      return RewrittenAs<MigrationManagement::VMDisk>(unit);
+      return RewrittenAs<MigrationManagement::NetworkAdapter>(unit);
     case 23:
-      return RewrittenAs<MigrationManagement::NetworkSettings>(unit);
+      return RewrittenAs<MigrationManagement::VMDisk>(unit);
     case 24:
-      return RewrittenAs<MigrationManagement::VMVolume>(unit);
+      return RewrittenAs<MigrationManagement::NetworkSettings>(unit);
     case 25:
-      return RewrittenAs<MigrationManagement::VMDiskMetadata>(unit);
+      return RewrittenAs<MigrationManagement::VMVolume>(unit);
     case 26:
+      return RewrittenAs<MigrationManagement::VMDiskMetadata>(unit);
+    case 27:
       return RewrittenAs<MigrationManagement::VMDiskMetadataKey>(unit);
     default: {
       Lyx::ByteArray form;
