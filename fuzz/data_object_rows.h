@@ -17,6 +17,7 @@
 #include "enterprise/common/strings/utf8.h"
 #include "enterprise/managers/vesk/backupers/backup_command/backup_command_description.h"
 #include "enterprise/managers/vesk/backupers/backup_command/item_progress.h"
+#include "enterprise/nrv/common/operation_result.h"
 
 namespace DataObjectRows {
 
@@ -137,6 +138,32 @@ inline std::string Answers(const Vesk::Backup::BackupCommandDescription& descrip
   Answer(out, "HasBackupPlanName", [&] { return Text(d.HasBackupPlanName()); });
   Answer(out, "HasBackupType", [&] { return Text(d.HasBackupType()); });
   Answer(out, "HasPersistent", [&] { return Text(d.HasPersistent()); });
+  return out;
+}
+
+inline std::string Answers(const NRV::OperationResult& result) {
+  using Detail::Answer;
+  using Detail::Text;
+  std::string out;
+  Answer(out, "OperationResult", [&] {
+    std::string events = "[\n";
+    for (const NRV::ArchiveEvent& event : result.GetOperationResult()) {
+      const NRV::ArchiveEventInfo& info = event.second;
+      events += Text(event.first) + " " + Text(info.Uri) + " " + Text(info.ArchiveCredentials.UserName) + ":" +
+                Text(info.ArchiveCredentials.Password) + " " + Text(info.LocationCredentials.UserName) + ":" +
+                Text(info.LocationCredentials.Password);
+      for (const auto& [name, value] : info.Attributes) events += " " + name + "=" + Text(value);
+      events += "\n";
+    }
+    return events + "]";
+  });
+  Answer(out, "HasOperationResult", [&] { return Text(result.HasOperationResult()); });
+  return out;
+}
+
+inline std::string Answers(const NRV::BackupOperationResult& result) {
+  std::string out = Answers(static_cast<const NRV::OperationResult&>(result));
+  Detail::Answer(out, "StreamPath", [&] { return Detail::Text(result.GetStreamPath()); });
   return out;
 }
 

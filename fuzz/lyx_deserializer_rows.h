@@ -3,7 +3,7 @@
 // and written back through the tables; rows 6 to 10 the data classes, viewed and read through
 // every getter; 11 to 13 the activity origin, the activity time period and the user; 14 the
 // archive event; 15 to 20 the schedule and its value types; 21 to 27 the virtual machine
-// records.
+// records; 28 and 29 the operation result and the backup operation result, viewed as data classes.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -73,7 +73,7 @@ bool TableRowAgrees(const Lyx::View::Unit& unit, std::string& why) {
   return true;
 }
 
-inline constexpr uint8_t kRowCount = 28;
+inline constexpr uint8_t kRowCount = 30;
 
 // Byte 0 picks the row (modulo the row count); the rest is a unit byte form.
 inline bool RowAgrees(const uint8_t* data, size_t size, std::string& why) {
@@ -141,6 +141,10 @@ inline bool RowAgrees(const uint8_t* data, size_t size, std::string& why) {
       return TableRowAgrees<MigrationManagement::VMDiskMetadata>(*unit, why);
     case 27:
       return TableRowAgrees<MigrationManagement::VMDiskMetadataKey>(*unit, why);
+    case 28:
+      return DataObjectRows::ViewRowAgrees<NRV::OperationResult>(std::move(unit), why);
+    case 29:
+      return DataObjectRows::ViewRowAgrees<NRV::BackupOperationResult>(std::move(unit), why);
     default:
       return TableRowAgrees<SecurityManagement::X509Certificate>(*unit, why);
   }

@@ -39,6 +39,7 @@
 #include "enterprise/generated/time_period_common.h"
 #include "enterprise/generated/user_common.h"
 #include "enterprise/generated/zelm_common.h"
+#include "enterprise/nrv/common/operation_result.h"
 #include "fuzz/data_object_rows.h"
 #include "tests/enterprise/common/lyx/serialize/unit_trees.h"
 #include "tests/enterprise/generated/filled_schedule.h"
@@ -342,6 +343,21 @@ ObjectRow MakeObjectRow(const char* name, T (*fill)()) {
           [](const std::shared_ptr<Lyx::Construction::Unit>& root) { return DataObjectRows::ViewAnswers<T>(root); }};
 }
 
+NRV::OperationResult FilledResult() {
+  NRV::OperationResult result(Factory());
+  result.SetOperationResult(
+      {{u"ArchiveCreated", {u"file:///a.tib", {u"loc", u"pw-l"}, {u"arc", u"pw-a"}, {{"Kind", u"full"}}}},
+       {u"SliceCreated", {u"file:///a.tib#1", {}, {}, {{"StreamPath", u"/s/1"}}}}});
+  return result;
+}
+
+NRV::BackupOperationResult FilledBackupResult() {
+  NRV::BackupOperationResult result(Factory());
+  result.SetOperationResult({{u"SliceCreated", {u"file:///b.tib", {}, {}, {{"StreamPath", u"/s/2"}}}}});
+  result.SetStreamPath(u"/s/2");
+  return result;
+}
+
 std::vector<ObjectRow> ObjectRows() {
   return {
       MakeObjectRow("Vesk::Dto::ItemProgressKey", &FilledObjects::Key),
@@ -349,6 +365,8 @@ std::vector<ObjectRow> ObjectRows() {
       MakeObjectRow("Vesk::Backup::ItemInfo", +[] { return FilledObjects::Item(u"/home"); }),
       MakeObjectRow("Vesk::Backup::PersistentData", &FilledObjects::Persistent),
       MakeObjectRow("Vesk::Backup::BackupCommandDescription", &FilledObjects::Description),
+      MakeObjectRow("NRV::OperationResult", &FilledResult),
+      MakeObjectRow("NRV::BackupOperationResult", &FilledBackupResult),
   };
 }
 
