@@ -124,7 +124,6 @@ struct Family<Calendar> {
   static constexpr char kNode[] = "Calendar";
   static constexpr char kAssertion[] = "!\"Unknown polymorph type of Calendar!\"";
   static constexpr int kWriterLine = 67;
-  static constexpr int kReaderLine = 0;
   static constexpr bool kAssertsOnRead = false;
   static constexpr uint32_t kUnreadFlag = 0xFFFFFFFF;
   static const auto& Entries() { return kCalendars; }
