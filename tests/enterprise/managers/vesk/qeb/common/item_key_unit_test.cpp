@@ -46,8 +46,10 @@ Common::Error ThrownBy(Read read) {
   return Common::Error();
 }
 
-constexpr char kStringExpectedDWord[] = "TODO";
-constexpr char kArrayExpectedComposite[] = "TODO";
+constexpr char kStringExpectedDWord[] =
+    "Type mismatch: a value of type string was expected, but the unit holds a value of type dword.";
+constexpr char kArrayExpectedComposite[] =
+    "Type mismatch: a value of type array was expected, but the unit holds a value of type composite.";
 
 Common::Guid G(const char* text) {
   Common::Guid guid;
