@@ -166,9 +166,12 @@ void AttachReason(ErrorRecord*& head, ErrorRecord* reason) noexcept {
 }  // namespace
 
 void Error::SetReason(const Error& inner) noexcept {
-  if (head_ == nullptr) return;
   ErrorRecord* reason = inner.head_;
   if (reason != nullptr) Detail::AddRecordReference(reason);
+  if (head_ == nullptr) {
+    head_ = reason;
+    return;
+  }
   AttachReason(head_, reason);
 }
 

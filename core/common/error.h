@@ -62,8 +62,8 @@ class PLATFORM_API Error {
   // The head record, or null; borrowed for as long as this value holds it.
   const ErrorRecord* GetHead() const noexcept { return head_; }
 
-  // Makes `inner`'s chain the reason of this error's head; an empty `inner` clears it. Does
-  // nothing on an empty error, or when a shared head cannot be copied.
+  // Makes `inner`'s chain the reason of this error's head; an empty `inner` clears it. An
+  // empty error takes the chain itself. Does nothing when a shared head cannot be copied.
   void SetReason(const Error& inner) noexcept;
 
   // Attaches a POSIX record (code 0xFFF1, parameter "code" = `errno_value`) as the inner

@@ -146,10 +146,18 @@ TEST(ErrorReason, SharedHeadIsClonedAndTheOtherHolderKeepsItsChain) {
   EXPECT_EQ(CountOf(e), 1u);
 }
 
-TEST(ErrorReason, OnTheEmptyErrorDoesNothing) {
+TEST(ErrorReason, OnTheEmptyErrorTakesTheChain) {
   Error e;
-  e.SetReason(Error(1, kSite));
-  EXPECT_EQ(e.GetHead(), nullptr);
+  Error chain(1, u"outer", kSite);
+  chain.SetReason(Error(2, u"inner", kSite));
+  e.SetReason(chain);
+  EXPECT_EQ(e.GetHead(), chain.GetHead());
+  EXPECT_THAT(e, HasCode(1u));
+  EXPECT_THAT(e.GetReason(), HasCode(2u));
+  EXPECT_EQ(CountOf(chain), 2u);
+  Error still_empty;
+  still_empty.SetReason(Error());
+  EXPECT_EQ(still_empty.GetHead(), nullptr);
 }
 
 TEST(ErrorReason, AnErrorCanTakeItsOwnChainAsReason) {

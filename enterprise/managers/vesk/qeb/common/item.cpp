@@ -15,6 +15,7 @@
 #include "enterprise/common/lyx/unit_factory.h"
 #include "enterprise/common/lyx/unit_value_getter.h"
 #include "enterprise/common/lyx/unit_visitor_adaptor.h"
+#include "enterprise/managers/vesk/qeb/common/class_names.h"
 #include "enterprise/managers/vesk/qeb/common/item_key_unit.h"
 
 namespace Vesk::Qeb {
@@ -27,7 +28,6 @@ const Lyx::StaticName kParents("Parents");
 const Lyx::StaticName kAttributes("Attributes");
 const Lyx::StaticName kFullPath("FullPath");
 const Lyx::StaticName kIs("Is");
-const Common::String kItemClass = u"Vesk::Qeb::Item";
 
 const Common::String& StringOf(const Lyx::View::Unit& unit) { return *Lyx::Util::GetValue<Common::String>(unit); }
 

@@ -1,8 +1,10 @@
 // The key of one item of the item tree.
 #include "enterprise/managers/vesk/qeb/common/item_key.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <tuple>
+#include <utility>
 
 namespace Vesk::Qeb {
 namespace {
@@ -74,6 +76,38 @@ bool ItemKey::AddKeyTagEntry(const ItemKeyTagEntry& entry) {
   }
   key_tag_ += text;
   return true;
+}
+
+size_t ItemKey::AddKeyTagEntries(const std::vector<ItemKeyTagEntry>& entries) {
+  // (GUID text, entry text) of what is there and of what is added, each sorted by GUID text.
+  using Piece = std::pair<std::string, std::string>;
+  std::vector<Piece> present;
+  EntrySpan span;
+  for (size_t at = 0; NextEntry(key_tag_, at, span); at = span.end) {
+    present.emplace_back(std::move(span.guid_text), key_tag_.substr(span.start, span.end - span.start));
+  }
+  std::vector<Piece> added;
+  added.reserve(entries.size());
+  for (const ItemKeyTagEntry& entry : entries) {
+    std::string guid_text = entry.GetGuid().ToString();
+    std::string text = "#" + guid_text + "{" + Escape(entry.GetValue()) + "}";
+    added.emplace_back(std::move(guid_text), std::move(text));
+  }
+  // Stable, so that of one GUID the first given stays first and is the one kept.
+  std::stable_sort(added.begin(), added.end(), [](const Piece& a, const Piece& b) { return a.first < b.first; });
+  std::string merged;
+  size_t count = 0;
+  size_t p = 0;
+  for (size_t a = 0; a < added.size(); ++a) {
+    if (a > 0 && added[a].first == added[a - 1].first) continue;
+    while (p < present.size() && present[p].first < added[a].first) merged += present[p++].second;
+    if (p < present.size() && present[p].first == added[a].first) continue;
+    merged += added[a].second;
+    ++count;
+  }
+  while (p < present.size()) merged += present[p++].second;
+  key_tag_ = std::move(merged);
+  return count;
 }
 
 void ItemKey::EnumerateKeyTag(ItemKeyTagConsumer& consumer) const {

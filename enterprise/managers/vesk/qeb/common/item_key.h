@@ -8,7 +8,9 @@
 // unique by it; in a value, every byte from its first "#", "{" or "}" on is written twice. A
 // key is a plain value: it may be read from several threads, changed by one.
 #pragma once
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "core/common/guid.h"
 #include "core/common/string.h"
@@ -49,6 +51,10 @@ class ItemKey {
 
   // Adds the entry in GUID-text order; false, and no change, when its GUID is present.
   bool AddKeyTagEntry(const ItemKeyTagEntry& entry);
+  // The same as AddKeyTagEntry of each entry in turn (a GUID already present, or met before in
+  // `entries`, is refused), in one pass: O(n log n) in the entries and the tag. Returns how many
+  // were added.
+  size_t AddKeyTagEntries(const std::vector<ItemKeyTagEntry>& entries);
   // Hands the entries to `consumer` in key-tag order until it returns true; its exceptions
   // pass through. A GUID text that does not parse gives the zero GUID.
   void EnumerateKeyTag(ItemKeyTagConsumer& consumer) const;

@@ -1,6 +1,7 @@
 // The unit form of an item key.
 #include "enterprise/managers/vesk/qeb/common/item_key_unit.h"
 
+#include <set>
 #include <string>
 #include <utility>
 
@@ -19,6 +20,7 @@
 #include "enterprise/common/lyx/unit_value_getter.h"
 #include "enterprise/common/lyx/unit_visitor_adaptor.h"
 #include "enterprise/common/strings/utf8.h"
+#include "enterprise/managers/vesk/qeb/common/class_names.h"
 
 namespace Vesk::Qeb {
 namespace {
@@ -27,7 +29,7 @@ const Lyx::StaticName kItemType("ItemType");
 const Lyx::StaticName kLocalId("LocalID");
 const Lyx::StaticName kPrimaryKey("PrimaryKey");
 const Lyx::StaticName kIs("Is");
-const Common::String kItemKeyClass = u"Vesk::Qeb::ItemKey";
+const Lyx::StaticName kBrowsingSession("BrowsingSession");
 
 Common::String Utf16(const std::string& text) {
   Common::String out;
@@ -54,40 +56,64 @@ class ContextSerializer final : public ItemKeyTagConsumer {
   const Lyx::Construction::UnitFactory& factory_;
 };
 
-// Adds every property but "ItemType" and "LocalID" to the key as an entry.
+// Adds every property but "ItemType" and "LocalID" to the key as an entry; of one GUID the
+// first property in the composite's order wins.
 class ContextDeserializer final : public Lyx::View::CompositeVisitor, public Lyx::ItemProcessor<const Lyx::View::Property> {
  public:
   explicit ContextDeserializer(ItemKey& key) : key_(key) {}
   using Lyx::View::CompositeVisitor::Visit;
-  void Visit(const Lyx::View::CompositeValue& composite) override { composite.ForEach(*this); }
+  void Visit(const Lyx::View::CompositeValue& composite) override {
+    composite.ForEach(*this);
+    // All at once: a composite of many entries costs n log n, not n squared.
+    key_.AddKeyTagEntries(entries_);
+  }
   bool Process(const Lyx::View::Property& property) override {
     const Lyx::StaticName& name = property.GetName();
     if (name == kItemType || name == kLocalId) return false;
     std::string value = ConvertToUtf8(StringOf(property.GetValue()));
     Common::Guid guid;
     Common::ParseGuidOrZero(guid, name.GetText());
-    key_.AddKeyTagEntry(ItemKeyTagEntry(guid, std::move(value)));  // a refused duplicate is dropped
+    entries_.emplace_back(guid, std::move(value));
     return false;
   }
 
  private:
   ItemKey& key_;
+  std::vector<ItemKeyTagEntry> entries_;
 };
 
-// Reads the elements of an array as item keys, each once.
-class ItemKeyListInitializer final : public Lyx::View::ArrayVisitor, public Lyx::ItemProcessor<const Lyx::View::Unit> {
+// Reads the elements of an array into a list, each value once, the first occurrence in its
+// place; a unit of another kind throws the type mismatch (array expected).
+template <typename T>
+class ListInitializerBase : public Lyx::View::ArrayVisitor, public Lyx::ItemProcessor<const Lyx::View::Unit> {
  public:
   using Lyx::View::ArrayVisitor::Visit;
   void Visit(const Lyx::View::ArrayValue& array) override { array.ForEach(*this); }
   bool Process(const Lyx::View::Unit& element) override {
-    ItemKey key = Unit2ItemKey(element);
-    for (const ItemKey& known : keys) {
-      if (known == key) return false;
-    }
-    keys.push_back(std::move(key));
+    T value = Read(element);
+    // The set stands for the search of the list: the same answer in log n.
+    if (seen_.count(value) != 0) return false;
+    seen_.insert(value);
+    list.push_back(std::move(value));
     return false;
   }
-  std::vector<ItemKey> keys;
+  std::vector<T> list;
+
+ protected:
+  virtual T Read(const Lyx::View::Unit& element) const = 0;
+
+ private:
+  std::set<T> seen_;
+};
+
+class ItemKeyListInitializer final : public ListInitializerBase<ItemKey> {
+ protected:
+  ItemKey Read(const Lyx::View::Unit& element) const override { return Unit2ItemKey(element); }
+};
+
+class ItemTypeIDListInitializer final : public ListInitializerBase<std::string> {
+ protected:
+  std::string Read(const Lyx::View::Unit& element) const override { return ConvertToUtf8(StringOf(element)); }
 };
 
 }  // namespace
@@ -103,7 +129,29 @@ std::unique_ptr<Lyx::Construction::Unit> ItemKeys2Unit(const std::vector<ItemKey
 std::vector<ItemKey> Unit2ItemKeys(const Lyx::View::Unit& unit) {
   ItemKeyListInitializer initializer;
   unit.Accept(initializer);
-  return std::move(initializer.keys);
+  return std::move(initializer.list);
+}
+
+std::vector<std::string> Unit2ItemTypeIDs(const Lyx::View::Unit& unit) {
+  ItemTypeIDListInitializer initializer;
+  unit.Accept(initializer);
+  return std::move(initializer.list);
+}
+
+void AddBrowsingSession(Lyx::Construction::Unit& context, const Common::Guid& session,
+                        const Lyx::Construction::UnitFactory& factory) {
+  Lyx::Util::AddProperty(context, kBrowsingSession, factory.CreateGuid(session), factory);
+}
+
+std::shared_ptr<Lyx::Construction::Unit> MakeTypePattern(const Lyx::Construction::UnitFactory& factory,
+                                                         const Common::String& class_name) {
+  std::shared_ptr<Lyx::Construction::Unit> pattern = factory.CreateComposite();
+  Lyx::Util::AddTrait(*pattern, kIs, factory.CreateString(class_name), factory);
+  return pattern;
+}
+
+std::shared_ptr<Lyx::Construction::Unit> MakeItemTypePattern(const Lyx::Construction::UnitFactory& factory) {
+  return MakeTypePattern(factory, kItemTypeClass);
 }
 
 std::unique_ptr<Lyx::Construction::Unit> ItemKey2Unit(const ItemKey& key, const Lyx::Construction::UnitFactory& factory) {

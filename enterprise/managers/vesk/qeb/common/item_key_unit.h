@@ -3,7 +3,11 @@
 // "Is" = "Vesk::Qeb::ItemKey".
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
+
+#include "core/common/guid.h"
+#include "core/common/string.h"
 
 #include "enterprise/common/lyx/forward.h"
 #include "enterprise/managers/vesk/qeb/common/item_key.h"
@@ -29,5 +33,20 @@ std::unique_ptr<Lyx::Construction::Unit> ItemKeys2Unit(const std::vector<ItemKey
 // The keys of an array of key units, each once, first occurrence first; a unit that is no
 // array throws the type mismatch, an element that is no key as Unit2ItemKey does.
 std::vector<ItemKey> Unit2ItemKeys(const Lyx::View::Unit& unit);
+// The texts of an array of strings, UTF-8, each once, first occurrence first; a unit that is
+// no array, or an element that is no string, throws the type mismatch.
+std::vector<std::string> Unit2ItemTypeIDs(const Lyx::View::Unit& unit);
+
+// Adds "BrowsingSession" = a GUID unit of `session` to the composite `context` (replacing one
+// there); another kind throws the type mismatch.
+void AddBrowsingSession(Lyx::Construction::Unit& context, const Common::Guid& session,
+                        const Lyx::Construction::UnitFactory& factory);
+
+// An empty composite whose trait "Is" holds `class_name`: the pattern of every object of that
+// class.
+std::shared_ptr<Lyx::Construction::Unit> MakeTypePattern(const Lyx::Construction::UnitFactory& factory,
+                                                         const Common::String& class_name);
+// MakeTypePattern of "Vesk::Qeb::ItemType".
+std::shared_ptr<Lyx::Construction::Unit> MakeItemTypePattern(const Lyx::Construction::UnitFactory& factory);
 
 }  // namespace Vesk::Qeb

@@ -58,6 +58,9 @@ TEST(ItemKey, KeyTagsOfTheWorkedExamples) {
       {{{kA, "{"}}, "#" + a + "{{{}"},
       {{{kA, ""}}, "#" + a + "{}"},
       {{{kA, "{x"}}, "#" + a + "{{{xx}"},
+      {{{kA, "#bookkeeper"}}, "#" + a + "{##bbooookkkkeeeeppeerr}"},
+      {{{kA, "#" + b + "{v}"}, {kB, "v"}},
+       "#" + a + "{##22AA33BB44CC55DD--00000000--44000000--88000000--0000000000000000000000BB{{vv}}}#" + b + "{v}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
@@ -96,6 +99,31 @@ TEST(ItemKey, DuplicateGuidIsRefusedAndTheConsumerCanStop) {
   Collector first(1);
   key.EnumerateKeyTag(first);
   EXPECT_EQ(first.entries, std::vector<std::string>{std::string(kA) + "=v"});
+}
+
+TEST(ItemKey, EntriesAddedAtOnceAsOneByOne) {
+  const std::string c = "00000000-0000-4000-8000-00000000000C";
+  const std::vector<std::pair<std::string, std::string>> added = {
+      {kB, "b}"}, {kA, "a"}, {kB, "refused"}, {c, "{c"}, {kA, "refused too"}, {c, ""}};
+  for (size_t present = 0; present <= 2; ++present) {
+    SCOPED_TRACE(present);
+    // Both start from a key that already holds the first `present` entries.
+    ItemKey one_by_one(u"C:", "disk");
+    ItemKey at_once(u"C:", "disk");
+    for (size_t i = 0; i < present; ++i) {
+      ASSERT_TRUE(one_by_one.AddKeyTagEntry(ItemKeyTagEntry(G(added[i].first.c_str()), added[i].second)));
+      ASSERT_TRUE(at_once.AddKeyTagEntry(ItemKeyTagEntry(G(added[i].first.c_str()), added[i].second)));
+    }
+    std::vector<ItemKeyTagEntry> rest;
+    size_t accepted = 0;
+    for (size_t i = present; i < added.size(); ++i) {
+      accepted += one_by_one.AddKeyTagEntry(ItemKeyTagEntry(G(added[i].first.c_str()), added[i].second)) ? 1 : 0;
+      rest.emplace_back(G(added[i].first.c_str()), added[i].second);
+    }
+    EXPECT_EQ(at_once.AddKeyTagEntries(rest), accepted);
+    EXPECT_EQ(at_once.GetKeyTag(), "#" + c + "{{{cc}#" + std::string(kA) + "{a}#" + std::string(kB) + "{b}}}");
+    EXPECT_EQ(at_once, one_by_one);
+  }
 }
 
 TEST(ItemKey, OrderAndEquality) {

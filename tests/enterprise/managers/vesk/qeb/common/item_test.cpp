@@ -63,27 +63,74 @@ TEST(Item, UnitFormWithAndWithoutABasePath) {
 TEST(Item, UnreadableUnitsFailWithTheReason) {
   const ReadOnlyItem item(ItemKey(u"C:", "volume"), u"C:", {}, u"System", nullptr);
   struct Case {
-    const char* removed;
-    bool parents_removed_only;
+    const char* name;
+    void (*spoil)(Lyx::Construction::Unit& unit);
+    uint32_t reason;
   };
-  const Case cases[] = {{"PathElement", false}, {"ID", false}, {"DisplayedName", false}, {"Parents", true}};
+  const Case cases[] = {
+      {"no PathElement", [](Lyx::Construction::Unit& u) { Lyx::Util::RemoveProperty(u, "PathElement"); }, 0xfa000d},
+      {"no DisplayedName", [](Lyx::Construction::Unit& u) { Lyx::Util::RemoveProperty(u, "DisplayedName"); },
+       0xfa000d},
+      {"no ID", [](Lyx::Construction::Unit& u) { Lyx::Util::RemoveProperty(u, "ID"); }, 0xfa000d},
+      {"a key without LocalID",
+       [](Lyx::Construction::Unit& u) { Lyx::Util::RemoveProperty(Lyx::Util::GetProperty(u, "ID").GetValue(), "LocalID"); },
+       0xfa000d},
+      {"a number as PathElement",
+       [](Lyx::Construction::Unit& u) { Lyx::Util::AddProperty(u, "PathElement", Factory().CreateDWord(1), Factory()); },
+       0xfa000a},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.removed);
+    SCOPED_TRACE(c.name);
     std::unique_ptr<Lyx::Construction::Unit> unit = Vesk::Qeb::Item2Unit(item, u"", Factory());
-    Lyx::Util::RemoveProperty(*unit, Lyx::StaticName::Owning(c.removed));
-    if (c.parents_removed_only) {
-      EXPECT_TRUE(Vesk::Qeb::Unit2Item(*unit, Factory())->GetParents().empty());
-      continue;
-    }
+    c.spoil(*unit);
     try {
       Vesk::Qeb::Unit2Item(*unit, Factory());
       ADD_FAILURE() << "no throw";
     } catch (const Common::Error& e) {
       EXPECT_THAT(e, TestSupport::HasCode(0x14B000Bu));
-      ASSERT_NE(e.GetHead(), nullptr);
-      EXPECT_NE(e.GetHead()->reason, nullptr);
+      EXPECT_THAT(e, TestSupport::TextIs("The item cannot be read from the unit."));
+      EXPECT_THAT(e.GetReason(), TestSupport::HasCode(c.reason));
     }
   }
+}
+
+TEST(Item, OptionalPartsDuplicatesAndAForeignFullPath) {
+  const ReadOnlyItem item(ItemKey(u"C:", "volume"), u"C:", {}, u"System", nullptr);
+  std::unique_ptr<Lyx::Construction::Unit> unit = Vesk::Qeb::Item2Unit(item, u"", Factory());
+  Lyx::Util::RemoveProperty(*unit, "Parents");
+  Lyx::Util::AddProperty(*unit, "FullPath", Factory().CreateString(u"somewhere/else"), Factory());
+  const std::unique_ptr<Vesk::Qeb::Item> read = Vesk::Qeb::Unit2Item(*unit, Factory());
+  EXPECT_TRUE(read->GetParents().empty());
+  EXPECT_EQ(read->GetAttributes(), nullptr);
+  EXPECT_EQ(read->GetPathElement(), u"C:");
+  EXPECT_EQ(read->GetDisplayedName(), u"System");
+  const std::unique_ptr<Lyx::Construction::Unit> again = Vesk::Qeb::Item2Unit(*read, u"", Factory());
+  EXPECT_EQ(ConvertToUtf8(Lyx::Util::ToString(Lyx::Util::GetProperty(*again, "Parents").GetValue())),
+            " Root (Array)\n");
+  EXPECT_EQ(Lyx::Util::FindProperty(*again, "Attributes"), nullptr);
+
+  // A parent named twice is kept once.
+  const ReadOnlyItem twice(ItemKey(u"C:", "volume"), u"C:", {ItemKey(u"0", "disk"), ItemKey(u"0", "disk")}, u"System",
+                           nullptr);
+  EXPECT_EQ(Vesk::Qeb::Unit2Item(*Vesk::Qeb::Item2Unit(twice, u"", Factory()), Factory())->GetParents(),
+            std::vector<ItemKey>{ItemKey(u"0", "disk")});
+}
+
+TEST(Item, AttributesAreCopiedInAndShared) {
+  std::unique_ptr<Lyx::Construction::Unit> attributes = Factory().CreateComposite();
+  Lyx::Util::AddProperty(*attributes, "Size", Factory().CreateDWord(42), Factory());
+  const ReadOnlyItem item(ItemKey(u"C:", "volume"), u"C:", {}, u"System", std::move(attributes));
+  const std::unique_ptr<Vesk::Qeb::Item> clone = item.Clone();
+  EXPECT_EQ(clone->GetAttributes(), item.GetAttributes());
+  const std::unique_ptr<Lyx::Construction::Unit> unit = Vesk::Qeb::Item2Unit(item, u"Disks/", Factory());
+  EXPECT_EQ(ConvertToUtf8(Lyx::Util::ToString(Lyx::Util::GetProperty(*unit, "FullPath").GetValue())),
+            " Root (Common::String) = Disks//C:\n");
+  const std::unique_ptr<Vesk::Qeb::Item> read = Vesk::Qeb::Unit2Item(*unit, Factory());
+  ASSERT_NE(read->GetAttributes(), nullptr);
+  EXPECT_NE(read->GetAttributes(), item.GetAttributes());
+  EXPECT_EQ(ConvertToUtf8(Lyx::Util::ToString(*read->GetAttributes())),
+            " Root (Composite)\n"
+            "   Size (j) = 42\n");
 }
 
 }  // namespace
