@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "enterprise/common/lyx/property_utilities.h"
 #include "enterprise/common/vum/activity_patterns.h"
 #include "enterprise/core/workers/progresses/progress_common.h"
 #include "platform/host_services_control.h"
@@ -19,6 +20,7 @@
 #include "platform/post_office_standin.h"
 #include "tests/enterprise/common/vum/replica/client_test_support.h"
 #include "tests/support/error_matchers.h"
+#include "tests/support/trace_recorder.h"
 
 namespace {
 
@@ -82,6 +84,33 @@ TEST(OperationalContextReplica, ProgressReachesTheContextScaledIntoTheRange) {
   // The bridge is gone with the replica: no handler, a withdrawn query.
   EXPECT_FALSE(fixture.context.HasHandler());
   EXPECT_EQ(fixture.context.CancelQueryCount(), 1u);
+}
+
+// The bridge refuses a progress unit it cannot read; the replica traces that at level 1 and
+// goes on, so later progress still reaches the context.
+TEST(OperationalContextReplica, UnreadableProgressIsTracedAndTheRunGoesOn) {
+  Fixture fixture;
+  TestSupport::TraceRecorder traces;
+  auto client = std::make_shared<ScriptedClient>(Id(1), [](const std::shared_ptr<Runtime::ActivityListener>& l) {
+    std::unique_ptr<Lyx::Construction::Unit> bad = WrittenProgress(10, 100);
+    Lyx::Util::AddProperty(*bad, "Message", Factory().CreateDWord(1), Factory());
+    l->OnProgress(Id(1), *bad);
+    l->OnProgress(Id(1), *WrittenProgress(100, 100));
+    NotifyCompletion(*l, Id(1));
+  });
+  EXPECT_THAT(fixture.Run(client, 0, 100), IsSuccess());
+  const auto calls = fixture.context.Progresses();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].current, 100u);
+  bool traced = false;
+  for (const TestSupport::TracedError& traced_error : traces.Errors()) {
+    if (traced_error.error.GetCode() != 0x01350001u) continue;
+    traced = true;
+    EXPECT_EQ(traced_error.level, 1u);
+    EXPECT_STREQ(traced_error.error.GetLocation().function, "OnProgress");
+    EXPECT_THAT(traced_error.error.GetReason(), HasCode(0x01350019u));
+  }
+  EXPECT_TRUE(traced);
 }
 
 TEST(OperationalContextReplica, ContextCancelReachesTheFollowedActivity) {
