@@ -49,7 +49,7 @@ class ListenFixture {
   explicit ListenFixture(bool inline_mode = true) : store_(inline_mode) {}
   ~ListenFixture() { Stop(); }
 
-  PlatformStandin::ActivityStandin& Activities() { return store_.activities; }
+  PlatformStandin::StoredActivitiesStandin& Activities() { return store_.activities; }
   PlatformStandin::PostOfficeStandin& PostOffice() { return store_.post_office; }
 
   void Listen(const Zud::ViewSpec& view, uint32_t flags) {
@@ -431,13 +431,13 @@ TEST(ListenJobConcurrency, NewsOnStandinThreadsAndARacingCancel) {
                                                             Factory(), 7);
     job->Start(handler);
     for (uint64_t key : keys) {
-      store.activities.Play({[key](PlatformStandin::ActivityStandin& a) { a.Start(key); },
-                             [key](PlatformStandin::ActivityStandin& a) { a.SetProgress(key, 10, 100); },
-                             [key](PlatformStandin::ActivityStandin& a) { a.SetInfiniteProgress(key); },
-                             [key](PlatformStandin::ActivityStandin& a) {
+      store.activities.Play({[key](PlatformStandin::StoredActivitiesStandin& a) { a.Start(key); },
+                             [key](PlatformStandin::StoredActivitiesStandin& a) { a.SetProgress(key, 10, 100); },
+                             [key](PlatformStandin::StoredActivitiesStandin& a) { a.SetInfiniteProgress(key); },
+                             [key](PlatformStandin::StoredActivitiesStandin& a) {
                                a.Complete(key, Factory().CreateString(u"r").get(), Common::Error());
                              },
-                             [key](PlatformStandin::ActivityStandin& a) { a.Remove(key); }});
+                             [key](PlatformStandin::StoredActivitiesStandin& a) { a.Remove(key); }});
     }
     std::thread canceller([&] {
       std::this_thread::sleep_for(std::chrono::microseconds(round % 40 * 10));

@@ -14,7 +14,7 @@
 #include "enterprise/common/lyx/unit_match.h"
 #include "enterprise/common/vum/activity_patterns.h"
 #include "enterprise/common/zud/view_spec.h"
-#include "platform/activity_standin.h"
+#include "platform/stored_activities_standin.h"
 #include "platform/post_office_standin.h"
 
 namespace ListenTest {
@@ -47,7 +47,7 @@ struct Store {
   }
 
   PlatformStandin::PostOfficeStandin post_office;
-  PlatformStandin::ActivityStandin activities{post_office, &DiffOf};
+  PlatformStandin::StoredActivitiesStandin activities{post_office, &DiffOf};
 };
 
 // Every stored activity object.

@@ -28,7 +28,7 @@
 namespace {
 
 using PlatformStandin::ActivityContextStandin;
-using PlatformStandin::ActivityStandin;
+using PlatformStandin::StoredActivitiesStandin;
 using ReplicaTest::Dword;
 using ReplicaTest::Failure;
 using ReplicaTest::Id;
@@ -65,8 +65,8 @@ struct Fixture {
   // A step that returns once the listen job and the wait both wait for news, or the run is over.
   // The run ends with the wait's news; a step after this one reaches the listen job first, so
   // its notices are queued before the end.
-  ActivityStandin::Step UntilListening() {
-    return [this](ActivityStandin&) {
+  StoredActivitiesStandin::Step UntilListening() {
+    return [this](StoredActivitiesStandin&) {
       const auto deadline = std::chrono::steady_clock::now() + kPatience;
       while (!run_over && std::chrono::steady_clock::now() < deadline &&
              !store.post_office.WaitForWaitingReads(2, std::chrono::milliseconds(1))) {
@@ -96,7 +96,7 @@ TEST(LocalReplica, ProgressReachesTheCallersSliceAndTheRunEndsWithTheCompletion)
   TestSupport::TraceRecorder traces;
   const uint64_t key = fixture.store.activities.Add(Id(1), 0);
   auto context_has = [&fixture](UnitKind kind, std::function<bool(const Lyx::View::Unit&)> test) {
-    return [&fixture, kind, test](ActivityStandin&) {
+    return [&fixture, kind, test](StoredActivitiesStandin&) {
       const auto deadline = std::chrono::steady_clock::now() + kPatience;
       while (std::chrono::steady_clock::now() < deadline) {
         const auto units = fixture.context.Units(kind);
@@ -106,14 +106,14 @@ TEST(LocalReplica, ProgressReachesTheCallersSliceAndTheRunEndsWithTheCompletion)
     };
   };
   fixture.store.activities.Play(
-      {fixture.UntilListening(), [key](ActivityStandin& a) { a.Start(key); },
-       [key](ActivityStandin& a) { a.SetProgress(key, 50, 100); },
+      {fixture.UntilListening(), [key](StoredActivitiesStandin& a) { a.Start(key); },
+       [key](StoredActivitiesStandin& a) { a.SetProgress(key, 50, 100); },
        context_has(UnitKind::kProgress, [](const Lyx::View::Unit& u) { return Dword(u, "Current") == 40; }),
-       [key](ActivityStandin& a) {
+       [key](StoredActivitiesStandin& a) {
          a.SetProperty(key, "Result", *ListenTest::Factory().CreateString(u"child result"));
        },
        context_has(UnitKind::kResult, [](const Lyx::View::Unit& u) { return Lyx::Util::GetValueTypeIndex(u) == 13; }),
-       [key](ActivityStandin& a) { a.Complete(key, nullptr, Common::Error()); }});
+       [key](StoredActivitiesStandin& a) { a.Complete(key, nullptr, Common::Error()); }});
   const Common::Error outcome = Vum::ActivityReplica::Run(
       COMMON_LINE_TAG(), Fixture::Parameters(ListenTest::OneActivity(Id(1))), fixture.context);
   EXPECT_THAT(outcome, IsSuccess());
@@ -138,9 +138,9 @@ TEST(LocalReplica, ProgressReachesTheCallersSliceAndTheRunEndsWithTheCompletion)
 TEST(LocalReplica, EmptyRangeListensWithoutProgress) {
   Fixture fixture;
   const uint64_t key = fixture.store.activities.Add(Id(1), 1);
-  fixture.store.activities.Play({fixture.UntilListening(), [key](ActivityStandin& a) { a.SetProgress(key, 50, 100); },
+  fixture.store.activities.Play({fixture.UntilListening(), [key](StoredActivitiesStandin& a) { a.SetProgress(key, 50, 100); },
                                  fixture.UntilListening(),
-                                 [key](ActivityStandin& a) { a.Complete(key, nullptr, Common::Error()); }});
+                                 [key](StoredActivitiesStandin& a) { a.Complete(key, nullptr, Common::Error()); }});
   EXPECT_THAT(Vum::ActivityReplica::Run(COMMON_LINE_TAG(), Fixture::Parameters(ListenTest::OneActivity(Id(1)), 30, 30),
                                         fixture.context),
               IsSuccess());
@@ -151,7 +151,7 @@ TEST(LocalReplica, EmptyRangeListensWithoutProgress) {
 struct OutcomeCase {
   const char* name;
   std::function<void(Fixture&, uint64_t key)> arrange;  // before Run
-  std::function<void(ActivityStandin&, uint64_t key)> step;  // once listening
+  std::function<void(StoredActivitiesStandin&, uint64_t key)> step;  // once listening
   uint32_t outcome;
   size_t failures_at_level_three;
 };
@@ -159,9 +159,9 @@ struct OutcomeCase {
 TEST(LocalReplica, OutcomesOfTheRun) {
   const OutcomeCase cases[] = {
       {"completed with success", nullptr,
-       [](ActivityStandin& a, uint64_t key) { a.Complete(key, nullptr, Common::Error()); }, 0, 0},
+       [](StoredActivitiesStandin& a, uint64_t key) { a.Complete(key, nullptr, Common::Error()); }, 0, 0},
       {"completed with a failure", nullptr,
-       [](ActivityStandin& a, uint64_t key) { a.Complete(key, nullptr, Failure(0xE0000301)); }, 0xE0000301, 0},
+       [](StoredActivitiesStandin& a, uint64_t key) { a.Complete(key, nullptr, Failure(0xE0000301)); }, 0xE0000301, 0},
       {"the listen job fails",
        [](Fixture& f, uint64_t) {
          f.store.post_office.FailNth(PlatformStandin::PostOfficeStandin::RequestKind::kSubscribe, 1,
@@ -179,7 +179,7 @@ TEST(LocalReplica, OutcomesOfTheRun) {
     if (c.step) {
       // The completion result is told before the activity completes, so that the notice is
       // queued before the end of the run.
-      auto told = [listener](ActivityStandin&) {
+      auto told = [listener](StoredActivitiesStandin&) {
         const auto deadline = std::chrono::steady_clock::now() + kPatience;
         while (std::chrono::steady_clock::now() < deadline) {
           const std::vector<std::string> operations = listener->Operations();
@@ -187,14 +187,14 @@ TEST(LocalReplica, OutcomesOfTheRun) {
           std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
       };
-      std::vector<ActivityStandin::Step> script{fixture.UntilListening()};
+      std::vector<StoredActivitiesStandin::Step> script{fixture.UntilListening()};
       if (c.outcome != 0) {
-        script.push_back([key, &c](ActivityStandin& a) {
+        script.push_back([key, &c](StoredActivitiesStandin& a) {
           a.SetProperty(key, "CompletionResult", *ListenTest::Factory().CreateError(Failure(c.outcome)));
         });
         script.push_back(told);
       }
-      script.push_back([&c, key](ActivityStandin& a) { c.step(a, key); });
+      script.push_back([&c, key](StoredActivitiesStandin& a) { c.step(a, key); });
       fixture.store.activities.Play(std::move(script));
     }
     Common::Error outcome;
@@ -222,7 +222,7 @@ TEST(LocalReplica, DestructionWaitsForTheListenJob) {
   const uint64_t key = fixture.store.activities.Add(Id(1), 1);
   auto listener = std::make_shared<ReplicaTest::RecordingListener>();
   fixture.store.activities.Play({fixture.UntilListening(),
-                                 [key](ActivityStandin& a) { a.Complete(key, nullptr, Common::Error()); }});
+                                 [key](StoredActivitiesStandin& a) { a.Complete(key, nullptr, Common::Error()); }});
   {
     Vum::Replica replica(COMMON_LINE_TAG(), Fixture::Parameters(ListenTest::OneActivity(Id(1))),
                          fixture.store.post_office, listener, ListenTest::Factory());
@@ -246,9 +246,9 @@ TEST(LocalReplicaConcurrency, NewsOnStandinThreadsAndARacingContextCancel) {
     std::vector<uint64_t> keys;
     for (uint8_t n = 1; n <= kActivities; ++n) keys.push_back(fixture.store.activities.Add(Id(n), 0));
     for (uint64_t key : keys) {
-      fixture.store.activities.Play({fixture.UntilListening(), [key](ActivityStandin& a) { a.Start(key); },
-                                     [key](ActivityStandin& a) { a.SetProgress(key, 30, 100); },
-                                     [key](ActivityStandin& a) { a.Complete(key, nullptr, Common::Error()); }});
+      fixture.store.activities.Play({fixture.UntilListening(), [key](StoredActivitiesStandin& a) { a.Start(key); },
+                                     [key](StoredActivitiesStandin& a) { a.SetProgress(key, 30, 100); },
+                                     [key](StoredActivitiesStandin& a) { a.Complete(key, nullptr, Common::Error()); }});
     }
     std::thread canceller([&] {
       std::this_thread::sleep_for(std::chrono::microseconds(round % 30 * 50));

@@ -1,5 +1,5 @@
 // The activity stand-in: the stored forms its steps make, and the control messages it takes.
-#include "platform/activity_standin.h"
+#include "platform/stored_activities_standin.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -33,7 +33,7 @@ uint32_t State(const std::shared_ptr<const Lyx::View::Unit>& object) {
   return Lyx::Util::GetValue<unsigned int>(Field(object, "State"));
 }
 
-TEST(ActivityStandin, NewActivityIsTheDeclaredRecordKeyedByItsId) {
+TEST(StoredActivitiesStandin, NewActivityIsTheDeclaredRecordKeyedByItsId) {
   ListenTest::Store store(true);
   const uint64_t key = store.activities.Add(IdOf(1), 3);
   const auto object = store.activities.Object(key);
@@ -50,7 +50,7 @@ TEST(ActivityStandin, NewActivityIsTheDeclaredRecordKeyedByItsId) {
   EXPECT_EQ(store.post_office.Objects()[0], object);
 }
 
-TEST(ActivityStandin, StepsChangeTheStoredObject) {
+TEST(StoredActivitiesStandin, StepsChangeTheStoredObject) {
   ListenTest::Store store(true);
   const uint64_t key = store.activities.Add(IdOf(1));
   store.activities.Start(key);
@@ -68,7 +68,7 @@ TEST(ActivityStandin, StepsChangeTheStoredObject) {
   EXPECT_EQ(store.activities.Object(key), nullptr);
 }
 
-TEST(ActivityStandin, ControlMessagesReachTheAddressedActivity) {
+TEST(StoredActivitiesStandin, ControlMessagesReachTheAddressedActivity) {
   ListenTest::Store store(true);
   PlatformStandin::MessageProcessorStandin messages;
   store.activities.Connect(messages);
@@ -89,12 +89,12 @@ TEST(ActivityStandin, ControlMessagesReachTheAddressedActivity) {
   EXPECT_EQ(store.activities.DeliveredMessages(), 2u);
 }
 
-TEST(ActivityStandin, ScriptsPlayOnAThreadOfTheirOwn) {
+TEST(StoredActivitiesStandin, ScriptsPlayOnAThreadOfTheirOwn) {
   ListenTest::Store store(false);
   const uint64_t key = store.activities.Add(IdOf(1));
-  store.activities.Play({[key](PlatformStandin::ActivityStandin& a) { a.Start(key); },
-                         [key](PlatformStandin::ActivityStandin& a) { a.SetProgress(key, 1, 2); },
-                         [key](PlatformStandin::ActivityStandin& a) { a.Complete(key, nullptr, Common::Error()); }});
+  store.activities.Play({[key](PlatformStandin::StoredActivitiesStandin& a) { a.Start(key); },
+                         [key](PlatformStandin::StoredActivitiesStandin& a) { a.SetProgress(key, 1, 2); },
+                         [key](PlatformStandin::StoredActivitiesStandin& a) { a.Complete(key, nullptr, Common::Error()); }});
   store.activities.WaitPlayed();
   store.post_office.WaitIdle();
   EXPECT_EQ(State(store.post_office.Objects()[0]), 5u);
