@@ -23,7 +23,7 @@
 #include "enterprise/common/lyx/unit_equality.h"
 #include "enterprise/common/lyx/unit_match.h"
 #include "enterprise/common/vum/replica/replica.h"
-#include "platform/activity_standin.h"
+#include "platform/stored_activities_standin.h"
 #include "platform/message_processor_standin.h"
 #include "platform/post_office_standin.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
@@ -84,7 +84,7 @@ struct Fixture {
 
   PlatformStandin::PostOfficeStandin post_office;
   PlatformStandin::MessageProcessorStandin processor;
-  PlatformStandin::ActivityStandin activities{post_office, [](const Lyx::View::Unit& before, const Lyx::View::Unit& after) {
+  PlatformStandin::StoredActivitiesStandin activities{post_office, [](const Lyx::View::Unit& before, const Lyx::View::Unit& after) {
                                                 return UnitPointer(Lyx::Util::Diff(before, after, Factory()));
                                               }};
 };
@@ -118,8 +118,8 @@ TEST(BusActivityClient, ResultOfTheCompletedActivityIsADeepCopy) {
   const UnitPointer result(Composite(Prop("a", DWord(1))));
   auto client = fixture.Client(IdOf(1));
   EXPECT_EQ(client->GetActivityId(), IdOf(1));
-  fixture.activities.Play({[&](PlatformStandin::ActivityStandin& a) { a.SetProgress(key, 1, 2); },
-                           [&](PlatformStandin::ActivityStandin& a) { a.Complete(key, result.get(), Common::Error()); }});
+  fixture.activities.Play({[&](PlatformStandin::StoredActivitiesStandin& a) { a.SetProgress(key, 1, 2); },
+                           [&](PlatformStandin::StoredActivitiesStandin& a) { a.Complete(key, result.get(), Common::Error()); }});
   const Lyx::View::Unit& got = client->GetResult();
   EXPECT_TRUE(Lyx::Util::UnitsEqual(got, *result));
   EXPECT_NE(&got, result.get());
@@ -150,7 +150,7 @@ TEST(BusActivityClient, AFailedActivityIsThrown) {
   Fixture fixture;
   const uint64_t key = fixture.activities.Add(IdOf(4), 1);
   auto client = fixture.Client(IdOf(4));
-  fixture.activities.Play({[&](PlatformStandin::ActivityStandin& a) {
+  fixture.activities.Play({[&](PlatformStandin::StoredActivitiesStandin& a) {
     a.Complete(key, nullptr, Common::Error(0xE0000044, u"disk full", COMMON_ERROR_LOCATION()));
   }});
   const Common::Error thrown = ExpectThrows<Common::Error>([&] { (void)client->GetResult(); });
@@ -255,8 +255,8 @@ TEST(BusActivityClient, AReplicaFollowsTheActivityToItsEnd) {
   parameters.total = 100;
   auto listener = std::make_shared<Runtime::NullActivityListener>();
   Vum::Replica replica(COMMON_LINE_TAG(), parameters, fixture.post_office, listener, Factory());
-  fixture.activities.Play({[&](PlatformStandin::ActivityStandin& a) { a.SetProgress(key, 1, 2); },
-                           [&](PlatformStandin::ActivityStandin& a) {
+  fixture.activities.Play({[&](PlatformStandin::StoredActivitiesStandin& a) { a.SetProgress(key, 1, 2); },
+                           [&](PlatformStandin::StoredActivitiesStandin& a) {
                              a.Complete(key, nullptr, Common::Error(0xE0000071, COMMON_ERROR_LOCATION()));
                            }});
   EXPECT_THAT(replica.Execute(7), HasCode(0xE0000071u));
@@ -271,9 +271,9 @@ TEST(BusActivityClientConcurrency, LateNoticesRacingTheReadBackAndTheEnd) {
     const uint64_t key = fixture.activities.Add(id, 1);
     const UnitPointer result(Composite(Prop("round", DWord(round))));
     auto client = fixture.Client(id, 1);
-    fixture.activities.Play({[&](PlatformStandin::ActivityStandin& a) { a.SetProgress(key, 1, 2); },
-                             [&](PlatformStandin::ActivityStandin& a) { a.Complete(key, result.get(), Common::Error()); },
-                             [&](PlatformStandin::ActivityStandin& a) { a.SetState(key, 5); }});
+    fixture.activities.Play({[&](PlatformStandin::StoredActivitiesStandin& a) { a.SetProgress(key, 1, 2); },
+                             [&](PlatformStandin::StoredActivitiesStandin& a) { a.Complete(key, result.get(), Common::Error()); },
+                             [&](PlatformStandin::StoredActivitiesStandin& a) { a.SetState(key, 5); }});
     EXPECT_TRUE(Lyx::Util::UnitsEqual(client->GetResult(), *result)) << int(round);
     client.reset();
     fixture.activities.WaitPlayed();

@@ -7,7 +7,7 @@
 // thread or, as a script, on a thread of the stand-in. Not part of what a real host gives the
 // module. Built into the program that includes it; any thread.
 //
-//   PlatformStandin::ActivityStandin activities(store, [](const auto& before, const auto& after) {
+//   PlatformStandin::StoredActivitiesStandin activities(store, [](const auto& before, const auto& after) {
 //     return std::shared_ptr<const Lyx::View::Unit>(Lyx::Util::Diff(before, after, factory));
 //   });
 //   uint64_t key = activities.Add(id);            // "State" 0
@@ -47,14 +47,14 @@
 
 namespace PlatformStandin {
 
-class ActivityStandin {
+class StoredActivitiesStandin {
  public:
   using UnitPointer = std::shared_ptr<const Lyx::View::Unit>;
   // The change that turns the stored object `before` into `after`, as the post office's merger
   // and the module's readers take it.
   using DiffMaker = std::function<UnitPointer(const Lyx::View::Unit& before, const Lyx::View::Unit& after)>;
   // One step of a script.
-  using Step = std::function<void(ActivityStandin& activities)>;
+  using Step = std::function<void(StoredActivitiesStandin& activities)>;
 
   static constexpr uint32_t kStateStarted = 1;
   static constexpr uint32_t kStateEscalated = 2;
@@ -62,12 +62,12 @@ class ActivityStandin {
 
   // Borrows `store`, which must outlive the stand-in. Without a diff maker a change is the whole
   // new object.
-  ActivityStandin(PostOfficeStandin& store, DiffMaker diff_maker)
+  StoredActivitiesStandin(PostOfficeStandin& store, DiffMaker diff_maker)
       : store_(&store), diff_maker_(std::move(diff_maker)) {}
   // Waits for the scripts still playing.
-  ~ActivityStandin() { WaitPlayed(); }
-  ActivityStandin(const ActivityStandin&) = delete;
-  ActivityStandin& operator=(const ActivityStandin&) = delete;
+  ~StoredActivitiesStandin() { WaitPlayed(); }
+  StoredActivitiesStandin(const StoredActivitiesStandin&) = delete;
+  StoredActivitiesStandin& operator=(const StoredActivitiesStandin&) = delete;
 
   // Stores a new activity object with `id` and `state` and returns its store key. Two objects
   // may have one ID; the control messages then reach the first.
@@ -236,7 +236,7 @@ class ActivityStandin {
   mutable std::recursive_mutex lock_;
   std::map<uint64_t, Activity> activities_;
   Common::Error cancel_error_{0xE0000C01u, u"The stand-in activity was cancelled.",
-                              COMMON_ERROR_LOCATION_AT(0x0C01, "ActivityStandin", 1)};
+                              COMMON_ERROR_LOCATION_AT(0x0C01, "StoredActivitiesStandin", 1)};
   size_t delivered_ = 0;
   std::mutex players_lock_;
   std::vector<std::thread> players_;
