@@ -11,9 +11,22 @@
 
 namespace {
 
-class StandinContext final : public Core::OperationalContext {};
+// Nobody stands behind it to ask: every query is answered at once with a cancel. Keeps nothing.
+class StandinContext final : public Core::OperationalContext {
+ public:
+  Common::Error Query(const StringMap&, uint32_t& code, StringMap& answer) override {
+    code = 1;
+    answer.clear();
+    return Common::Error();
+  }
+  void CancelQuery() override {}
+  void Touch() override {}
+  void SetProgress(const Core::Progress&) override {}
+  void SetHandler(std::shared_ptr<Core::OperationalHandler>) override {}
+};
 
 std::atomic<bool> g_context_present{true};
+std::atomic<Core::OperationalContext*> g_context_override{nullptr};
 std::atomic<size_t> g_context_calls{0};
 
 // Never destroyed, so the context outlives every caller.
@@ -65,7 +78,8 @@ class StandinProvider final : public Core::AddonLoaderProvider {
 bool GetOperationalContext(Core::OperationalContext** context, int selector) {
   g_context_calls.fetch_add(1, std::memory_order_relaxed);
   if (selector != 1 || context == nullptr || !g_context_present.load(std::memory_order_acquire)) return false;
-  *context = &Context();
+  Core::OperationalContext* chosen = g_context_override.load(std::memory_order_acquire);
+  *context = chosen != nullptr ? chosen : &Context();
   return true;
 }
 
@@ -74,6 +88,10 @@ namespace PlatformStandin {
 void SetOperationalContextPresent(bool present) { g_context_present.store(present, std::memory_order_release); }
 
 Core::OperationalContext* StandinOperationalContext() { return &Context(); }
+
+void SetOperationalContext(Core::OperationalContext* context) {
+  g_context_override.store(context, std::memory_order_release);
+}
 
 size_t OperationalContextCalls() { return g_context_calls.load(std::memory_order_relaxed); }
 

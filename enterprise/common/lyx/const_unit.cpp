@@ -7,6 +7,7 @@
 #include "enterprise/common/lyx/detail/composite_cast.h"
 #include "enterprise/common/lyx/handle_errors.h"
 #include "enterprise/common/lyx/kind_checks.h"
+#include "enterprise/common/lyx/module_error.h"
 #include "enterprise/common/lyx/property.h"
 #include "enterprise/common/lyx/property_iterator.h"
 #include "enterprise/common/lyx/property_utilities.h"
@@ -14,6 +15,7 @@
 #include "enterprise/common/lyx/unit_copy.h"
 #include "enterprise/common/lyx/unit_path.h"
 #include "enterprise/common/lyx/unit_path_text.h"
+#include "enterprise/common/lyx/unit_value_getter.h"
 #include "enterprise/common/lyx/view_unit_factory.h"
 #include "enterprise/common/strings/utf8.h"
 
@@ -113,6 +115,12 @@ const View::Unit& ConstUnit::GetUnit() const {
   const View::Unit* unit = FindUnit();
   if (unit == nullptr) throw UnitMissingPropertyAccess(path_);
   return *unit;
+}
+
+Common::Guid ConstUnit::GetGuid() const {
+  const Common::Guid* value = Util::GetValueOr<Common::Guid>(GetUnit(), nullptr);
+  if (value == nullptr) throw ModuleError(MakeFailedToConvertError(path_));
+  return *value;
 }
 
 bool ConstUnit::HasProperties() const {

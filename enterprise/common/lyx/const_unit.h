@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/common/guid.h"
 #include "core/common/string.h"
 #include "enterprise/common/lyx/const_trait.h"
 #include "enterprise/common/lyx/detail/root_box.h"
@@ -70,6 +71,9 @@ class ConstUnit {
   // The unit at the path; throws Common::Error UnitMissingPropertyAccess without a root or a
   // unit there. Valid while the tree is unchanged.
   const View::Unit& GetUnit() const;
+  // The GUID value at the path. Fails as GetUnit does; a unit of another kind throws
+  // Lyx::ModuleError 0xfa0018 "Failed to convert unit at '{0}'" with the path.
+  Common::Guid GetGuid() const;
   // False without a root or a unit; otherwise whether it is a composite with a property.
   bool HasProperties() const;
   // False without a root or a unit; otherwise the kind test.

@@ -3,11 +3,13 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "core/common/localized_text.h"
 #include "core/common/log.h"
 #include "core/common/trace.h"
 #include "enterprise/common/lyx/serialize/lyx_deserializer.h"
+#include "enterprise/common/lyx/property_utilities.h"
 #include "enterprise/common/lyx/static_name.h"
 #include "enterprise/common/lyx/trait_utilities.h"
 #include "enterprise/common/lyx/unit.h"
@@ -27,11 +29,40 @@ Common::Error MakeError(uint32_t code, uint32_t text_key, uint32_t line) {
                        COMMON_ERROR_LOCATION_AT(kFileConstant, "Unit2CoreProgress", line));
 }
 
+// As Core::Progress::Read, except that a missing "Message" or "ApplicationData" reads as empty:
+// the progress writer leaves them out when they are.
+void ReadFields(Serialization::Deserializer& deserializer, const Lyx::View::Unit& unit, Core::Progress& record) {
+  static const Lyx::StaticName kMessage("Message");
+  static const Lyx::StaticName kApplicationData("ApplicationData");
+  unsigned int total = 0;
+  unsigned int current = 0;
+  Common::String message;
+  std::vector<unsigned char> data;
+  long long timestamp = 0;
+  deserializer.Read(Serialization::Key("Total", false), total);
+  deserializer.Read(Serialization::Key("Current", false), current);
+  if (Lyx::Util::HasProperty(unit, kMessage)) deserializer.Read(Serialization::Key("Message", false), message);
+  if (Lyx::Util::HasProperty(unit, kApplicationData)) {
+    deserializer.Read(Serialization::Key("ApplicationData", false), data);
+  }
+  bool has_timestamp = true;
+  try {
+    deserializer.Read(Serialization::Key("Timestamp", false), timestamp);
+  } catch (const Common::Error&) {
+    has_timestamp = false;
+  }
+  record.SetTotal(total);
+  record.SetCurrent(current);
+  record.SetMessage(message);
+  if (!data.empty()) record.SetApplicationData(data.data(), data.size());
+  if (has_timestamp) record.SetTimestamp(timestamp);
+}
+
 void ReadRecord(const Lyx::View::Unit& unit, Core::Progress& record, const Lyx::Construction::UnitFactory& factory) {
   std::unique_ptr<Serialization::Deserializer> deserializer = Lyx::Serialization::CreateDeserializer(&unit, 0, factory);
   const Serialization::Key root("Root", false);
   deserializer->EnterNode(root);
-  Core::Progress::Read(*deserializer, record);
+  ReadFields(*deserializer, unit, record);
   try {
     deserializer->LeaveNode(root);
   } catch (const Common::Error& error) {

@@ -16,8 +16,12 @@ namespace PlatformStandin {
 // When false, GetOperationalContext answers false as in a process without a context (default
 // true). Any thread.
 void SetOperationalContextPresent(bool present);
-// The context GetOperationalContext hands out.
+// The built-in context: it answers every Query at once with code 1 and an empty map, and keeps
+// nothing.
 Core::OperationalContext* StandinOperationalContext();
+// Makes GetOperationalContext hand out `context` (not owned; it must outlive its use); null
+// goes back to the built-in one. Any thread.
+void SetOperationalContext(Core::OperationalContext* context);
 // How many times GetOperationalContext was called since the process started.
 size_t OperationalContextCalls();
 

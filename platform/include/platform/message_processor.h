@@ -11,6 +11,8 @@
 
 namespace Vum {
 
+struct CommandActivityRequest;
+
 // Kinds of a control message.
 inline constexpr uint32_t kControlSolution = 0;
 inline constexpr uint32_t kControlCancel = 1;
@@ -37,6 +39,9 @@ class MessageProcessor {
   MessageProcessor& operator=(const MessageProcessor&) = delete;
   virtual ~MessageProcessor() = default;
 
+  // Starts the command the request names as an activity and writes its ID into `activity_id`.
+  // Any thread.
+  virtual Common::Error StartActivity(const CommandActivityRequest& request, Common::Guid& activity_id) = 0;
   // Hands `message` to the addressed activity; the record is only read during the call. Any
   // thread.
   virtual Common::Error Send(const ControlMessage& message) = 0;

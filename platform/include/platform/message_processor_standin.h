@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "core/common/error.h"
+#include "core/common/error_location.h"
+#include "enterprise/common/vum/command/command_activity.h"
 #include "platform/message_processor.h"
 
 namespace PlatformStandin {
@@ -22,6 +24,21 @@ namespace PlatformStandin {
 class MessageProcessorStandin final : public Vum::MessageProcessor {
  public:
   using Hook = std::function<void(const Vum::ControlMessage&)>;
+  // Starts a (scripted) activity for a request and writes its ID.
+  using StartHook = std::function<Common::Error(const Vum::CommandActivityRequest&, Common::Guid&)>;
+  // What StartActivity answers without a start hook.
+  static constexpr uint32_t kNoStartHookCode = 0xE000000Cu;
+
+  // Called, outside the stand-in's lock, for each StartActivity.
+  void SetStartHook(StartHook hook) {
+    std::lock_guard<std::mutex> hold(lock_);
+    start_hook_ = std::move(hook);
+  }
+  // Copies of the requests StartActivity got, oldest first.
+  std::vector<Vum::CommandActivityRequest> StartRequests() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return start_requests_;
+  }
 
   // Called, outside the stand-in's lock, for each accepted message of that kind.
   void SetCancelHook(Hook hook) {
@@ -45,6 +62,18 @@ class MessageProcessorStandin final : public Vum::MessageProcessor {
     return messages_;
   }
 
+  // The start hook's answer; without one a failure, `activity_id` untouched.
+  Common::Error StartActivity(const Vum::CommandActivityRequest& request, Common::Guid& activity_id) override {
+    StartHook hook;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      start_requests_.push_back(request);
+      hook = start_hook_;
+    }
+    if (!hook) return Common::Error(kNoStartHookCode, u"No activity can be started.", COMMON_ERROR_LOCATION());
+    return hook(request, activity_id);
+  }
+
   Common::Error Send(const Vum::ControlMessage& message) override {
     Hook hook;
     {
@@ -64,6 +93,8 @@ class MessageProcessorStandin final : public Vum::MessageProcessor {
   Hook solution_hook_;
   Common::Error send_error_;
   std::vector<Vum::ControlMessage> messages_;
+  StartHook start_hook_;
+  std::vector<Vum::CommandActivityRequest> start_requests_;
 };
 
 }  // namespace PlatformStandin

@@ -4,10 +4,14 @@
 
 #include "core/common/log.h"
 #include "core/common/trace.h"
+#include "enterprise/common/async/adaptors.h"
 #include "enterprise/common/async/error.h"
+#include "enterprise/common/async/sync_cancel_job.h"
+#include "enterprise/common/runtime/activity_listen_job.h"
+#include "enterprise/common/vum/conditional_subscription.h"
 #include "enterprise/common/vum/replica/completion_counting_handler.h"
 #include "enterprise/common/vum/replica/event_provider.h"
-#include "enterprise/common/vum/utils/not_supported_yet.h"
+#include "enterprise/common/zud/entry_point.h"
 
 namespace Vum {
 
@@ -23,6 +27,15 @@ Replica::Replica(const Common::LineTag& location, const ReplicaParameters& param
       event_processor_(std::make_unique<EventProcessor>(
           queue_, *listener_, parameters_.first, parameters_.last, parameters_.total, parameters_.count,
           parameters_.own_progress_pattern, factory, parameters_.bottleneck_converter)) {
+  if (parameters_.client == nullptr && parameters_.action == nullptr) {
+    // Waits for the selected activities to complete; without a pattern it ends at once.
+    auto wait = [entry = CORE_ENTRY_POINT(), view = Zud::ViewSpec(parameters_.pattern, parameters_.options),
+                 count = parameters_.count, post_office = post_office_,
+                 factory = factory_](Async::ActionHandler& handler) {
+      return Util::WaitForCompletion(entry, view, count, *post_office, *factory, handler);
+    };
+    parameters_.action = std::make_shared<Async::Detail::ActionAdaptor<decltype(wait)>>(std::move(wait));
+  }
   if (parameters_.client != nullptr) {
     event_provider_ = std::make_shared<CompletionCountingHandler>(event_provider_, parameters_.count, queue_,
                                                                   event_processor_.get());
@@ -41,9 +54,37 @@ void Replica::Cancel(const Common::Error& reason) {
 Common::Error Replica::Execute(uint32_t flags) {
   executed_ = true;
   if (parameters_.client != nullptr) return ExecuteWithClients(flags);
-  // Following stored activity objects is not served yet; nothing was started.
-  completion_.Set();
-  return NotSupportedYet();
+  return ExecuteLocally(flags);
+}
+
+Common::Error Replica::ExecuteLocally(uint32_t flags) {
+  Common::Error outcome;
+  try {
+    auto listen = [this, flags](Async::ActionHandler& handler) -> std::shared_ptr<Async::Job> {
+      auto job = std::make_shared<Runtime::ActivityListenJob>(Zud::ViewSpec(parameters_.pattern, parameters_.options),
+                                                              *event_provider_, *post_office_, *factory_, flags);
+      job->Start(handler);
+      return job;
+    };
+    Async::Detail::SyncCancelAction<decltype(listen)> listening(listen);
+    listen_control_.Perform(listening, *this, nullptr);
+    auto cancel = [this](const Common::Error& result) { Cancel(result); };
+    action_handler_ = std::make_unique<Async::Detail::ActionHandlerAdaptor<decltype(cancel)>>(cancel);
+    Async::Detail::BasicSyncCancelAction waiting(*parameters_.action);
+    action_control_.Perform(waiting, *action_handler_, nullptr);
+    outcome = event_processor_->Process();
+  } catch (...) {
+    // Released here too, so that destruction waits only for a listen job that was cancelled.
+    ReleaseLocal();
+    throw;
+  }
+  ReleaseLocal();
+  return outcome;
+}
+
+void Replica::ReleaseLocal() {
+  listen_control_.Cancel();
+  action_control_.Cancel();
 }
 
 Common::Error Replica::ExecuteWithClients(uint32_t flags) {

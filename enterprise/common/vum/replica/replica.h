@@ -12,6 +12,7 @@
 #include "core/common/line_tag.h"
 #include "core/common/unix/event.h"
 #include "enterprise/common/async/action.h"
+#include "enterprise/common/async/job_control.h"
 #include "enterprise/common/lyx/forward.h"
 #include "enterprise/common/runtime/activity_client.h"
 #include "enterprise/common/runtime/activity_listener.h"
@@ -28,8 +29,11 @@ namespace Vum {
 
 // With a client in the parameters the replica listens through the clients (client mode) and
 // the run ends when `count` of the followed activities have completed, at an error notice, or
-// at Cancel. Without a client it would follow the stored activity objects, which this build
-// does not serve: Execute then returns 0x01350002.
+// at Cancel. Without a client (local mode) it follows the stored activity objects that the
+// pattern selects with a listen job, and the run ends when the parameters' action completes
+// (by default the wait for `count` completions of the selected activities), at a failure of
+// the listening, or at Cancel. Without an action and a pattern the default action ends the run
+// at once with success.
 //
 // The listener and the processing run on the thread that calls Execute; notifications reach
 // only the queue, from any thread. Cancel may come from any thread, also before Execute.
@@ -38,7 +42,8 @@ class Replica : public Cancelable, private Async::ActionHandler {
   // Borrows the post office and the factory, which must outlive the replica.
   Replica(const Common::LineTag& location, const ReplicaParameters& parameters, Zud::PostOffice& post_office,
           std::shared_ptr<Runtime::ActivityListener> listener, const Lyx::Construction::UnitFactory& factory);
-  // Once Execute has run, waits until its listening is over; never waits otherwise.
+  // Once Execute has run, waits until its listening is over (in local mode the listen job's
+  // end); never waits otherwise.
   ~Replica() override;
 
   // Queues a finish marker carrying `reason`; a reason with a cancellation in its cause chain
@@ -46,7 +51,8 @@ class Replica : public Cancelable, private Async::ActionHandler {
   void Cancel(const Common::Error& reason) override;
   // Listens with `flags`, processes until the first finish marker and returns the cumulative
   // error of the followed activities. Call once. A throwing Listen passes its exception on,
-  // after the listenings already started are released.
+  // after the listenings already started are released; so does an exception leaving the
+  // processing, after the listening is released.
   virtual Common::Error Execute(uint32_t flags);
 
  private:
@@ -54,16 +60,24 @@ class Replica : public Cancelable, private Async::ActionHandler {
   void Completed(const Common::Error& result) override;
   Common::Error ExecuteWithClients(uint32_t flags);
   void ReleaseClients();
+  Common::Error ExecuteLocally(uint32_t flags);
+  // Cancels the listen job and then the action, each returning once its handler has run.
+  void ReleaseLocal();
 
   ReplicaParameters parameters_;
-  // Kept for the local listening, which reads through them.
+  // The caller's site, kept as given; the requests of the local mode carry this file's own.
   [[maybe_unused]] Common::LineTag location_;
-  [[maybe_unused]] Zud::PostOffice* post_office_;
-  [[maybe_unused]] const Lyx::Construction::UnitFactory* factory_;
+  Zud::PostOffice* post_office_;
+  const Lyx::Construction::UnitFactory* factory_;
   std::shared_ptr<BlockingQueue> queue_;
   std::shared_ptr<Runtime::ActivityListener> listener_;
   std::shared_ptr<Runtime::ActivityListener> event_provider_;
   std::unique_ptr<EventProcessor> event_processor_;
+  // Local mode: the listen job's run, reporting to Completed, and the action's, reporting to
+  // the action handler, which calls Cancel with the action's result.
+  Async::JobControl listen_control_;
+  Async::JobControl action_control_;
+  std::unique_ptr<Async::ActionHandler> action_handler_;
   std::vector<std::shared_ptr<Runtime::AsyncHandle>> listen_handles_;
   bool executed_ = false;
   Common::Event completion_{false, false};

@@ -217,6 +217,21 @@ TEST(ConstUnit, SetLocationMovesTheHandle) {
   EXPECT_EQ(&first.AsConstUnit(), &first);
 }
 
+TEST(ConstUnit, GetGuidReadsAGuidAndRefusesOtherKinds) {
+  const Common::Guid id = GuidOf({0xA1, 0xB2, 0xC3, 0xD4, 0xE5, 0xF6, 0x07, 0x18, 0x29, 0x3A, 0x4B, 0x5C, 0x6D, 0x7E, 0x8F, 0x90});
+  const Lyx::ConstUnit root(std::shared_ptr<const Lyx::View::Unit>(
+      Composite(Prop("id", Guid(id)), Prop("s", Str(u"A1B2C3D4-E5F6-0718-293A-4B5C6D7E8F90")))));
+  EXPECT_EQ(root["id"].GetGuid(), id);
+
+  // A GUID's text is not a GUID.
+  const Lyx::ModuleError refused = ExpectThrows<Lyx::ModuleError>([&] { (void)root["s"].GetGuid(); });
+  EXPECT_THAT(refused, HasCode(0xfa0018u));
+  EXPECT_THAT(refused, TextIs("Failed to convert unit at '.s'"));
+  EXPECT_THAT(ExpectThrows<Lyx::ModuleError>([&] { (void)root.GetGuid(); }), TextIs("Failed to convert unit at ''"));
+  // No unit there: the handle's own missing-unit error.
+  EXPECT_THAT(ExpectThrows<Common::Error>([&] { (void)root["none"].GetGuid(); }), HasCode(0xfa0001u));
+}
+
 TEST(ConstTrait, ReadsTheTraitsOfItsOwner) {
   const Lyx::ConstUnit root(MakeTree());
   EXPECT_TRUE(root["n"].GetTrait("t").Exists());

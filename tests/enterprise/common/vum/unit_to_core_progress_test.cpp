@@ -118,4 +118,45 @@ TEST(Unit2CoreProgress, AFieldThatCannotBeReadIsTheReason) {
   ExpectFilled(progress);
 }
 
+// The progress writer leaves out an empty message and empty data; such a unit reads whole.
+TEST(Unit2CoreProgress, MissingMessageOrDataReadsAsEmpty) {
+  Core::Progress source;
+  source.SetTotal(10);
+  source.SetCurrent(3);
+  source.SetTimestamp(1700000000);
+  const Lyx::Unit written = Vum::MakeActivityProgressUnit(source);
+  ASSERT_FALSE(written["Message"].Exists());
+  ASSERT_FALSE(written["ApplicationData"].Exists());
+  Core::Progress progress = Filled();
+  ASSERT_TRUE(Vum::Unit2CoreProgress(written.AsConstUnit().GetUnit(), progress, Factory()).IsSuccess());
+  EXPECT_EQ(progress.GetTotal(), 10u);
+  EXPECT_EQ(progress.GetCurrent(), 3u);
+  EXPECT_EQ(progress.GetMessage(), u"");
+  EXPECT_EQ(DataOf(progress), std::vector<uint8_t>());
+  EXPECT_EQ(progress.GetTimestamp(), 1700000000);
+
+  // Either one present alone is read.
+  const UnitPtr message_only = ProgressTyped(
+      Composite(Prop("Total", DWord(4)), Prop("Current", DWord(1)), Prop("Message", Str(u"half")), Prop("Timestamp", SQWord(5))));
+  progress = Filled();
+  ASSERT_TRUE(Vum::Unit2CoreProgress(*message_only, progress, Factory()).IsSuccess());
+  EXPECT_EQ(progress.GetMessage(), u"half");
+  EXPECT_EQ(DataOf(progress), std::vector<uint8_t>());
+}
+
+TEST(Unit2CoreProgress, MessageOrDataOfAnotherKindStillFails) {
+  const UnitPtr refused[] = {
+      ProgressTyped(Composite(Prop("Total", DWord(4)), Prop("Current", DWord(1)), Prop("Message", DWord(7)))),
+      ProgressTyped(Composite(Prop("Total", DWord(4)), Prop("Current", DWord(1)), Prop("ApplicationData", Str(u"x")))),
+      ProgressTyped(Composite(Prop("Current", DWord(1)))),
+  };
+  for (const UnitPtr& unit : refused) {
+    Core::Progress progress = Filled();
+    const Common::Error error = Vum::Unit2CoreProgress(*unit, progress, Factory());
+    EXPECT_THAT(error, HasCode(0x01350019u));
+    EXPECT_TRUE(error.GetReason().IsFailure());
+    ExpectFilled(progress);
+  }
+}
+
 }  // namespace

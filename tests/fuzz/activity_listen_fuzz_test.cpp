@@ -1,0 +1,42 @@
+// Replays the activity listen fuzz target's seed corpus and every input that made it fail.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fuzz/activity_listen_property.h"
+#include "tests/support/fuzz_inputs.h"
+
+namespace {
+
+constexpr const char* kCorpus = "fuzz/corpus/activity_listen";
+constexpr const char* kFailedInputs = "tests/data/activity_listen";
+
+// Returns how many inputs made a case.
+size_t ReplayAll(const std::vector<TestSupport::FuzzInput>& inputs) {
+  size_t cases = 0;
+  for (const TestSupport::FuzzInput& input : inputs) {
+    SCOPED_TRACE(input.name);
+    ActivityListenFuzz::Case c;
+    if (!ActivityListenFuzz::ReadCase(input.bytes.data(), input.bytes.size(), c)) continue;
+    ++cases;
+    std::string why;
+    EXPECT_TRUE(ActivityListenFuzz::ListeningAgrees(c, why)) << why;
+  }
+  return cases;
+}
+
+TEST(ActivityListenFuzz, SeedsKeepTheProperty) {
+  const std::vector<TestSupport::FuzzInput> seeds = TestSupport::ReadFuzzInputs(kCorpus);
+  ASSERT_FALSE(seeds.empty()) << "no " << kCorpus << " above the working directory";
+  // Every seed is a case: a real activity and a change of it.
+  EXPECT_EQ(ReplayAll(seeds), seeds.size());
+}
+
+TEST(ActivityListenFuzz, InputsThatFailedOnceNowPass) {
+  const std::vector<TestSupport::FuzzInput> inputs = TestSupport::ReadFuzzInputs(kFailedInputs);
+  if (inputs.empty()) GTEST_SKIP() << "no failed inputs kept in " << kFailedInputs;
+  ReplayAll(inputs);
+}
+
+}  // namespace
