@@ -151,19 +151,24 @@ inline bool StepAgrees(const std::vector<RankingListener::Call>& calls, size_t f
   return true;
 }
 
-// True when the case keeps the property; false with the reason in `why`.
-inline bool ListeningAgrees(const Case& c, std::string& why) {
-  const Lyx::Construction::UnitFactory& factory = Lyx::GetDefaultUnitFactory();
-  PlatformStandin::PostOfficeStandin store;
+// Makes `store` serve a case: inline, merging as the object model does; a change that does not
+// merge still reaches the readers, which must refuse it themselves.
+inline void PrepareStore(PlatformStandin::PostOfficeStandin& store) {
   store.SetInline(true);
-  // A change that does not merge still reaches the readers, which must refuse it themselves.
-  store.SetMerger([&factory](const Lyx::View::Unit& object, const Lyx::View::Unit& change) -> UnitPointer {
+  store.SetMerger([](const Lyx::View::Unit& object, const Lyx::View::Unit& change) -> UnitPointer {
+    const Lyx::Construction::UnitFactory& factory = Lyx::GetDefaultUnitFactory();
     try {
       return UnitPointer(Lyx::Util::Merge(object, change, factory));
     } catch (const Common::Error&) {
       return Lyx::Util::Copy(object, factory);
     }
   });
+}
+
+// True when the case keeps the property over `store` (prepared, and empty: the case leaves it
+// so); false with the reason in `why`.
+inline bool ListeningAgrees(const Case& c, PlatformStandin::PostOfficeStandin& store, std::string& why) {
+  const Lyx::Construction::UnitFactory& factory = Lyx::GetDefaultUnitFactory();
   RankingListener listener;
   CountingHandler handler;
   const uint64_t key = store.Put(c.object);
@@ -182,6 +187,10 @@ inline bool ListeningAgrees(const Case& c, std::string& why) {
     return false;
   } catch (const std::exception& e) {
     why = std::string("an exception other than Common::Error left a reader: ") + e.what();
+    return false;
+  }
+  if (!store.Objects().empty() || store.LiveSubscriptions() != 0) {
+    why = "the case left an object or a subscription in the store";
     return false;
   }
   if (handler.calls != 1) {
@@ -217,6 +226,13 @@ inline bool ListeningAgrees(const Case& c, std::string& why) {
     }
   }
   return true;
+}
+
+// The same over a store of its own.
+inline bool ListeningAgrees(const Case& c, std::string& why) {
+  PlatformStandin::PostOfficeStandin store;
+  PrepareStore(store);
+  return ListeningAgrees(c, store, why);
 }
 
 }  // namespace ActivityListenFuzz

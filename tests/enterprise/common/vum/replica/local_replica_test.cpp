@@ -203,10 +203,16 @@ TEST(LocalReplica, OutcomesOfTheRun) {
                            fixture.store.post_office, listener, ListenTest::Factory());
       outcome = replica.Execute(7);
     }
-    EXPECT_EQ(outcome.GetCode(), c.outcome);
+    // A failure the store reports inside the request's call comes described by the jobs it
+    // passed; the cause is in the chain.
+    if (c.outcome == 0) {
+      EXPECT_THAT(outcome, IsSuccess());
+    } else {
+      EXPECT_TRUE(Async::ChainHoldsCode(outcome, c.outcome)) << Common::Error::GetDescriptionUtf8(outcome);
+    }
     size_t at_level_three = 0;
     for (const TestSupport::TracedError& traced : traces.Errors()) {
-      if (traced.level == 3 && traced.error.GetCode() == c.outcome) ++at_level_three;
+      if (traced.level == 3 && c.outcome != 0 && Async::ChainHoldsCode(traced.error, c.outcome)) ++at_level_three;
     }
     EXPECT_EQ(at_level_three, c.failures_at_level_three);
     // A listen job that failed is not cancelled again.
