@@ -1,11 +1,13 @@
 // Posting asynchronous work through job controls and chaining steps on the async service
 // stand-in in manual mode (one thread), against Boost.Asio posting and running handlers.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "bench/async_peer.h"
 #include "bench/bench_registry.h"
 #include "bench/heap_in_use.h"
+#include "bench/malloc_count.h"
 #include "enterprise/common/async/action_sequence.h"
 #include "enterprise/common/async/job_control.h"
 #include "enterprise/common/async/service.h"
@@ -13,6 +15,20 @@
 #include "platform/async_service_control.h"
 
 namespace {
+
+// C allocator calls per job of the timed loop, beside the units the registry reports.
+class MallocsPerJob {
+ public:
+  explicit MallocsPerJob(benchmark::State& state) : state_(state), before_(Bench::MallocCount()) {}
+  void Report(size_t jobs) {
+    const double runs = static_cast<double>(state_.iterations()) * static_cast<double>(jobs);
+    if (runs > 0) state_.counters["mallocs_per_unit"] = static_cast<double>(Bench::MallocCount() - before_) / runs;
+  }
+
+ private:
+  benchmark::State& state_;
+  const uint64_t before_;
+};
 
 // Puts the stand-in in manual mode for one benchmark run.
 class ManualService {
@@ -74,27 +90,33 @@ double OurBytesPerPendingJob(size_t jobs) {
         {"module",
          [](benchmark::State& state, size_t jobs) {
            ManualService service;
+           MallocsPerJob mallocs(state);
            for (auto _ : state) {
              Counter counter;
              std::unique_ptr<PostJob[]> posted = PostAll(jobs, counter);
              PlatformStandin::RunAsyncUntilIdle();
              if (counter.count != jobs) state.SkipWithError("a job did not complete");
            }
-           state.counters["bytes_per_job"] = OurBytesPerPendingJob(jobs);
+           mallocs.Report(jobs);
+           state.counters["bytes_per_unit"] = OurBytesPerPendingJob(jobs);
          }},
         {"asio",
          [](benchmark::State& state, size_t jobs) {
+           MallocsPerJob mallocs(state);
            for (auto _ : state) {
              if (Bench::AsyncPeer::PostAndRun(jobs) != jobs) state.SkipWithError("a handler did not run");
            }
-           state.counters["bytes_per_job"] = Bench::AsyncPeer::BytesPerPendingJob(jobs);
+           mallocs.Report(jobs);
+           state.counters["bytes_per_unit"] = Bench::AsyncPeer::BytesPerPendingJob(jobs);
          }},
     });
 
 void AsioChain(benchmark::State& state, size_t steps) {
+  MallocsPerJob mallocs(state);
   for (auto _ : state) {
     if (Bench::AsyncPeer::Chain(steps) != steps) state.SkipWithError("the chain broke");
   }
+  mallocs.Report(steps);
 }
 
 [[maybe_unused]] const bool kSequence = Bench::RegisterCase(
@@ -106,11 +128,13 @@ void AsioChain(benchmark::State& state, size_t steps) {
            auto step = std::make_shared<PostingAction>(service.Get());
            Async::ActionSequence sequence;
            for (size_t i = 0; i < steps; ++i) sequence.Execute(step);
+           MallocsPerJob mallocs(state);
            for (auto _ : state) {
              Counter done;
              std::shared_ptr<Async::Job> job = sequence.Perform(done);
              if (PlatformStandin::RunAsyncUntilIdle() != steps || done.count != 1) state.SkipWithError("broken");
            }
+           mallocs.Report(steps);
          }},
         {"asio", &AsioChain},
     });
@@ -140,6 +164,7 @@ class NextStep final : public Async::StepHandler {
          [](benchmark::State& state, size_t steps) {
            ManualService service;
            PostingAction step(service.Get());
+           MallocsPerJob mallocs(state);
            for (auto _ : state) {
              auto control = std::make_shared<Async::StepControl>();
              Counter done;
@@ -148,6 +173,7 @@ class NextStep final : public Async::StepHandler {
              control->PerformStep(step, &next);
              if (PlatformStandin::RunAsyncUntilIdle() != steps || done.count != 1) state.SkipWithError("broken");
            }
+           mallocs.Report(steps);
          }},
         {"asio", &AsioChain},
     });

@@ -9,11 +9,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <map>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -31,11 +32,89 @@ Async::WorkDescription StandinDescription(const char16_t* text) {
   return Async::WorkDescription(text, Common::ErrorLocation{0, __FILE__, "Describe", 0});
 }
 
-// A queued work; `queued` is cleared when a worker takes it or a cancel removes it.
-struct WorkItem {
-  Async::Work* work = nullptr;
-  Async::ActionHandler* handler = nullptr;
-  bool queued = true;
+// Blocks of one size kept per thread for reuse, as a host's job allocator keeps them: a block
+// freed on a thread serves that thread's next allocation of the size; past kCachedBlocks they go
+// back to the heap. No lock and no atomic on either path.
+constexpr size_t kCachedBlocks = 1024;
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+// Trivially destructible, so it stays usable while the thread's other destructors run.
+struct ThreadBlocks {
+  FreeBlock* head;
+  size_t count;
+  bool closed;  // the thread is exiting: blocks go straight back to the heap
+};
+
+// Returns a thread's cached blocks to the heap when the thread exits.
+template <size_t Size>
+struct ThreadBlocksCloser {
+  ThreadBlocks* blocks;
+  ~ThreadBlocksCloser() {
+    blocks->closed = true;
+    while (FreeBlock* block = blocks->head) {
+      blocks->head = block->next;
+      ::operator delete(block);
+    }
+    blocks->count = 0;
+  }
+};
+
+template <size_t Size>
+struct BlockCache {
+  static_assert(Size >= sizeof(FreeBlock));
+  static inline thread_local ThreadBlocks t_blocks{};
+
+  static void* Allocate() {
+    if (FreeBlock* block = t_blocks.head) {
+      t_blocks.head = block->next;
+      --t_blocks.count;
+      return block;
+    }
+    return ::operator new(Size);
+  }
+  static void Deallocate(void* pointer) {
+    if (t_blocks.closed || t_blocks.count >= kCachedBlocks) {
+      ::operator delete(pointer);
+      return;
+    }
+    if (t_blocks.count == 0) {
+      // Registers the thread's closer on first use.
+      static thread_local ThreadBlocksCloser<Size> closer{&t_blocks};
+      (void)closer;
+    }
+    auto* block = static_cast<FreeBlock*>(pointer);
+    block->next = t_blocks.head;
+    t_blocks.head = block;
+    ++t_blocks.count;
+  }
+};
+
+// The allocator of queue items: one block per item (the shared pointer's count and the item
+// together), from the calling thread's cache.
+template <typename T>
+struct ItemAllocator {
+  using value_type = T;
+  ItemAllocator() = default;
+  template <typename U>
+  ItemAllocator(const ItemAllocator<U>& /*other*/) {}
+  T* allocate(size_t n) {
+    if (n != 1) return static_cast<T*>(::operator new(n * sizeof(T)));
+    return static_cast<T*>(BlockCache<sizeof(T)>::Allocate());
+  }
+  void deallocate(T* pointer, size_t n) {
+    if (n != 1) {
+      ::operator delete(pointer);
+      return;
+    }
+    BlockCache<sizeof(T)>::Deallocate(pointer);
+  }
+  template <typename U>
+  bool operator==(const ItemAllocator<U>& /*other*/) const {
+    return true;
+  }
 };
 
 // A pending tick, keyed by its end in the timer map.
@@ -45,6 +124,7 @@ struct TickItem {
 };
 
 class ServiceStandin;
+class ExecuteJob;
 ServiceStandin& Instance();
 
 class Labelled final : public Async::Environment, public std::enable_shared_from_this<Labelled> {
@@ -125,11 +205,12 @@ class ServiceStandin final : public Async::Service, public Async::TimerSource {
   std::shared_ptr<Async::Metronome> CreateMetronome(uint32_t milliseconds) override;
 
   std::shared_ptr<Async::Job> StartTick(uint32_t milliseconds, Async::ActionHandler& handler);
-  void CancelWork(const std::shared_ptr<WorkItem>& item);
+  void CancelWork(ExecuteJob& item);
   void CancelTick(const std::shared_ptr<TickItem>& item);
 
   void Configure(AsyncServiceMode mode, size_t workers);
-  bool RunOne();
+  // Manual mode: runs up to `limit` queued works on the calling thread; the count.
+  size_t RunQueued(size_t limit);
   void Advance(uint32_t milliseconds);
   void WaitIdle();
   AsyncServiceCounts Counts() {
@@ -155,7 +236,10 @@ class ServiceStandin final : public Async::Service, public Async::TimerSource {
   void StopThreads();
   void WorkerLoop();
   void TimerLoop();
-  bool IdleLocked() const { return works_.empty() && running_ == 0 && ticks_.empty() && firing_ == 0; }
+  // Takes the oldest queued item out of the queue with its work and handler; false when none
+  // is queued. Items cancelled while queued are dropped on the way.
+  bool TakeLocked(Async::Work*& work, Async::ActionHandler*& handler, std::shared_ptr<ExecuteJob>& item);
+  bool IdleLocked() const { return queued_ == 0 && running_ == 0 && ticks_.empty() && firing_ == 0; }
 
   Provider provider_;
   CallbackStorage storage_;
@@ -170,7 +254,11 @@ class ServiceStandin final : public Async::Service, public Async::TimerSource {
   bool threads_started_ = false;
   bool stopping_ = false;
   std::vector<std::thread> threads_;
-  std::deque<std::shared_ptr<WorkItem>> works_;
+  // The FIFO of posted items: each item holds the next, the last is `tail_`. Cancelled items
+  // stay linked until they reach the head; `queued_` counts the others.
+  std::shared_ptr<ExecuteJob> head_;
+  ExecuteJob* tail_ = nullptr;
+  size_t queued_ = 0;
   size_t running_ = 0;
   std::multimap<uint64_t, std::shared_ptr<TickItem>> ticks_;  // by end, in microseconds
   size_t firing_ = 0;
@@ -178,16 +266,27 @@ class ServiceStandin final : public Async::Service, public Async::TimerSource {
   AsyncServiceCounts counts_;
 };
 
+// A posted work: the queue's item and the job returned for it, one block.
 class ExecuteJob final : public Async::Job {
  public:
-  explicit ExecuteJob(std::shared_ptr<WorkItem> item) : item_(std::move(item)) {}
+  ExecuteJob(Async::Work& work, Async::ActionHandler& handler) : work_(&work), handler_(&handler) {}
   Async::WorkDescription Describe() const override { return StandinDescription(u"Stand-in work"); }
-  uint64_t GetId() const override { return id_; }
-  void Cancel() override { Instance().CancelWork(item_); }
+  // Numbered when first asked.
+  uint64_t GetId() const override {
+    uint64_t id = id_.load(std::memory_order_acquire);
+    if (id != 0) return id;
+    const uint64_t fresh = ++g_last_job_id;
+    return id_.compare_exchange_strong(id, fresh, std::memory_order_acq_rel) ? fresh : id;
+  }
+  void Cancel() override { Instance().CancelWork(*this); }
 
  private:
-  const uint64_t id_ = ++g_last_job_id;
-  std::shared_ptr<WorkItem> item_;
+  friend class ServiceStandin;
+  // Guarded by the service's lock. `work_` is null once the item was taken or cancelled.
+  Async::Work* work_;
+  Async::ActionHandler* handler_;
+  std::shared_ptr<ExecuteJob> next_;
+  mutable std::atomic<uint64_t> id_{0};
 };
 
 class TickJob final : public Async::Job {
@@ -221,18 +320,33 @@ uint64_t ServiceStandin::NowLocked() const {
 }
 
 std::shared_ptr<Async::Job> ServiceStandin::Execute(Async::Work& work, Async::ActionHandler& handler) {
-  auto item = std::make_shared<WorkItem>();
-  item->work = &work;
-  item->handler = &handler;
-  auto job = std::make_shared<ExecuteJob>(item);
+  std::shared_ptr<ExecuteJob> item = std::allocate_shared<ExecuteJob>(ItemAllocator<ExecuteJob>(), work, handler);
   std::lock_guard<std::mutex> lock(mutex_);
-  works_.push_back(std::move(item));
+  ExecuteJob* const last = tail_;
+  tail_ = item.get();
+  (last != nullptr ? last->next_ : head_) = item;
+  ++queued_;
   ++counts_.works_queued;
   if (mode_ == AsyncServiceMode::kThreaded) {
     StartThreadsLocked();
     work_ready_.notify_one();
   }
-  return job;
+  return item;
+}
+
+bool ServiceStandin::TakeLocked(Async::Work*& work, Async::ActionHandler*& handler,
+                                std::shared_ptr<ExecuteJob>& item) {
+  while (head_) {
+    item = std::move(head_);
+    head_ = std::move(item->next_);
+    if (!head_) tail_ = nullptr;
+    work = std::exchange(item->work_, nullptr);
+    if (work == nullptr) continue;  // cancelled while queued
+    handler = item->handler_;
+    --queued_;
+    return true;
+  }
+  return false;
 }
 
 std::shared_ptr<Async::Metronome> ServiceStandin::CreateMetronome(uint32_t milliseconds) {
@@ -257,16 +371,19 @@ std::shared_ptr<Async::Job> ServiceStandin::StartTick(uint32_t milliseconds, Asy
   return job;
 }
 
-void ServiceStandin::CancelWork(const std::shared_ptr<WorkItem>& item) {
+void ServiceStandin::CancelWork(ExecuteJob& item) {
+  Async::ActionHandler* handler = nullptr;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!item->queued) return;
-    item->queued = false;
-    works_.erase(std::find(works_.begin(), works_.end(), item));
+    if (item.work_ == nullptr) return;
+    // Left linked: the queue drops it when it reaches the head.
+    item.work_ = nullptr;
+    handler = item.handler_;
+    --queued_;
     ++counts_.works_cancelled;
     ++running_;  // idle waiters wait for the report below
   }
-  Bridge().ReportCancelled(*item->handler);
+  Bridge().ReportCancelled(*handler);
   std::lock_guard<std::mutex> lock(mutex_);
   --running_;
   if (IdleLocked()) idle_.notify_all();
@@ -318,15 +435,16 @@ void ServiceStandin::StopThreads() {
 void ServiceStandin::WorkerLoop() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    work_ready_.wait(lock, [this] { return stopping_ || !works_.empty(); });
+    work_ready_.wait(lock, [this] { return stopping_ || queued_ != 0; });
     if (stopping_) return;
-    std::shared_ptr<WorkItem> item = std::move(works_.front());
-    works_.pop_front();
-    item->queued = false;
+    Async::Work* work = nullptr;
+    Async::ActionHandler* handler = nullptr;
+    std::shared_ptr<ExecuteJob> item;
+    if (!TakeLocked(work, handler, item)) continue;
     ++running_;
     lock.unlock();
-    Bridge().RunWork(*item->work, *item->handler);
     item.reset();
+    Bridge().RunWork(*work, *handler);
     lock.lock();
     ++counts_.works_run;
     --running_;
@@ -364,7 +482,7 @@ void ServiceStandin::TimerLoop() {
 void ServiceStandin::Configure(AsyncServiceMode mode, size_t workers) {
   StopThreads();
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!works_.empty() || !ticks_.empty()) {
+  if (queued_ != 0 || !ticks_.empty()) {
     std::fputs("async service stand-in: reconfigured while works or ticks are pending\n", stderr);
     std::abort();
   }
@@ -373,21 +491,25 @@ void ServiceStandin::Configure(AsyncServiceMode mode, size_t workers) {
   virtual_now_ = 0;
 }
 
-bool ServiceStandin::RunOne() {
-  std::shared_ptr<WorkItem> item;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (works_.empty()) return false;
-    item = std::move(works_.front());
-    works_.pop_front();
-    item->queued = false;
+size_t ServiceStandin::RunQueued(size_t limit) {
+  size_t count = 0;
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (count < limit) {
+    Async::Work* work = nullptr;
+    Async::ActionHandler* handler = nullptr;
+    std::shared_ptr<ExecuteJob> item;
+    if (!TakeLocked(work, handler, item)) break;
     ++running_;
+    lock.unlock();
+    item.reset();
+    Bridge().RunWork(*work, *handler);
+    // The next item is taken under the same lock.
+    lock.lock();
+    ++counts_.works_run;
+    --running_;
+    ++count;
   }
-  Bridge().RunWork(*item->work, *item->handler);
-  std::lock_guard<std::mutex> lock(mutex_);
-  ++counts_.works_run;
-  --running_;
-  return true;
+  return count;
 }
 
 void ServiceStandin::Advance(uint32_t milliseconds) {
@@ -433,12 +555,8 @@ namespace PlatformStandin {
 
 void ConfigureAsyncService(AsyncServiceMode mode, size_t workers) { Instance().Configure(mode, workers); }
 void SetAsyncServiceAvailable(bool available) { g_available.store(available, std::memory_order_release); }
-bool RunAsyncWork() { return Instance().RunOne(); }
-size_t RunAsyncUntilIdle() {
-  size_t count = 0;
-  while (Instance().RunOne()) ++count;
-  return count;
-}
+bool RunAsyncWork() { return Instance().RunQueued(1) != 0; }
+size_t RunAsyncUntilIdle() { return Instance().RunQueued(SIZE_MAX); }
 void AdvanceAsyncClock(uint32_t milliseconds) { Instance().Advance(milliseconds); }
 void WaitAsyncIdle() { Instance().WaitIdle(); }
 AsyncServiceCounts GetAsyncServiceCounts() { return Instance().Counts(); }

@@ -94,6 +94,51 @@ TEST(AsyncServiceStandin, CancelBeforeTheStartReportsInsideCancel) {
   EXPECT_EQ(PlatformStandin::GetAsyncServiceCounts().works_cancelled, 1u);
 }
 
+// Cancels of the first, a middle and the last queued work, each before any run, and works
+// queued after them: the others run in order, each cancelled one reports once and never runs.
+TEST(AsyncServiceStandin, CancelsAnywhereInTheQueueLeaveTheOthersInOrder) {
+  struct Case {
+    const char* name;
+    std::vector<int> cancelled;  // indexes of the first four works
+    std::vector<int> order;      // tags run, the fifth work (tag 5) queued after the cancels
+  };
+  const Case cases[] = {
+      {"first", {0}, {2, 3, 4, 5}},
+      {"middle", {1, 2}, {1, 4, 5}},
+      {"last", {3}, {1, 2, 3, 5}},
+      {"all", {0, 1, 2, 3}, {5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedServiceMode mode(AsyncServiceMode::kManual, true);
+    Async::Service* service = Async::GetServiceInstance();
+    std::vector<int> order;
+    std::vector<std::unique_ptr<CountingWork>> works;
+    std::vector<std::unique_ptr<RecordingHandler>> handlers;
+    std::vector<std::shared_ptr<Async::Job>> jobs;
+    for (int tag = 1; tag <= 5; ++tag) {
+      works.push_back(std::make_unique<CountingWork>(Common::Error(), &order, tag));
+      handlers.push_back(std::make_unique<RecordingHandler>());
+      if (tag == 5) {
+        for (const int index : c.cancelled) jobs[index]->Cancel();
+      }
+      jobs.push_back(service->Execute(*works.back(), *handlers.back()));
+    }
+    EXPECT_EQ(PlatformStandin::RunAsyncUntilIdle(), c.order.size());
+    EXPECT_EQ(order, c.order);
+    for (const int index : c.cancelled) {
+      EXPECT_EQ(works[index]->runs.load(), 0);
+      ASSERT_EQ(handlers[index]->calls.load(), 1);
+      EXPECT_THAT(handlers[index]->Last(), HasCode(0xF90002));
+    }
+    for (const auto& handler : handlers) EXPECT_EQ(handler->calls.load(), 1);
+    const PlatformStandin::AsyncServiceCounts counts = PlatformStandin::GetAsyncServiceCounts();
+    EXPECT_EQ(counts.works_queued, 5u);
+    EXPECT_EQ(counts.works_run, c.order.size());
+    EXPECT_EQ(counts.works_cancelled, c.cancelled.size());
+  }
+}
+
 TEST(AsyncServiceStandin, TicksFollowTheVirtualClock) {
   ScopedServiceMode mode(AsyncServiceMode::kManual, true);
   Async::Service* service = Async::GetServiceInstance();

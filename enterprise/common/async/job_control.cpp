@@ -54,6 +54,11 @@ Common::String LocalizedOrEmpty(uint32_t key) {
 
 const JobControl::TransitionTable& JobControl::GetTransitionTable() { return kTable; }
 
+bool JobControl::Allowed(uint64_t from, uint64_t to) {
+  const uint64_t bit = to * kStateCount + from;
+  return ((kTable[bit / 8] >> (bit % 8)) & 1) != 0;
+}
+
 Common::String JobControl::PerformExceptionDescription::OperationName() const {
   return LocalizedOrEmpty(Common::Texts::kAsyncPerformingAction);
 }
@@ -62,9 +67,7 @@ Common::String JobControl::FinishExceptionDescription::OperationName() const {
   return LocalizedOrEmpty(Common::Texts::kAsyncFinishingRun);
 }
 
-JobControl::JobControl()
-    : table_(&kTable), number_(g_last_number.fetch_add(1, std::memory_order_relaxed) + 1),
-      result_(UndefinedResultError::Get()) {}
+JobControl::JobControl() : number_(g_last_number.fetch_add(1, std::memory_order_relaxed) + 1) {}
 
 JobControl::~JobControl() {
   const uint64_t state = state_.load();
@@ -105,21 +108,22 @@ void JobControl::Perform(Action& action, ActionHandler& handler, const Descripti
     OnPerformFailed(failure);
     return;
   }
-  job_ = job;
+  job_ = std::move(job);
   // From here the run may end on another thread, and its handler may free this object.
-  OnPerformReturned(job);
+  OnPerformReturned();
 }
 
 bool JobControl::PreventiveCancel() {
   if (state_.load() != STATE_CANCEL_SCHEDULED_WAIT_ALL) return false;
   MoveOrReport(STATE_CANCEL_SCHEDULED_WAIT_ALL, STATE_FINISHING, kSecondPerform);
-  FinishRun(MakeCancelledError(COMMON_ERROR_LOCATION()));
+  const Common::Error cancelled = MakeCancelledError(COMMON_ERROR_LOCATION());
+  FinishRun(cancelled);
   return true;
 }
 
 void JobControl::OnPerformFailed(const Common::Error& error) {
   Common::TraceError(Common::kLogError, error);
-  result_ = error;
+  StoreResult(error);
   for (;;) {
     const uint64_t state = state_.load();
     switch (state) {
@@ -127,12 +131,12 @@ void JobControl::OnPerformFailed(const Common::Error& error) {
       case STATE_COMPLETED_EARLY:
       case STATE_CANCEL_SCHEDULED_WAIT_ALL:
         if (!Move(state, STATE_FINISHING)) continue;
-        FinishRun(result_);
+        FinishStoredRun();
         return;
       case STATE_COMPLETED_EARLY_CANCEL_PENDING:
       case STATE_COMPLETED_WHILE_CANCELLING_ON_RETURN:
         MoveOrReport(state, STATE_FINISHING, kSyncPoint);
-        FinishRun(result_);
+        FinishStoredRun();
         return;
       case STATE_RUNNING:
       case STATE_CANCEL_DELIVERED:
@@ -150,7 +154,7 @@ void JobControl::OnPerformFailed(const Common::Error& error) {
   }
 }
 
-void JobControl::OnPerformReturned(const std::shared_ptr<Job>& job) {
+void JobControl::OnPerformReturned() {
   bool cancelling = false;
   for (;;) {
     const uint64_t state = state_.load();
@@ -160,17 +164,17 @@ void JobControl::OnPerformReturned(const std::shared_ptr<Job>& job) {
         return;
       case STATE_COMPLETED_EARLY:
         if (!Move(STATE_COMPLETED_EARLY, STATE_FINISHING)) continue;
-        FinishRun(result_);
+        FinishStoredRun();
         return;
       case STATE_CANCEL_SCHEDULED_WAIT_ALL:
-        if (!job) {
+        if (!job_) {
           // The cancel cannot be delivered; the completion finishes the run.
           if (!Move(STATE_CANCEL_SCHEDULED_WAIT_ALL, STATE_CANCEL_DELIVERED)) continue;
           return;
         }
         if (!Move(STATE_CANCEL_SCHEDULED_WAIT_ALL, STATE_CANCELLING_ON_RETURN)) continue;
         cancelling = true;
-        job->Cancel();
+        job_->Cancel();
         continue;
       case STATE_CANCELLING_ON_RETURN:
         if (!cancelling) {
@@ -182,12 +186,12 @@ void JobControl::OnPerformReturned(const std::shared_ptr<Job>& job) {
       case STATE_COMPLETED_EARLY_CANCEL_PENDING:
         // The cancel stays scheduled for the next run.
         MoveOrReport(state, STATE_CANCEL_SCHEDULED_WAIT_ALL, kSyncPoint);
-        FinishRun(result_);
+        FinishStoredRun();
         return;
       case STATE_COMPLETED_WHILE_CANCELLING_ON_RETURN:
         MoveOrReport(state, ChainHoldsCode(result_, kCancelledCode) ? STATE_FINISHING : STATE_CANCEL_SCHEDULED_WAIT_ALL,
                      kSyncPoint);
-        FinishRun(result_);
+        FinishStoredRun();
         return;
       case STATE_RUNNING:
       case STATE_CANCEL_DELIVERED:
@@ -214,10 +218,21 @@ Common::Error JobControl::AddDescriptionContext(const Common::Error& result) con
   }
 }
 
+void JobControl::StoreResult(Common::Error result) {
+  result_ = std::move(result);
+  has_result_ = true;
+}
+
 void JobControl::Completed(const Common::Error& result) {
-  result_ = AddDescriptionContext(result);
-  for (;;) {
-    const uint64_t state = state_.load();
+  // The common end of a run: the action's own result goes straight to the handler, with no
+  // description context and nothing stored.
+  uint64_t state = state_.load();
+  if (state == STATE_RUNNING && Move(STATE_RUNNING, STATE_FINISHING)) {
+    FinishRun(result);
+    return;
+  }
+  StoreResult(AddDescriptionContext(result));
+  for (;; state = state_.load()) {
     switch (state) {
       case STATE_BEGIN:
         if (!Move(STATE_BEGIN, STATE_COMPLETED_EARLY)) continue;
@@ -233,7 +248,7 @@ void JobControl::Completed(const Common::Error& result) {
       case STATE_CANCEL_DELIVERED:
         MoveOrReport(state, ChainHoldsCode(result_, kCancelledCode) ? STATE_FINISHING : STATE_CANCEL_SCHEDULED_WAIT_ALL,
                      kSyncPoint);
-        FinishRun(result_);
+        FinishStoredRun();
         return;
       case STATE_CANCELLING_ON_RETURN:
         if (!Move(STATE_CANCELLING_ON_RETURN, STATE_COMPLETED_WHILE_CANCELLING_ON_RETURN)) continue;
@@ -281,8 +296,9 @@ void JobControl::Cancel() {
     break;
   }
 
-  // This call moved 1 to 8; a completion meanwhile parks in 9 and is finished here.
-  if (const std::shared_ptr<Job> job = job_) job->Cancel();
+  // This call moved 1 to 8; a completion meanwhile parks in 9 and is finished here, so the job
+  // stays in `job_` until then.
+  if (job_) job_->Cancel();
   for (;;) {
     const uint64_t state = state_.load();
     if (state == STATE_CANCELLING) {
@@ -293,17 +309,30 @@ void JobControl::Cancel() {
     MoveOrReport(STATE_COMPLETED_WHILE_CANCELLING,
                  ChainHoldsCode(result_, kCancelledCode) ? STATE_FINISHING : STATE_CANCEL_SCHEDULED_WAIT_ALL,
                  kSyncPoint);
-    FinishRun(result_);
+    FinishStoredRun();
     return;
   }
 }
 
-void JobControl::FinishRun(Common::Error result) {
+void JobControl::FinishStoredRun() {
+  if (!has_result_) {
+    FinishRun(UndefinedResultError::Get());
+    return;
+  }
+  has_result_ = false;
+  const Common::Error result = std::move(result_);
+  FinishRun(result);
+}
+
+void JobControl::FinishRun(const Common::Error& result) {
   ActionHandler* const handler = std::exchange(handler_, nullptr);
-  result_ = UndefinedResultError::Get();
+  if (has_result_) {
+    // Stored by a completion that then found the run still its own to end.
+    has_result_ = false;
+    result_ = Common::Error();
+  }
   // Taken before the state leaves 10: afterwards another Perform may already use the field.
   const std::shared_ptr<Job> job = std::move(job_);
-  job_.reset();
   uint64_t expected = STATE_FINISHING;
   if (!Allowed(STATE_FINISHING, STATE_BEGIN) || !state_.compare_exchange_strong(expected, STATE_BEGIN)) {
     if (state_.load() != STATE_CANCEL_SCHEDULED_WAIT_ALL) {

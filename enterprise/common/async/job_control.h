@@ -65,10 +65,7 @@ class JobControl final : public ActionHandler {
   uint64_t GetState() const { return state_.load(); }
 
  private:
-  bool Allowed(uint64_t from, uint64_t to) const {
-    const uint64_t bit = to * kStateCount + from;
-    return (((*table_)[bit / 8] >> (bit % 8)) & 1) != 0;
-  }
+  static bool Allowed(uint64_t from, uint64_t to);
   // One compare-and-swap when the table allows the move; false otherwise.
   bool Move(uint64_t from, uint64_t to);
   // Moves `from` to `to`; a logic error (and the state set anyway) when that fails.
@@ -76,19 +73,24 @@ class JobControl final : public ActionHandler {
 
   bool PreventiveCancel();
   void OnPerformFailed(const Common::Error& error);
-  void OnPerformReturned(const std::shared_ptr<Job>& job);
+  // Reads the job from `job_`: no other thread ends the run before this call moves the state.
+  void OnPerformReturned();
   Common::Error AddDescriptionContext(const Common::Error& result) const;
+  void StoreResult(Common::Error result);
   // Ends the run: the caller has moved the state to 10 (or 3). No member is touched after the
-  // state leaves 10.
-  void FinishRun(Common::Error result);
+  // state leaves 10. `result` must not be `result_`.
+  void FinishRun(const Common::Error& result);
+  // Ends the run with the stored result (0xF90001 when none was stored).
+  void FinishStoredRun();
   static void SafeFinishRun(ActionHandler* handler, const Common::Error& result);
 
   std::atomic<uint64_t> state_{STATE_BEGIN};
-  const TransitionTable* table_;
   const uint64_t number_;
   ActionHandler* handler_ = nullptr;
   const DescriptiveEntity* entity_ = nullptr;
+  // The result kept for the thread that ends the run, when that is not the one reporting it.
   Common::Error result_;
+  bool has_result_ = false;
   std::shared_ptr<Job> job_;
 };
 

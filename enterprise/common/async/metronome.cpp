@@ -4,8 +4,6 @@
 
 #include "core/common/safe_assert.h"
 #include "core/common/unix/event.h"
-#include "core/common/unix/lazy_semaphore_mutex.h"
-#include "core/common/unix/scoped_lock.h"
 #include "enterprise/common/async/adaptors.h"
 
 namespace Async {
@@ -24,57 +22,48 @@ struct SharedEvent {
   }
 };
 
-constinit Common::LazySemaphoreMutex g_listener_lock;
-
 }  // namespace
 
 bool MetronomeListener::Start(std::shared_ptr<Metronome> metronome) {
-  {
-    Common::ScopedLock guard(g_listener_lock);
-    if (state_ != kIdle) {
-      Common::SafeAssert("!\"Metronome logic broken.\"", "metronome", __LINE__);
-      return false;
-    }
-    state_ = kWorking;
-    metronome_ = std::move(metronome);
+  uintptr_t expected = kIdle;
+  if (!state_.compare_exchange_strong(expected, kWorking, std::memory_order_acq_rel)) {
+    Common::SafeAssert("!\"Metronome logic broken.\"", "metronome", __LINE__);
+    return false;
   }
+  metronome_ = std::move(metronome);
   auto tick = [metronome = metronome_.get()](ActionHandler& handler) { return metronome->Tick(handler); };
   ActionRefAdaptor<decltype(tick)> action(tick);
-  control_.Perform(action, *this, nullptr);
+  control_.emplace();
+  control_->Perform(action, *this, nullptr);
   return true;
 }
 
 void MetronomeListener::Completed(const Common::Error& result) {
   if (result.IsSuccess()) OnTick();
-  SharedEvent* waiter = nullptr;
-  {
-    Common::ScopedLock guard(g_listener_lock);
-    const uintptr_t old = state_;
-    state_ = kDone;
-    if (old != kIdle && old != kWorking && old != kDone) {
-      waiter = reinterpret_cast<SharedEvent*>(old);
-      waiter->count.fetch_add(1);
-    }
-  }
-  // The listener may be gone once the event is set.
-  if (waiter == nullptr) return;
+  // The last touch of the listener: it may be gone once the state is done or the event set.
+  const uintptr_t old = state_.exchange(kDone, std::memory_order_acq_rel);
+  if (old == kIdle || old == kWorking || old == kDone) return;
+  // The thread waiting in Stop keeps the event until it is set.
+  auto* const waiter = reinterpret_cast<SharedEvent*>(old);
+  waiter->count.fetch_add(1);
   waiter->event.Set();
   waiter->Release();
 }
 
 void MetronomeListener::Stop() {
-  SharedEvent* waiter = nullptr;
-  {
-    Common::ScopedLock guard(g_listener_lock);
-    if (state_ == kIdle || state_ == kDone) return;
-    if (state_ != kWorking) {
-      Common::SafeAssert("State == StateWorking", "metronome", __LINE__);
-      return;
-    }
-    waiter = new SharedEvent();
-    state_ = reinterpret_cast<uintptr_t>(waiter);
+  uintptr_t state = state_.load(std::memory_order_acquire);
+  if (state == kIdle || state == kDone) return;
+  if (state != kWorking) {
+    Common::SafeAssert("State == StateWorking", "metronome", __LINE__);
+    return;
   }
-  control_.Cancel();
+  auto* const waiter = new SharedEvent();
+  if (!state_.compare_exchange_strong(state, reinterpret_cast<uintptr_t>(waiter), std::memory_order_acq_rel)) {
+    // The tick completed meanwhile.
+    waiter->Release();
+    return;
+  }
+  control_->Cancel();
   waiter->event.Wait();
   waiter->Release();
 }

@@ -1,7 +1,9 @@
 // A one-shot listener to one tick of an async service's metronome.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "enterprise/common/async/job_control.h"
 #include "platform/async_service.h"
@@ -11,7 +13,8 @@ namespace Async {
 // Start performs one tick; a successful tick calls OnTick on the service thread that completed
 // it. Stop cancels a running tick and returns once its completion has been delivered. Must be
 // stopped (or its tick completed) before it is destroyed; cannot be started twice. One
-// thread may Stop it at a time.
+// thread may Stop it at a time. A listener that is never started costs no lock and no job
+// control.
 class MetronomeListener : public ActionHandler {
  public:
   MetronomeListener() = default;
@@ -25,10 +28,10 @@ class MetronomeListener : public ActionHandler {
   void Stop();
 
  private:
-  JobControl control_;
-  // 0 idle, 1 working, 2 done, else the event of the thread waiting in Stop. Guarded by one
-  // lock shared by all listeners.
-  uintptr_t state_ = 0;
+  // Made by Start.
+  std::optional<JobControl> control_;
+  // 0 idle, 1 working, 2 done, else the event of the thread waiting in Stop.
+  std::atomic<uintptr_t> state_{0};
   std::shared_ptr<Metronome> metronome_;
 };
 

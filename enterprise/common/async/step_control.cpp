@@ -44,7 +44,9 @@ void StepControl::Completed(const Common::Error& result) {
   step_counter_->fetch_add(1);
   if (result.IsFailure() && error_step_handler_ != nullptr) {
     current_step_handler_ = error_step_handler_;
-    Process();
+    // The counter outlives this object when the completion handler frees the job.
+    const std::shared_ptr<std::atomic<uint64_t>> counter = step_counter_;
+    HandleStep(*counter);
     return;
   }
   current_step_handler_ = nullptr;
@@ -53,16 +55,17 @@ void StepControl::Completed(const Common::Error& result) {
 
 std::shared_ptr<void> StepControl::GetSelf() { return shared_from_this(); }
 
-void StepControl::Process() {
-  // The counter outlives this object when the completion handler frees the job.
-  const std::shared_ptr<std::atomic<uint64_t>> counter = step_counter_;
-  const uint64_t before = counter->fetch_add(1);
+// The loop that calls this holds the object.
+void StepControl::Process() { HandleStep(*step_counter_); }
+
+void StepControl::HandleStep(std::atomic<uint64_t>& counter) {
+  const uint64_t before = counter.fetch_add(1);
   StepHandler* const handler = std::exchange(current_step_handler_, nullptr);
   const Common::Error previous = std::exchange(step_result_, Common::Success);
   if (handler == nullptr) return;
   const SafeStepCompletionDetails description;
   Common::Error result = RunCatching([&] { return handler->Handle(previous); }, description);
-  const uint64_t after = counter->load();
+  const uint64_t after = counter.load();
   if (after != before + 1) {
     // The handler started the next step or ended the job; that path reports.
     if (result.IsFailure()) {

@@ -61,6 +61,10 @@ class StepControl : public ActionHandler,
   class SafeStepCompletionDetails;
 
  private:
+  // Hands the step's result to its handler; `counter` is the step counter, kept alive by the
+  // caller for the call.
+  void HandleStep(std::atomic<uint64_t>& counter);
+
   JobControl job_control_;
   ActionHandler* completion_handler_ = nullptr;
   StepHandler* error_step_handler_ = nullptr;

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "core/common/unix/scoped_lock.h"
 #include "enterprise/common/async/service.h"
 
 namespace Async {
@@ -12,78 +11,97 @@ namespace {
 // milliseconds.
 constexpr uint32_t kDetachDelay = 60;
 
+// The calling thread's mark in the state word: never 0, its low bit clear.
+uintptr_t ThreadMark() {
+  alignas(2) static thread_local char mark;
+  return reinterpret_cast<uintptr_t>(&mark);
+}
+
+// The calling thread's innermost pass of any controller.
+thread_local TailRecursionController::ProcessingDetachment* t_innermost_pass = nullptr;
+
 }  // namespace
 
 bool TailRecursionController::Continue() {
-  const std::shared_ptr<void> keep = GetSelf();
-  ProcessingDetachment* detachment = nullptr;
-  bool on_owner = false;
-  {
-    Common::ScopedLock guard(mutex_);
-    detachment = std::exchange(current_, nullptr);
-    on_owner = has_owner_ && pthread_equal(owner_, pthread_self()) != 0;
-    pending_ = true;
-  }
-  if (!on_owner) {
-    ProcessLoop();
-    return true;
-  }
-  // Re-entrant: the running loop takes it when the current Process returns, unless the
-  // thread stays away past one tick.
-  if (detachment != nullptr) {
-    if (Service* service = GetServiceInstance()) {
-      detachment->Start(service->GetTimerSource().CreateMetronome(kDetachDelay));
+  const uintptr_t self = ThreadMark();
+  if ((state_.load(std::memory_order_acquire) & ~kPending) == self) {
+    // Re-entrant: the loop on this thread's stack holds the owner and takes it when the current
+    // Process returns, unless the thread stays away past one tick.
+    ProcessingDetachment* const detachment = ProcessingDetachment::Take(*this);
+    state_.fetch_or(kPending, std::memory_order_acq_rel);
+    if (detachment != nullptr) {
+      if (Service* service = GetServiceInstance()) {
+        detachment->Start(service->GetTimerSource().CreateMetronome(kDetachDelay));
+      }
     }
+    return false;
   }
-  return false;
+  std::shared_ptr<void> keep = GetSelf();
+  state_.fetch_or(kPending, std::memory_order_acq_rel);
+  RunLoop(std::move(keep));
+  return true;
 }
 
-void TailRecursionController::ProcessLoop() {
-  std::shared_ptr<void> keep;
+void TailRecursionController::ProcessLoop() { RunLoop(nullptr); }
+
+void TailRecursionController::RunLoop(std::shared_ptr<void> keep) {
+  const uintptr_t self = ThreadMark();
   for (bool again = false;; again = true) {
+    if (!TryEnter(self, again)) break;
     ProcessingDetachment detachment(*this);
-    if (!TryEnter(detachment, again)) break;
     try {
       if (!keep) keep = GetSelf();
       Process();
     } catch (...) {
       // Left by a throw: a later Continue on this thread finds no loop to pick it up.
-      LeaveOwnership();
+      LeaveOwnership(self);
       throw;
     }
   }
 }
 
-void TailRecursionController::LeaveOwnership() {
-  Common::ScopedLock guard(mutex_);
-  if (has_owner_ && pthread_equal(owner_, pthread_self()) != 0) has_owner_ = false;
+void TailRecursionController::LeaveOwnership(uintptr_t self) {
+  uintptr_t state = state_.load(std::memory_order_acquire);
+  while ((state & ~kPending) == self) {
+    if (state_.compare_exchange_weak(state, state & kPending, std::memory_order_acq_rel)) return;
+  }
 }
 
-bool TailRecursionController::TryEnter(ProcessingDetachment& detachment, bool again) {
-  Common::ScopedLock guard(mutex_);
-  const pthread_t self = pthread_self();
-  if (pending_) {
-    pending_ = false;
-    has_owner_ = true;
-    owner_ = self;
-    current_ = &detachment;
-    return true;
+bool TailRecursionController::TryEnter(uintptr_t self, bool again) {
+  uintptr_t state = state_.load(std::memory_order_acquire);
+  for (;;) {
+    if ((state & kPending) != 0) {
+      if (state_.compare_exchange_weak(state, self, std::memory_order_acq_rel)) return true;
+      continue;
+    }
+    if (!again || state != self) return false;
+    if (state_.compare_exchange_weak(state, 0, std::memory_order_acq_rel)) return false;
   }
-  if (again && has_owner_ && pthread_equal(owner_, self) != 0) has_owner_ = false;
-  return false;
+}
+
+TailRecursionController::ProcessingDetachment::ProcessingDetachment(TailRecursionController& controller)
+    : controller_(controller), outer_(t_innermost_pass) {
+  t_innermost_pass = this;
 }
 
 TailRecursionController::ProcessingDetachment::~ProcessingDetachment() {
-  {
-    Common::ScopedLock guard(controller_.mutex_);
-    if (controller_.current_ == this) controller_.current_ = nullptr;
-  }
+  t_innermost_pass = outer_;
   Stop();
 }
 
+TailRecursionController::ProcessingDetachment* TailRecursionController::ProcessingDetachment::Take(
+    const TailRecursionController& controller) {
+  for (ProcessingDetachment* pass = t_innermost_pass; pass != nullptr; pass = pass->outer_) {
+    if (&pass->controller_ != &controller) continue;
+    if (pass->taken_) return nullptr;
+    pass->taken_ = true;
+    return pass;
+  }
+  return nullptr;
+}
+
 bool TailRecursionController::ProcessingDetachment::IsPending(Job* /*job*/) {
-  Common::ScopedLock guard(controller_.mutex_);
-  return controller_.pending_;
+  return (controller_.state_.load(std::memory_order_acquire) & kPending) != 0;
 }
 
 std::unique_ptr<Work> TailRecursionController::ProcessingDetachment::CreateWork() {

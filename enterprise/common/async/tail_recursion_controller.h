@@ -8,17 +8,18 @@
 //   };
 //   // each completion: chain->Continue();
 #pragma once
-#include <pthread.h>
-
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
-#include "core/common/unix/mutex.h"
 #include "enterprise/common/async/synchronization_fork.h"
 
 namespace Async {
 
 // At most one thread takes a pending completion; completions that arrive before a pass
 // collapse into that one pass, so Process handles everything accumulated since the last one.
+// Lock-free: the pending flag and the loop thread share one atomic word, and a pass makes its
+// detachment only once it has taken a completion.
 class TailRecursionController {
  public:
   TailRecursionController() = default;
@@ -42,28 +43,37 @@ class TailRecursionController {
   class ProcessingDetachment;
 
  private:
-  bool TryEnter(ProcessingDetachment& detachment, bool again);
+  // `keep` (may be empty) holds the owner for the loop.
+  void RunLoop(std::shared_ptr<void> keep);
+  // Takes the pending completion for the calling thread; without one, a loop that is `again`
+  // gives up its ownership.
+  bool TryEnter(uintptr_t self, bool again);
   // Clears the owner when it is the calling thread.
-  void LeaveOwnership();
+  void LeaveOwnership(uintptr_t self);
 
-  Common::Mutex mutex_;
-  bool pending_ = true;
-  bool has_owner_ = false;
-  pthread_t owner_{};
-  ProcessingDetachment* current_ = nullptr;
+  // kPending, or'ed with the mark of the thread that owns the loop (0: none).
+  static constexpr uintptr_t kPending = 1;
+  std::atomic<uintptr_t> state_{kPending};
 };
 
 // The fork of one pass of the loop, on the loop thread's stack.
 class TailRecursionController::ProcessingDetachment final : public SynchronizationFork {
  public:
-  explicit ProcessingDetachment(TailRecursionController& controller) : controller_(controller) {}
-  // Stops the metronome and leaves the thread's callbacks.
+  // Becomes the thread's innermost pass.
+  explicit ProcessingDetachment(TailRecursionController& controller);
+  // Stops the metronome and leaves the thread's callbacks and passes.
   ~ProcessingDetachment() override;
   bool IsPending(Job* job) override;
   std::unique_ptr<Work> CreateWork() override;
 
+  // The calling thread's innermost pass of `controller` that no re-entrant completion has
+  // taken yet, marked taken; null when there is none. Only the pass's own thread touches it.
+  static ProcessingDetachment* Take(const TailRecursionController& controller);
+
  private:
   TailRecursionController& controller_;
+  ProcessingDetachment* const outer_;
+  bool taken_ = false;
 };
 
 }  // namespace Async
