@@ -211,16 +211,49 @@ class DirectWriter {
     encoder_.Text(value.Get().data(), value.Get().size());
   }
   void Value(const ComplexValueHolder<Common::Error>& value) { encoder_.Error(value.Get()); }
+  // The walk reads blocks that lie anywhere in memory: each container's items are asked for
+  // kAhead items before they are read, and the next item's value one item before.
+  static constexpr size_t kAhead = 8;
+
   void Value(const ArrayValueHolder& value) {
     encoder_.Tag('A');
-    for (const std::unique_ptr<Construction::Unit>& element : value.Elements()) Unit(*element);
+    const ArrayValueHolder::ElementList& elements = value.Elements();
+    const size_t count = elements.size();
+    for (size_t i = 0; i < count && i < kAhead; ++i) __builtin_prefetch(elements[i].get());
+    for (size_t i = 0; i < count; ++i) {
+      if (i + kAhead < count) __builtin_prefetch(elements[i + kAhead].get());
+      if (i + 1 < count) PrefetchItems(*elements[i + 1]);
+      Unit(*elements[i]);
+    }
   }
   void Value(const CompositeValueHolder& value) {
     encoder_.Tag('C');
-    for (const std::unique_ptr<Construction::Property>& property : value.Properties()) {
+    const CompositeValueHolder::PropertyList& properties = value.Properties();
+    const size_t count = properties.size();
+    for (size_t i = 0; i < count && i < kAhead; ++i) __builtin_prefetch(properties[i].get());
+    for (size_t i = 0; i < count; ++i) {
+      if (i + kAhead < count) __builtin_prefetch(properties[i + kAhead].get());
+      const Construction::Property& property = *properties[i];
+      if (i + 1 < count) PrefetchValue(*properties[i + 1]);
       encoder_.Tag('P');
-      Name(property->GetName());
-      Unit(property->GetValue());
+      Name(property.GetName());
+      Unit(property.GetValue());
+    }
+  }
+
+  // Asks for the value of an in-memory property, whose block was asked for before.
+  static void PrefetchValue(const Construction::Property& property) {
+    if (typeid(property) != typeid(PropertyHolder)) return;
+    __builtin_prefetch(&static_cast<const PropertyHolder&>(property).GetValue());
+  }
+  // Asks for the first items of an in-memory container, whose block was asked for before.
+  static void PrefetchItems(const View::Unit& unit) {
+    if (const auto* composite = Object<CompositeValueHolder>::From(unit)) {
+      const CompositeValueHolder::PropertyList& properties = composite->GetValue().Properties();
+      if (!properties.empty()) __builtin_prefetch(properties.data());
+    } else if (const auto* array = Object<ArrayValueHolder>::From(unit)) {
+      const ArrayValueHolder::ElementList& elements = array->GetValue().Elements();
+      if (!elements.empty()) __builtin_prefetch(elements.data());
     }
   }
 
