@@ -279,6 +279,8 @@ class NotingRegistry final : public Zud::ObjectRegistry {
 };
 
 TEST(PromiseFacade, OverTheThreadedStoreEachStepStartsAfterTheOneBeforeOnTheThreadThatCompletedIt) {
+  // Without an async service no busy loop hands its steps to a worker, whatever the load.
+  AsyncTest::ScopedServiceMode no_service(PlatformStandin::AsyncServiceMode::kThreaded, false);
   PlatformStandin::PostOfficeStandin store;
   for (unsigned int n = 1; n <= 3; ++n) store.Put(Shared(Composite(Prop("Number", DWord(n)))));
   StepLog log;
