@@ -7,6 +7,8 @@
 #include "enterprise/common/async/adaptors.h"
 #include "enterprise/common/async/error.h"
 #include "enterprise/common/async/sync_cancel_job.h"
+#include "enterprise/common/lyx/static_name.h"
+#include "enterprise/common/lyx/trait_utilities.h"
 #include "enterprise/common/runtime/activity_listen_job.h"
 #include "enterprise/common/vum/conditional_subscription.h"
 #include "enterprise/common/vum/replica/completion_counting_handler.h"
@@ -14,6 +16,11 @@
 #include "enterprise/common/zud/entry_point.h"
 
 namespace Vum {
+namespace {
+
+const Lyx::StaticName kObjectId("ObjectID");
+
+}  // namespace
 
 Replica::Replica(const Common::LineTag& location, const ReplicaParameters& parameters, Zud::PostOffice& post_office,
                  std::shared_ptr<Runtime::ActivityListener> listener, const Lyx::Construction::UnitFactory& factory)
@@ -27,8 +34,16 @@ Replica::Replica(const Common::LineTag& location, const ReplicaParameters& param
       event_processor_(std::make_unique<EventProcessor>(
           queue_, *listener_, parameters_.first, parameters_.last, parameters_.total, parameters_.count,
           parameters_.own_progress_pattern, factory, parameters_.bottleneck_converter)) {
+  uint32_t counted_completions = parameters_.client != nullptr ? parameters_.count : 0;
   if (parameters_.client == nullptr && parameters_.action == nullptr) {
-    // Waits for the selected activities to complete; without a pattern it ends at once.
+    // Waits for the selected activities to complete; without a pattern it ends at once. The
+    // wait reads news of its own, which may come before the listen job's notices of the same
+    // change: when it counts completions, its success ends nothing and the run ends once the
+    // listen job has told as many, so that their results are processed first.
+    if (parameters_.pattern != nullptr) {
+      counted_completions = Lyx::Util::HasTrait(*parameters_.pattern, kObjectId) ? 1 : parameters_.count;
+    }
+    wait_success_ends_run_ = counted_completions == 0;
     auto wait = [entry = CORE_ENTRY_POINT(), view = Zud::ViewSpec(parameters_.pattern, parameters_.options),
                  count = parameters_.count, post_office = post_office_,
                  factory = factory_](Async::ActionHandler& handler) {
@@ -36,8 +51,8 @@ Replica::Replica(const Common::LineTag& location, const ReplicaParameters& param
     };
     parameters_.action = std::make_shared<Async::Detail::ActionAdaptor<decltype(wait)>>(std::move(wait));
   }
-  if (parameters_.client != nullptr) {
-    event_provider_ = std::make_shared<CompletionCountingHandler>(event_provider_, parameters_.count, queue_,
+  if (counted_completions != 0) {
+    event_provider_ = std::make_shared<CompletionCountingHandler>(event_provider_, counted_completions, queue_,
                                                                   event_processor_.get());
   }
 }
@@ -68,7 +83,9 @@ Common::Error Replica::ExecuteLocally(uint32_t flags) {
     };
     Async::Detail::SyncCancelAction<decltype(listen)> listening(listen);
     listen_control_.Perform(listening, *this, nullptr);
-    auto cancel = [this](const Common::Error& result) { Cancel(result); };
+    auto cancel = [this](const Common::Error& result) {
+      if (wait_success_ends_run_ || !result.IsSuccess()) Cancel(result);
+    };
     action_handler_ = std::make_unique<Async::Detail::ActionHandlerAdaptor<decltype(cancel)>>(cancel);
     Async::Detail::BasicSyncCancelAction waiting(*parameters_.action);
     action_control_.Perform(waiting, *action_handler_, nullptr);

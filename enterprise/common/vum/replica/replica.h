@@ -31,9 +31,11 @@ namespace Vum {
 // the run ends when `count` of the followed activities have completed, at an error notice, or
 // at Cancel. Without a client (local mode) it follows the stored activity objects that the
 // pattern selects with a listen job, and the run ends when the parameters' action completes
-// (by default the wait for `count` completions of the selected activities), at a failure of
-// the listening, or at Cancel. Without an action and a pattern the default action ends the run
-// at once with success.
+// (by default the wait for `count` completions of the selected activities, or of the one an
+// "ObjectID" pattern selects: then the run ends once the listen job has told as many
+// completions, after their results; a failed wait ends it at once), at a failure of the
+// listening, or at Cancel. Without an action and a pattern the default action ends the run at
+// once with success.
 //
 // The listener and the processing run on the thread that calls Execute; notifications reach
 // only the queue, from any thread. Cancel may come from any thread, also before Execute.
@@ -80,6 +82,8 @@ class Replica : public Cancelable, private Async::ActionHandler {
   std::unique_ptr<Async::ActionHandler> action_handler_;
   std::vector<std::shared_ptr<Runtime::AsyncHandle>> listen_handles_;
   bool executed_ = false;
+  // False when the default wait's success is left to the listen job's counted completions.
+  bool wait_success_ends_run_ = true;
   Common::Event completion_{false, false};
 };
 

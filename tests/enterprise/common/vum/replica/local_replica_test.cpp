@@ -168,6 +168,12 @@ TEST(LocalReplica, OutcomesOfTheRun) {
                                      Failure(0xE0000302));
        },
        nullptr, 0xE0000302, 1},
+      {"the wait fails",
+       [](Fixture& f, uint64_t) {
+         f.store.post_office.FailNth(PlatformStandin::PostOfficeStandin::RequestKind::kSubscribe, 2,
+                                     Failure(0xE0000305));
+       },
+       nullptr, 0xE0000305, 0},
   };
   for (const OutcomeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -218,6 +224,95 @@ TEST(LocalReplica, OutcomesOfTheRun) {
     // A listen job that failed is not cancelled again.
     EXPECT_EQ(CancelTracesAtLevelOne(traces), c.failures_at_level_three == 0 ? 1u : 0u);
   }
+}
+
+// Hands the store the listen job's subscribe only after the wait's, so that the store serves
+// the wait's news of a change first.
+class WaitFirstPostOffice final : public Zud::PostOffice {
+ public:
+  explicit WaitFirstPostOffice(Zud::PostOffice& target) : target_(target) {}
+
+  std::shared_ptr<Async::Job> Subscribe(const Core::EntryPoint& entry, const Zud::ViewSpec& view,
+                                        std::shared_ptr<Zud::ReportReader> reader,
+                                        std::unique_ptr<Zud::Subscription>& slot,
+                                        Async::ActionHandler& handler) override {
+    if (std::string(entry.file).ends_with("activity_listen_job.cpp")) {
+      held_ = [=, this, &slot, &handler] { job_->inner = target_.Subscribe(entry, view, reader, slot, handler); };
+      return job_;
+    }
+    std::shared_ptr<Async::Job> job = target_.Subscribe(entry, view, std::move(reader), slot, handler);
+    if (held_) std::exchange(held_, nullptr)();
+    return job;
+  }
+  std::shared_ptr<Async::Job> Report(const Core::EntryPoint& entry, const Zud::ViewSpec& view,
+                                     std::shared_ptr<Zud::ReportReader> reader,
+                                     Async::ActionHandler& handler) override {
+    return target_.Report(entry, view, std::move(reader), handler);
+  }
+
+ private:
+  // The held subscribe's job, forwarding a cancel once the store has the request.
+  struct LateJob final : Async::Job {
+    Async::WorkDescription Describe() const override { return inner->Describe(); }
+    uint64_t GetId() const override { return inner ? inner->GetId() : 0; }
+    void Cancel() override {
+      if (inner) inner->Cancel();
+    }
+    std::shared_ptr<Async::Job> inner;
+  };
+
+  Zud::PostOffice& target_;
+  std::function<void()> held_;
+  std::shared_ptr<LateJob> job_ = std::make_shared<LateJob>();
+};
+
+// The wait reads news of its own, and the store may serve them before the listen job's: a
+// failure and a result told in the change that completes the activity still reach the run.
+TEST(LocalReplica, NoticesOfTheCompletingChangeComeBeforeTheEnd) {
+  Fixture fixture;
+  WaitFirstPostOffice post_office(fixture.store.post_office);
+  const uint64_t key = fixture.store.activities.Add(Id(1), 1);
+  const std::shared_ptr<const Lyx::View::Unit> result = ListenTest::Factory().CreateString(u"partial");
+  fixture.store.activities.Play({fixture.UntilListening(), [key, &result](StoredActivitiesStandin& a) {
+                                   a.Complete(key, result.get(), Failure(0xE0000303));
+                                 }});
+  auto listener = std::make_shared<ReplicaTest::RecordingListener>();
+  Common::Error outcome;
+  {
+    Vum::Replica replica(COMMON_LINE_TAG(), Fixture::Parameters(ListenTest::OneActivity(Id(1))), post_office,
+                         listener, ListenTest::Factory());
+    outcome = replica.Execute(7);
+  }
+  EXPECT_TRUE(Async::ChainHoldsCode(outcome, 0xE0000303)) << Common::Error::GetDescriptionUtf8(outcome);
+  const std::vector<std::string> operations = listener->Operations();
+  EXPECT_NE(std::find(operations.begin(), operations.end(), "OnResult"), operations.end());
+  const auto subscribes = fixture.store.post_office.SubscribeEntries();
+  ASSERT_EQ(subscribes.size(), 2u);
+  EXPECT_THAT(subscribes[0].file, testing::EndsWith("vum/replica/replica.cpp"));
+}
+
+// Without "ObjectID" the run waits for `count` completions: the second one's failure, told in
+// its completing change, is the outcome.
+TEST(LocalReplica, ACountedRunEndsAfterTheLastCompletionsNotices) {
+  Fixture fixture;
+  WaitFirstPostOffice post_office(fixture.store.post_office);
+  const uint64_t first = fixture.store.activities.Add(Id(1), 1);
+  const uint64_t second = fixture.store.activities.Add(Id(2), 1);
+  fixture.store.activities.Play({fixture.UntilListening(),
+                                 [first](StoredActivitiesStandin& a) { a.Complete(first, nullptr, Common::Error()); },
+                                 [second](StoredActivitiesStandin& a) {
+                                   a.Complete(second, nullptr, Failure(0xE0000304));
+                                 }});
+  auto listener = std::make_shared<ReplicaTest::RecordingListener>();
+  Common::Error outcome;
+  {
+    Vum::Replica replica(COMMON_LINE_TAG(), Fixture::Parameters(ListenTest::AllActivities(), 20, 60, 2), post_office,
+                         listener, ListenTest::Factory());
+    outcome = replica.Execute(7);
+  }
+  EXPECT_TRUE(Async::ChainHoldsCode(outcome, 0xE0000304)) << Common::Error::GetDescriptionUtf8(outcome);
+  const std::vector<std::string> operations = listener->Operations();
+  EXPECT_EQ(std::count(operations.begin(), operations.end(), "OnCompleted"), 2);
 }
 
 // A replica destroyed right after its run has waited for the listen job: the job's listener,
