@@ -52,24 +52,12 @@ const Serialization::MetaInfo& Serialization::GetMetaInfo<MigrationManagement::V
 
 namespace MigrationManagement {
 
-#define MIGRATION_STREAMS(Type)                                                                       \
-  Serialization::Serializer& operator<<(Serialization::Serializer& serializer, const Type& value) {   \
-    Serialization::WriteFields(serializer, value);                                                    \
-    return serializer;                                                                                \
-  }                                                                                                   \
-  Serialization::Deserializer& operator>>(Serialization::Deserializer& deserializer, Type& value) {   \
-    Serialization::ReadFields(deserializer, value);                                                   \
-    return deserializer;                                                                              \
-  }
-
-MIGRATION_STREAMS(VMVolume)
-MIGRATION_STREAMS(VMDiskMetadataKey)
-MIGRATION_STREAMS(VMDiskMetadata)
-MIGRATION_STREAMS(VMDisk)
-MIGRATION_STREAMS(NetworkAdapter)
-MIGRATION_STREAMS(NetworkSettings)
-MIGRATION_STREAMS(VMConfiguration)
-
-#undef MIGRATION_STREAMS
+SERIALIZATION_FIELD_STREAMS(VMVolume)
+SERIALIZATION_FIELD_STREAMS(VMDiskMetadataKey)
+SERIALIZATION_FIELD_STREAMS(VMDiskMetadata)
+SERIALIZATION_FIELD_STREAMS(VMDisk)
+SERIALIZATION_FIELD_STREAMS(NetworkAdapter)
+SERIALIZATION_FIELD_STREAMS(NetworkSettings)
+SERIALIZATION_FIELD_STREAMS(VMConfiguration)
 
 }  // namespace MigrationManagement

@@ -46,73 +46,49 @@ const Serialization::MetaInfo& Serialization::GetMetaInfo<ScheduleManagement::Sc
 
 namespace ScheduleManagement {
 
-#define SCHEDULE_STREAMS(Type)                                                                        \
-  Serialization::Serializer& operator<<(Serialization::Serializer& serializer, const Type& value) {   \
-    Serialization::WriteFields(serializer, value);                                                    \
-    return serializer;                                                                                \
-  }                                                                                                   \
-  Serialization::Deserializer& operator>>(Serialization::Deserializer& deserializer, Type& value) {   \
-    Serialization::ReadFields(deserializer, value);                                                   \
-    return deserializer;                                                                              \
-  }
+SERIALIZATION_FIELD_STREAMS(TimeOfDay)
+SERIALIZATION_FIELD_STREAMS(Date)
+SERIALIZATION_FIELD_STREAMS(RepeatDuringDay)
+SERIALIZATION_FIELD_STREAMS(TimeDistributionParameters)
+SERIALIZATION_FIELD_STREAMS(DailyCalendar)
+SERIALIZATION_FIELD_STREAMS(WeeklyCalendar)
+SERIALIZATION_FIELD_STREAMS(MonthlyDate)
+SERIALIZATION_FIELD_STREAMS(MonthlyDayOfWeek)
+SERIALIZATION_FIELD_STREAMS(MonthlyPeriodicDatePeriodic)
+SERIALIZATION_FIELD_STREAMS(MonthlyPeriodicDateMask)
+SERIALIZATION_FIELD_STREAMS(MonthlyPeriodicDayOfWeek)
+SERIALIZATION_FIELD_STREAMS(MonthlyMaskDatePeriodic)
+SERIALIZATION_FIELD_STREAMS(TimeAlarm)
+SERIALIZATION_FIELD_STREAMS(LogonAlarm)
+SERIALIZATION_FIELD_STREAMS(LogoffAlarm)
+SERIALIZATION_FIELD_STREAMS(StartupAlarm)
+SERIALIZATION_FIELD_STREAMS(ShutdownAlarm)
+SERIALIZATION_FIELD_STREAMS(RebootAlarm)
+SERIALIZATION_FIELD_STREAMS(PowerOffAlarm)
+SERIALIZATION_FIELD_STREAMS(SpaceChangeAlarm)
+SERIALIZATION_FIELD_STREAMS(TimeSinceTaskFinishedAlarm)
+SERIALIZATION_FIELD_STREAMS(TimeSinceLastPolicyBackupAlarm)
+SERIALIZATION_FIELD_STREAMS(OnceAlarm)
+SERIALIZATION_FIELD_STREAMS(ApplicationInstallAlarm)
+SERIALIZATION_FIELD_STREAMS(EventLogMessageAlarm)
+SERIALIZATION_FIELD_STREAMS(CustomAlarm)
+SERIALIZATION_FIELD_STREAMS(OnceADayCondition)
+SERIALIZATION_FIELD_STREAMS(AllUsersIdleCondition)
+SERIALIZATION_FIELD_STREAMS(DestinationAvailableCondition)
+SERIALIZATION_FIELD_STREAMS(TimeIntervalCondition)
+SERIALIZATION_FIELD_STREAMS(AllLoggedOffCondition)
+SERIALIZATION_FIELD_STREAMS(TimeSinceLastPolicyBackupCondition)
+SERIALIZATION_FIELD_STREAMS(OnceInLifeCondition)
+SERIALIZATION_FIELD_STREAMS(PowerCablePluggedInCondition)
+SERIALIZATION_FIELD_STREAMS(BatteryLevelEnoughCondition)
+SERIALIZATION_FIELD_STREAMS(IPRangesMatchedCondition)
+SERIALIZATION_FIELD_STREAMS(NotOnBannedWiFiCondition)
+SERIALIZATION_FIELD_STREAMS(NotOnMeteredConnectionCondition)
+SERIALIZATION_FIELD_STREAMS(OnAllowedWiFiCondition)
+SERIALIZATION_FIELD_STREAMS(Schedule)
 
-SCHEDULE_STREAMS(TimeOfDay)
-SCHEDULE_STREAMS(Date)
-SCHEDULE_STREAMS(RepeatDuringDay)
-SCHEDULE_STREAMS(TimeDistributionParameters)
-SCHEDULE_STREAMS(DailyCalendar)
-SCHEDULE_STREAMS(WeeklyCalendar)
-SCHEDULE_STREAMS(MonthlyDate)
-SCHEDULE_STREAMS(MonthlyDayOfWeek)
-SCHEDULE_STREAMS(MonthlyPeriodicDatePeriodic)
-SCHEDULE_STREAMS(MonthlyPeriodicDateMask)
-SCHEDULE_STREAMS(MonthlyPeriodicDayOfWeek)
-SCHEDULE_STREAMS(MonthlyMaskDatePeriodic)
-SCHEDULE_STREAMS(TimeAlarm)
-SCHEDULE_STREAMS(LogonAlarm)
-SCHEDULE_STREAMS(LogoffAlarm)
-SCHEDULE_STREAMS(StartupAlarm)
-SCHEDULE_STREAMS(ShutdownAlarm)
-SCHEDULE_STREAMS(RebootAlarm)
-SCHEDULE_STREAMS(PowerOffAlarm)
-SCHEDULE_STREAMS(SpaceChangeAlarm)
-SCHEDULE_STREAMS(TimeSinceTaskFinishedAlarm)
-SCHEDULE_STREAMS(TimeSinceLastPolicyBackupAlarm)
-SCHEDULE_STREAMS(OnceAlarm)
-SCHEDULE_STREAMS(ApplicationInstallAlarm)
-SCHEDULE_STREAMS(EventLogMessageAlarm)
-SCHEDULE_STREAMS(CustomAlarm)
-SCHEDULE_STREAMS(OnceADayCondition)
-SCHEDULE_STREAMS(AllUsersIdleCondition)
-SCHEDULE_STREAMS(DestinationAvailableCondition)
-SCHEDULE_STREAMS(TimeIntervalCondition)
-SCHEDULE_STREAMS(AllLoggedOffCondition)
-SCHEDULE_STREAMS(TimeSinceLastPolicyBackupCondition)
-SCHEDULE_STREAMS(OnceInLifeCondition)
-SCHEDULE_STREAMS(PowerCablePluggedInCondition)
-SCHEDULE_STREAMS(BatteryLevelEnoughCondition)
-SCHEDULE_STREAMS(IPRangesMatchedCondition)
-SCHEDULE_STREAMS(NotOnBannedWiFiCondition)
-SCHEDULE_STREAMS(NotOnMeteredConnectionCondition)
-SCHEDULE_STREAMS(OnAllowedWiFiCondition)
-SCHEDULE_STREAMS(Schedule)
-
-#undef SCHEDULE_STREAMS
-
-#define SCHEDULE_ENUM_STREAMS(Type)                                                                   \
-  Serialization::Serializer& operator<<(Serialization::Serializer& serializer, const Type& value) {   \
-    Serialization::WriteEnum(serializer, value);                                                      \
-    return serializer;                                                                                \
-  }                                                                                                   \
-  Serialization::Deserializer& operator>>(Serialization::Deserializer& deserializer, Type& value) {   \
-    Serialization::ReadEnum(deserializer, value);                                                     \
-    return deserializer;                                                                              \
-  }
-
-SCHEDULE_ENUM_STREAMS(TaskResultCriteria)
-SCHEDULE_ENUM_STREAMS(SessionType)
-SCHEDULE_ENUM_STREAMS(EventLogMessageType)
-
-#undef SCHEDULE_ENUM_STREAMS
+SERIALIZATION_ENUM_STREAMS(TaskResultCriteria)
+SERIALIZATION_ENUM_STREAMS(SessionType)
+SERIALIZATION_ENUM_STREAMS(EventLogMessageType)
 
 }  // namespace ScheduleManagement

@@ -67,3 +67,14 @@ void ReadEnum(Deserializer& deserializer, E& value) {
 }
 
 }  // namespace Serialization
+
+// Defines the stream operators of a named enumeration, in the enumeration's namespace.
+#define SERIALIZATION_ENUM_STREAMS(Type)                                                           \
+  Serialization::Serializer& operator<<(Serialization::Serializer& serializer, const Type& value) { \
+    Serialization::WriteEnum(serializer, value);                                                    \
+    return serializer;                                                                              \
+  }                                                                                                 \
+  Serialization::Deserializer& operator>>(Serialization::Deserializer& deserializer, Type& value) { \
+    Serialization::ReadEnum(deserializer, value);                                                   \
+    return deserializer;                                                                            \
+  }

@@ -492,3 +492,15 @@ bool FieldsEqual(const T& a, const T& b) {
 }
 
 }  // namespace Serialization
+
+// Defines the stream operators of a table type through its table, in the type's namespace:
+//   SERIALIZATION_FIELD_STREAMS(Schedule)
+#define SERIALIZATION_FIELD_STREAMS(Type)                                                          \
+  Serialization::Serializer& operator<<(Serialization::Serializer& serializer, const Type& value) { \
+    Serialization::WriteFields(serializer, value);                                                  \
+    return serializer;                                                                              \
+  }                                                                                                 \
+  Serialization::Deserializer& operator>>(Serialization::Deserializer& deserializer, Type& value) { \
+    Serialization::ReadFields(deserializer, value);                                                 \
+    return deserializer;                                                                            \
+  }
