@@ -281,11 +281,11 @@ TEST_P(BlockingWriteTest, DeleteByPatternOfNoMatchCountsOnceAndRegistersNothing)
   EXPECT_EQ(Stored(4), 1u);
 }
 
-// Over the threaded store the write's first request is held until this thread sees it, so
-// every completion arrives after the Perform that started it and the failure comes back as
-// it was made. A store that completes inside the call has each step that saw the failure
-// inside its Perform put its job's description (0xF90004) over it; the failure is then the
-// innermost record, unchanged.
+// A step that sees the failure inside its Perform (always over the inline store, and over the
+// threaded one whenever its thread is quicker than the caller's) puts its job's description
+// (0xF90004) over it: what is thrown is the failure, unchanged, under nothing but such
+// descriptions. Over the threaded store the write's first request is held until this thread
+// sees it, so the requests run on the store's thread.
 TEST_P(BlockingWriteTest, AFailedWriteIsThrownUnchanged) {
   using Kind = PlatformStandin::PostOfficeStandin::RequestKind;
   struct Case {
@@ -332,13 +332,13 @@ TEST_P(BlockingWriteTest, AFailedWriteIsThrownUnchanged) {
     }
     ASSERT_THAT(thrown, AsyncTest::Holds(0x00fc0007u));
     Common::Error innermost = thrown;
-    while (innermost.GetReason().IsFailure()) innermost = innermost.GetReason();
-    for (const Common::Error& e : held ? std::vector<Common::Error>{thrown, innermost} : std::vector<Common::Error>{innermost}) {
-      EXPECT_THAT(e, HasCode(0x00fc0007u));
-      EXPECT_THAT(e, TextIs("store offline"));
-      EXPECT_EQ(e.GetLocation().line, failure.GetLocation().line);
-      EXPECT_THAT(e.GetReason(), TestSupport::IsSuccess());
+    while (innermost.GetReason().IsFailure()) {
+      EXPECT_EQ(innermost.GetCode(), 0xF90004u);
+      innermost = innermost.GetReason();
     }
+    EXPECT_THAT(innermost, HasCode(0x00fc0007u));
+    EXPECT_THAT(innermost, TextIs("store offline"));
+    EXPECT_EQ(innermost.GetLocation().line, failure.GetLocation().line);
   }
   post_office_.WaitIdle();
   ASSERT_EQ(post_office_.Objects().size(), 1u);
