@@ -267,10 +267,16 @@ TEST(BackupPlan, EqualityIsByContentAtEveryLevel) {
 }
 
 TEST(BackupPlan, PrintsNoPassword) {
+  BackupPlan plan = FilledPlan();
+  // A unit's secrets are hidden as the masked printout of units hides them.
+  std::unique_ptr<Lyx::Construction::Unit> options = Factory().CreateComposite();
+  Lyx::Util::AddProperty(*options, "VolumePassword", Factory().CreateString(u"unit-secret"), Factory());
+  plan.Target.Inclusions[1].Options = SharedUnit(std::move(options));
   std::ostringstream out;
-  PrintTo(FilledPlan(), &out);
+  PrintTo(plan, &out);
   const std::string printed = out.str();
-  for (const char* secret : {"first-secret", "second-secret", "account-secret", "archive-secret", "smtp-secret"}) {
+  for (const char* secret : {"first-secret", "second-secret", "account-secret", "archive-secret", "smtp-secret",
+                             "unit-secret"}) {
     EXPECT_THAT(printed, ::testing::Not(::testing::HasSubstr(secret)));
   }
   EXPECT_THAT(printed, ::testing::HasSubstr("LocationCredentials: {UserName: \"location-user\", Password: ***}"));
@@ -279,6 +285,7 @@ TEST(BackupPlan, PrintsNoPassword) {
   EXPECT_THAT(printed, ::testing::HasSubstr("Alarms: [Alarm 0x100]"));
   EXPECT_THAT(printed, ::testing::HasSubstr("BackupSetIndex: 3"));
   EXPECT_THAT(printed, ::testing::HasSubstr("Name: \"Weekly\""));
+  EXPECT_THAT(printed, ::testing::HasSubstr("VolumePassword"));
 }
 
 }  // namespace
