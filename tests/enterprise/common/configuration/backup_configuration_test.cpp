@@ -390,6 +390,8 @@ TEST(BackupConfiguration, PrintsNoPassword) {
   EXPECT_THAT(printed, ::testing::HasSubstr("CacheDriveMinimumFreeSpaceBytes: 18446744073709551615"));
   EXPECT_THAT(printed, ::testing::HasSubstr("Multiplexing: null"));
   EXPECT_THAT(printed, ::testing::HasSubstr("MultiStreamingCount: 4}"));
+  // What a failing assertion prints is this printout.
+  EXPECT_EQ(::testing::PrintToString(options), printed);
 }
 
 // UsePassword is a flag, not a secret, but it ends in "Password" and is hidden all the same.

@@ -286,6 +286,9 @@ TEST(BackupPlan, PrintsNoPassword) {
   EXPECT_THAT(printed, ::testing::HasSubstr("BackupSetIndex: 3"));
   EXPECT_THAT(printed, ::testing::HasSubstr("Name: \"Weekly\""));
   EXPECT_THAT(printed, ::testing::HasSubstr("VolumePassword"));
+  // What a failing assertion prints is this printout.
+  EXPECT_EQ(::testing::PrintToString(plan), printed);
+  EXPECT_THAT(::testing::PrintToString(plan.Route.Stages.front()), ::testing::Not(::testing::HasSubstr("first-secret")));
 }
 
 }  // namespace
