@@ -15,6 +15,7 @@
 #include <concepts>
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -209,5 +210,28 @@ struct MemberValue<std::vector<X, A>> : Detail::SequenceValue<std::vector<X, A>>
 
 template <typename X, typename A>
 struct MemberValue<std::list<X, A>> : Detail::SequenceValue<std::list<X, A>> {};
+
+// Entries in key order: {key: value, ...}.
+template <typename K, typename V, typename Less, typename A>
+struct MemberValue<std::map<K, V, Less, A>> {
+  using C = std::map<K, V, Less, A>;
+  static bool Equal(const C& a, const C& b) {
+    if (a.size() != b.size()) return false;
+    for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
+      if (!MemberValue<K>::Equal(i->first, j->first) || !MemberValue<V>::Equal(i->second, j->second)) return false;
+    }
+    return true;
+  }
+  static void Print(const C& value, std::ostream& out) {
+    out << '{';
+    for (auto i = value.begin(); i != value.end(); ++i) {
+      if (i != value.begin()) out << ", ";
+      MemberValue<K>::Print(i->first, out);
+      out << ": ";
+      MemberValue<V>::Print(i->second, out);
+    }
+    out << '}';
+  }
+};
 
 }  // namespace Serialization

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <list>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ struct Outer {
   std::vector<Inner> Mirrors;
   std::list<Common::String> Tags;
   std::vector<uint8_t> Blob;
+  std::map<Common::String, uint32_t> Sizes;
 };
 
 }  // namespace RecordMembersTest
@@ -47,7 +49,8 @@ struct Serialization::Members<RecordMembersTest::Outer> {
       std::make_tuple(Field("Enabled", &T::Enabled), Field("Offset", &T::Offset), Field("Name", &T::Name),
                       Field("ProxyPassword", &T::ProxyPassword), Field("Account", &T::Account),
                       Field("Certificate", &T::Certificate), Field("Server", &T::Server),
-                      Field("Mirrors", &T::Mirrors), Field("Tags", &T::Tags), Field("Blob", &T::Blob));
+                      Field("Mirrors", &T::Mirrors), Field("Tags", &T::Tags), Field("Blob", &T::Blob),
+                      Field("Sizes", &T::Sizes));
 };
 
 namespace {
@@ -65,6 +68,7 @@ Outer Filled() {
   value.Mirrors = {{80, "a"}, {81, "b"}};
   value.Tags = {u"x", u"y"};
   value.Blob = {9, 9};
+  value.Sizes = {{u"b", 2}, {u"a", 1}};
   return value;
 }
 
@@ -74,7 +78,8 @@ TEST(RecordMembers, PrintsEveryMemberInOrderWithSecretsHidden) {
   EXPECT_EQ(out.str(),
             "{Enabled: true, Offset: -1, Name: \"caf\xC3\xA9\", ProxyPassword: ***, Account: {UserName: \"user\", "
             "Password: ***}, Certificate: {Body: 3 bytes, Key: ***}, Server: {Port: 443, Host: \"example.org\"}, "
-            "Mirrors: [{Port: 80, Host: \"a\"}, {Port: 81, Host: \"b\"}], Tags: [\"x\", \"y\"], Blob: 2 bytes}");
+            "Mirrors: [{Port: 80, Host: \"a\"}, {Port: 81, Host: \"b\"}], Tags: [\"x\", \"y\"], Blob: 2 bytes, "
+            "Sizes: {\"a\": 1, \"b\": 2}}");
 }
 
 TEST(RecordMembers, ANullOptionalPrintsAsNull) {
@@ -104,6 +109,12 @@ TEST(RecordMembers, EqualityReachesEveryMember) {
       {"a record in a vector", [](Outer& v) { v.Mirrors[1].Host = "c"; }},
       {"a list's length", [](Outer& v) { v.Tags.pop_back(); }},
       {"bytes", [](Outer& v) { v.Blob[0] = 8; }},
+      {"a map's value", [](Outer& v) { v.Sizes[u"a"] = 3; }},
+      {"a map's key",
+       [](Outer& v) {
+         v.Sizes.erase(u"a");
+         v.Sizes[u"c"] = 1;
+       }},
   };
   for (const auto& [what, change] : changes) {
     SCOPED_TRACE(what);

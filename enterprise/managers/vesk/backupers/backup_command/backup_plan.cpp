@@ -33,6 +33,10 @@ void Serialization::MemberValue<Vesk::Dto::SharedUnit>::Print(const Vesk::Dto::S
   PrintUnit(value.get(), out);
 }
 
+void Serialization::MemberValue<Vesk::Qeb::ItemKey>::Print(const Vesk::Qeb::ItemKey& value, std::ostream& out) {
+  out << '{' << value.GetItemType() << " \"" << ConvertToUtf8(value.GetLocalID()) << "\"}";
+}
+
 bool Serialization::MemberValue<std::shared_ptr<const Vesk::Qeb::Item>>::Equal(
     const std::shared_ptr<const Vesk::Qeb::Item>& a, const std::shared_ptr<const Vesk::Qeb::Item>& b) {
   if (a == nullptr || b == nullptr) return a == b;
@@ -47,9 +51,9 @@ void Serialization::MemberValue<std::shared_ptr<const Vesk::Qeb::Item>>::Print(
     out << "null";
     return;
   }
-  const Vesk::Qeb::ItemKey key = value->GetKey();
-  out << "Item {" << key.GetItemType() << " \"" << ConvertToUtf8(key.GetLocalID()) << "\", \""
-      << ConvertToUtf8(value->GetPathElement()) << "\"}";
+  out << "Item {";
+  MemberValue<Vesk::Qeb::ItemKey>::Print(value->GetKey(), out);
+  out << ", \"" << ConvertToUtf8(value->GetPathElement()) << "\"}";
 }
 
 bool Serialization::MemberValue<Vesk::Dto::Action>::Equal(const Vesk::Dto::Action& a, const Vesk::Dto::Action& b) {

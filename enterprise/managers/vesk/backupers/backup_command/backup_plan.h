@@ -157,7 +157,15 @@ struct Serialization::MemberValue<Vesk::Dto::SharedUnit> {
   static void Print(const Vesk::Dto::SharedUnit& value, std::ostream& out);
 };
 
-// Items by key, path element, displayed name, parents and attributes.
+// Item keys by their own operator==, printed as {type "local ID"}.
+template <>
+struct Serialization::MemberValue<Vesk::Qeb::ItemKey> {
+  static bool Equal(const Vesk::Qeb::ItemKey& a, const Vesk::Qeb::ItemKey& b) { return a == b; }
+  static void Print(const Vesk::Qeb::ItemKey& value, std::ostream& out);
+};
+
+// Items by key, path element, displayed name, parents and attributes, printed as their key and
+// path element.
 template <>
 struct Serialization::MemberValue<std::shared_ptr<const Vesk::Qeb::Item>> {
   static bool Equal(const std::shared_ptr<const Vesk::Qeb::Item>& a, const std::shared_ptr<const Vesk::Qeb::Item>& b);

@@ -283,6 +283,7 @@ TEST(BackupPlan, PrintsNoPassword) {
   EXPECT_THAT(printed, ::testing::HasSubstr("Account: {UserName: \"account-user\", Password: ***}"));
   EXPECT_THAT(printed, ::testing::HasSubstr("PasswordUrl: {UserName: \"archive-user\", Password: ***}"));
   EXPECT_THAT(printed, ::testing::HasSubstr("Alarms: [Alarm 0x100]"));
+  EXPECT_THAT(printed, ::testing::HasSubstr("Exclusions: [Item {{volume \"E:\"}, \"E:\"}]"));
   EXPECT_THAT(printed, ::testing::HasSubstr("BackupSetIndex: 3"));
   EXPECT_THAT(printed, ::testing::HasSubstr("Name: \"Weekly\""));
   EXPECT_THAT(printed, ::testing::HasSubstr("VolumePassword"));
