@@ -5,9 +5,8 @@
 
 #include "core/common/guid.h"
 #include "core/common/string.h"
-#include "enterprise/common/vum/command/argument_commands.h"
+#include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/vum/command/base_factory.h"
-#include "enterprise/managers/vesk/backupers/backup_command/backup_plan.h"
 
 namespace Runtime {
 class ServiceProvider;
@@ -18,7 +17,8 @@ namespace Vesk::Workflow {
 // "F30407D6-601F-11E0-9C67-FF46DFD72085".
 Common::Guid BackupWorkflowCommandId();
 
-class BackupWorkflowCommand : public Vum::ArgumentHolderCommand<Dto::BackupPlan> {
+// Keeps the plan's unit as it is given.
+class BackupWorkflowCommand : public virtual Vum::PublicCommand {
  public:
   Common::Guid GetID() const override;
   // "Backup workflow".

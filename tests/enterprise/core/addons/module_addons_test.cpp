@@ -259,7 +259,8 @@ TEST(ModuleAddons, TheWorkflowCommandIsInfrastructuralAndNotSupportedYet) {
   EXPECT_EQ(info.ID.ToString(), "F30407D6-601F-11E0-9C67-FF46DFD72085");
   EXPECT_EQ(info.Name, u"Backup workflow");
   EXPECT_EQ(info.Description, u"The Backup workflow command defines flow of backup operations.");
-  EXPECT_EQ(workflow->GetTypedArgument().HasBranch(), true);
+  ASSERT_NE(workflow->GetArgument(), nullptr);
+  EXPECT_TRUE(Lyx::Util::UnitsEqual(*workflow->GetArgument(), *Plan()));
 
   const Common::Error result = command->Execute(host.context);
   EXPECT_THAT(result, HasCode(0x01350016u));

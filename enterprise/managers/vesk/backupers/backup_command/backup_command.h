@@ -4,16 +4,17 @@
 
 #include "core/common/guid.h"
 #include "core/common/string.h"
-#include "enterprise/common/vum/command/argument_commands.h"
-#include "enterprise/managers/vesk/backupers/backup_command/backup_plan.h"
+#include "enterprise/common/lyx/unit.h"
+#include "enterprise/common/vum/command/base_factory.h"
 
 namespace Vesk::Backup {
 
 // "8F01AC13-F59E-4851-9204-DE1FD77E36B4".
 Common::Guid BackupCommandId();
 
-// Made without argument; the factory sets the plan afterwards.
-class BackupCommand : public Vum::ArgumentHolderCommand<Dto::BackupPlan> {
+// Made without argument; the factory sets the plan's unit afterwards, which the command keeps
+// as it is given.
+class BackupCommand : public virtual Vum::PublicCommand {
  public:
   Common::Guid GetID() const override;
   // The localized name ("Backup" in English); empty without a text bundle.
