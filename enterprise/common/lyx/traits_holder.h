@@ -13,8 +13,9 @@ namespace Lyx {
 
 // Names are ordered by their texts byte by byte; traits of one name by Lyx::Util::Less of their
 // values. A unit without traits allocates nothing for them, and one with up to two keeps them
-// inside the collection; the third moves them to a block of their own. Adding a trait costs O(log n)
-// comparisons wherever it goes; a value that is not plain (see below) is also hashed once.
+// inside the collection; the third moves them to a block of their own. Adding a trait costs
+// O(log n) comparisons wherever it goes; a value that is not plain (see below) is also hashed
+// once.
 //
 // That order is not a strict weak order for every value: a NaN double compares 1 both ways
 // with every double, and composites, errors, arrays and values with traits of their own can
