@@ -157,6 +157,51 @@ struct TraitsHolder::Store {
   std::unique_ptr<Index> index;
 };
 
+// The traits of a collection that never held more than two, inside it. Offers the operations of
+// TraitSequence that Add uses, with places as indexes; Insert only while there is room.
+class TraitsHolder::Inline {
+ public:
+  using Place = size_t;
+
+  explicit Inline(TraitsHolder& holder) : items_(holder.inline_) {}
+
+  // Deletes every trait, each through the loop of unit releases.
+  static void Destroy(TraitPtr* items) noexcept {
+    ::Lyx::Detail::Release(items[0]);
+    ::Lyx::Detail::Release(items[1]);
+  }
+
+  size_t Size() const { return (items_[0] != nullptr ? 1 : 0) + (items_[1] != nullptr ? 1 : 0); }
+  TraitSequence::Cursor Begin() const { return TraitSequence::Cursor::Over(items_, Size()); }
+  const View::Trait* Last() const { return items_[1] != nullptr ? items_[1].get() : items_[0].get(); }
+  Place Find(Detail::TraitTest before) const {
+    if (items_[0] == nullptr || !before(*items_[0])) return 0;
+    return items_[1] == nullptr || !before(*items_[1]) ? 1 : 2;
+  }
+  Place End() const { return Size(); }
+  TraitSequence::Cursor At(Place place) const { return TraitSequence::Cursor::Over(items_ + place, Size() - place); }
+
+  // Never throws; there is room for `trait`.
+  void Insert(Place place, TraitPtr trait) {
+    if (place == 0) items_[1] = std::move(items_[0]);
+    items_[place] = std::move(trait);
+  }
+
+  size_t RemoveWhile(Place place, Detail::TraitTest same) {
+    const size_t size = Size();
+    size_t end = place;
+    while (end < size && same(*items_[end])) ++end;
+    const size_t removed = end - place;
+    if (removed == 0) return 0;
+    for (size_t i = end; i < size; ++i) items_[i - removed] = std::move(items_[i]);
+    for (size_t i = size - removed; i < size; ++i) items_[i] = nullptr;
+    return removed;
+  }
+
+ private:
+  TraitPtr* items_;
+};
+
 // The traits of a collection that never held more than kFlatCapacity: one block of a FlatHead
 // and the trait pointers in order, grown by moving to a block twice the size. Offers the
 // operations of TraitSequence that Add uses, with places as indexes; never holds an index of
@@ -168,8 +213,8 @@ class TraitsHolder::Flat {
   static_assert(sizeof(FlatHead) % alignof(TraitPtr) == 0, "the traits follow the head aligned");
   static_assert(kFlatCapacity <= kIndexFrom, "no Add on a flat block would make an index");
 
-  // The holder's rep_, which holds a flat block.
-  explicit Flat(uintptr_t& rep) : rep_(rep) {}
+  // `holder`, which holds a flat block.
+  explicit Flat(TraitsHolder& holder) : holder_(holder) {}
 
   // A new empty block with room for `capacity` traits, tagged; throws std::bad_alloc.
   static uintptr_t Make(uint32_t capacity) {
@@ -179,8 +224,8 @@ class TraitsHolder::Flat {
     return reinterpret_cast<uintptr_t>(head) | kFlatBit;
   }
   // Deletes every trait and the block.
-  static void Destroy(uintptr_t rep) noexcept {
-    FlatHead* head = HeadOf(rep);
+  static void Destroy(uintptr_t bits) noexcept {
+    FlatHead* head = HeadOf(bits);
     TraitPtr* items = ItemsOf(head);
     for (uint32_t i = 0; i < head->size; ++i) {
       ::Lyx::Detail::Release(items[i]);
@@ -190,7 +235,7 @@ class TraitsHolder::Flat {
     head->~FlatHead();
     ::Lyx::Detail::FreeUnitBlock(head, Bytes(capacity));
   }
-  static FlatHead* HeadOf(uintptr_t rep) { return reinterpret_cast<FlatHead*>(rep & ~kFlatBit); }
+  static FlatHead* HeadOf(uintptr_t bits) { return reinterpret_cast<FlatHead*>(bits & ~kFlatBit); }
   static TraitPtr* ItemsOf(FlatHead* head) { return reinterpret_cast<TraitPtr*>(head + 1); }
 
   size_t Size() const { return Head()->size; }
@@ -225,8 +270,8 @@ class TraitsHolder::Flat {
       TraitPtr* to_items = ItemsOf(to);
       for (uint32_t i = 0; i < head->size; ++i) new (&to_items[i]) TraitPtr(std::move(from_items[i]));
       to->size = head->size;
-      Destroy(rep_);  // only moved-from pointers are left there
-      rep_ = grown;
+      Destroy(holder_.Bits());  // only moved-from pointers are left there
+      holder_.SetBlock(grown);
       head = to;
     }
     TraitPtr* items = ItemsOf(head);
@@ -257,17 +302,23 @@ class TraitsHolder::Flat {
 
  private:
   static size_t Bytes(uint32_t capacity) { return sizeof(FlatHead) + capacity * sizeof(TraitPtr); }
-  FlatHead* Head() const { return HeadOf(rep_); }
+  FlatHead* Head() const { return HeadOf(holder_.Bits()); }
   TraitPtr* Items() const { return ItemsOf(Head()); }
 
-  uintptr_t& rep_;
+  TraitsHolder& holder_;
 };
 
 TraitsHolder::~TraitsHolder() {
-  if ((rep_ & kFlatBit) != 0) {
-    Flat::Destroy(rep_);
+  const uintptr_t bits = Bits();
+  if ((bits & kBlockBits) == 0) {
+    Inline::Destroy(inline_);
+    return;
+  }
+  (void)inline_[0].release();
+  if ((bits & kFlatBit) != 0) {
+    Flat::Destroy(bits);
   } else {
-    delete GetStore();
+    delete reinterpret_cast<Store*>(bits & ~kBlockBits);
   }
 }
 
@@ -282,11 +333,15 @@ void TraitsHolder::ForEach(ItemProcessor<const View::Trait>& processor) const {
 }
 
 void TraitsHolder::ForEachNamed(const StaticName& name, ItemProcessor<const View::Trait>& processor) const {
-  if (rep_ == 0) return;
+  const uintptr_t bits = Bits();
+  if (bits == 0) return;
   const auto before = [&](const View::Trait& trait) { return CompareNameTexts(trait.GetName(), name) < 0; };
   TraitSequence::Cursor c;
-  if ((rep_ & kFlatBit) != 0) {
-    const Flat flat(const_cast<uintptr_t&>(rep_));
+  if ((bits & kBlockBits) == 0) {
+    const Inline traits(const_cast<TraitsHolder&>(*this));
+    c = traits.At(traits.Find(before));
+  } else if ((bits & kFlatBit) != 0) {
+    const Flat flat(const_cast<TraitsHolder&>(*this));
     c = flat.At(flat.Find(before));
   } else {
     const TraitSequence& traits = GetStore()->traits;
@@ -297,15 +352,25 @@ void TraitsHolder::ForEachNamed(const StaticName& name, ItemProcessor<const View
   }
 }
 
+void TraitsHolder::MoveToFlat() {
+  const uintptr_t bits = Flat::Make(4);
+  FlatHead* head = Flat::HeadOf(bits);
+  TraitPtr* items = Flat::ItemsOf(head);
+  for (uint32_t i = 0; i < 2; ++i) new (&items[i]) TraitPtr(std::move(inline_[i]));
+  head->size = 2;
+  SetBlock(bits);
+}
+
 void TraitsHolder::MoveToStore() {
   std::unique_ptr<Store> store(new Store());
-  FlatHead* head = Flat::HeadOf(rep_);
+  const uintptr_t bits = Bits();
+  FlatHead* head = Flat::HeadOf(bits);
   // Room for every trait in the sequence's first leaf, so moving them in cannot fail.
   store->traits.Reserve(head->size + 1);
   Flat::TraitPtr* items = Flat::ItemsOf(head);
   for (uint32_t i = 0; i < head->size; ++i) store->traits.Insert(store->traits.End(), std::move(items[i]));
-  Flat::Destroy(rep_);
-  rep_ = reinterpret_cast<uintptr_t>(store.release());
+  Flat::Destroy(bits);
+  SetBlock(reinterpret_cast<uintptr_t>(store.release()) | kStoreBit);
 }
 
 void TraitsHolder::Add(std::unique_ptr<View::Trait> trait) {
@@ -314,10 +379,17 @@ void TraitsHolder::Add(std::unique_ptr<View::Trait> trait) {
                                                    Common::LookupLocalizedText(Common::Texts::kLyxNullItem),
                                                    COMMON_ERROR_LOCATION_AT(kFileConstant, "Add", 109)));
   }
-  if (rep_ == 0) rep_ = Flat::Make(2);
-  if ((rep_ & kFlatBit) != 0) {
-    if (Flat::HeadOf(rep_)->size < kFlatCapacity) {
-      Flat flat(rep_);
+  if ((Bits() & kBlockBits) == 0) {
+    if (inline_[1] == nullptr) {
+      Inline traits(*this);
+      AddIn(traits, nullptr, std::move(trait));
+      return;
+    }
+    MoveToFlat();
+  }
+  if ((Bits() & kFlatBit) != 0) {
+    if (Flat::HeadOf(Bits())->size < kFlatCapacity) {
+      Flat flat(*this);
       AddIn(flat, nullptr, std::move(trait));
       return;
     }
@@ -385,11 +457,16 @@ void TraitsHolder::AddIn(Sequence& traits, Store* store, std::unique_ptr<View::T
 }
 
 uint32_t TraitsHolder::Remove(const StaticName& name) {
-  if (rep_ == 0) return 0;
+  const uintptr_t bits = Bits();
+  if (bits == 0) return 0;
   const auto before = [&](const View::Trait& trait) { return CompareNameTexts(trait.GetName(), name) < 0; };
   const auto same = [&](const View::Trait& trait) { return SameName(trait.GetName(), name); };
-  if ((rep_ & kFlatBit) != 0) {
-    Flat flat(rep_);
+  if ((bits & kBlockBits) == 0) {
+    Inline traits(*this);
+    return static_cast<uint32_t>(traits.RemoveWhile(traits.Find(before), same));
+  }
+  if ((bits & kFlatBit) != 0) {
+    Flat flat(*this);
     return static_cast<uint32_t>(flat.RemoveWhile(flat.Find(before), same));
   }
   Store& store = *GetStore();

@@ -125,8 +125,9 @@ class CompositeEqualityChecker final : public CompositePropertyWalker {
 
 // True when both hold the same number of traits, equal at every position.
 bool SameTraitsInOrder(const TraitsHolder& a, const TraitsHolder& b) {
-  if (a.Count() != b.Count()) return false;
-  for (auto left_at = a.Begin(), right_at = b.Begin(); left_at; left_at.Next(), right_at.Next()) {
+  auto left_at = a.Begin();
+  auto right_at = b.Begin();
+  for (; left_at && right_at; left_at.Next(), right_at.Next()) {
     const View::Trait& left = *left_at;
     const View::Trait& right = *right_at;
     const TraitHolder* held_left = TraitHolder::From(left);
@@ -138,7 +139,7 @@ bool SameTraitsInOrder(const TraitsHolder& a, const TraitsHolder& b) {
     const View::Unit& right_value = held_right != nullptr ? held_right->Value() : right.GetValue();
     if (!UnitsEqual(left_value, right_value)) return false;
   }
-  return true;
+  return !left_at && !right_at;
 }
 
 // Values of two in-memory units of one kind, compared as ValueComparator compares them.

@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <numeric>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "enterprise/common/lyx/blob_walking_route.h"
@@ -164,6 +166,46 @@ TEST(TraitsHolder, RemovesEveryTraitOfAName) {
   EXPECT_EQ(traits.Remove("Z"), 1u);
   EXPECT_EQ(traits.Remove("A"), 1u);
   EXPECT_EQ(traits.Remove("A"), 0u);
+}
+
+// A collection keeps its first two traits inside itself and moves them out at the third: order,
+// equal traits and removal hold on either side of that step, and after a removal empties it.
+TEST(TraitsHolder, KeepsOrderAndRemovesAroundTheThirdTrait) {
+  struct Case {
+    std::vector<std::pair<StaticName, unsigned int>> adds;
+    std::vector<std::string> held;
+    StaticName removed_name;
+    uint32_t removed;
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {{{"B", 1}}, {"B=1"}, "B", 1, {}},
+      {{{"B", 1}, {"A", 1}}, {"A=1", "B=1"}, "A", 1, {"B=1"}},
+      {{{"A", 1}, {"B", 1}}, {"A=1", "B=1"}, "B", 1, {"A=1"}},
+      {{{"A", 2}, {"A", 1}}, {"A=1", "A=2"}, "A", 2, {}},
+      {{{"B", 1}, {"B", 1}}, {"B=1"}, "C", 0, {"B=1"}},
+      {{{"B", 1}, {"A", 1}, {"A", 1}}, {"A=1", "B=1"}, "X", 0, {"A=1", "B=1"}},
+      {{{"C", 1}, {"A", 1}, {"B", 1}}, {"A=1", "B=1", "C=1"}, "A", 1, {"B=1", "C=1"}},
+      {{{"C", 1}, {"B", 1}, {"A", 1}}, {"A=1", "B=1", "C=1"}, "B", 1, {"A=1", "C=1"}},
+      {{{"A", 2}, {"A", 1}, {"A", 3}}, {"A=1", "A=2", "A=3"}, "A", 3, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.held.size());
+    TraitsHolder traits;
+    for (const auto& [name, value] : c.adds) Add(traits, name, DWord(value));
+    EXPECT_EQ(All(traits), c.held);
+    EXPECT_EQ(traits.Count(), c.held.size());
+    EXPECT_EQ(traits.Remove(c.removed_name), c.removed);
+    EXPECT_EQ(All(traits), c.left);
+    EXPECT_EQ(traits.Count(), c.left.size());
+    Add(traits, "Q", DWord(1));
+    Add(traits, "0", DWord(1));
+    std::vector<std::string> grown = c.left;
+    grown.insert(grown.begin(), "0=1");
+    grown.push_back("Q=1");
+    EXPECT_EQ(All(traits), grown);
+    EXPECT_EQ(Named(traits, "Q"), (std::vector<std::string>{"Q=1"}));
+  }
 }
 
 TEST(TraitsHolder, KeepsEveryTraitWhoseValueIsUnorderedAgainstItself) {
