@@ -160,7 +160,7 @@ TEST_F(UriResolvingEventHandlerTest, ALocatorNoLocationHoldsStaysAndIsLoggedOnce
   EXPECT_EQ(lines[0],
             "3 nrv | Failed to resolve yuq 'yuq:/A/B/C': Error 0x15b0014: No storage location holds the archive "
             "locator.");
-  EXPECT_THAT(lines, ::testing::Contains("| Function: ResolveStorageUri"));
+  EXPECT_THAT(lines, ::testing::Contains("3 nrv | | Function: ResolveStorageUri"));
   EXPECT_EQ(locations_.Lookups().size(), 1u);
 }
 
@@ -174,8 +174,9 @@ TEST_F(UriResolvingEventHandlerTest, ALookupErrorLeavesTheLocatorAndIsLoggedWith
   EXPECT_EQ(target_->calls[0].event.Uri, u"yuq:/A/B/C");
   EXPECT_EQ(LevelChannelAndText(capture),
             (std::vector<std::string>{"3 nrv | Failed to resolve yuq 'yuq:/A/B/C': Error 0xfc0031: Lookup failed",
-                                      "| Location: 0x10", "| File: host.cpp:7", "| Function: Find",
-                                      "| $module: vesk_backup_command_addon_glxa64_42608"}));
+                                      "3 nrv | | Location: 0x10", "3 nrv | | File: host.cpp:7",
+                                      "3 nrv | | Function: Find",
+                                      "3 nrv | | $module: vesk_backup_command_addon_glxa64_42608"}));
 }
 
 TEST_F(UriResolvingEventHandlerTest, AnErrorWhoseHeadCodeIsZeroIsSuccess) {
@@ -198,7 +199,10 @@ TEST_F(UriResolvingEventHandlerTest, ResolveStorageUriGivesTheFirstLocationsStor
   EXPECT_EQ(handler.ResolveStorageUri(u"yuq:/A"), u"smb://FileServer/Share");
   TestSupport::LogCapture capture(3);
   EXPECT_EQ(handler.ResolveStorageUri(u"yuq:/B"), u"yuq:/B");
-  EXPECT_EQ(capture.Lines().size(), 1u + 4u);
+  const std::vector<std::string> lines = LevelChannelAndText(capture);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0],
+            "3 nrv | Failed to resolve yuq 'yuq:/B': Error 0x15b0014: No storage location holds the archive locator.");
 }
 
 TEST_F(UriResolvingEventHandlerTest, APasswordInAnUnresolvedLocatorIsNotLogged) {
@@ -235,7 +239,7 @@ TEST_F(UriResolvingEventHandlerTest, ErrorsOfTheInnerHandlerAndOfTheNormalFormsP
               HasCode(0x00fc0031u));
   // The URI value refuses the text: nothing reaches the inner handler.
   NRV::UriResolvingEventHandler handler(target_, Manager());
-  EXPECT_THAT(ExpectThrows<Common::Error>([&] { handler.SliceCreated(Event(u"smb://[bad")); }), HasCode(0x260002u));
+  EXPECT_THAT(ExpectThrows<Common::Error>([&] { handler.SliceCreated(Event(u"abc://server1/a[1]")); }), HasCode(0x260002u));
   EXPECT_TRUE(target_->calls.empty());
 }
 

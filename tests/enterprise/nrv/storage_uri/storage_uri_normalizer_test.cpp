@@ -15,6 +15,15 @@ namespace {
 using TestSupport::ExpectThrows;
 using TestSupport::HasCode;
 
+// The normal form as UTF-8, or "throws" and the error's description.
+std::string Normalized(const Common::String& text) {
+  try {
+    return ConvertToUtf8(NormalizeStorageUri(text));
+  } catch (const Common::Error& e) {
+    return "throws " + Common::Error::GetDescriptionUtf8(e);
+  }
+}
+
 struct NormalizeCase {
   const char16_t* input;
   const char16_t* output;
@@ -54,12 +63,13 @@ TEST(NormalizeStorageUri, GivesTheCanonicalFormOfEachKindOfLocation) {
       // A decoded backslash of a local URI becomes "/".
       {u"file:/var/a%5Cb", u"/var/a/b/"},
       // Schemes outside the lists come back as they are.
-      {u"omvx:/cd", u"omvx:/cd"},
+      {u"http://Host/x", u"http://Host/x"},
+      {u"omvx:/cd?http://host/x", u"omvx:/cd?http://host/x"},
       {u"yuq:/A/B/C", u"yuq:/A/B/C"},
   };
   for (const NormalizeCase& c : cases) {
     SCOPED_TRACE(ConvertToUtf8(c.input));
-    EXPECT_EQ(ConvertToUtf8(NormalizeStorageUri(c.input)), ConvertToUtf8(c.output));
+    EXPECT_EQ(Normalized(c.input), ConvertToUtf8(c.output));
   }
 }
 
@@ -73,7 +83,7 @@ TEST(NormalizeStorageUri, SchemesAreComparedAsTheUriValueReadsThem) {
   };
   for (const NormalizeCase& c : cases) {
     SCOPED_TRACE(ConvertToUtf8(c.input));
-    EXPECT_EQ(ConvertToUtf8(NormalizeStorageUri(c.input)), ConvertToUtf8(c.output));
+    EXPECT_EQ(Normalized(c.input), ConvertToUtf8(c.output));
   }
 }
 
@@ -98,8 +108,10 @@ TEST(NormalizeStorageUri, OnlineAndRemovableLocationsGoThroughTheNormalizer) {
 }
 
 TEST(NormalizeStorageUri, ATextTheUriValueRefusesThrows) {
-  EXPECT_THAT(ExpectThrows<Common::Error>([] { (void)NormalizeStorageUri(u"smb://[bad"); }),
+  EXPECT_THAT(ExpectThrows<Common::Error>([] { (void)NormalizeStorageUri(u"abc://server1/a[1]"); }),
               HasCode(0x260002u));
+  // An "omvx" location without a query wraps the empty text, which the URI value refuses.
+  EXPECT_THAT(ExpectThrows<Common::Error>([] { (void)NormalizeStorageUri(u"omvx:/cd"); }), HasCode(0x260001u));
 }
 
 TEST(UriToLocalPath, TurnsFileUrisIntoPaths) {
@@ -175,7 +187,7 @@ TEST(IsVmFileUri, IsTrueForThePathVmfileUnderAnyScheme) {
     bool expected;
   } cases[] = {
       {u"file:/vmfile", true}, {u"omvx:/vmfile", true},   {u"omvx:/vmfile?x=1", true}, {u"omvx:/vmfile/x", false},
-      {u"/vmfiles", false},    {u"", false},              {u"smb://[bad", false},
+      {u"/vmfiles", false},    {u"", false},              {u"abc://server1/a[1]", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(ConvertToUtf8(c.text));
