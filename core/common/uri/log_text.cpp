@@ -1,6 +1,8 @@
 // Cutting passwords out of URI texts for log lines.
 #include "core/common/uri/log_text.h"
 
+#include <string_view>
+
 #include "core/common/uri/utils.h"
 
 namespace UriUtils {
@@ -17,12 +19,14 @@ Common::String WithoutPassword(const Common::String& text) {
     size_t end = text.find_first_of(u"/\\?#", authority);
     if (end == Common::String::npos) end = text.size();
     search = end;
-    const size_t at = text.rfind(u'@', end == 0 ? 0 : end - 1);
-    if (at == Common::String::npos || at < authority) continue;
-    const size_t colon = text.find(u':', authority);
-    if (colon == Common::String::npos || colon > at) continue;
-    result.append(text, copied, colon - copied);
-    copied = at;
+    // Only the authority is searched, so a text of many authorities costs its length.
+    const std::u16string_view part = std::u16string_view(text).substr(authority, end - authority);
+    const size_t at = part.rfind(u'@');
+    if (at == std::u16string_view::npos) continue;
+    const size_t colon = part.substr(0, at).find(u':');
+    if (colon == std::u16string_view::npos) continue;
+    result.append(text, copied, authority + colon - copied);
+    copied = authority + at;
   }
   if (copied == 0) return text;
   result.append(text, copied, Common::String::npos);
