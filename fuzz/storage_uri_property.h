@@ -1,7 +1,7 @@
 // The properties the storage-URI fuzz target checks, shared with the test that replays its
 // inputs: the normalizer, the archive URI builders and the locator and tape readers let only
 // Common::Error out; a result of the local, share, nfs or ftp-family rules that the URI value
-// reads normalizes to itself; and a locator made of three GUID texts and a name of letters,
+// reads normalizes to itself (texts up to their first NUL); and a locator made of three GUID texts and a name of letters,
 // digits and blanks reads back as them.
 #pragma once
 #include <cstddef>
@@ -39,34 +39,52 @@ inline bool OnlyCommonErrorLeaves(const char* name, const Common::String& text, 
   return false;
 }
 
-// True when NormalizeStorageUri gives `text` the local, share, nfs or ftp-family form.
-inline bool TakesAPathRule(const Common::String& text) {
-  if (text.empty() || IsTapeLocationText(text)) return false;
+// The rule NormalizeStorageUri gives `text`, when it is one of the path rules.
+enum class PathRule { kNone, kLocalOrShare, kNfsOrFtp };
+
+inline PathRule RuleOf(const Common::String& text) {
+  if (text.empty() || IsTapeLocationText(text)) return PathRule::kNone;
   const Uri uri(text);
   const Common::String scheme = uri.GetScheme();
-  if (scheme == u"file" && uri.GetHost().empty()) return true;
-  if (scheme == u"omvx" && uri.GetPath() == u"/online") return false;
+  if (scheme == u"file" && uri.GetHost().empty()) return PathRule::kLocalOrShare;
+  if (scheme == u"omvx" && uri.GetPath() == u"/online") return PathRule::kNone;
   const LocationManagement::LocationKind kind = LocationManagement::AnalyzeScheme(text);
   if (kind == LocationManagement::LocationKind::QPV_LOCATION ||
       kind == LocationManagement::LocationKind::REMOVABLE_DRIVE_LOCATION) {
-    return false;
+    return PathRule::kNone;
   }
   const Uri wrapped(UnwrapVirtualLocationUri(text));
-  if (scheme == u"omvx" && uri.GetPath() == u"/local" && wrapped.GetPath() != u"/qpv") return true;
+  if (scheme == u"omvx" && uri.GetPath() == u"/local" && wrapped.GetPath() != u"/qpv") return PathRule::kLocalOrShare;
   const Common::String wrapped_scheme = wrapped.GetScheme();
-  return (wrapped_scheme == u"file" && !wrapped.GetHost().empty()) || wrapped_scheme == u"smb" ||
-         wrapped_scheme == u"nfs" || wrapped_scheme == u"ftp" || wrapped_scheme == u"kwop" ||
-         wrapped_scheme == u"sftp" || wrapped_scheme == u"bsp";
+  if ((wrapped_scheme == u"file" && !wrapped.GetHost().empty()) || wrapped_scheme == u"smb") {
+    return PathRule::kLocalOrShare;
+  }
+  if (wrapped_scheme == u"nfs" || wrapped_scheme == u"ftp" || wrapped_scheme == u"kwop" || wrapped_scheme == u"sftp" ||
+      wrapped_scheme == u"bsp") {
+    return PathRule::kNfsOrFtp;
+  }
+  return PathRule::kNone;
+}
+
+// True when a local or share result still names a scheme that the next pass reads by another
+// rule or again: the share rule cuts "smb:" only before a "/" ("smb:" gives "smb:/", which
+// gives "/"), the local rule decodes "file:file:/x" into "file:/x/", and "omvx:/local"
+// wrapping "ftp://Host/" gives "ftp://Host/", which the ftp rule lower-cases. Such results
+// are not expected to be stable; every other one reads as a plain path.
+inline bool KeepsAScheme(const Common::String& result) {
+  return result.starts_with(u"smb:") || result.starts_with(u"file:") || Uri(result).GetScheme() != u"file";
 }
 
 // True when a path-rule result that the URI value reads normalizes to itself.
 inline bool PathRuleResultIsStable(const Common::String& text, std::string& why) {
   Common::String first;
   try {
-    if (!TakesAPathRule(text)) return true;
+    const PathRule rule = RuleOf(text);
+    if (rule == PathRule::kNone) return true;
     first = NormalizeStorageUri(text);
     if (first.empty()) return true;
     (void)Uri(first);
+    if (rule == PathRule::kLocalOrShare && KeepsAScheme(first)) return true;
   } catch (const Common::Error&) {
     return true;
   }
@@ -131,11 +149,14 @@ inline bool LocatorReadsBack(const uint8_t* data, size_t size, std::string& why)
   return true;
 }
 
-// The input is UTF-8 text; `why` says what broke.
+// The input is UTF-8 text; `why` says what broke. The URI value reads a text up to its first
+// NUL while the normalizer keeps what follows, so stability is checked on the text before it.
 inline bool PropertiesHold(const uint8_t* data, size_t size, std::string& why) {
   Common::String text;
   Common::Utf8ToUtf16(text, reinterpret_cast<const char*>(data), size);
-  return OnlyCommonErrorsLeave(text, why) && PathRuleResultIsStable(text, why) && LocatorReadsBack(data, size, why);
+  const Common::String before_nul = text.substr(0, text.find(u'\0'));
+  return OnlyCommonErrorsLeave(text, why) && PathRuleResultIsStable(before_nul, why) &&
+         LocatorReadsBack(data, size, why);
 }
 
 }  // namespace StorageUriFuzz

@@ -62,6 +62,10 @@ TEST(NormalizeStorageUri, GivesTheCanonicalFormOfEachKindOfLocation) {
       {u"Daily.jvx", u""},
       // A decoded backslash of a local URI becomes "/".
       {u"file:/var/a%5Cb", u"/var/a/b/"},
+      // "smb:" goes only before a "/"; a local wrapper keeps what it wraps as a path.
+      {u"smb:", u"smb:/"},
+      {u"smb:/", u"/"},
+      {u"omvx:/local?ftp://Host/Dir", u"ftp://Host/Dir/"},
       // Schemes outside the lists come back as they are.
       {u"http://Host/x", u"http://Host/x"},
       {u"omvx:/cd?http://host/x", u"omvx:/cd?http://host/x"},
