@@ -1,8 +1,8 @@
 // The properties the storage-URI fuzz target checks, shared with the test that replays its
 // inputs: the normalizer, the archive URI builders and the locator and tape readers let only
 // Common::Error out; a result of the local, share, nfs or ftp-family rules that the URI value
-// reads normalizes to itself (texts up to their first NUL); and a locator made of three GUID texts and a name of letters,
-// digits and blanks reads back as them.
+// reads normalizes to itself (texts up to their first NUL); and a locator made of three GUID texts and a name of
+// letters, digits and blanks reads back as them.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -93,24 +93,26 @@ inline bool PathRuleResultIsStable(const Common::String& text, std::string& why)
     if (again == first) return true;
     why = "'" + Utf8(text) + "' normalizes to '" + Utf8(first) + "', which normalizes to '" + Utf8(again) + "'";
   } catch (const Common::Error& e) {
-    why = "'" + Utf8(text) + "' normalizes to '" + Utf8(first) + "', which fails: " + Common::Error::GetDescriptionUtf8(e);
+    why = "'" + Utf8(text) + "' normalizes to '" + Utf8(first) +
+          "', which fails: " + Common::Error::GetDescriptionUtf8(e);
   }
   return false;
 }
 
 inline bool OnlyCommonErrorsLeave(const Common::String& text, std::string& why) {
-  return OnlyCommonErrorLeaves("NormalizeStorageUri", text, [&] { (void)NormalizeStorageUri(text); }, why) &&
-         OnlyCommonErrorLeaves("NormalizeEventStorageUri", text, [&] { (void)NormalizeEventStorageUri(text); }, why) &&
-         OnlyCommonErrorLeaves("MakeArchiveStorageUri", text,
-                               [&] { (void)NRV::MakeArchiveStorageUri(text, u"Daily"); }, why) &&
-         OnlyCommonErrorLeaves("MakeArchiveStorageUri with a GUID", text,
-                               [&] {
-                                 (void)NRV::MakeArchiveStorageUri(text, u"6f9619ff-8b86-d011-b42d-00c04fc964ff", text);
-                               },
-                               why) &&
-         OnlyCommonErrorLeaves("ParseYuqUri", text, [&] { (void)ParseYuqUri(text); }, why) &&
-         OnlyCommonErrorLeaves("ParseTapeUri and MakeTapeUri", text,
-                               [&] { (void)MakeTapeUri(ParseTapeUri(Uri(text))).ToString(); }, why);
+  return OnlyCommonErrorLeaves(
+             "NormalizeStorageUri", text, [&] { (void)NormalizeStorageUri(text); }, why) &&
+         OnlyCommonErrorLeaves(
+             "NormalizeEventStorageUri", text, [&] { (void)NormalizeEventStorageUri(text); }, why) &&
+         OnlyCommonErrorLeaves(
+             "MakeArchiveStorageUri", text, [&] { (void)NRV::MakeArchiveStorageUri(text, u"Daily"); }, why) &&
+         OnlyCommonErrorLeaves(
+             "MakeArchiveStorageUri with a GUID", text,
+             [&] { (void)NRV::MakeArchiveStorageUri(text, u"6f9619ff-8b86-d011-b42d-00c04fc964ff", text); }, why) &&
+         OnlyCommonErrorLeaves(
+             "ParseYuqUri", text, [&] { (void)ParseYuqUri(text); }, why) &&
+         OnlyCommonErrorLeaves(
+             "ParseTapeUri and MakeTapeUri", text, [&] { (void)MakeTapeUri(ParseTapeUri(Uri(text))).ToString(); }, why);
 }
 
 // Three GUID texts from the first 48 bytes (zeros past the end) and a name of letters, digits

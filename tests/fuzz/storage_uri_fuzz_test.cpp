@@ -26,8 +26,6 @@ TEST(StorageUriFuzz, SeedsHoldEveryProperty) {
   ReplayAll(seeds);
 }
 
-TEST(StorageUriFuzz, InputsThatFailedOnceNowPass) {
-  ReplayAll(TestSupport::ReadFuzzInputs(kFailedInputs));
-}
+TEST(StorageUriFuzz, InputsThatFailedOnceNowPass) { ReplayAll(TestSupport::ReadFuzzInputs(kFailedInputs)); }
 
 }  // namespace

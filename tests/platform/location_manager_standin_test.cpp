@@ -31,8 +31,8 @@ TEST(LocationManagerStandin, AnswersEachUriFromItsTableInOrder) {
 }
 
 TEST(LocationManagerStandin, AFailureAppendsNothingAndCodeZeroStillAnswers) {
-  static Common::ErrorRecord zero = {1,       0, nullptr, &Common::kPlainErrorRecordKind, 0, nullptr,
-                                     nullptr, 0, sizeof(Common::ErrorRecord)};
+  static Common::ErrorRecord zero = {1,       0,       nullptr, &Common::kPlainErrorRecordKind, 0,
+                                     nullptr, nullptr, 0,       sizeof(Common::ErrorRecord)};
   PlatformStandin::LocationManagerStandin standin;
   standin.AddLocation(u"yuq:/A", Location(u"smb://h/one"));
 

@@ -7,8 +7,7 @@
 
 namespace NRV {
 
-EventHandlerLyxConverter::EventHandlerLyxConverter(const Lyx::Construction::UnitFactory& factory)
-    : factory_(factory) {}
+EventHandlerLyxConverter::EventHandlerLyxConverter(const Lyx::Construction::UnitFactory& factory) : factory_(factory) {}
 
 void EventHandlerLyxConverter::ArchiveCreated(const ArchiveEventInfo& event) { RecordEvent(kArchiveCreated, event); }
 void EventHandlerLyxConverter::ArchiveDeleted(const ArchiveEventInfo& event) { RecordEvent(kArchiveDeleted, event); }

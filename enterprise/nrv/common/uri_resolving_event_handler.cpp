@@ -41,8 +41,12 @@ UriResolvingEventHandler::UriResolvingEventHandler(const std::shared_ptr<EventHa
   throw Common::Error(kInternalErrorCode, "The event handler to wrap is null.", COMMON_ERROR_LOCATION());
 }
 
-void UriResolvingEventHandler::ArchiveCreated(const ArchiveEventInfo& event) { inner_->ArchiveCreated(Resolved(event)); }
-void UriResolvingEventHandler::ArchiveDeleted(const ArchiveEventInfo& event) { inner_->ArchiveDeleted(Resolved(event)); }
+void UriResolvingEventHandler::ArchiveCreated(const ArchiveEventInfo& event) {
+  inner_->ArchiveCreated(Resolved(event));
+}
+void UriResolvingEventHandler::ArchiveDeleted(const ArchiveEventInfo& event) {
+  inner_->ArchiveDeleted(Resolved(event));
+}
 void UriResolvingEventHandler::SliceCreated(const ArchiveEventInfo& event) { inner_->SliceCreated(Resolved(event)); }
 void UriResolvingEventHandler::SliceDeleted(const ArchiveEventInfo& event) { inner_->SliceDeleted(Resolved(event)); }
 void UriResolvingEventHandler::SliceMetaUpdated(const ArchiveEventInfo& event) {

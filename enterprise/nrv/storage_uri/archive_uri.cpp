@@ -24,7 +24,8 @@ const Common::String kZeroGuidText = Common::String(u"00000000-0000-0000-0000-00
 const Common::String kTapeSeparators = u"/\\";
 
 bool IsLocator(const Common::String& text) {
-  return text.size() >= kLocatorPrefix.size() && std::u16string_view(text).substr(0, kLocatorPrefix.size()) == kLocatorPrefix;
+  return text.size() >= kLocatorPrefix.size() &&
+         std::u16string_view(text).substr(0, kLocatorPrefix.size()) == kLocatorPrefix;
 }
 
 bool IsTapeSeparator(char16_t unit) { return unit == u'/' || unit == u'\\'; }
@@ -67,7 +68,8 @@ YuqLocator ParseYuqUri(const Common::String& text) {
     const size_t hash = text.find(u'#', question == Common::String::npos ? 0 : question);
     const size_t path_end = question != Common::String::npos ? question : hash;
     // From the "/" after "yuq:".
-    std::u16string_view path = std::u16string_view(text).substr(4, path_end == Common::String::npos ? Common::String::npos : path_end - 4);
+    std::u16string_view path =
+        std::u16string_view(text).substr(4, path_end == Common::String::npos ? Common::String::npos : path_end - 4);
     path.remove_prefix(1);
     constexpr size_t kClosedSegments = 4;
     while (result.Segments.size() < kClosedSegments) {
@@ -123,8 +125,8 @@ Common::String MakeArchiveStorageUri(const Common::String& storage, const Common
     return MakeTapeUri(tape).ToString();
   }
   const StorageUriAndLocator split = GetStorageUriAndHelper(storage);
-  const Common::String locator = MakeYuqUri(SegmentAsGuid(split.Locator, 0), SegmentAsGuid(split.Locator, 1),
-                                            CanonicalGuidText(guid_text), name);
+  const Common::String locator =
+      MakeYuqUri(SegmentAsGuid(split.Locator, 0), SegmentAsGuid(split.Locator, 1), CanonicalGuidText(guid_text), name);
   return NormalizeStorageUri(split.StorageUri) + u"#" + locator;
 }
 
@@ -148,9 +150,9 @@ Common::String MakeBackupUri(const Common::String& storage, const Common::String
     return NormalizeStorageUri(storage_part) + u"#" + locator;
   }
   if (IsLocator(storage_part) && IsLocator(locator)) return uri;
-  const std::string line = Common::SubstitutePlaceholders(
-      "MakeBackupUri unexpected arguments {0} {1}",
-      {UriUtils::WithoutPasswordUtf8(storage), UriUtils::WithoutPasswordUtf8(uri)});
+  const std::string line =
+      Common::SubstitutePlaceholders("MakeBackupUri unexpected arguments {0} {1}",
+                                     {UriUtils::WithoutPasswordUtf8(storage), UriUtils::WithoutPasswordUtf8(uri)});
   Logging_LogBuffer(Logging_GetTracer("nrv"), Common::kLogFailure, line.data(), line.size(), COMMON_LINE_TAG());
   return uri;
 }

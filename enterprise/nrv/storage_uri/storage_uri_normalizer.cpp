@@ -93,7 +93,9 @@ Common::String NormalizeStorageUri(StorageUriNormalizer& normalizer, const Commo
 
   const LocationManagement::LocationKind kind = LocationManagement::AnalyzeScheme(text);
   if (kind == LocationManagement::LocationKind::QPV_LOCATION) return kQpvLocation;
-  if (kind == LocationManagement::LocationKind::REMOVABLE_DRIVE_LOCATION) return normalizer.GetRemovableLocationUri(uri);
+  if (kind == LocationManagement::LocationKind::REMOVABLE_DRIVE_LOCATION) {
+    return normalizer.GetRemovableLocationUri(uri);
+  }
 
   const Common::String wrapped = UnwrapVirtualLocationUri(text);
   const Uri wrapped_uri(wrapped);

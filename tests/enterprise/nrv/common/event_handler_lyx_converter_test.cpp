@@ -59,9 +59,9 @@ TEST(EventHandlerLyxConverter, RecordsEveryOperationUnderItsNameInArrivalOrder) 
   const std::unique_ptr<AppBackup::Canceller> canceller = AppBackup::CreateStandardCanceller();
   converter.Finalize(*canceller);
 
-  const NRV::ArchiveEvents expected = {{u"SliceCreated", Event(u"/a")},   {u"SliceCreated", Event(u"/a")},
-                                       {u"ArchiveDeleted", empty_map},    {u"ArchiveCreated", Event(u"/d")},
-                                       {u"SliceDeleted", Event(u"/e")},   {u"SliceMetaUpdated", Event(u"/f")}};
+  const NRV::ArchiveEvents expected = {{u"SliceCreated", Event(u"/a")}, {u"SliceCreated", Event(u"/a")},
+                                       {u"ArchiveDeleted", empty_map},  {u"ArchiveCreated", Event(u"/d")},
+                                       {u"SliceDeleted", Event(u"/e")}, {u"SliceMetaUpdated", Event(u"/f")}};
   EXPECT_EQ(converter.RecordedEvents(), expected);
 
   NRV::OperationResult result(Lyx::PlainObjectData(converter.MakeResultUnit(), Factory()));
@@ -158,7 +158,8 @@ TEST(ReplayArchiveEvent, RecordedEventsReplayIntoAnotherConverterUnchanged) {
   first.SliceMetaUpdated(Event(u"/m"));
   first.ArchiveDeleted(Event(u"/d"));
   NRV::EventHandlerLyxConverter second(Factory());
-  for (const NRV::ArchiveEvent& event : first.RecordedEvents()) NRV::ReplayArchiveEvent(event.first, event.second, second);
+  for (const NRV::ArchiveEvent& event : first.RecordedEvents())
+    NRV::ReplayArchiveEvent(event.first, event.second, second);
   EXPECT_EQ(second.RecordedEvents(), first.RecordedEvents());
 }
 

@@ -43,11 +43,10 @@ TEST(OverridingEventHandler, AKeyTheEventHasKeepsItsValueAndMissingKeysAreAdded)
   const NRV::ArchiveEventInfo event = Event({{"BackupPlanID", u"from-event"}, {"StreamPath", u"/s"}});
   handler->SliceCreated(event);
   ASSERT_EQ(target->calls.size(), 1u);
-  EXPECT_EQ(target->calls[0].event.Attributes,
-            (NRV::EventAttributes{{"BackupPlanID", u"from-event"},
-                                  {"EffectiveProfileID", u"profile"},
-                                  {"EnableCataloging", u"1"},
-                                  {"StreamPath", u"/s"}}));
+  EXPECT_EQ(target->calls[0].event.Attributes, (NRV::EventAttributes{{"BackupPlanID", u"from-event"},
+                                                                     {"EffectiveProfileID", u"profile"},
+                                                                     {"EnableCataloging", u"1"},
+                                                                     {"StreamPath", u"/s"}}));
   EXPECT_EQ(target->calls[0].event.Uri, u"/var/backup/");
   EXPECT_EQ(target->calls[0].event.ArchiveCredentials.Password, u"ap");
   // The event handed in is unchanged.
@@ -109,7 +108,9 @@ TEST(OverridingEventHandler, TheInnerHandlersErrorPassesThrough) {
 }
 
 TEST(OverridingEventHandler, ANullInnerHandlerIsRefused) {
-  EXPECT_THAT(ExpectThrows<Common::Error>([] { (void)NRV::CreateOverridingEventHandler(nullptr, {{"K", u"V"}}); }),
+  EXPECT_THAT(ExpectThrows<Common::Error>([] {
+                (void)NRV::CreateOverridingEventHandler(nullptr, {{"K", u"V"}});
+              }),
               HasCode(0xFFFFFFFFu));
 }
 

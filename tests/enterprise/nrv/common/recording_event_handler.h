@@ -20,9 +20,7 @@ class RecordingEventHandler : public NRV::EventHandler {
   void ArchiveDeleted(const NRV::ArchiveEventInfo& event) override { calls.push_back({"ArchiveDeleted", event}); }
   void SliceCreated(const NRV::ArchiveEventInfo& event) override { calls.push_back({"SliceCreated", event}); }
   void SliceDeleted(const NRV::ArchiveEventInfo& event) override { calls.push_back({"SliceDeleted", event}); }
-  void SliceMetaUpdated(const NRV::ArchiveEventInfo& event) override {
-    calls.push_back({"SliceMetaUpdated", event});
-  }
+  void SliceMetaUpdated(const NRV::ArchiveEventInfo& event) override { calls.push_back({"SliceMetaUpdated", event}); }
   void Finalize(AppBackup::SelfCanceller& canceller) override { finalized_with.push_back(&canceller); }
 
   std::vector<Call> calls;
@@ -38,7 +36,7 @@ inline void Deliver(NRV::EventHandler& handler, const std::string& operation, co
   if (operation == "SliceMetaUpdated") handler.SliceMetaUpdated(event);
 }
 
-inline const std::vector<std::string> kOperations = {"ArchiveCreated", "ArchiveDeleted", "SliceCreated",
-                                                     "SliceDeleted", "SliceMetaUpdated"};
+inline const std::vector<std::string> kOperations = {"ArchiveCreated", "ArchiveDeleted", "SliceCreated", "SliceDeleted",
+                                                     "SliceMetaUpdated"};
 
 }  // namespace TestSupport

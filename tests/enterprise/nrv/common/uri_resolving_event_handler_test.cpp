@@ -139,7 +139,8 @@ TEST_F(UriResolvingEventHandlerTest, ForwardsEachEventUriInItsNormalForm) {
 TEST_F(UriResolvingEventHandlerTest, EveryOperationResolvesAndReachesItsNamesake) {
   locations_.AddLocation(u"yuq:/A", Location(u"file:/var/backup"));
   NRV::UriResolvingEventHandler handler(target_, Manager());
-  for (const std::string& operation : TestSupport::kOperations) TestSupport::Deliver(handler, operation, Event(u"yuq:/A"));
+  for (const std::string& operation : TestSupport::kOperations)
+    TestSupport::Deliver(handler, operation, Event(u"yuq:/A"));
   ASSERT_EQ(target_->calls.size(), 5u);
   for (size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(target_->calls[i].operation, TestSupport::kOperations[i]);
@@ -172,17 +173,17 @@ TEST_F(UriResolvingEventHandlerTest, ALookupErrorLeavesTheLocatorAndIsLoggedWith
   handler.ArchiveCreated(Event(u"yuq:/A/B/C"));
   ASSERT_EQ(target_->calls.size(), 1u);
   EXPECT_EQ(target_->calls[0].event.Uri, u"yuq:/A/B/C");
-  EXPECT_EQ(LevelChannelAndText(capture),
-            (std::vector<std::string>{"3 nrv | Failed to resolve yuq 'yuq:/A/B/C': Error 0xfc0031: Lookup failed",
-                                      "3 nrv | | Location: 0x10", "3 nrv | | File: host.cpp:7",
-                                      "3 nrv | | Function: Find",
-                                      "3 nrv | | $module: vesk_backup_command_addon_glxa64_42608"}));
+  EXPECT_EQ(
+      LevelChannelAndText(capture),
+      (std::vector<std::string>{"3 nrv | Failed to resolve yuq 'yuq:/A/B/C': Error 0xfc0031: Lookup failed",
+                                "3 nrv | | Location: 0x10", "3 nrv | | File: host.cpp:7", "3 nrv | | Function: Find",
+                                "3 nrv | | $module: vesk_backup_command_addon_glxa64_42608"}));
 }
 
 TEST_F(UriResolvingEventHandlerTest, AnErrorWhoseHeadCodeIsZeroIsSuccess) {
   // Counted once by itself, so it is never freed.
-  static Common::ErrorRecord zero = {1,       0, nullptr, &Common::kPlainErrorRecordKind, 0, nullptr,
-                                     nullptr, 0, sizeof(Common::ErrorRecord)};
+  static Common::ErrorRecord zero = {1,       0,       nullptr, &Common::kPlainErrorRecordKind, 0,
+                                     nullptr, nullptr, 0,       sizeof(Common::ErrorRecord)};
   locations_.AddLocation(u"yuq:/A/B/C", Location(u"smb://fileserver/share/dir"));
   locations_.FailWith(Common::Error(&zero));
   NRV::UriResolvingEventHandler handler(target_, Manager());
@@ -235,11 +236,11 @@ class ThrowingHandler : public TestSupport::RecordingEventHandler {
 
 TEST_F(UriResolvingEventHandlerTest, ErrorsOfTheInnerHandlerAndOfTheNormalFormsPassThrough) {
   NRV::UriResolvingEventHandler throwing(std::make_shared<ThrowingHandler>(), Manager());
-  EXPECT_THAT(ExpectThrows<Common::Error>([&] { throwing.SliceCreated(Event(u"/var/backup")); }),
-              HasCode(0x00fc0031u));
+  EXPECT_THAT(ExpectThrows<Common::Error>([&] { throwing.SliceCreated(Event(u"/var/backup")); }), HasCode(0x00fc0031u));
   // The URI value refuses the text: nothing reaches the inner handler.
   NRV::UriResolvingEventHandler handler(target_, Manager());
-  EXPECT_THAT(ExpectThrows<Common::Error>([&] { handler.SliceCreated(Event(u"abc://server1/a[1]")); }), HasCode(0x260002u));
+  EXPECT_THAT(ExpectThrows<Common::Error>([&] { handler.SliceCreated(Event(u"abc://server1/a[1]")); }),
+              HasCode(0x260002u));
   EXPECT_TRUE(target_->calls.empty());
 }
 

@@ -53,22 +53,23 @@ TEST(MakeArchiveStorageUri, BuildsTheCompositeUriOfANamedArchive) {
       {u"file:/var/backup/#yuq:/" G1 "/" G2 "/" G3, G4, u"Daily",
        u"/var/backup/#yuq:/" G1 "/" G2 "/" G4 "?archive_name%3dDaily"},
       // Lower-case GUIDs come back upper-case, a segment that is no GUID as the zero GUID.
-      {u"/var/backup/#yuq:/6f9619ff-8b86-d011-b42d-00c04fc964ff/not-a-guid/" G3, u"deadbeef-0000-1111-2222-333344445555",
-       u"N", u"/var/backup/#yuq:/" G1 "/" Z "/" G4 "?archive_name%3dN"},
+      {u"/var/backup/#yuq:/6f9619ff-8b86-d011-b42d-00c04fc964ff/not-a-guid/" G3,
+       u"deadbeef-0000-1111-2222-333344445555", u"N", u"/var/backup/#yuq:/" G1 "/" Z "/" G4 "?archive_name%3dN"},
       {u"/var/backup/#yuq:/" G1, u"no guid", u"N", u"/var/backup/#yuq:/" G1 "/" Z "/" Z "?archive_name%3dN"},
       // An empty storage, and no name.
       {u"", nullptr, u"Daily", u"#yuq:/" Z "/" Z "/" Z "?archive_name%3dDaily"},
       {u"/var/backup", G1, u"", u"/var/backup/#yuq:/" Z "/" Z "/" G1},
       // The name is encoded in the locator's query.
-      {u"/var/backup", G1, u"Daily & more", u"/var/backup/#yuq:/" Z "/" Z "/" G1 "?archive_name%3dDaily%2520%2526%2520more"},
+      {u"/var/backup", G1, u"Daily & more",
+       u"/var/backup/#yuq:/" Z "/" Z "/" G1 "?archive_name%3dDaily%2520%2526%2520more"},
       // A tape keeps its head and next id and takes the GUID text as it is.
       {u"ujep:/tape?H/P/" G1 "/" G2 "#F", G3, u"any", u"ujep:/tape?H/" G3 "/" G2},
       {u"ujep:/tape?LIB1", u"g3", u"any", u"ujep:/tape?LIB1/g3"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(U8(c.storage));
-    const Common::String made =
-        c.guid == nullptr ? NRV::MakeArchiveStorageUri(c.storage, c.name) : NRV::MakeArchiveStorageUri(c.storage, c.guid, c.name);
+    const Common::String made = c.guid == nullptr ? NRV::MakeArchiveStorageUri(c.storage, c.name)
+                                                  : NRV::MakeArchiveStorageUri(c.storage, c.guid, c.name);
     EXPECT_EQ(U8(made), U8(c.expected));
   }
 }

@@ -190,8 +190,9 @@ TEST(IsVmFileUri, IsTrueForThePathVmfileUnderAnyScheme) {
     const char16_t* text;
     bool expected;
   } cases[] = {
-      {u"file:/vmfile", true}, {u"omvx:/vmfile", true},   {u"omvx:/vmfile?x=1", true}, {u"omvx:/vmfile/x", false},
-      {u"/vmfiles", false},    {u"", false},              {u"abc://server1/a[1]", false},
+      {u"file:/vmfile", true},        {u"omvx:/vmfile", true}, {u"omvx:/vmfile?x=1", true},
+      {u"omvx:/vmfile/x", false},     {u"/vmfiles", false},    {u"", false},
+      {u"abc://server1/a[1]", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(ConvertToUtf8(c.text));
