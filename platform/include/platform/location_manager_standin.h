@@ -1,0 +1,71 @@
+// A stand-in for the host's location manager, for tests: lookups by URI answered from a table
+// the test fills, an error the test may switch on, and every lookup recorded. Not part of what
+// a real host gives the module. Header-only; any thread.
+//
+//   PlatformStandin::LocationManagerStandin locations;
+//   locations.AddLocation(u"yuq:/A/B/C", {id, u"host1", kind, u"smb://fileserver/share/dir"});
+//   PlatformStandin::ComponentStandin component;
+//   component.Offer<LocationManagement::LocationManager>(&locations);
+//   services.Register(154, &component);
+#pragma once
+#include <map>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/location_manager.h"
+
+namespace PlatformStandin {
+
+class LocationManagerStandin final : public LocationManagement::LocationManager {
+ public:
+  // One call of FindLocationsByUri as it came.
+  struct Lookup {
+    std::vector<Common::String> uris;
+    LocationManagement::LocationLookupOptions options;
+  };
+
+  // Adds a location that holds `uri` (compared exactly), after those added before.
+  void AddLocation(const Common::String& uri, const LocationManagement::LocationDescription& location) {
+    std::lock_guard<std::mutex> hold(lock_);
+    table_[uri].push_back(location);
+  }
+  // From now on every lookup returns `error`. When its head code is 0 (a record of code 0, or
+  // the empty error) the table still answers; otherwise nothing is appended.
+  void FailWith(const Common::Error& error) {
+    std::lock_guard<std::mutex> hold(lock_);
+    error_ = error;
+  }
+  void StopFailing() {
+    std::lock_guard<std::mutex> hold(lock_);
+    error_.reset();
+  }
+  // The lookups so far, oldest first.
+  std::vector<Lookup> Lookups() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return lookups_;
+  }
+
+  Common::Error FindLocationsByUri(const std::vector<Common::String>& uris,
+                                   const LocationManagement::LocationLookupOptions& options,
+                                   std::vector<LocationManagement::LocationDescription>& locations) override {
+    std::lock_guard<std::mutex> hold(lock_);
+    lookups_.push_back(Lookup{uris, options});
+    const Common::Error answer = error_.value_or(Common::Error());
+    if (answer.GetCode() != 0) return answer;
+    for (const Common::String& uri : uris) {
+      const auto found = table_.find(uri);
+      if (found == table_.end()) continue;
+      locations.insert(locations.end(), found->second.begin(), found->second.end());
+    }
+    return answer;
+  }
+
+ private:
+  mutable std::mutex lock_;
+  std::map<Common::String, std::vector<LocationManagement::LocationDescription>> table_;
+  std::optional<Common::Error> error_;
+  std::vector<Lookup> lookups_;
+};
+
+}  // namespace PlatformStandin

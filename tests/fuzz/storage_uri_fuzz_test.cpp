@@ -1,0 +1,31 @@
+// Replays the storage-URI fuzz target's seed corpus and every input that made it fail.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fuzz/storage_uri_property.h"
+#include "tests/support/fuzz_inputs.h"
+
+namespace {
+
+constexpr const char* kCorpus = "fuzz/corpus/storage_uri";
+constexpr const char* kFailedInputs = "tests/data/storage_uri";
+
+void ReplayAll(const std::vector<TestSupport::FuzzInput>& inputs) {
+  for (const TestSupport::FuzzInput& input : inputs) {
+    SCOPED_TRACE(input.name);
+    std::string why;
+    EXPECT_TRUE(StorageUriFuzz::PropertiesHold(input.bytes.data(), input.bytes.size(), why)) << why;
+  }
+}
+
+TEST(StorageUriFuzz, SeedsHoldEveryProperty) {
+  const std::vector<TestSupport::FuzzInput> seeds = TestSupport::ReadFuzzInputs(kCorpus);
+  ASSERT_FALSE(seeds.empty()) << "no " << kCorpus << " above the working directory";
+  ReplayAll(seeds);
+}
+
+TEST(StorageUriFuzz, InputsThatFailedOnceNowPass) { ReplayAll(TestSupport::ReadFuzzInputs(kFailedInputs)); }
+
+}  // namespace
