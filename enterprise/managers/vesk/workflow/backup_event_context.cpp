@@ -2,6 +2,7 @@
 #include "enterprise/managers/vesk/workflow/backup_event_context.h"
 
 #include <string>
+#include <utility>
 
 #include "core/common/guid.h"
 #include "enterprise/common/lyx/const_unit.h"
@@ -22,6 +23,14 @@ void AddGuidProperty(NRV::EventAttributes& context, const Lyx::ConstUnit& root, 
 }
 
 }  // namespace
+
+std::unique_ptr<NRV::EventHandler> MakeBackupEventHandler(const Vesk::Dto::BackupPlan& plan,
+                                                          const std::shared_ptr<NRV::EventHandler>& handler) {
+  NRV::EventAttributes context = BuildEnableCatalogingMap(plan.Options.BackupOptions.BackupCataloging.IsEnabled);
+  context.emplace("BackupPlanID", GuidToU16String(plan.ID));
+  context.emplace("EffectiveProfileID", GuidToU16String(plan.OwnerID));
+  return NRV::CreateOverridingEventHandler(handler, std::move(context));
+}
 
 NRV::EventAttributes BuildEnableCatalogingMap(bool enabled) {
   NRV::EventAttributes context;

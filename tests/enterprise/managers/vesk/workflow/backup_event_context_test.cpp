@@ -27,6 +27,49 @@ Common::Guid GuidOf(const char* text) {
   return guid;
 }
 
+// The plan's context reaches every event; a key the event has keeps its value.
+TEST(MakeBackupEventHandler, StampsThePlansIdOwnerAndCatalogingFlag) {
+  struct Case {
+    const char* name;
+    bool cataloging;
+    const char* owner;
+    NRV::EventAttributes expected;
+  };
+  const Case cases[] = {
+      {"cataloging off", false, "A1B2C3D4-E5F6-0718-293A-4B5C6D7E8F90",
+       {{"BackupPlanID", u"6F9619FF-8B86-D011-B42D-00C04FC964FF"},
+        {"EffectiveProfileID", u"A1B2C3D4-E5F6-0718-293A-4B5C6D7E8F90"},
+        {"StreamPath", u"/s"}}},
+      {"cataloging on, null owner", true, "00000000-0000-0000-0000-000000000000",
+       {{"BackupPlanID", u"6F9619FF-8B86-D011-B42D-00C04FC964FF"},
+        {"EffectiveProfileID", u"00000000-0000-0000-0000-000000000000"},
+        {"EnableCataloging", u"1"},
+        {"StreamPath", u"/s"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Vesk::Dto::BackupPlan plan;
+    plan.ID = GuidOf("6f9619ff-8b86-d011-b42d-00c04fc964ff");
+    plan.OwnerID = GuidOf(c.owner);
+    plan.Options.BackupOptions.BackupCataloging.IsEnabled = c.cataloging;
+    const auto target = std::make_shared<TestSupport::RecordingEventHandler>();
+    const std::unique_ptr<NRV::EventHandler> handler = Vesk::Workflow::MakeBackupEventHandler(plan, target);
+    NRV::ArchiveEventInfo event;
+    event.Uri = u"/var/backup/";
+    event.Attributes = {{"StreamPath", u"/s"}};
+    for (const std::string& operation : TestSupport::kOperations) TestSupport::Deliver(*handler, operation, event);
+    ASSERT_EQ(target->calls.size(), 5u);
+    for (const auto& call : target->calls) EXPECT_EQ(call.event.Attributes, c.expected) << call.operation;
+  }
+  Vesk::Dto::BackupPlan plan;
+  const auto target = std::make_shared<TestSupport::RecordingEventHandler>();
+  NRV::ArchiveEventInfo event;
+  event.Attributes = {{"BackupPlanID", u"the event's"}};
+  Vesk::Workflow::MakeBackupEventHandler(plan, target)->ArchiveCreated(event);
+  ASSERT_EQ(target->calls.size(), 1u);
+  EXPECT_EQ(target->calls[0].event.Attributes.at("BackupPlanID"), u"the event's");
+}
+
 TEST(BuildEnableCatalogingMap, HoldsTheFlagOnlyWhenSet) {
   EXPECT_EQ(Vesk::Workflow::BuildEnableCatalogingMap(true), (NRV::EventAttributes{{"EnableCataloging", u"1"}}));
   EXPECT_TRUE(Vesk::Workflow::BuildEnableCatalogingMap(false).empty());
