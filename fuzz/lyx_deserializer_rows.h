@@ -3,7 +3,9 @@
 // and written back through the tables; rows 6 to 10 the data classes, viewed and read through
 // every getter; 11 to 13 the activity origin, the activity time period and the user; 14 the
 // archive event; 15 to 20 the schedule and its value types; 21 to 27 the virtual machine
-// records; 28 and 29 the operation result and the backup operation result, viewed as data classes.
+// records; 28 and 29 the operation result and the backup operation result, viewed as data classes;
+// 30 to 33 the conversion-to-VM settings, their trigger record, a backup kind and the archive
+// validation settings.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +25,7 @@
 #include "enterprise/generated/time_period_common.h"
 #include "enterprise/generated/user_common.h"
 #include "enterprise/generated/migration_common.h"
+#include "enterprise/generated/policy_common.h"
 #include "enterprise/generated/schedule_common.h"
 #include "enterprise/generated/schedule_common_polytypes.h"
 #include "fuzz/data_object_rows.h"
@@ -73,7 +76,7 @@ bool TableRowAgrees(const Lyx::View::Unit& unit, std::string& why) {
   return true;
 }
 
-inline constexpr uint8_t kRowCount = 30;
+inline constexpr uint8_t kRowCount = 34;
 
 // Byte 0 picks the row (modulo the row count); the rest is a unit byte form.
 inline bool RowAgrees(const uint8_t* data, size_t size, std::string& why) {
@@ -145,6 +148,14 @@ inline bool RowAgrees(const uint8_t* data, size_t size, std::string& why) {
       return DataObjectRows::ViewRowAgrees<NRV::OperationResult>(std::move(unit), why);
     case 29:
       return DataObjectRows::ViewRowAgrees<NRV::BackupOperationResult>(std::move(unit), why);
+    case 30:
+      return TableRowAgrees<PolicyManagement::ConversionToVMInfo>(*unit, why);
+    case 31:
+      return TableRowAgrees<PolicyManagement::StartupEvents>(*unit, why);
+    case 32:
+      return TableRowAgrees<PolicyManagement::BackupKind>(*unit, why);
+    case 33:
+      return TableRowAgrees<PolicyManagement::ArchiveValidationInfo>(*unit, why);
     default:
       return TableRowAgrees<SecurityManagement::X509Certificate>(*unit, why);
   }

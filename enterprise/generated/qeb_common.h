@@ -30,10 +30,11 @@ Serialization::Deserializer& operator>>(Serialization::Deserializer& deserialize
 template <>
 const Serialization::MetaInfo& Serialization::GetMetaInfo<Vesk::Qeb::ItemKey>();
 
-// An item-key field: an object under the field's key holding the key's unit.
+// An item-key field: an object under the field's key holding the key's unit, with the module
+// number 1 of the common types.
 template <>
 struct Serialization::Codec<Vesk::Qeb::ItemKey> {
-  static constexpr uint64_t kModule = 0;
+  static constexpr uint64_t kModule = 1;
   static const MetaInfo& TypeInfo() { return GetMetaInfo<Vesk::Qeb::ItemKey>(); }
   static void Write(Serializer& serializer, const Key& key, const Vesk::Qeb::ItemKey& value) {
     ObjectScope object(serializer, key);

@@ -4,6 +4,7 @@
 #include <tuple>
 #include <vector>
 
+#include "enterprise/common/lyx/serialize/list_unit.h"
 #include "enterprise/serialize/field_table.h"
 
 namespace SecurityManagement {
@@ -28,8 +29,16 @@ const Serialization::MetaInfo& Serialization::GetMetaInfo<SecurityManagement::X5
 template <>
 struct Serialization::Table<SecurityManagement::X509Certificate> {
   using T = SecurityManagement::X509Certificate;
-  static constexpr uint64_t kModule = 0;
+  // The security types' module: what an element or field holding a certificate carries.
+  static constexpr uint64_t kModule = 3;
   static constexpr auto kFields =
       std::make_tuple(Field("Body", &T::Body), Field<FieldForm::kObscured>("Key", &T::Key));
   static const FieldMetaInfoMap& FieldTraits();
+};
+
+// A certificate in a unit of its own: "Root" with the flag word 0 and the certificate's type
+// record.
+template <>
+struct Lyx::Serialization::UnitForm<SecurityManagement::X509Certificate> {
+  static constexpr uint64_t kModule = 0;
 };

@@ -78,6 +78,14 @@ Lyx::ByteArray Rewritten(uint8_t row, const Lyx::View::Unit& unit) {
       return RewrittenAs<MigrationManagement::VMDiskMetadata>(unit);
     case 27:
       return RewrittenAs<MigrationManagement::VMDiskMetadataKey>(unit);
+    case 30:
+      return RewrittenAs<PolicyManagement::ConversionToVMInfo>(unit);
+    case 31:
+      return RewrittenAs<PolicyManagement::StartupEvents>(unit);
+    case 32:
+      return RewrittenAs<PolicyManagement::BackupKind>(unit);
+    case 33:
+      return RewrittenAs<PolicyManagement::ArchiveValidationInfo>(unit);
     default: {
       Lyx::ByteArray form;
       Lyx::Util::UnitToBinary(unit, form);

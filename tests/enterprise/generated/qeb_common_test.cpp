@@ -66,6 +66,7 @@ TEST(ItemKeyField, IsTheKeysUnitUnderTheFieldAndReadsBack) {
             "   Item (Composite)\n"
             "     [Is (Common::String) = Vesk::Qeb::ItemKey]\n"
             "     [PrimaryKey (NIL)]\n"
+            "     [Version (y) = 1]\n"
             "     ItemType (Common::String) = disk\n"
             "     LocalID (Common::String) = C:\n");
   Holder read;

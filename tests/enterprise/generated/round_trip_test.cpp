@@ -32,6 +32,7 @@
 #include "enterprise/generated/disk_parameters_common.h"
 #include "enterprise/generated/file_parameters_common.h"
 #include "enterprise/generated/migration_common.h"
+#include "enterprise/generated/policy_common.h"
 #include "enterprise/generated/schedule_common.h"
 #include "enterprise/generated/schedule_common_polytypes.h"
 #include "enterprise/generated/scripts_common.h"
@@ -220,6 +221,83 @@ MigrationManagement::VMConfiguration SentinelConfiguration() {
   return c;
 }
 
+PolicyManagement::StartupEvents FilledEvents() {
+  return {true, true, true, true, true, true, FilledSchedule::EveryClass(), {{1, 2}, {3, 4}}};
+}
+
+PolicyManagement::StartupEvents SentinelEvents() {
+  return {false, false, false, false, false, false, SentinelSchedule(), {{9, 9}}};
+}
+
+PolicyManagement::ConversionToVMInfo FilledConversion() {
+  PolicyManagement::ConversionToVMInfo c;
+  c.Schedule = FilledEvents();
+  c.TargetHost = u"esx1";
+  c.TargetHostAccount = {u"root", u"pw-host"};
+  c.VirtualServerType = 65535;
+  c.VirtualServerStorage = u"datastore1";
+  c.VirtualMachineName = u"vm-replica";
+  c.CpuCount.Set(4);
+  c.MemorySize.Set(8192);
+  c.VCenterFolder.Set(u"/dc/vm");
+  c.VirtualServerStorageCreds.Set({u"nas", u"pw-storage"});
+  c.TargetHostCertificate.Set({{{0x30, 0x82}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}, {{0x31}, {}}});
+  c.VirtualServerHost.Set(u"vcenter");
+  c.Enabled = true;
+  c.ResourcePoolID.Set(u"pool");
+  c.DisplayedName.Set(u"Nightly");
+  c.ExactMemorySize = true;
+  c.DiskAllocationType = 2;
+  c.NetworkAdapters = {{2, u"lan", false, {{u"mac", u"00:11"}}}, {}};
+  c.AgentIDs = {GuidNumber(2), GuidNumber(1), GuidNumber(3)};
+  c.VirtualServerHostKey = Vesk::Qeb::ItemKey(u"host-1", "vmwarehost");
+  c.InfrastructureType = u"vsphere";
+  c.UseBackupAgent = true;
+  c.VirtualServerStorageType = 4000000000u;
+  c.ProjectID.Set(u"project");
+  c.FlavorID.Set(u"m5.large");
+  c.DiskStoragePolicyID.Set(u"gold");
+  c.DiskStoragePolicyName.Set(u"Gold");
+  return c;
+}
+
+PolicyManagement::ConversionToVMInfo SentinelConversion() {
+  PolicyManagement::ConversionToVMInfo c;
+  c.Schedule = SentinelEvents();
+  c.TargetHost = u"s";
+  c.TargetHostAccount = {u"s", u"s"};
+  c.VirtualServerType = 9;
+  c.VirtualServerStorage = u"s";
+  c.VirtualMachineName = u"s";
+  c.CpuCount.Set(9);
+  c.MemorySize.Set(9);
+  c.VCenterFolder.Set(u"s");
+  c.VirtualServerStorageCreds.Set({u"s", u"s"});
+  c.TargetHostCertificate.Set({{{0xee}, {0xee}}});
+  c.VirtualServerHost.Set(u"s");
+  c.ResourcePoolID.Set(u"s");
+  c.DisplayedName.Set(u"s");
+  c.DiskAllocationType = 9;
+  c.NetworkAdapters = {{9, u"s", true, {}}};
+  c.AgentIDs = {GuidNumber(0xee)};
+  c.VirtualServerHostKey = Vesk::Qeb::ItemKey(u"s", "s");
+  c.InfrastructureType = u"s";
+  c.VirtualServerStorageType = 9;
+  c.ProjectID.Set(u"s");
+  c.FlavorID.Set(u"s");
+  c.DiskStoragePolicyID.Set(u"s");
+  c.DiskStoragePolicyName.Set(u"s");
+  return c;
+}
+
+PolicyManagement::ArchiveValidationInfo FilledValidation() {
+  return {true, true, true, true, true, true, FilledSchedule::EveryClass(), 4294967295u, {{1, 2}, {0, 7}}};
+}
+
+PolicyManagement::ArchiveValidationInfo SentinelValidation() {
+  return {false, false, false, false, false, false, SentinelSchedule(), 9, {{9, 9}}};
+}
+
 std::vector<Row> Rows() {
   return {
       MakeRow("Core::Scripts::Dto::Script", Core::Scripts::Dto::Script{"echo 1", u"/opt/a.sh"},
@@ -261,6 +339,11 @@ std::vector<Row> Rows() {
               MigrationManagement::NetworkAdapter{9, u"s", true, {{u"s", u"s"}}}),
       MakeRow("MigrationManagement::NetworkSettings", FilledNetwork(), SentinelNetwork()),
       MakeRow("MigrationManagement::VMConfiguration", FilledConfiguration(), SentinelConfiguration()),
+      MakeRow("PolicyManagement::BackupKind", PolicyManagement::BackupKind{1, 4000000000u},
+              PolicyManagement::BackupKind{9, 99}),
+      MakeRow("PolicyManagement::StartupEvents", FilledEvents(), SentinelEvents()),
+      MakeRow("PolicyManagement::ConversionToVMInfo", FilledConversion(), SentinelConversion()),
+      MakeRow("PolicyManagement::ArchiveValidationInfo", FilledValidation(), SentinelValidation()),
   };
 }
 
