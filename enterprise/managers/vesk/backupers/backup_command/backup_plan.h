@@ -26,6 +26,7 @@
 #include "enterprise/common/configuration/backup_configuration.h"
 #include "enterprise/common/lyx/forward.h"
 #include "enterprise/generated/credentials_common.h"
+#include "enterprise/generated/policy_common.h"
 #include "enterprise/generated/schedule_common.h"
 #include "enterprise/generated/scripts_common.h"
 #include "enterprise/generated/time_period_common.h"
@@ -82,8 +83,7 @@ struct Stage {
   bool UseProtectionPlanCredentials = false;
   StagingConfiguration Configuration;
   uint32_t DestinationKind = 0;
-  // ValidationOptions, a Core::Optional of PolicyManagement::ArchiveValidationInfo, belongs
-  // here; it joins with the validation settings' record.
+  Core::Optional<PolicyManagement::ArchiveValidationInfo> ValidationOptions;
   // No unit when the stage has no post action.
   Action PostAction;
   Core::Optional<Core::Scripts::Dto::Script> LocationScript;
@@ -109,8 +109,7 @@ struct ProtectionOptions {
   // The unit of a specific protection parameters data object.
   SharedUnit SpecificParameters;
   ConfigurationManagement::BackupConfiguration BackupOptions;
-  // ConversionToVM, a PolicyManagement::ConversionToVMInfo at its defaults, belongs here; it
-  // joins with the conversion-to-VM settings' record.
+  PolicyManagement::ConversionToVMInfo ConversionToVM;
 };
 
 struct BackupScheme {
@@ -224,7 +223,7 @@ PLAN_MEMBERS(Stage, Field("LocationUri", &T::LocationUri), Field("LocationUriTyp
              Field("LocationCredentials", &T::LocationCredentials),
              Field("UseProtectionPlanCredentials", &T::UseProtectionPlanCredentials),
              Field("Configuration", &T::Configuration), Field("DestinationKind", &T::DestinationKind),
-             Field("PostAction", &T::PostAction), Field("LocationScript", &T::LocationScript),
+             Field("ValidationOptions", &T::ValidationOptions), Field("PostAction", &T::PostAction), Field("LocationScript", &T::LocationScript),
              Field("VaultID", &T::VaultID), Field("MultiStreamingCount", &T::MultiStreamingCount));
 PLAN_MEMBERS(DataRoute, Field("Stages", &T::Stages), Field("MaintenanceWindow", &T::MaintenanceWindow),
              Field("ArchiveSlicing", &T::ArchiveSlicing));
@@ -232,7 +231,8 @@ PLAN_MEMBERS(CommonProtectionParameters, Field("UseCurrentUserCredentials", &T::
              Field("Account", &T::Account), Field("BackupToFile", &T::BackupToFile),
              Field("ArchiveOwnerName", &T::ArchiveOwnerName));
 PLAN_MEMBERS(ProtectionOptions, Field("CommonParameters", &T::CommonParameters),
-             Field("SpecificParameters", &T::SpecificParameters), Field("BackupOptions", &T::BackupOptions));
+             Field("SpecificParameters", &T::SpecificParameters), Field("BackupOptions", &T::BackupOptions),
+             Field("ConversionToVM", &T::ConversionToVM));
 PLAN_MEMBERS(BackupScheme, Field("Type", &T::Type), Field("Parameters", &T::Parameters));
 PLAN_MEMBERS(BackupPlan, Field("ID", &T::ID), Field("Target", &T::Target), Field("Route", &T::Route),
              Field("Options", &T::Options), Field("Frame", &T::Frame), Field("Type", &T::Type),

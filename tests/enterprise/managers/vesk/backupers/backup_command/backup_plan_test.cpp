@@ -109,6 +109,8 @@ TEST(BackupPlan, ADefaultPlanHoldsNothingAndTheOptionsDefaults) {
   EXPECT_EQ(plan.Options.SpecificParameters, nullptr);
   EXPECT_TRUE(plan.Options.BackupOptions == ConfigurationManagement::BackupConfiguration());
   EXPECT_EQ(plan.Options.BackupOptions.SimultaneousBackups.SimultaneousBackupsNumber.Get(), 2u);
+  EXPECT_TRUE(plan.Options.ConversionToVM == PolicyManagement::ConversionToVMInfo());
+  EXPECT_TRUE(plan.Options.ConversionToVM.CpuCount.IsNull);
   EXPECT_EQ(plan.Frame + plan.BackupComment + plan.Name + plan.UserDefinedLabel, u"");
   EXPECT_EQ(plan.Type + plan.DataType + plan.SetLevel + plan.Origin, 0u);
   EXPECT_EQ(plan.Scheme.Type, 0u);
@@ -125,6 +127,8 @@ TEST(BackupPlan, ANewStageAndRuleHoldTheirDefaults) {
   EXPECT_EQ(stage.LocationUriType + stage.DestinationKind, 0u);
   EXPECT_TRUE(stage.LocationScript.IsNull);
   EXPECT_TRUE(stage.MultiStreamingCount.IsNull);
+  EXPECT_TRUE(stage.ValidationOptions.IsNull);
+  EXPECT_TRUE(stage.ValidationOptions.Value == PolicyManagement::ArchiveValidationInfo());
 
   const StagingRules rule;
   EXPECT_FALSE(rule.BeforeBackup || rule.AfterBackup || rule.OnSchedule || rule.ConsolidateBackup);
@@ -254,6 +258,8 @@ TEST(BackupPlan, EqualityIsByContentAtEveryLevel) {
       {"a script", [](BackupPlan& p) { p.Route.Stages.back().LocationScript.Value.Body = "ls"; }},
       {"a stage's password", [](BackupPlan& p) { p.Route.Stages.back().LocationCredentials.Password = u"x"; }},
       {"a backup option", [](BackupPlan& p) { p.Options.BackupOptions.Tapes.Multistreaming.Set({}); }},
+      {"the conversion to a VM", [](BackupPlan& p) { p.Options.ConversionToVM.CpuCount.Set(2); }},
+      {"a stage's validation", [](BackupPlan& p) { p.Route.Stages.back().ValidationOptions.Value.ValidationScope = 1; }},
       {"the slicing unit", [](BackupPlan& p) { p.Route.ArchiveSlicing = nullptr; }},
       {"the scheme's parameters", [](BackupPlan& p) { p.Scheme.Parameters = TextUnit(u"other"); }},
       {"the last member", [](BackupPlan& p) { p.CentralizedProtectionPlan = Common::Guid::FromBytes(std::array<uint8_t, 16>{1}); }},
