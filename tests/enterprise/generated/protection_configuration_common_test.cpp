@@ -441,4 +441,28 @@ TEST(ProtectionConfiguration, FilledRecordsReadBackEqual) {
   EXPECT_EQ(ReadOver(ArchiveProtectionConfiguration{}, s.Tree()), protection);
 }
 
+// A serializer failure at any call leaves every object the writer opened ended; one of a value
+// or of a begun object passes out (an object's end that fails is traced by its scope).
+TEST(ProtectionConfiguration, AWriterFailureLeavesTheObjectsEnded) {
+  DisasterRecoveryPlanConfiguration plan;
+  TreeSerializer whole;
+  whole << plan;
+  const int calls = whole.Calls();
+  ASSERT_GT(calls, 40);
+  int thrown = 0;
+  for (int fail_at = 1; fail_at <= calls; ++fail_at) {
+    SCOPED_TRACE(fail_at);
+    TreeSerializer s(false, fail_at);
+    try {
+      s << plan;
+    } catch (const Common::Error&) {
+      ++thrown;
+    }
+    EXPECT_EQ(s.Depth(), 0);
+  }
+  // Seven objects end: "Email" with "CommonNotify", two logons, "RetryConfiguration" and its
+  // period, and "FileLocationCredentials"; every other call throws.
+  EXPECT_EQ(thrown, calls - 7);
+}
+
 }  // namespace
