@@ -5,7 +5,7 @@
 // archive event; 15 to 20 the schedule and its value types; 21 to 27 the virtual machine
 // records; 28 and 29 the operation result and the backup operation result, viewed as data classes;
 // 30 to 33 the conversion-to-VM settings, their trigger record, a backup kind and the archive
-// validation settings.
+// validation settings; 34 to 60 the protection configuration records.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +26,7 @@
 #include "enterprise/generated/user_common.h"
 #include "enterprise/generated/migration_common.h"
 #include "enterprise/generated/policy_common.h"
+#include "enterprise/generated/protection_configuration_common.h"
 #include "enterprise/generated/schedule_common.h"
 #include "enterprise/generated/schedule_common_polytypes.h"
 #include "fuzz/data_object_rows.h"
@@ -76,7 +77,7 @@ bool TableRowAgrees(const Lyx::View::Unit& unit, std::string& why) {
   return true;
 }
 
-inline constexpr uint8_t kRowCount = 34;
+inline constexpr uint8_t kRowCount = 61;
 
 // Byte 0 picks the row (modulo the row count); the rest is a unit byte form.
 inline bool RowAgrees(const uint8_t* data, size_t size, std::string& why) {
@@ -156,6 +157,60 @@ inline bool RowAgrees(const uint8_t* data, size_t size, std::string& why) {
       return TableRowAgrees<PolicyManagement::BackupKind>(*unit, why);
     case 33:
       return TableRowAgrees<PolicyManagement::ArchiveValidationInfo>(*unit, why);
+    case 34:
+      return TableRowAgrees<ConfigurationManagement::CommandConfiguration>(*unit, why);
+    case 35:
+      return TableRowAgrees<ConfigurationManagement::PrePostCommandConfiguration>(*unit, why);
+    case 36:
+      return TableRowAgrees<ConfigurationManagement::PriorityConfiguration>(*unit, why);
+    case 37:
+      return TableRowAgrees<ConfigurationManagement::SpeedConfiguration>(*unit, why);
+    case 38:
+      return TableRowAgrees<ConfigurationManagement::SchedulingConfiguration>(*unit, why);
+    case 39:
+      return TableRowAgrees<ConfigurationManagement::TaskExecutionWindowConfiguration>(*unit, why);
+    case 40:
+      return TableRowAgrees<ConfigurationManagement::TaskExecutionWindowTimetableItem>(*unit, why);
+    case 41:
+      return TableRowAgrees<ConfigurationManagement::TaskExecutionWindowPreset>(*unit, why);
+    case 42:
+      return TableRowAgrees<ConfigurationManagement::TaskExecutionWindowConfigurationEx>(*unit, why);
+    case 43:
+      return TableRowAgrees<ConfigurationManagement::TraceConfiguration>(*unit, why);
+    case 44:
+      return TableRowAgrees<ConfigurationManagement::SnmpTraceConfiguration>(*unit, why);
+    case 45:
+      return TableRowAgrees<ConfigurationManagement::EventTraceConfiguration>(*unit, why);
+    case 46:
+      return TableRowAgrees<ConfigurationManagement::CommonNotifyConfiguration>(*unit, why);
+    case 47:
+      return TableRowAgrees<ConfigurationManagement::NoBackupForXDaysAlert>(*unit, why);
+    case 48:
+      return TableRowAgrees<ConfigurationManagement::AlertsConfiguration>(*unit, why);
+    case 49:
+      return TableRowAgrees<ConfigurationManagement::ErrorConfiguration>(*unit, why);
+    case 50:
+      return TableRowAgrees<ConfigurationManagement::BackupErrorConfiguration>(*unit, why);
+    case 51:
+      return TableRowAgrees<ConfigurationManagement::VMSnapshotConfiguration>(*unit, why);
+    case 52:
+      return TableRowAgrees<ConfigurationManagement::VMBackupConfiguration>(*unit, why);
+    case 53:
+      return TableRowAgrees<ConfigurationManagement::SchedulerTaskFailureHandling>(*unit, why);
+    case 54:
+      return TableRowAgrees<ConfigurationManagement::SchedulerTaskStartConditions>(*unit, why);
+    case 55:
+      return TableRowAgrees<ConfigurationManagement::ArchiveProtectionConfiguration>(*unit, why);
+    case 56:
+      return TableRowAgrees<ConfigurationManagement::IntermediateLocationConfiguration>(*unit, why);
+    case 57:
+      return TableRowAgrees<ConfigurationManagement::RebootSysinfoConfiguration>(*unit, why);
+    case 58:
+      return TableRowAgrees<ConfigurationManagement::NotificationConfiguration>(*unit, why);
+    case 59:
+      return TableRowAgrees<ConfigurationManagement::EmailNotifyConfiguration>(*unit, why);
+    case 60:
+      return TableRowAgrees<ConfigurationManagement::DisasterRecoveryPlanConfiguration>(*unit, why);
     default:
       return TableRowAgrees<SecurityManagement::X509Certificate>(*unit, why);
   }

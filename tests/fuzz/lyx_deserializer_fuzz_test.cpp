@@ -29,7 +29,7 @@ Lyx::ByteArray RewrittenAs(const Lyx::View::Unit& unit) {
 }
 
 // The byte form of the record of `row` that `unit` holds, written again; the data-object rows
-// (6 to 10) keep their unit.
+// (6 to 10, 28 and 29) keep their unit.
 Lyx::ByteArray Rewritten(uint8_t row, const Lyx::View::Unit& unit) {
   switch (row) {
     case 0:
@@ -86,6 +86,60 @@ Lyx::ByteArray Rewritten(uint8_t row, const Lyx::View::Unit& unit) {
       return RewrittenAs<PolicyManagement::BackupKind>(unit);
     case 33:
       return RewrittenAs<PolicyManagement::ArchiveValidationInfo>(unit);
+    case 34:
+      return RewrittenAs<ConfigurationManagement::CommandConfiguration>(unit);
+    case 35:
+      return RewrittenAs<ConfigurationManagement::PrePostCommandConfiguration>(unit);
+    case 36:
+      return RewrittenAs<ConfigurationManagement::PriorityConfiguration>(unit);
+    case 37:
+      return RewrittenAs<ConfigurationManagement::SpeedConfiguration>(unit);
+    case 38:
+      return RewrittenAs<ConfigurationManagement::SchedulingConfiguration>(unit);
+    case 39:
+      return RewrittenAs<ConfigurationManagement::TaskExecutionWindowConfiguration>(unit);
+    case 40:
+      return RewrittenAs<ConfigurationManagement::TaskExecutionWindowTimetableItem>(unit);
+    case 41:
+      return RewrittenAs<ConfigurationManagement::TaskExecutionWindowPreset>(unit);
+    case 42:
+      return RewrittenAs<ConfigurationManagement::TaskExecutionWindowConfigurationEx>(unit);
+    case 43:
+      return RewrittenAs<ConfigurationManagement::TraceConfiguration>(unit);
+    case 44:
+      return RewrittenAs<ConfigurationManagement::SnmpTraceConfiguration>(unit);
+    case 45:
+      return RewrittenAs<ConfigurationManagement::EventTraceConfiguration>(unit);
+    case 46:
+      return RewrittenAs<ConfigurationManagement::CommonNotifyConfiguration>(unit);
+    case 47:
+      return RewrittenAs<ConfigurationManagement::NoBackupForXDaysAlert>(unit);
+    case 48:
+      return RewrittenAs<ConfigurationManagement::AlertsConfiguration>(unit);
+    case 49:
+      return RewrittenAs<ConfigurationManagement::ErrorConfiguration>(unit);
+    case 50:
+      return RewrittenAs<ConfigurationManagement::BackupErrorConfiguration>(unit);
+    case 51:
+      return RewrittenAs<ConfigurationManagement::VMSnapshotConfiguration>(unit);
+    case 52:
+      return RewrittenAs<ConfigurationManagement::VMBackupConfiguration>(unit);
+    case 53:
+      return RewrittenAs<ConfigurationManagement::SchedulerTaskFailureHandling>(unit);
+    case 54:
+      return RewrittenAs<ConfigurationManagement::SchedulerTaskStartConditions>(unit);
+    case 55:
+      return RewrittenAs<ConfigurationManagement::ArchiveProtectionConfiguration>(unit);
+    case 56:
+      return RewrittenAs<ConfigurationManagement::IntermediateLocationConfiguration>(unit);
+    case 57:
+      return RewrittenAs<ConfigurationManagement::RebootSysinfoConfiguration>(unit);
+    case 58:
+      return RewrittenAs<ConfigurationManagement::NotificationConfiguration>(unit);
+    case 59:
+      return RewrittenAs<ConfigurationManagement::EmailNotifyConfiguration>(unit);
+    case 60:
+      return RewrittenAs<ConfigurationManagement::DisasterRecoveryPlanConfiguration>(unit);
     default: {
       Lyx::ByteArray form;
       Lyx::Util::UnitToBinary(unit, form);

@@ -33,6 +33,7 @@
 #include "enterprise/generated/file_parameters_common.h"
 #include "enterprise/generated/migration_common.h"
 #include "enterprise/generated/policy_common.h"
+#include "enterprise/generated/protection_configuration_common.h"
 #include "enterprise/generated/schedule_common.h"
 #include "enterprise/generated/schedule_common_polytypes.h"
 #include "enterprise/generated/scripts_common.h"
@@ -298,6 +299,59 @@ PolicyManagement::ArchiveValidationInfo SentinelValidation() {
   return {false, false, false, false, false, false, SentinelSchedule(), 9, {{9, 9}}};
 }
 
+// Protection configuration records: each field of a filled one differs from the sentinel's.
+namespace Protection {
+using namespace ConfigurationManagement;
+
+CommandConfiguration Command(bool filled) {
+  return filled ? CommandConfiguration{u"backup.sh", u"--all", u"/opt", false, true}
+                : CommandConfiguration{u"s", u"s", u"s", true, false};
+}
+PrePostCommandConfiguration PrePost(bool filled) {
+  return {Command(filled), !filled, Command(filled), filled, filled};
+}
+TraceConfiguration Trace(bool filled) { return filled ? TraceConfiguration{true, 5, false} : TraceConfiguration{false, 9, true}; }
+SnmpTraceConfiguration Snmp(bool filled) {
+  return {Trace(filled), filled ? u"10.0.0.1" : u"s", filled ? u"public" : u"s"};
+}
+EventTraceConfiguration EventTrace(bool filled) { return {Trace(filled), Snmp(filled)}; }
+CommonNotifyConfiguration Notify(bool filled) {
+  return filled ? CommonNotifyConfiguration{true, 3, u"admins", true, 60} : CommonNotifyConfiguration{false, 9, u"s", false, 9};
+}
+ErrorConfiguration Error(bool filled) {
+  return filled ? ErrorConfiguration{true, true, {1, 30}, 30, true} : ErrorConfiguration{false, false, {9, 9}, 9, false};
+}
+AccessManagement::Logon Logon(bool filled, const char16_t* user) {
+  return filled ? AccessManagement::Logon{user, u"pw-l"} : AccessManagement::Logon{u"s", u"s"};
+}
+EmailNotifyConfiguration Email(bool filled) {
+  if (!filled) {
+    return {Notify(false), u"s", true, u"s", 9, Logon(false, u""), true, u"s", 9, Logon(false, u""), 9, u"s", Error(false), 9};
+  }
+  return {Notify(true), u"agent@example.org", false, u"pop", 995, Logon(true, u"in"), false, u"smtp", 0,
+          Logon(true, u"out"), 2, u"Backup", Error(true), 1};
+}
+PriorityConfiguration Priority(bool filled) { return {filled ? 1u : 9u}; }
+SpeedConfiguration Speed(bool filled) { return filled ? SpeedConfiguration{1, 50} : SpeedConfiguration{9, 9}; }
+TaskExecutionWindowPreset Preset(bool filled) { return {filled ? "night" : "s", Priority(filled), Speed(filled)}; }
+TaskExecutionWindowTimetableItem Item(bool filled) {
+  return filled ? TaskExecutionWindowTimetableItem{1, {0, 0, 8}, {0, 30, 17}, "night"}
+                : TaskExecutionWindowTimetableItem{9, {9, 9, 9}, {9, 9, 9}, "s"};
+}
+TaskExecutionWindowConfigurationEx WindowEx(bool filled) {
+  if (!filled) return {false, {Preset(false)}, {Item(false)}};
+  return {true, {Preset(true), TaskExecutionWindowPreset{}}, {Item(true), TaskExecutionWindowTimetableItem{}}};
+}
+VMSnapshotConfiguration Snapshot(bool filled) {
+  return filled ? VMSnapshotConfiguration{Error(true), false, 1} : VMSnapshotConfiguration{Error(false), true, 9};
+}
+ArchiveProtectionConfiguration ArchiveProtection(bool filled) {
+  ArchiveProtectionConfiguration protection{filled, filled ? 2u : 9u, Logon(filled, u"p"), {}, Logon(filled, u"c")};
+  if (filled) protection.PreviousPasswordUrl.Set({u"old", u"pw-o"});
+  return protection;
+}
+}  // namespace Protection
+
 std::vector<Row> Rows() {
   return {
       MakeRow("Core::Scripts::Dto::Script", Core::Scripts::Dto::Script{"echo 1", u"/opt/a.sh"},
@@ -344,6 +398,59 @@ std::vector<Row> Rows() {
       MakeRow("PolicyManagement::StartupEvents", FilledEvents(), SentinelEvents()),
       MakeRow("PolicyManagement::ConversionToVMInfo", FilledConversion(), SentinelConversion()),
       MakeRow("PolicyManagement::ArchiveValidationInfo", FilledValidation(), SentinelValidation()),
+      MakeRow("ConfigurationManagement::CommandConfiguration", Protection::Command(true), Protection::Command(false)),
+      MakeRow("ConfigurationManagement::PrePostCommandConfiguration", Protection::PrePost(true), Protection::PrePost(false)),
+      MakeRow("ConfigurationManagement::PriorityConfiguration", Protection::Priority(true), Protection::Priority(false)),
+      MakeRow("ConfigurationManagement::SpeedConfiguration", Protection::Speed(true), Protection::Speed(false)),
+      MakeRow("ConfigurationManagement::SchedulingConfiguration", ConfigurationManagement::SchedulingConfiguration{1, {3, 6}},
+              ConfigurationManagement::SchedulingConfiguration{9, {9, 9}}),
+      MakeRow("ConfigurationManagement::TaskExecutionWindowConfiguration",
+              ConfigurationManagement::TaskExecutionWindowConfiguration{1, {0, 0, 22}, 3600},
+              ConfigurationManagement::TaskExecutionWindowConfiguration{9, {9, 9, 9}, 9}),
+      MakeRow("ConfigurationManagement::TaskExecutionWindowTimetableItem", Protection::Item(true), Protection::Item(false)),
+      MakeRow("ConfigurationManagement::TaskExecutionWindowPreset", Protection::Preset(true), Protection::Preset(false)),
+      MakeRow("ConfigurationManagement::TaskExecutionWindowConfigurationEx", Protection::WindowEx(true),
+              Protection::WindowEx(false)),
+      MakeRow("ConfigurationManagement::TraceConfiguration", Protection::Trace(true), Protection::Trace(false)),
+      MakeRow("ConfigurationManagement::SnmpTraceConfiguration", Protection::Snmp(true), Protection::Snmp(false)),
+      MakeRow("ConfigurationManagement::EventTraceConfiguration", Protection::EventTrace(true), Protection::EventTrace(false)),
+      MakeRow("ConfigurationManagement::CommonNotifyConfiguration", Protection::Notify(true), Protection::Notify(false)),
+      MakeRow("ConfigurationManagement::NoBackupForXDaysAlert", ConfigurationManagement::NoBackupForXDaysAlert{true, 0},
+              ConfigurationManagement::NoBackupForXDaysAlert{false, 9}),
+      MakeRow("ConfigurationManagement::AlertsConfiguration", ConfigurationManagement::AlertsConfiguration{{true, 0}},
+              ConfigurationManagement::AlertsConfiguration{{false, 9}}),
+      MakeRow("ConfigurationManagement::ErrorConfiguration", Protection::Error(true), Protection::Error(false)),
+      MakeRow("ConfigurationManagement::BackupErrorConfiguration",
+              ConfigurationManagement::BackupErrorConfiguration{Protection::Error(true), true},
+              ConfigurationManagement::BackupErrorConfiguration{Protection::Error(false), false}),
+      MakeRow("ConfigurationManagement::VMSnapshotConfiguration", Protection::Snapshot(true), Protection::Snapshot(false)),
+      MakeRow("ConfigurationManagement::VMBackupConfiguration",
+              ConfigurationManagement::VMBackupConfiguration{Protection::Snapshot(true), true, 1, 2},
+              ConfigurationManagement::VMBackupConfiguration{Protection::Snapshot(false), false, 9, 9}),
+      MakeRow("ConfigurationManagement::SchedulerTaskFailureHandling",
+              ConfigurationManagement::SchedulerTaskFailureHandling{false, true, 3, {2, 10}},
+              ConfigurationManagement::SchedulerTaskFailureHandling{true, false, 9, {9, 9}}),
+      MakeRow("ConfigurationManagement::SchedulerTaskStartConditions",
+              ConfigurationManagement::SchedulerTaskStartConditions{false, true, {2, 10}},
+              ConfigurationManagement::SchedulerTaskStartConditions{true, false, {9, 9}}),
+      MakeRow("ConfigurationManagement::ArchiveProtectionConfiguration", Protection::ArchiveProtection(true),
+              Protection::ArchiveProtection(false)),
+      MakeRow("ConfigurationManagement::IntermediateLocationConfiguration",
+              ConfigurationManagement::IntermediateLocationConfiguration{true, u"/staging", 1, Protection::Logon(true, u"l"), 2},
+              ConfigurationManagement::IntermediateLocationConfiguration{false, u"s", 9, Protection::Logon(false, u""), 9}),
+      MakeRow("ConfigurationManagement::RebootSysinfoConfiguration",
+              ConfigurationManagement::RebootSysinfoConfiguration{true, 3, u"smb://nas/share", u"strid", u"sysinfo",
+                                                                  Protection::Logon(true, u"r")},
+              ConfigurationManagement::RebootSysinfoConfiguration{false, 9, u"s", u"s", u"s", Protection::Logon(false, u"")}),
+      MakeRow("ConfigurationManagement::NotificationConfiguration",
+              ConfigurationManagement::NotificationConfiguration{Protection::Notify(true), Protection::Email(true)},
+              ConfigurationManagement::NotificationConfiguration{Protection::Notify(false), Protection::Email(false)}),
+      MakeRow("ConfigurationManagement::EmailNotifyConfiguration", Protection::Email(true), Protection::Email(false)),
+      MakeRow("ConfigurationManagement::DisasterRecoveryPlanConfiguration",
+              ConfigurationManagement::DisasterRecoveryPlanConfiguration{true, Protection::Email(true), true, u"/drp",
+                                                                         Protection::Logon(true, u"f")},
+              ConfigurationManagement::DisasterRecoveryPlanConfiguration{false, Protection::Email(false), false, u"s",
+                                                                         Protection::Logon(false, u"")}),
   };
 }
 

@@ -390,6 +390,11 @@ TEST(SchedulePolytypesDeathTest, NodesReadAsTheirFamilysTableSays) {
        "Alarm{polyType:u32=8 OnceADayFlag:bool=0 impl{}}", std::string(kAlarmAssertion) + "274"},
       {"held alarm", "Alarm{polyType:u32=8 OnceADayFlag:bool=1 impl{}}",
        "new Alarm{polyType:u32=8 OnceADayFlag:bool=1 impl{}}", ""},
+      // A known flag without "impl" drops the object it made; the held one stays.
+      {"held alarm", "Alarm{polyType:u32=8 OnceADayFlag:bool=1}", "throws Alarm{polyType:u32=8 OnceADayFlag:bool=0 impl{}}",
+       ""},
+      {"held alarm", "Alarm{polyType:u32=2 OnceADayFlag:bool=1 impl{Sid:text=S-2 SessType{SessionType:narrow=ST_GROUP}}}",
+       "new Alarm{polyType:u32=2 OnceADayFlag:bool=1 impl{Sid:text=S-2 SessType{SessionType:narrow=ST_GROUP}}}", ""},
   };
   EXPECT_EXIT(TestSupport::ExitAfterCapturingAssertions([&] {
                 bool passed = true;
@@ -416,6 +421,52 @@ TEST(SchedulePolytypesDeathTest, NodesReadAsTheirFamilysTableSays) {
                 return passed;
               }),
               ::testing::ExitedWithCode(0), "");
+}
+
+// Classes that share an impl writer differ only in "polyType" and read back as the flag's class.
+TEST(SchedulePolytypes, SharedImplFormsDifferOnlyInTheirFlag) {
+  auto logon = std::make_shared<LogonAlarm>();
+  logon->Sid = u"S-1-5-21";
+  logon->SessType = ST_GROUP;
+  auto logoff = std::make_shared<LogoffAlarm>();
+  logoff->Sid = u"S-1-5-21";
+  logoff->SessType = ST_GROUP;
+  const char kLogonImpl[] = " OnceADayFlag:bool=0 impl{Sid:text=S-1-5-21 SessType{SessionType:narrow=ST_GROUP}}}";
+  EXPECT_EQ(Holding<Alarm>(logon), std::string("Alarm{polyType:u32=2") + kLogonImpl);
+  EXPECT_EQ(Holding<Alarm>(logoff), std::string("Alarm{polyType:u32=4") + kLogonImpl);
+  for (const uint32_t flag : {0x2u, 0x4u}) {
+    std::shared_ptr<Alarm> read;
+    TreeDeserializer d("Alarm{polyType:u32=" + std::to_string(flag) + kLogonImpl);
+    d >> read;
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetType(), flag);
+    EXPECT_TRUE(SameAlarm(read, flag == 0x2 ? std::shared_ptr<Alarm>(logon) : std::shared_ptr<Alarm>(logoff)));
+  }
+
+  auto periodic = std::make_shared<MonthlyPeriodicDatePeriodic>();
+  auto mask = std::make_shared<MonthlyPeriodicDateMask>();
+  auto mask_periodic = std::make_shared<MonthlyMaskDatePeriodic>();
+  const auto fill = [](auto& calendar) {
+    calendar.Months = 0x801;
+    calendar.Days = 0x40000001;
+  };
+  fill(*periodic);
+  fill(*mask);
+  fill(*mask_periodic);
+  const char kPeriodicImpl[] = " impl{Months:u32=2049 Days:u32=1073741825}}";
+  EXPECT_EQ(Holding<Calendar>(periodic), std::string("Calendar{polyType:u32=16") + kPeriodicImpl);
+  EXPECT_EQ(Holding<Calendar>(mask), std::string("Calendar{polyType:u32=32") + kPeriodicImpl);
+  EXPECT_EQ(Holding<Calendar>(mask_periodic), std::string("Calendar{polyType:u32=128") + kPeriodicImpl);
+  for (const uint32_t flag : {0x10u, 0x20u, 0x80u}) {
+    std::shared_ptr<Calendar> read;
+    TreeDeserializer d("Calendar{polyType:u32=" + std::to_string(flag) + kPeriodicImpl);
+    d >> read;
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetType(), flag);
+    EXPECT_EQ(Holding(read), Holding<Calendar>(flag == 0x10 ? std::shared_ptr<Calendar>(periodic)
+                                               : flag == 0x20 ? std::shared_ptr<Calendar>(mask)
+                                                              : std::shared_ptr<Calendar>(mask_periodic)));
+  }
 }
 
 TEST(SchedulePolytypesDeathTest, ClassesOutsideTheTablesAreWrittenWithoutImpl) {
