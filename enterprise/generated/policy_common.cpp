@@ -57,15 +57,8 @@ const Serialization::FieldMetaInfoMap& Serialization::Table<PolicyManagement::Co
 
 namespace PolicyManagement {
 
-#define POLICY_STREAMS(Type)                                                                          \
-  Serialization::Serializer& operator<<(Serialization::Serializer& serializer, const Type& value) {   \
-    Serialization::WriteFields(serializer, value);                                                    \
-    return serializer;                                                                                \
-  }                                                                                                   \
-  Serialization::Deserializer& operator>>(Serialization::Deserializer& deserializer, Type& value) {   \
-    Serialization::ReadFields(deserializer, value);                                                   \
-    return deserializer;                                                                              \
-  }                                                                                                   \
+#define POLICY_STREAMS(Type)        \
+  SERIALIZATION_FIELD_STREAMS(Type)  \
   void PrintTo(const Type& value, std::ostream* out) { PrintRecord(value, out); }
 
 POLICY_STREAMS(BackupKind)

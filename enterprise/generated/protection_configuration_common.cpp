@@ -324,44 +324,32 @@ PROTECTION_META_INFO(DiskRestoreConfiguration)
 
 namespace ConfigurationManagement {
 
-#define PROTECTION_STREAMS(Type)                                                                     \
-  Serialization::Serializer& operator<<(Serialization::Serializer& serializer, const Type& value) {  \
-    Serialization::WriteFields(serializer, value);                                                   \
-    return serializer;                                                                               \
-  }                                                                                                  \
-  Serialization::Deserializer& operator>>(Serialization::Deserializer& deserializer, Type& value) {  \
-    Serialization::ReadFields(deserializer, value);                                                  \
-    return deserializer;                                                                             \
-  }
-
-PROTECTION_STREAMS(CommandConfiguration)
-PROTECTION_STREAMS(PrePostCommandConfiguration)
-PROTECTION_STREAMS(PriorityConfiguration)
-PROTECTION_STREAMS(SpeedConfiguration)
-PROTECTION_STREAMS(SchedulingConfiguration)
-PROTECTION_STREAMS(TaskExecutionWindowConfiguration)
-PROTECTION_STREAMS(TaskExecutionWindowTimetableItem)
-PROTECTION_STREAMS(TaskExecutionWindowPreset)
-PROTECTION_STREAMS(TaskExecutionWindowConfigurationEx)
-PROTECTION_STREAMS(TraceConfiguration)
-PROTECTION_STREAMS(SnmpTraceConfiguration)
-PROTECTION_STREAMS(EventTraceConfiguration)
-PROTECTION_STREAMS(CommonNotifyConfiguration)
-PROTECTION_STREAMS(NoBackupForXDaysAlert)
-PROTECTION_STREAMS(AlertsConfiguration)
-PROTECTION_STREAMS(ErrorConfiguration)
-PROTECTION_STREAMS(BackupErrorConfiguration)
-PROTECTION_STREAMS(VMSnapshotConfiguration)
-PROTECTION_STREAMS(VMBackupConfiguration)
-PROTECTION_STREAMS(SchedulerTaskFailureHandling)
-PROTECTION_STREAMS(SchedulerTaskStartConditions)
-PROTECTION_STREAMS(ArchiveProtectionConfiguration)
-PROTECTION_STREAMS(IntermediateLocationConfiguration)
-PROTECTION_STREAMS(RebootSysinfoConfiguration)
-PROTECTION_STREAMS(NotificationConfiguration)
-PROTECTION_STREAMS(EmailNotifyConfiguration)
-PROTECTION_STREAMS(DisasterRecoveryPlanConfiguration)
-
-#undef PROTECTION_STREAMS
+SERIALIZATION_FIELD_STREAMS(CommandConfiguration)
+SERIALIZATION_FIELD_STREAMS(PrePostCommandConfiguration)
+SERIALIZATION_FIELD_STREAMS(PriorityConfiguration)
+SERIALIZATION_FIELD_STREAMS(SpeedConfiguration)
+SERIALIZATION_FIELD_STREAMS(SchedulingConfiguration)
+SERIALIZATION_FIELD_STREAMS(TaskExecutionWindowConfiguration)
+SERIALIZATION_FIELD_STREAMS(TaskExecutionWindowTimetableItem)
+SERIALIZATION_FIELD_STREAMS(TaskExecutionWindowPreset)
+SERIALIZATION_FIELD_STREAMS(TaskExecutionWindowConfigurationEx)
+SERIALIZATION_FIELD_STREAMS(TraceConfiguration)
+SERIALIZATION_FIELD_STREAMS(SnmpTraceConfiguration)
+SERIALIZATION_FIELD_STREAMS(EventTraceConfiguration)
+SERIALIZATION_FIELD_STREAMS(CommonNotifyConfiguration)
+SERIALIZATION_FIELD_STREAMS(NoBackupForXDaysAlert)
+SERIALIZATION_FIELD_STREAMS(AlertsConfiguration)
+SERIALIZATION_FIELD_STREAMS(ErrorConfiguration)
+SERIALIZATION_FIELD_STREAMS(BackupErrorConfiguration)
+SERIALIZATION_FIELD_STREAMS(VMSnapshotConfiguration)
+SERIALIZATION_FIELD_STREAMS(VMBackupConfiguration)
+SERIALIZATION_FIELD_STREAMS(SchedulerTaskFailureHandling)
+SERIALIZATION_FIELD_STREAMS(SchedulerTaskStartConditions)
+SERIALIZATION_FIELD_STREAMS(ArchiveProtectionConfiguration)
+SERIALIZATION_FIELD_STREAMS(IntermediateLocationConfiguration)
+SERIALIZATION_FIELD_STREAMS(RebootSysinfoConfiguration)
+SERIALIZATION_FIELD_STREAMS(NotificationConfiguration)
+SERIALIZATION_FIELD_STREAMS(EmailNotifyConfiguration)
+SERIALIZATION_FIELD_STREAMS(DisasterRecoveryPlanConfiguration)
 
 }  // namespace ConfigurationManagement
