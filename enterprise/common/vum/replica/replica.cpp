@@ -59,6 +59,8 @@ Replica::Replica(const Common::LineTag& location, const ReplicaParameters& param
 
 Replica::~Replica() {
   if (executed_) (void)completion_.Wait();
+  // A cancel of an action already finishing returns before its handler has.
+  if (action_performed_) (void)action_done_.Wait();
 }
 
 void Replica::Cancel(const Common::Error& reason) {
@@ -83,12 +85,22 @@ Common::Error Replica::ExecuteLocally(uint32_t flags) {
     };
     Async::Detail::SyncCancelAction<decltype(listen)> listening(listen);
     listen_control_.Perform(listening, *this, nullptr);
+    // Nothing here is touched once the event is set: the run may have ended through the listen
+    // job meanwhile, and destruction waits only for the event.
     auto cancel = [this](const Common::Error& result) {
       if (wait_success_ends_run_ || !result.IsSuccess()) Cancel(result);
+      action_done_.Set();
     };
     action_handler_ = std::make_unique<Async::Detail::ActionHandlerAdaptor<decltype(cancel)>>(cancel);
     Async::Detail::BasicSyncCancelAction waiting(*parameters_.action);
-    action_control_.Perform(waiting, *action_handler_, nullptr);
+    action_performed_ = true;
+    try {
+      action_control_.Perform(waiting, *action_handler_, nullptr);
+    } catch (...) {
+      // Left before the handler could be called.
+      action_done_.Set();
+      throw;
+    }
     outcome = event_processor_->Process();
   } catch (...) {
     // Released here too, so that destruction waits only for a listen job that was cancelled.

@@ -45,7 +45,7 @@ class Replica : public Cancelable, private Async::ActionHandler {
   Replica(const Common::LineTag& location, const ReplicaParameters& parameters, Zud::PostOffice& post_office,
           std::shared_ptr<Runtime::ActivityListener> listener, const Lyx::Construction::UnitFactory& factory);
   // Once Execute has run, waits until its listening is over (in local mode the listen job's
-  // end); never waits otherwise.
+  // end, and the action handler's); never waits otherwise.
   ~Replica() override;
 
   // Queues a finish marker carrying `reason`; a reason with a cancellation in its cause chain
@@ -85,6 +85,9 @@ class Replica : public Cancelable, private Async::ActionHandler {
   // False when the default wait's success is left to the listen job's counted completions.
   bool wait_success_ends_run_ = true;
   Common::Event completion_{false, false};
+  // Local mode: set once the action's handler is done with this object.
+  bool action_performed_ = false;
+  Common::Event action_done_{false, false};
 };
 
 }  // namespace Vum
