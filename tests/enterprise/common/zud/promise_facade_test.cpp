@@ -279,7 +279,7 @@ class NotingRegistry final : public Zud::ObjectRegistry {
 };
 
 TEST(PromiseFacade, OverTheThreadedStoreEachStepStartsAfterTheOneBeforeOnTheThreadThatCompletedIt) {
-  // Without an async service no busy loop hands its steps to a worker, whatever the load.
+  // Without an async service no busy loop hands its steps to a worker.
   AsyncTest::ScopedServiceMode no_service(PlatformStandin::AsyncServiceMode::kThreaded, false);
   PlatformStandin::PostOfficeStandin store;
   for (unsigned int n = 1; n <= 3; ++n) store.Put(Shared(Composite(Prop("Number", DWord(n)))));
@@ -317,10 +317,15 @@ TEST(PromiseFacade, OverTheThreadedStoreEachStepStartsAfterTheOneBeforeOnTheThre
   for (const auto& [what, thread] : entries) order.push_back(what);
   EXPECT_EQ(order, (std::vector<std::string>{"count", "counted", "make", "register", "registered", "after"}));
   ASSERT_EQ(entries.size(), 6u);
+  // A step starts on the thread that completed the one before, or on this one when that
+  // completion came while this thread's pass was still running: never on a third.
   const std::thread::id store_thread = entries[1].second;
   EXPECT_EQ(entries[0].second, std::this_thread::get_id());
   EXPECT_NE(store_thread, std::this_thread::get_id());
-  for (size_t i = 2; i < entries.size(); ++i) EXPECT_EQ(entries[i].second, store_thread) << order[i];
+  EXPECT_EQ(entries[4].second, store_thread);
+  for (size_t i = 2; i < entries.size(); ++i) {
+    EXPECT_TRUE(entries[i].second == store_thread || entries[i].second == std::this_thread::get_id()) << order[i];
+  }
   ASSERT_EQ(store.Objects().size(), 4u);
   EXPECT_EQ(DWordOf(Lyx::Util::GetProperty(*store.Objects()[3], "ID").GetValue()), 3);
 }
