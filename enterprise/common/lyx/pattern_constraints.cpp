@@ -34,7 +34,28 @@ void ValueInConstraint<uint32_t>::Apply(Unit& target) {
   target.GetTrait(GetPatternName()).Add(std::move(members));
 }
 
+ValueInConstraint<Common::String>::ValueInConstraint(std::set<Common::String> values)
+    : ValueConstraint("ValueIn"), values_(std::move(values)) {}
+
+void ValueInConstraint<Common::String>::Apply(Unit& target) {
+  const Construction::UnitFactory& factory = *target.GetUnitFactory();
+  std::unique_ptr<Construction::Unit> members = factory.CreateArray();
+  for (const Common::String& value : values_) AppendArrayElement(*members, factory.CreateString(value));
+  target.Set(factory.CreateString(Common::String()));
+  target.GetTrait(GetPatternName()).Add(std::move(members));
+}
+
 }  // namespace Lyx::Detail
+
+namespace Lyx {
+
+std::unique_ptr<Detail::ValueConstraint> MakeValueInConstraint(std::span<const Common::String> texts) {
+  // std::u16string's ordering compares code unit by code unit, the shorter of two first.
+  return std::make_unique<Detail::ValueInConstraint<Common::String>>(
+      std::set<Common::String>(texts.begin(), texts.end()));
+}
+
+}  // namespace Lyx
 
 std::unique_ptr<Lyx::Detail::IsConstraint> MakeIsConstraint(const Common::String& class_name) {
   return std::make_unique<Lyx::Detail::IsConstraint>(class_name);

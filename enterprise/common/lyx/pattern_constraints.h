@@ -3,10 +3,12 @@
 //   Lyx::Unit pattern;
 //   pattern.ApplyConstraint(MakeIsConstraint(u"Vum::History::Plain::Activity"));
 //   pattern["State"].ApplyConstraint(std::make_unique<Lyx::Detail::ValueInConstraint<uint32_t>>(states));
+//   pattern["Class"].ApplyConstraint(Lyx::MakeValueInConstraint(class_names));
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <span>
 
 #include "core/common/string.h"
 #include "enterprise/common/lyx/unit_match.h"
@@ -50,7 +52,27 @@ class ValueInConstraint<uint32_t> final : public ValueConstraint {
   std::set<uint32_t> values_;
 };
 
+template <>
+class ValueInConstraint<Common::String> final : public ValueConstraint {
+ public:
+  explicit ValueInConstraint(std::set<Common::String> values);
+  // Puts an empty text at the target, replacing what was there, and adds the trait "ValueIn"
+  // whose value is an array of one text per member, ordered by UTF-16 code units.
+  void Apply(Unit& target) override;
+
+ private:
+  std::set<Common::String> values_;
+};
+
 }  // namespace Lyx::Detail
+
+namespace Lyx {
+
+// A "ValueIn" constraint over `texts`, each kept once, ordered by UTF-16 code units (a text
+// before every longer text it begins).
+std::unique_ptr<Detail::ValueConstraint> MakeValueInConstraint(std::span<const Common::String> texts);
+
+}  // namespace Lyx
 
 // An "Is" constraint holding its own copy of the class name.
 std::unique_ptr<Lyx::Detail::IsConstraint> MakeIsConstraint(const Common::String& class_name);

@@ -6,7 +6,9 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "enterprise/common/lyx/array_utilities.h"
 #include "enterprise/common/lyx/unit_equality.h"
 #include "enterprise/common/lyx/unit_match.h"
 #include "enterprise/common/lyx/unit_printing.h"
@@ -68,6 +70,46 @@ TEST(ValueInConstraint, ReplacesTheUnitByDWordZeroWithTheMembersAscending) {
   Lyx::Unit empty;
   empty["State"].ApplyConstraint(std::make_unique<Lyx::Detail::ValueInConstraint<uint32_t>>(std::set<uint32_t>{}));
   ExpectTree(empty, Composite(Prop("State", WithTrait(DWord(0), "ValueIn", Array()))));
+}
+
+TEST(TextValueInConstraint, KeepsEachTextOnceInCodeUnitOrder) {
+  struct Case {
+    const char* name;
+    std::vector<Common::String> texts;
+    std::vector<Common::String> members;
+  };
+  const Case cases[] = {
+      {"repeated", {u"b", u"a", u"b"}, {u"a", u"b"}},
+      {"empty list", {}, {}},
+      // A surrogate pair (0xD83D...) sorts before U+FF01 by code units, after it by code points.
+      {"code units, prefix first",
+       {u"\uFF01", u"ab", u"\U0001F600", u"a", u"B", u""},
+       {u"", u"B", u"a", u"ab", u"\U0001F600", u"\uFF01"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lyx::Unit pattern(Lyx::kNewCompositeRoot);
+    pattern["Class"].ApplyConstraint(Lyx::MakeValueInConstraint(c.texts));
+    UnitPtr members = Array();
+    for (const Common::String& member : c.members) Lyx::AppendArrayElement(*members, Str(member));
+    ExpectTree(pattern, Composite(Prop("Class", WithTrait(Str(u""), "ValueIn", std::move(members)))));
+  }
+}
+
+TEST(TextValueInConstraint, ReplacesTheUnitAndItsTraitsAndMatchesOnlyMembers) {
+  Lyx::Unit pattern(Composite(Prop("ClusterTypeID", WithTrait(WithTrait(Str(u"old"), "Keep", Nil()), "ValueIn",
+                                                             Array(Str(u"stale"))))));
+  std::vector<Common::String> texts{u"Hyper-V", u"Failover"};
+  std::unique_ptr<Lyx::Detail::ValueConstraint> constraint = Lyx::MakeValueInConstraint(texts);
+  texts.clear();
+  EXPECT_EQ(constraint->GetPatternName(), Lyx::StaticName("ValueIn"));
+  pattern["ClusterTypeID"].ApplyConstraint(std::move(constraint));
+  ExpectTree(pattern, Composite(Prop("ClusterTypeID", WithTrait(Str(u""), "ValueIn",
+                                                                Array(Str(u"Failover"), Str(u"Hyper-V"))))));
+  const Lyx::View::Unit& tree = pattern.AsConstUnit().GetUnit();
+  EXPECT_TRUE(Lyx::MatchUnit(*Composite(Prop("ClusterTypeID", Str(u"Hyper-V"))), tree));
+  EXPECT_FALSE(Lyx::MatchUnit(*Composite(Prop("ClusterTypeID", Str(u"hyper-v"))), tree));
+  EXPECT_FALSE(Lyx::MatchUnit(*Composite(Prop("ClusterTypeID", Str(u""))), tree));
 }
 
 }  // namespace
