@@ -159,7 +159,7 @@ void ActivityContext::SetDetails(std::shared_ptr<const Lyx::View::Unit> details)
   Record("SetDetails " + Shown(copy.get()));
 }
 
-std::shared_ptr<Common::DynamicCaster> ActivityContext::ReservedQueryShared() { return nullptr; }
+std::shared_ptr<AccessManagement::Facade::UserProfile> ActivityContext::GetUserProfile() { return nullptr; }
 
 Common::Error ActivityContext::GetCancelledBy(Common::String& user) {
   std::lock_guard<std::recursive_mutex> hold(lock_);

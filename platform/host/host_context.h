@@ -64,7 +64,7 @@ class ActivityContext final : public Vum::ActivityContext, private Vum::CancelIn
   Common::Error PushCancelHandler(Vum::CancelHandler& handler) override;
   Common::Error PopCancelHandler() override;
   void SetDetails(std::shared_ptr<const Lyx::View::Unit> details) override;
-  std::shared_ptr<Common::DynamicCaster> ReservedQueryShared() override;
+  std::shared_ptr<AccessManagement::Facade::UserProfile> GetUserProfile() override;
 
  private:
   Common::Error GetCancelledBy(Common::String& user) override;

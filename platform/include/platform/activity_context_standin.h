@@ -49,6 +49,11 @@ class ActivityContextStandin final : public Vum::ActivityContext, private Vum::C
     std::lock_guard<std::recursive_mutex> hold(lock_);
     environment_ = std::move(environment);
   }
+  // The profile GetUserProfile answers from now on; null answers none.
+  void SetUserProfile(std::shared_ptr<AccessManagement::Facade::UserProfile> profile) {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    user_profile_ = std::move(profile);
+  }
   void SetIds(const Common::Guid& process_id, const Common::Guid& activity_id) {
     std::lock_guard<std::recursive_mutex> hold(lock_);
     process_id_ = process_id;
@@ -223,7 +228,17 @@ class ActivityContextStandin final : public Vum::ActivityContext, private Vum::C
     return Common::Error();
   }
   void SetDetails(std::shared_ptr<const Lyx::View::Unit> details) override { Keep(UnitKind::kDetails, details.get()); }
-  std::shared_ptr<Common::DynamicCaster> ReservedQueryShared() override { return nullptr; }
+  // The profile SetUserProfile gave, or null.
+  std::shared_ptr<AccessManagement::Facade::UserProfile> GetUserProfile() override {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    ++user_profile_requests_;
+    return user_profile_;
+  }
+  // GetUserProfile calls so far.
+  size_t UserProfileRequests() const {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    return user_profile_requests_;
+  }
 
  private:
   Common::Error GetCancelledBy(Common::String& user) override {
@@ -254,6 +269,8 @@ class ActivityContextStandin final : public Vum::ActivityContext, private Vum::C
   size_t cancel_escalations_ = 0;
   Runtime::ServiceProvider* services_ = nullptr;
   std::shared_ptr<const Lyx::View::Unit> environment_;
+  std::shared_ptr<AccessManagement::Facade::UserProfile> user_profile_;
+  size_t user_profile_requests_ = 0;
   Common::Guid process_id_;
   Common::Guid activity_id_;
   Common::Error cancelled_by_error_;

@@ -295,7 +295,7 @@ class FacadeChild final : public Vum::ActivityContext,
     std::lock_guard<std::recursive_mutex> hold(lock_);
     details_.push_back(std::move(copy));
   }
-  std::shared_ptr<Common::DynamicCaster> ReservedQueryShared() override { return nullptr; }
+  std::shared_ptr<AccessManagement::Facade::UserProfile> GetUserProfile() override { return nullptr; }
 
  private:
   struct Listening {

@@ -9,6 +9,9 @@
 #include "core/common/string.h"
 #include "enterprise/common/lyx/forward.h"
 
+namespace AccessManagement::Facade {
+class UserProfile;
+}  // namespace AccessManagement::Facade
 namespace Runtime {
 class ServiceProvider;
 }  // namespace Runtime
@@ -59,7 +62,8 @@ class ActivityContext : private Common::NonCopyable {
   // Removes the handler pushed last.
   virtual Common::Error PopCancelHandler() = 0;
   virtual void SetDetails(std::shared_ptr<const Lyx::View::Unit> details) = 0;
-  virtual std::shared_ptr<Common::DynamicCaster> ReservedQueryShared() = 0;
+  // The user profile the activity runs under, or null when it is not known.
+  virtual std::shared_ptr<AccessManagement::Facade::UserProfile> GetUserProfile() = 0;
 
  protected:
   ActivityContext() = default;

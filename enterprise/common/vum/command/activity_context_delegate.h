@@ -33,7 +33,9 @@ class ActivityContextDelegate : public virtual ActivityContext {
   Common::Error PushCancelHandler(CancelHandler& handler) override { return target_->PushCancelHandler(handler); }
   Common::Error PopCancelHandler() override { return target_->PopCancelHandler(); }
   void SetDetails(std::shared_ptr<const Lyx::View::Unit> details) override { target_->SetDetails(std::move(details)); }
-  std::shared_ptr<Common::DynamicCaster> ReservedQueryShared() override { return target_->ReservedQueryShared(); }
+  std::shared_ptr<AccessManagement::Facade::UserProfile> GetUserProfile() override {
+    return target_->GetUserProfile();
+  }
 
  protected:
   ActivityContext& Target() const { return *target_; }

@@ -25,7 +25,7 @@ class ActivityContextStub final : public ActivityContext {
   Common::Error PushCancelHandler(CancelHandler& handler) override;
   Common::Error PopCancelHandler() override;
   void SetDetails(std::shared_ptr<const Lyx::View::Unit>) override {}
-  std::shared_ptr<Common::DynamicCaster> ReservedQueryShared() override { return nullptr; }
+  std::shared_ptr<AccessManagement::Facade::UserProfile> GetUserProfile() override { return nullptr; }
 };
 
 // The module-wide stub, built during static initialisation and kept until unload.

@@ -28,7 +28,7 @@ TEST(ActivityContextStub, AnswersNothingAndRefusesWhatItCannotServe) {
   EXPECT_EQ(stub.GetActivityId(), Common::Guid());
   EXPECT_EQ(stub.ReservedQueryId(), Common::Guid());
   EXPECT_EQ(stub.GetEnvironment(), nullptr);
-  EXPECT_EQ(stub.ReservedQueryShared(), nullptr);
+  EXPECT_EQ(stub.GetUserProfile(), nullptr);
   const auto unit = Lyx::GetDefaultUnitFactory().CreateString(u"ignored");
   stub.SetResult(*unit);
   stub.SetProgress(*unit);
