@@ -4,6 +4,10 @@
 #include <iterator>
 #include <vector>
 
+#include "core/common/error.h"
+#include "enterprise/common/lyx/property.h"
+#include "enterprise/common/lyx/property_utilities.h"
+
 #include "enterprise/common/lyx/data_field.h"
 #include "enterprise/common/lyx/type_registry.h"
 #include "enterprise/generated/credentials_common.h"
@@ -201,6 +205,42 @@ const bool kRegistered = [] {
   return true;
 }();
 
+// `error`'s chain with every record's code, text and location but no parameters: the unit
+// reader's parameters print the unit it failed at, which may hold the secrets of the record.
+Common::Error WithoutParameters(const Common::Error& error) {
+  std::vector<Common::Error> chain;
+  for (Common::Error at = error; at.IsFailure(); at = at.GetReason()) chain.push_back(at);
+  Common::Error result;
+  for (auto record = chain.rbegin(); record != chain.rend(); ++record) {
+    Common::Error outer(record->GetCode(), record->GetText().c_str(), record->GetLocation());
+    outer.SetReason(result);
+    result = outer;
+  }
+  return result;
+}
+
+// The field read through its unit as Lyx::GetField reads it, the handler given the failure
+// without its parameters.
+template <typename T>
+T ReadThroughUnit(const Lyx::PlainObject& object, const Lyx::DataField<T>& field) {
+  const Lyx::StaticName& name = *field.name;
+  Lyx::Construction::Unit& branch = object.Branch();
+  Lyx::UnmarkNil(branch, name);
+  const Lyx::Construction::Property* property = Lyx::Util::FindProperty(branch, name);
+  if (property == nullptr) {
+    object.Handler().PropertyNotFound(name);
+    return T{};
+  }
+  T result{};
+  try {
+    Lyx::Serialization::DeserializeFromUnit(property->GetValue(), result, object.Factory());
+  } catch (const Common::Error& error) {
+    object.Handler().PropertyProcessingError(name, WithoutParameters(error));
+    return T{};
+  }
+  return result;
+}
+
 }  // namespace
 
 #define MSP_AGENT_DTO_STATICS(Class)                                                      \
@@ -226,18 +266,18 @@ MSP_AGENT_DTO_STATICS(CreateBackupAccountResponse)
 
 #undef MSP_AGENT_DTO_STATICS
 
-std::string ServerAddress::GetAddress() const { return Lyx::GetField(*this, kAddress); }
+std::string ServerAddress::GetAddress() const { return ReadThroughUnit(*this, kAddress); }
 void ServerAddress::SetAddress(const std::string& value) { Lyx::SetField(*this, kAddress, value); }
 unsigned int ServerAddress::GetPort() const { return Lyx::GetField(*this, kPort); }
 void ServerAddress::SetPort(unsigned int value) { Lyx::SetField(*this, kPort, value); }
 
 ServerAddress Configuration::GetPortalAddress() const { return Lyx::GetField(*this, kPortalAddress); }
 ServerAddress Configuration::GetRegistrationServer() const { return Lyx::GetField(*this, kRegistrationServer); }
-Common::Credentials Configuration::GetAuthentication() const { return Lyx::GetField(*this, kAuthentication); }
+Common::Credentials Configuration::GetAuthentication() const { return ReadThroughUnit(*this, kAuthentication); }
 void Configuration::SetAuthentication(const Common::Credentials& value) {
   Lyx::SetField(*this, kAuthentication, value);
 }
-std::string Configuration::GetAgentID() const { return Lyx::GetField(*this, kAgentID); }
+std::string Configuration::GetAgentID() const { return ReadThroughUnit(*this, kAgentID); }
 void Configuration::SetAgentID(const std::string& value) { Lyx::SetField(*this, kAgentID, value); }
 Common::String Configuration::GetTimestamp() const { return Lyx::GetField(*this, kTimestamp); }
 void Configuration::SetTimestamp(const Common::String& value) { Lyx::SetField(*this, kTimestamp, value); }

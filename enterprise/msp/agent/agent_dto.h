@@ -9,7 +9,9 @@
 // at their defaults, each marked "Nil"; the configuration also carries "Is" = "CopyableToMedia".
 // Accessors remove the field's "Nil" mark first. A missing field goes to the object's handler
 // as PropertyNotFound, a value that cannot be read as the field's kind as
-// PropertyProcessingError; when the handler returns, the getter gives the empty value. Objects
+// PropertyProcessingError (for the fields read through their units, text and credentials, an
+// error without parameters, so that no value of the record reaches it); when the handler
+// returns, the getter gives the empty value. Objects
 // are used by one thread at a time; DefaultValue from any thread.
 #pragma once
 #include <string>
