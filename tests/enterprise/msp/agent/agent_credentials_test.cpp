@@ -15,6 +15,7 @@
 #include "enterprise/common/lyx/property_utilities.h"
 #include "enterprise/common/lyx/trait_utilities.h"
 #include "enterprise/common/lyx/unit_equality.h"
+#include "enterprise/common/lyx/unit_value_getter.h"
 #include "enterprise/common/strings/utf8.h"
 #include "enterprise/msp/agent/configuration_provider.h"
 #include "enterprise/serialize/obscurer.h"

@@ -47,11 +47,12 @@ Configuration Over(UnitPtr unit, Lyx::ErrorHandler* handler = nullptr) {
 
 constexpr char kServerAddressPrinted[] =
     "[Is (Common::String) = Msp::Agent::Dto::ServerAddress]\n"
+    "   [Nil (NIL)]\n"
     "   Address (Common::String) = \n"
     "     [Nil (NIL)]\n"
     "   Alternatives (Array)\n"
     "     [Nil (NIL)]\n"
-    "   Port (DWORD) = 0\n"
+    "   Port (j) = 0\n"
     "     [Nil (NIL)]\n";
 
 TEST(AgentDto, ANewConfigurationHoldsEveryFieldAtItsDefaultMarkedNil) {
@@ -203,13 +204,13 @@ TEST(AgentDto, RecordsDeclareTheirFieldsInOrder) {
                 "[Is (Common::String) = Msp::Agent::Dto::ServerAddress]\n     [Nil (NIL)]\n"
                 "     Address (Common::String) = \n       [Nil (NIL)]\n"
                 "     Alternatives (Array)\n       [Nil (NIL)]\n"
-                "     Port (DWORD) = 0\n       [Nil (NIL)]\n"
-                "   IsSuspended (BOOL) = false\n     [Nil (NIL)]\n"
+                "     Port (j) = 0\n       [Nil (NIL)]\n"
+                "   IsSuspended (b) = 0\n     [Nil (NIL)]\n"
                 "   SessionType (Common::String) = \n     [Nil (NIL)]\n"
                 "   ZmqPublicKey (Common::String) = \n     [Nil (NIL)]\n");
   EXPECT_EQ(Printed(CheckCredentialsResponse(Factory()).Branch()),
             " Root (Composite)\n   [Is (Common::String) = Msp::Agent::Dto::CheckCredentialsResponse]\n"
-            "   IsValid (BOOL) = false\n     [Nil (NIL)]\n");
+            "   IsValid (b) = 0\n     [Nil (NIL)]\n");
 }
 
 // 8-bit text as a unit: set keeps the old unit's traits but "IsEmpty" and "ptr_mark", read

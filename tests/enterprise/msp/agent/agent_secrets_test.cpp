@@ -26,6 +26,7 @@
 #include "platform/post_office_standin.h"
 #include "platform/stored_activities_standin.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
+#include "tests/enterprise/msp/agent/store_matcher.h"
 #include "tests/enterprise/serialize/obscurer_test_settings.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/trace_recorder.h"
@@ -60,12 +61,6 @@ std::unique_ptr<Lyx::Construction::Unit> MarkedConfiguration(bool obscured) {
   return unit;
 }
 
-bool Selects(const Lyx::View::Unit& object, const Lyx::View::Unit& pattern) {
-  if (!Lyx::Util::HasTrait(pattern, "ObjectID")) return Lyx::MatchUnit(object, pattern);
-  std::unique_ptr<Lyx::Construction::Unit> key = Lyx::Util::Copy(pattern, Factory());
-  Lyx::Util::RemoveTrait(*key, "ObjectID");
-  return Lyx::MatchUnit(object, *key);
-}
 
 // Everything an error carries: its description and its byte form.
 std::string Everything(const Common::Error& error) {
@@ -111,6 +106,7 @@ TEST(AgentSecrets, NoMarkerReachesALogATraceOrAnError) {
       TestSupport::LogCapture log(1);
       TestSupport::TraceRecorder traces;
       std::vector<Common::Error> errors;
+      Common::Credentials served;
       const auto run = [&](const std::function<void()>& body) {
         try {
           body();
@@ -120,12 +116,15 @@ TEST(AgentSecrets, NoMarkerReachesALogATraceOrAnError) {
       };
       {
         PlatformStandin::PostOfficeStandin post_office;
-        post_office.SetMatcher(&Selects);
+        post_office.SetMatcher(&AgentTest::Selects);
         post_office.SetMerger([](const Lyx::View::Unit& object, const Lyx::View::Unit& change) {
           return UnitPointer(Lyx::Util::Merge(object, change, Factory()));
         });
         PlatformStandin::MessageProcessorStandin processor;
-        PlatformStandin::StoredActivitiesStandin activities{post_office, nullptr};
+        PlatformStandin::StoredActivitiesStandin activities{
+            post_office, [](const Lyx::View::Unit& before, const Lyx::View::Unit& after) {
+              return UnitPointer(Lyx::Util::Diff(before, after, Factory()));
+            }};
         PlatformStandin::AgentConfigurationStoreStandin store{post_office, activities};
         store.Connect(processor);
         std::unique_ptr<Lyx::Construction::Unit> stored = MarkedConfiguration(obscured);
@@ -146,12 +145,16 @@ TEST(AgentSecrets, NoMarkerReachesALogATraceOrAnError) {
           configuration = Configuration(Lyx::PlainObjectData(*stored, Factory()));
         }
         if (configuration.HasBranch()) {
-          run([&] { (void)Msp::Agent::GetAgentCredentials(configuration); });
+          run([&] { served = Msp::Agent::GetAgentCredentials(configuration); });
           run([&] { (void)Msp::Agent::ReadAgentUserName(configuration); });
           run([&] { (void)configuration.GetAuthentication(); });
           run([&] { (void)configuration.GetRegistrationServer().GetAddress(); });
           run([&] { storage.SetConfiguration(configuration); });
         }
+      }
+      // The markers do flow where they should: the found configuration serves the user name.
+      if (std::string(path.name) == "found") {
+        EXPECT_EQ(ConvertToUtf8(served.UserName), "MARKERUSER");
       }
       for (const char* marker : kMarkers) {
         SCOPED_TRACE(marker);

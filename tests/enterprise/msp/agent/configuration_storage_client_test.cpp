@@ -29,6 +29,9 @@
 #include "platform/service_provider_standin.h"
 #include "platform/stored_activities_standin.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
+#include "tests/enterprise/msp/agent/store_matcher.h"
+#include "core/common/time/datetime.h"
+#include "enterprise/common/lyx/unit_value_getter.h"
 #include "tests/support/clock_fakes.h"
 #include "tests/support/error_matchers.h"
 
@@ -44,17 +47,10 @@ const Lyx::View::Unit& Field(const Lyx::View::Unit& unit, const char* name) {
   return Lyx::Util::GetProperty(unit, Lyx::StaticName::Owning(name)).GetValue();
 }
 
-// The object model's matcher; "ObjectID" marks a key, it is no test.
-bool Selects(const Lyx::View::Unit& object, const Lyx::View::Unit& pattern) {
-  if (!Lyx::Util::HasTrait(pattern, "ObjectID")) return Lyx::MatchUnit(object, pattern);
-  std::unique_ptr<Lyx::Construction::Unit> key = Lyx::Util::Copy(pattern, Factory());
-  Lyx::Util::RemoveTrait(*key, "ObjectID");
-  return Lyx::MatchUnit(object, *key);
-}
 
 struct Fixture {
   Fixture() {
-    post_office.SetMatcher(&Selects);
+    post_office.SetMatcher(&AgentTest::Selects);
     post_office.SetMerger([](const Lyx::View::Unit& object, const Lyx::View::Unit& change) {
       return UnitPointer(Lyx::Util::Merge(object, change, Factory()));
     });
@@ -95,9 +91,8 @@ TEST(ConfigurationStorage, AnEmptyStoreGivesTheDefaultAndWritesNothing) {
   EXPECT_EQ(views[0].options, nullptr);
   EXPECT_EQ(ConvertToUtf8(Lyx::Util::ToString(*views[0].pattern)),
             " Root (Composite)\n"
-            "   [Is (Common::String) = \n"
-            "     [ValueIn (Array)\n"
-            "       Item0 (Common::String) = Msp::Agent::Dto::Configuration]]\n");
+            "   [Is (Common::String) =      [ValueIn (Array)       0 (Common::String) = "
+            "Msp::Agent::Dto::Configuration     ]]\n");
   EXPECT_EQ(fixture.post_office.ReportEntries()[0].line, 127u);
   EXPECT_EQ(fixture.post_office.ReportEntries()[0].file, "enterprise/msp/agent/configuration_storage_client");
 }
