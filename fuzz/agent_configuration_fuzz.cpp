@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "enterprise/serialize/obscurer.h"
 #include "fuzz/agent_configuration_property.h"
 
 // Points the obscurer at a settings file with a fixed key, written for this run.
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   close(fd);
   if (written) setenv("BRIMTEL_OBSCURER_SETTINGS", path, 1);
   // The settings are read once, on the first obscurer call; the file is not needed after it.
-  Serialization::CreateBlowfishObscurer()->Obscure(u"x");
+  static_cast<void>(Serialization::CreateBlowfishObscurer()->Obscure(u"x"));
   unlink(path);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/common/error.h"
+#include "core/common/error_location.h"
 #include "enterprise/common/lyx/property.h"
 #include "enterprise/common/lyx/property_utilities.h"
 
@@ -208,11 +209,18 @@ const bool kRegistered = [] {
 // `error`'s chain with every record's code, text and location but no parameters: the unit
 // reader's parameters print the unit it failed at, which may hold the secrets of the record.
 Common::Error WithoutParameters(const Common::Error& error) {
-  std::vector<Common::Error> chain;
-  for (Common::Error at = error; at.IsFailure(); at = at.GetReason()) chain.push_back(at);
+  struct Record {
+    uint32_t code;
+    Common::String text;
+    Common::ErrorLocation location;
+  };
+  std::vector<Record> chain;
+  for (Common::Error at = error; at.IsFailure(); at = at.GetReason()) {
+    chain.push_back({at.GetCode(), at.GetText(), at.GetLocation()});
+  }
   Common::Error result;
   for (auto record = chain.rbegin(); record != chain.rend(); ++record) {
-    Common::Error outer(record->GetCode(), record->GetText().c_str(), record->GetLocation());
+    Common::Error outer(record->code, record->text.c_str(), record->location);
     outer.SetReason(result);
     result = outer;
   }

@@ -105,13 +105,16 @@ TEST(AgentSecrets, NoMarkerReachesALogATraceOrAnError) {
       SCOPED_TRACE(std::string(path.name) + (obscured ? ", obscured" : ", plain"));
       TestSupport::LogCapture log(1);
       TestSupport::TraceRecorder traces;
-      std::vector<Common::Error> errors;
+      struct Caught {
+        Common::Error error;
+      };
+      std::vector<Caught> errors;
       Common::Credentials served;
       const auto run = [&](const std::function<void()>& body) {
         try {
           body();
         } catch (const Common::Error& e) {
-          errors.push_back(e);
+          errors.push_back({e});
         }
       };
       {
@@ -162,8 +165,8 @@ TEST(AgentSecrets, NoMarkerReachesALogATraceOrAnError) {
         for (const TestSupport::TracedError& traced : traces.Errors()) {
           EXPECT_EQ(Everything(traced.error).find(marker), std::string::npos) << Everything(traced.error);
         }
-        for (const Common::Error& error : errors) {
-          EXPECT_EQ(Everything(error).find(marker), std::string::npos) << Everything(error);
+        for (const Caught& caught : errors) {
+          EXPECT_EQ(Everything(caught.error).find(marker), std::string::npos) << Everything(caught.error);
         }
       }
     }
