@@ -21,6 +21,7 @@
 #include "enterprise/common/lyx/get_value_type_index.h"
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "enterprise/common/lyx/kind_checks.h"
+#include "enterprise/common/lyx/property.h"
 #include "enterprise/common/lyx/property_utilities.h"
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/lyx/unit_copy.h"

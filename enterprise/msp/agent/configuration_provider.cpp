@@ -13,7 +13,7 @@ constexpr unsigned int kRegistrationServerPort = 443;
 Common::String Provider::GetTypeName() const { return Dto::Configuration::TypeName(); }
 
 ::Configuration::Option Provider::CreateDefaultOption() const {
-  const Dto::Configuration configuration(*factory_);
+  Dto::Configuration configuration(*factory_);
   configuration.SetAuthentication(Common::Credentials{});
   configuration.GetRegistrationServer().SetAddress(setting_.scheme + "://" + setting_.host);
   configuration.GetRegistrationServer().SetPort(kRegistrationServerPort);

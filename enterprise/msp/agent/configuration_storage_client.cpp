@@ -13,6 +13,7 @@
 #include "enterprise/common/configuration/option_records.h"
 #include "enterprise/common/lyx/array_utilities.h"
 #include "enterprise/common/lyx/plain_object.h"
+#include "enterprise/common/lyx/static_name.h"
 #include "enterprise/common/lyx/trait_utilities.h"
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/lyx/unit_equality.h"
@@ -35,6 +36,9 @@ namespace {
 // Location ids of this file's sites are this constant plus the line of the site.
 constexpr uint64_t kFileConstant = 0x4D078FDBEB6B4497ull;
 constexpr const char kSource[] = "enterprise/msp/agent/configuration_storage_client";
+
+const Lyx::StaticName kIsName("Is");
+const Lyx::StaticName kValueInName("ValueIn");
 
 const Common::Guid kStoreConfigurationCommandId = [] {
   Common::Guid id;
@@ -65,9 +69,9 @@ std::shared_ptr<const Lyx::View::Unit> MakeClassPattern(const std::vector<Common
   std::unique_ptr<Lyx::Construction::Unit> values = factory.CreateArray();
   for (const Common::String& name : ordered) Lyx::AppendArrayElement(*values, factory.CreateString(name));
   std::unique_ptr<Lyx::Construction::Unit> is = factory.CreateString(Common::String());
-  Lyx::Util::AddTrait(*is, "ValueIn", std::move(values), factory);
+  Lyx::Util::AddTrait(*is, kValueInName, std::move(values), factory);
   std::unique_ptr<Lyx::Construction::Unit> pattern = factory.CreateComposite();
-  Lyx::Util::AddTrait(*pattern, "Is", std::move(is), factory);
+  Lyx::Util::AddTrait(*pattern, kIsName, std::move(is), factory);
   return std::shared_ptr<const Lyx::View::Unit>(std::move(pattern));
 }
 
