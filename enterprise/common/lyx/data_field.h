@@ -7,11 +7,12 @@
 //
 // The row's type gives the default of its unit and its accessor form: scalars (GUID, text,
 // unsigned 32-bit, signed 64-bit, boolean, error) in place; a data class as a view into the
-// object's tree, set by copy; a vector (texts or data objects) and a record with a unit form
-// through their units under "Root". Getters and setters first remove the field's "Nil" mark.
+// object's tree, set by copy; a vector (texts or data objects), a record with a unit form and
+// 8-bit text (a string unit read and written as UTF-8) through their units under "Root". Getters and setters first remove the field's "Nil" mark.
 #pragma once
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -44,6 +45,11 @@ struct IsVector<std::vector<X, A>> : std::true_type {};
 template <typename T>
 constexpr bool kIsDataObject = std::is_base_of_v<BaseObject, T>;
 
+// Read and set through its unit under "Root", as a record is: a vector, a record with a unit
+// form, or 8-bit text.
+template <typename T>
+constexpr bool kThroughUnit = IsVector<T>::value || Serialization::UnitRecord<T> || std::is_same_v<T, std::string>;
+
 template <typename T>
 std::unique_ptr<Construction::Unit> DefaultRecordUnit(const Construction::UnitFactory& factory) {
   return Serialization::SerializeToUnit(T{}, factory);
@@ -56,7 +62,7 @@ constexpr FieldDescription DescribeField(const StaticName& name, const FieldTrai
   row.trait_count = count;
   if constexpr (std::is_same_v<T, Common::Guid>) {
     row.value = FieldDefault::kGuid;
-  } else if constexpr (std::is_same_v<T, Common::String>) {
+  } else if constexpr (std::is_same_v<T, Common::String> || std::is_same_v<T, std::string>) {
     row.value = FieldDefault::kString;
   } else if constexpr (std::is_same_v<T, unsigned int>) {
     row.value = FieldDefault::kDWord;
@@ -108,7 +114,7 @@ T GetField(const PlainObject& object, const DataField<T>& field) {
       return T(object.Factory(), nullptr);
     }
     return T(PlainObjectData(object.Root(), &property->GetValue(), object.Factory(), &object.Handler()));
-  } else if constexpr (Detail::IsVector<T>::value || Serialization::UnitRecord<T>) {
+  } else if constexpr (Detail::kThroughUnit<T>) {
     Construction::Unit& branch = object.Branch();
     UnmarkNil(branch, name);
     const Construction::Property* property = Util::FindProperty(branch, name);
@@ -140,7 +146,7 @@ void SetField(const PlainObject& object, const DataField<T>& field, const T& val
     Construction::Unit& branch = object.Branch();
     UnmarkNil(branch, name);
     Util::AddProperty(branch, name, value.Copy(), object.Factory());
-  } else if constexpr (Detail::IsVector<T>::value || Serialization::UnitRecord<T>) {
+  } else if constexpr (Detail::kThroughUnit<T>) {
     Construction::Unit& branch = object.Branch();
     UnmarkNil(branch, name);
     SetObjectProperty(value, branch, name, object.Factory());

@@ -1,6 +1,7 @@
 // Lists of texts and of data objects as units of the object model.
 #include "enterprise/common/lyx/serialize/list_unit.h"
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -64,6 +65,13 @@ void CheckWritten(const std::unique_ptr<Construction::Unit>& unit) {
 
 }  // namespace Detail
 
+void DeserializeFromUnit(const View::Unit& unit, std::string& text, const Construction::UnitFactory& factory) {
+  std::unique_ptr<::Serialization::Deserializer> deserializer = CreateDeserializer(&unit, 0, factory);
+  std::string read;
+  deserializer->Read(::Serialization::Key(Names::kRoot, false), read);
+  text.swap(read);
+}
+
 void DeserializeFromUnit(const View::Unit& unit, std::vector<Common::String>& list,
                          const Construction::UnitFactory& factory) {
   std::unique_ptr<::Serialization::Deserializer> deserializer = CreateDeserializer(&unit, 0, factory);
@@ -101,6 +109,16 @@ void ReplaceProperty(Construction::Unit& branch, const StaticName& name, std::un
 }
 
 }  // namespace Detail
+
+void SetObjectProperty(const std::string& text, Construction::Unit& branch, const StaticName& name,
+                       const Construction::UnitFactory& factory) {
+  std::unique_ptr<Construction::Unit> unit;
+  {
+    std::unique_ptr<::Serialization::Serializer> serializer = Serialization::CreateSerializer(factory, unit);
+    serializer->Write(::Serialization::Key(Serialization::Names::kRoot, false), text);
+  }
+  Detail::ReplaceProperty(branch, name, std::move(unit), factory);
+}
 
 void SetObjectProperty(const std::shared_ptr<const View::Unit>& unit, Construction::Unit& branch,
                        const StaticName& name, const Construction::UnitFactory& factory) {

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -130,6 +131,11 @@ void DeserializeFromUnit(const View::Unit& unit, T& record, const Construction::
   ::Serialization::Codec<T>::Read(*deserializer, ::Serialization::Key(Names::kRoot, false), record);
 }
 
+// Reads `text` from a string unit as the deserializer reads an 8-bit text under "Root": the
+// text up to its first NUL unit, as UTF-8. A unit of another kind throws Lyx::ModuleError
+// 0xfa000a and leaves `text` as it was.
+void DeserializeFromUnit(const View::Unit& unit, std::string& text, const Construction::UnitFactory& factory);
+
 // Fills `list` with the texts of the unit that SerializeToUnit writes for a list of texts;
 // `list` is cleared first. Throws Common::Error when the unit holds no such list (`list` is
 // then left partly filled or empty).
@@ -183,6 +189,12 @@ void SetObjectProperty(const T& record, Construction::Unit& branch, const Static
                        const Construction::UnitFactory& factory) {
   Detail::ReplaceProperty(branch, name, Serialization::SerializeToUnit(record, factory), factory);
 }
+
+// Makes the string unit that the object-model serializer writes for `text` as an 8-bit value
+// under "Root" (the text up to its first NUL, malformed UTF-8 replaced) the property `name` of
+// `branch`, as the list form does.
+void SetObjectProperty(const std::string& text, Construction::Unit& branch, const StaticName& name,
+                       const Construction::UnitFactory& factory);
 
 // Makes a deep copy of `unit` made with `factory` (a null one: an empty composite) the property
 // `name` of `branch`, as the list form does.

@@ -1,0 +1,37 @@
+// Replays the agent configuration fuzz target's seed corpus and every input that made it fail.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fuzz/agent_configuration_property.h"
+#include "tests/enterprise/serialize/obscurer_test_settings.h"
+#include "tests/support/fuzz_inputs.h"
+
+namespace {
+
+constexpr const char* kCorpus = "fuzz/corpus/agent_configuration";
+constexpr const char* kFailedInputs = "tests/data/agent_configuration";
+
+void ReplayAll(const std::vector<TestSupport::FuzzInput>& inputs) {
+  SerializeTest::UseTestObscurerSettings();
+  for (const TestSupport::FuzzInput& input : inputs) {
+    SCOPED_TRACE(input.name);
+    std::string why;
+    EXPECT_TRUE(AgentConfigurationFuzz::ReadsHold(input.bytes.data(), input.bytes.size(), why)) << why;
+  }
+}
+
+TEST(AgentConfigurationFuzz, SeedConfigurationsReadAsTheyShould) {
+  const std::vector<TestSupport::FuzzInput> seeds = TestSupport::ReadFuzzInputs(kCorpus);
+  ASSERT_FALSE(seeds.empty()) << "no " << kCorpus << " above the working directory";
+  ReplayAll(seeds);
+}
+
+TEST(AgentConfigurationFuzz, InputsThatFailedOnceNowPass) {
+  const std::vector<TestSupport::FuzzInput> inputs = TestSupport::ReadFuzzInputs(kFailedInputs);
+  if (inputs.empty()) GTEST_SKIP() << "no failed inputs kept in " << kFailedInputs;
+  ReplayAll(inputs);
+}
+
+}  // namespace
