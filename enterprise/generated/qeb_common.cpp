@@ -48,21 +48,41 @@ Serialization::Deserializer& operator>>(Serialization::Deserializer& deserialize
   return deserializer;
 }
 
-Serialization::Serializer& operator<<(Serialization::Serializer& serializer, const std::shared_ptr<Item>& value) {
+namespace {
+
+void WriteItem(Serialization::Serializer& serializer, const Item* item) {
   std::unique_ptr<Lyx::Construction::Unit> unit;
-  if (value != nullptr) unit = Item2Unit(*value, Common::String(), Lyx::GetDefaultUnitFactory());
+  if (item != nullptr) unit = Item2Unit(*item, Common::String(), Lyx::GetDefaultUnitFactory());
   Lyx::Serialization::WriteOwnedUnit(serializer, unit);
+}
+
+// Null when no unit was read.
+std::unique_ptr<Item> ReadItem(Serialization::Deserializer& deserializer) {
+  std::unique_ptr<Lyx::Construction::Unit> unit;
+  Lyx::Serialization::ReadOwnedUnit(deserializer, unit);
+  if (unit == nullptr) return nullptr;
+  return Unit2Item(*unit, Lyx::GetDefaultUnitFactory());
+}
+
+}  // namespace
+
+Serialization::Serializer& operator<<(Serialization::Serializer& serializer, const std::shared_ptr<Item>& value) {
+  WriteItem(serializer, value.get());
   return serializer;
 }
 
 Serialization::Deserializer& operator>>(Serialization::Deserializer& deserializer, std::shared_ptr<Item>& value) {
-  std::unique_ptr<Lyx::Construction::Unit> unit;
-  Lyx::Serialization::ReadOwnedUnit(deserializer, unit);
-  if (unit == nullptr) {
-    value.reset();
-    return deserializer;
-  }
-  value = Unit2Item(*unit, Lyx::GetDefaultUnitFactory());
+  value = ReadItem(deserializer);
+  return deserializer;
+}
+
+Serialization::Serializer& operator<<(Serialization::Serializer& serializer, const std::shared_ptr<const Item>& value) {
+  WriteItem(serializer, value.get());
+  return serializer;
+}
+
+Serialization::Deserializer& operator>>(Serialization::Deserializer& deserializer, std::shared_ptr<const Item>& value) {
+  value = ReadItem(deserializer);
   return deserializer;
 }
 

@@ -24,6 +24,9 @@ Serialization::Serializer& operator<<(Serialization::Serializer& serializer, con
 // Reads the unit through the owned-unit reader: an item made from it, or null when no unit was
 // read; the item held before is released. Errors pass through with `value` unchanged.
 Serialization::Deserializer& operator>>(Serialization::Deserializer& deserializer, std::shared_ptr<Item>& value);
+// The same for an item held read-only.
+Serialization::Serializer& operator<<(Serialization::Serializer& serializer, const std::shared_ptr<const Item>& value);
+Serialization::Deserializer& operator>>(Serialization::Deserializer& deserializer, std::shared_ptr<const Item>& value);
 
 }  // namespace Vesk::Qeb
 
@@ -56,6 +59,21 @@ struct Serialization::Codec<std::shared_ptr<Vesk::Qeb::Item>> {
     serializer << value;
   }
   static void Read(Deserializer& deserializer, const Key& key, std::shared_ptr<Vesk::Qeb::Item>& value) {
+    DeserializationScope node(deserializer, key);
+    deserializer >> value;
+  }
+};
+
+// The same for an item held read-only.
+template <>
+struct Serialization::Codec<std::shared_ptr<const Vesk::Qeb::Item>> {
+  static constexpr uint64_t kModule = 0;
+  static const MetaInfo& TypeInfo() { return EmptyMetaInfo(); }
+  static void Write(Serializer& serializer, const Key& key, const std::shared_ptr<const Vesk::Qeb::Item>& value) {
+    ObjectScope object(serializer, key);
+    serializer << value;
+  }
+  static void Read(Deserializer& deserializer, const Key& key, std::shared_ptr<const Vesk::Qeb::Item>& value) {
     DeserializationScope node(deserializer, key);
     deserializer >> value;
   }

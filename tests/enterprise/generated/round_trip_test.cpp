@@ -27,6 +27,7 @@
 #include "enterprise/generated/activity_common.h"
 #include "enterprise/generated/archive_common.h"
 #include "enterprise/generated/archive_event_common.h"
+#include "enterprise/generated/backup_set_common.h"
 #include "enterprise/generated/centralized_rules_common.h"
 #include "enterprise/generated/credentials_common.h"
 #include "enterprise/generated/disk_parameters_common.h"
@@ -76,6 +77,18 @@ struct Row {
 template <typename X>
 bool Same(const X& a, const X& b) {
   return ScheduleManagement::Detail::SameValue(a, b);
+}
+
+// Items and units by content, never by pointer.
+bool Same(const std::shared_ptr<const Vesk::Qeb::Item>& a, const std::shared_ptr<const Vesk::Qeb::Item>& b) {
+  return Serialization::MemberValue<std::shared_ptr<const Vesk::Qeb::Item>>::Equal(a, b);
+}
+bool Same(const Vesk::Dto::SharedUnit& a, const Vesk::Dto::SharedUnit& b) {
+  return Serialization::MemberValue<Vesk::Dto::SharedUnit>::Equal(a, b);
+}
+bool Same(const std::vector<std::shared_ptr<const Vesk::Qeb::Item>>& a,
+          const std::vector<std::shared_ptr<const Vesk::Qeb::Item>>& b) {
+  return Serialization::MemberValue<std::vector<std::shared_ptr<const Vesk::Qeb::Item>>>::Equal(a, b);
 }
 
 template <typename T>
@@ -352,6 +365,23 @@ ArchiveProtectionConfiguration ArchiveProtection(bool filled) {
 }
 }  // namespace Protection
 
+// The backup plan's target: items and option units differ between filled and sentinel.
+namespace Target {
+std::shared_ptr<const Vesk::Qeb::Item> Item(bool filled) {
+  return std::make_shared<Vesk::Qeb::ReadOnlyItem>(
+      Vesk::Qeb::ItemKey(filled ? u"C:" : u"s", "volume"), filled ? u"C:" : u"s",
+      std::vector<Vesk::Qeb::ItemKey>{Vesk::Qeb::ItemKey(u"disk0", "disk")}, filled ? u"System" : u"s", nullptr);
+}
+Vesk::Dto::SharedUnit Options(bool filled) {
+  return Vesk::Dto::SharedUnit(Factory().CreateDWord(filled ? 3 : 9));
+}
+Vesk::Dto::BackupSource Source(bool filled) { return {Item(filled), Options(filled)}; }
+Vesk::Dto::BackupSet Set(bool filled) {
+  if (!filled) return {{Source(false)}, {Item(false)}};
+  return {{Source(true), Vesk::Dto::BackupSource{}}, {Item(true), nullptr}};
+}
+}  // namespace Target
+
 std::vector<Row> Rows() {
   return {
       MakeRow("Core::Scripts::Dto::Script", Core::Scripts::Dto::Script{"echo 1", u"/opt/a.sh"},
@@ -451,6 +481,8 @@ std::vector<Row> Rows() {
                                                                          Protection::Logon(true, u"f")},
               ConfigurationManagement::DisasterRecoveryPlanConfiguration{false, Protection::Email(false), false, u"s",
                                                                          Protection::Logon(false, u"")}),
+      MakeRow("Vesk::Dto::BackupSet", Target::Set(true), Target::Set(false)),
+      MakeRow("Vesk::Dto::BackupSource", Target::Source(true), Target::Source(false)),
   };
 }
 
