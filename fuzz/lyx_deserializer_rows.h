@@ -5,7 +5,8 @@
 // archive event; 15 to 20 the schedule and its value types; 21 to 27 the virtual machine
 // records; 28 and 29 the operation result and the backup operation result, viewed as data classes;
 // 30 to 33 the conversion-to-VM settings, their trigger record, a backup kind and the archive
-// validation settings; 34 to 60 the protection configuration records.
+// validation settings; 34 to 60 the protection configuration records; 61 to 63 the backup
+// scheme, the staging rules and the staging configuration.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/generated/activity_common.h"
 #include "enterprise/generated/archive_event_common.h"
+#include "enterprise/generated/backup_scheme_common.h"
 #include "enterprise/generated/credentials_common.h"
 #include "enterprise/generated/scripts_common.h"
 #include "enterprise/generated/security_manager_common.h"
@@ -77,7 +79,7 @@ bool TableRowAgrees(const Lyx::View::Unit& unit, std::string& why) {
   return true;
 }
 
-inline constexpr uint8_t kRowCount = 61;
+inline constexpr uint8_t kRowCount = 64;
 
 // Byte 0 picks the row (modulo the row count); the rest is a unit byte form.
 inline bool RowAgrees(const uint8_t* data, size_t size, std::string& why) {
@@ -211,6 +213,12 @@ inline bool RowAgrees(const uint8_t* data, size_t size, std::string& why) {
       return TableRowAgrees<ConfigurationManagement::EmailNotifyConfiguration>(*unit, why);
     case 60:
       return TableRowAgrees<ConfigurationManagement::DisasterRecoveryPlanConfiguration>(*unit, why);
+    case 61:
+      return TableRowAgrees<Vesk::Dto::BackupScheme>(*unit, why);
+    case 62:
+      return TableRowAgrees<Vesk::Dto::StagingRules>(*unit, why);
+    case 63:
+      return TableRowAgrees<Vesk::Dto::StagingConfiguration>(*unit, why);
     default:
       return TableRowAgrees<SecurityManagement::X509Certificate>(*unit, why);
   }

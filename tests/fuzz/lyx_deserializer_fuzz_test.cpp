@@ -140,6 +140,12 @@ Lyx::ByteArray Rewritten(uint8_t row, const Lyx::View::Unit& unit) {
       return RewrittenAs<ConfigurationManagement::EmailNotifyConfiguration>(unit);
     case 60:
       return RewrittenAs<ConfigurationManagement::DisasterRecoveryPlanConfiguration>(unit);
+    case 61:
+      return RewrittenAs<Vesk::Dto::BackupScheme>(unit);
+    case 62:
+      return RewrittenAs<Vesk::Dto::StagingRules>(unit);
+    case 63:
+      return RewrittenAs<Vesk::Dto::StagingConfiguration>(unit);
     default: {
       Lyx::ByteArray form;
       Lyx::Util::UnitToBinary(unit, form);

@@ -27,6 +27,7 @@
 #include "enterprise/generated/activity_common.h"
 #include "enterprise/generated/archive_common.h"
 #include "enterprise/generated/archive_event_common.h"
+#include "enterprise/generated/backup_scheme_common.h"
 #include "enterprise/generated/centralized_rules_common.h"
 #include "enterprise/generated/credentials_common.h"
 #include "enterprise/generated/disk_parameters_common.h"
@@ -76,6 +77,10 @@ struct Row {
 template <typename X>
 bool Same(const X& a, const X& b) {
   return ScheduleManagement::Detail::SameValue(a, b);
+}
+// Shared units by content.
+inline bool Same(const Vesk::Dto::SharedUnit& a, const Vesk::Dto::SharedUnit& b) {
+  return Serialization::MemberValue<Vesk::Dto::SharedUnit>::Equal(a, b);
 }
 
 template <typename T>
@@ -352,6 +357,27 @@ ArchiveProtectionConfiguration ArchiveProtection(bool filled) {
 }
 }  // namespace Protection
 
+namespace Scheme {
+Vesk::Dto::SharedUnit Parameters(uint32_t level) {
+  return Vesk::Dto::SharedUnit(SerializeTest::Composite({{"Level", SerializeTest::DWord(level)}}));
+}
+Vesk::Dto::StagingRules Rule(bool filled) {
+  if (!filled) {
+    return {false, true, false, SentinelSchedule(), {9, 9}, {9, 99}, 9, 9, false, 9, Core::Optional<uint32_t>(99)};
+  }
+  return {true, false, true, FilledSchedule::EveryClass(), {2, 30}, {3, 7}, 1ull << 33, 10, true, 2,
+          Core::Optional<uint32_t>(5)};
+}
+Vesk::Dto::StagingConfiguration Configuration(bool filled) {
+  if (!filled) {
+    return {{Rule(false)}, Core::Optional<ScheduleManagement::TimeIntervalCondition>(SentinelWindow()), false,
+            Protection::WindowEx(false)};
+  }
+  return {{Rule(true), Vesk::Dto::StagingRules{}}, Core::Optional<ScheduleManagement::TimeIntervalCondition>(FilledWindow()),
+          true, Protection::WindowEx(true)};
+}
+}  // namespace Scheme
+
 std::vector<Row> Rows() {
   return {
       MakeRow("Core::Scripts::Dto::Script", Core::Scripts::Dto::Script{"echo 1", u"/opt/a.sh"},
@@ -451,6 +477,10 @@ std::vector<Row> Rows() {
                                                                          Protection::Logon(true, u"f")},
               ConfigurationManagement::DisasterRecoveryPlanConfiguration{false, Protection::Email(false), false, u"s",
                                                                          Protection::Logon(false, u"")}),
+      MakeRow("Vesk::Dto::BackupScheme", Vesk::Dto::BackupScheme{4, Scheme::Parameters(3)},
+              Vesk::Dto::BackupScheme{9, Scheme::Parameters(9)}),
+      MakeRow("Vesk::Dto::StagingRules", Scheme::Rule(true), Scheme::Rule(false)),
+      MakeRow("Vesk::Dto::StagingConfiguration", Scheme::Configuration(true), Scheme::Configuration(false)),
   };
 }
 
