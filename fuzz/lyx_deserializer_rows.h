@@ -6,7 +6,8 @@
 // records; 28 and 29 the operation result and the backup operation result, viewed as data classes;
 // 30 to 33 the conversion-to-VM settings, their trigger record, a backup kind and the archive
 // validation settings; 34 to 60 the protection configuration records; 61 and 62 the backup
-// plan's target set and one of its sources.
+// plan's target set and one of its sources; 63 to 65 the backup scheme, the staging rules and
+// the staging configuration.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include "enterprise/generated/activity_common.h"
 #include "enterprise/generated/archive_event_common.h"
 #include "enterprise/generated/backup_set_common.h"
+#include "enterprise/generated/backup_scheme_common.h"
 #include "enterprise/generated/credentials_common.h"
 #include "enterprise/generated/scripts_common.h"
 #include "enterprise/generated/security_manager_common.h"
@@ -79,7 +81,7 @@ bool TableRowAgrees(const Lyx::View::Unit& unit, std::string& why) {
   return true;
 }
 
-inline constexpr uint8_t kRowCount = 63;
+inline constexpr uint8_t kRowCount = 66;
 
 // Byte 0 picks the row (modulo the row count); the rest is a unit byte form.
 inline bool RowAgrees(const uint8_t* data, size_t size, std::string& why) {
@@ -217,6 +219,12 @@ inline bool RowAgrees(const uint8_t* data, size_t size, std::string& why) {
       return TableRowAgrees<Vesk::Dto::BackupSet>(*unit, why);
     case 62:
       return TableRowAgrees<Vesk::Dto::BackupSource>(*unit, why);
+    case 63:
+      return TableRowAgrees<Vesk::Dto::BackupScheme>(*unit, why);
+    case 64:
+      return TableRowAgrees<Vesk::Dto::StagingRules>(*unit, why);
+    case 65:
+      return TableRowAgrees<Vesk::Dto::StagingConfiguration>(*unit, why);
     default:
       return TableRowAgrees<SecurityManagement::X509Certificate>(*unit, why);
   }

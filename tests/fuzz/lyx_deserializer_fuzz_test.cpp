@@ -144,6 +144,12 @@ Lyx::ByteArray Rewritten(uint8_t row, const Lyx::View::Unit& unit) {
       return RewrittenAs<Vesk::Dto::BackupSet>(unit);
     case 62:
       return RewrittenAs<Vesk::Dto::BackupSource>(unit);
+    case 63:
+      return RewrittenAs<Vesk::Dto::BackupScheme>(unit);
+    case 64:
+      return RewrittenAs<Vesk::Dto::StagingRules>(unit);
+    case 65:
+      return RewrittenAs<Vesk::Dto::StagingConfiguration>(unit);
     default: {
       Lyx::ByteArray form;
       Lyx::Util::UnitToBinary(unit, form);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "enterprise/common/lyx/blob_walking_route.h"
@@ -28,8 +29,10 @@
 #include "enterprise/generated/archive_common.h"
 #include "enterprise/generated/archive_event_common.h"
 #include "enterprise/generated/backup_set_common.h"
+#include "enterprise/generated/backup_scheme_common.h"
 #include "enterprise/generated/centralized_rules_common.h"
 #include "enterprise/generated/credentials_common.h"
+#include "enterprise/generated/disk_common.h"
 #include "enterprise/generated/disk_parameters_common.h"
 #include "enterprise/generated/file_parameters_common.h"
 #include "enterprise/generated/migration_common.h"
@@ -77,6 +80,10 @@ struct Row {
 template <typename X>
 bool Same(const X& a, const X& b) {
   return ScheduleManagement::Detail::SameValue(a, b);
+}
+// Shared units by content.
+inline bool Same(const Vesk::Dto::SharedUnit& a, const Vesk::Dto::SharedUnit& b) {
+  return Serialization::MemberValue<Vesk::Dto::SharedUnit>::Equal(a, b);
 }
 
 // Items and units by content, never by pointer.
@@ -381,6 +388,26 @@ Vesk::Dto::BackupSet Set(bool filled) {
   return {{Source(true), Vesk::Dto::BackupSource{}}, {Item(true), nullptr}};
 }
 }  // namespace Target
+namespace Scheme {
+Vesk::Dto::SharedUnit Parameters(uint32_t level) {
+  return Vesk::Dto::SharedUnit(SerializeTest::Composite({{"Level", SerializeTest::DWord(level)}}));
+}
+Vesk::Dto::StagingRules Rule(bool filled) {
+  if (!filled) {
+    return {false, true, false, SentinelSchedule(), {9, 9}, {9, 99}, 9, 9, false, 9, Core::Optional<uint32_t>(99)};
+  }
+  return {true, false, true, FilledSchedule::EveryClass(), {2, 30}, {3, 7}, 1ull << 33, 10, true, 2,
+          Core::Optional<uint32_t>(5)};
+}
+Vesk::Dto::StagingConfiguration Configuration(bool filled) {
+  if (!filled) {
+    return {{Rule(false)}, Core::Optional<ScheduleManagement::TimeIntervalCondition>(SentinelWindow()), false,
+            Protection::WindowEx(false)};
+  }
+  return {{Rule(true), Vesk::Dto::StagingRules{}}, Core::Optional<ScheduleManagement::TimeIntervalCondition>(FilledWindow()),
+          true, Protection::WindowEx(true)};
+}
+}  // namespace Scheme
 
 std::vector<Row> Rows() {
   return {
@@ -483,6 +510,10 @@ std::vector<Row> Rows() {
                                                                          Protection::Logon(false, u"")}),
       MakeRow("Vesk::Dto::BackupSet", Target::Set(true), Target::Set(false)),
       MakeRow("Vesk::Dto::BackupSource", Target::Source(true), Target::Source(false)),
+      MakeRow("Vesk::Dto::BackupScheme", Vesk::Dto::BackupScheme{4, Scheme::Parameters(3)},
+              Vesk::Dto::BackupScheme{9, Scheme::Parameters(9)}),
+      MakeRow("Vesk::Dto::StagingRules", Scheme::Rule(true), Scheme::Rule(false)),
+      MakeRow("Vesk::Dto::StagingConfiguration", Scheme::Configuration(true), Scheme::Configuration(false)),
   };
 }
 
@@ -798,6 +829,71 @@ UnitPtr NamedRule(const char16_t* name, const char16_t* value) {
   return Typed(Composite({{"PropertyName", Str(name)}, {"PropertyValue", Str(value)}}), u"Vesk::Dto::CompositeRule", 1);
 }
 
+UnitPtr Checked(UnitPtr value, bool is_init) {
+  return With(With(std::move(value), "IsOptional", Str(u"checked_type")), "is_init", Bool(is_init));
+}
+UnitPtr FileOperationTree(const char16_t* name, const char16_t* action, Lyx::ByteArray content) {
+  return Composite({{"Filename", Str(name)},
+                    {"Action", Composite({{"FileOperationType", Str(action)}})},
+                    {"Content", Blob(std::move(content))}});
+}
+
+// The restore options under "Root": every field unset except those given.
+UnitPtr RestoreTree(std::vector<std::pair<const char*, UnitPtr>> set) {
+  const char* const names[] = {"PreCmd", "PostCmd", "PreSnapshotCmd", "PostSnapshotCmd", "UseActiveRestore",
+                               "ValidateBefore", "ValidateAfter", "CheckFS", "ChangeSid", "RebootAfterOperation",
+                               "Priority", "RunBareMetalRestore", "FtpConfiguration",
+                               "IncrementalRestorePreviousSliceGuid", "DiskRestore", "LoadAllSlices", "FileOperations",
+                               "FixBootability", "MakeDisksOnline", "UseIncrementalRestore", "MaxWriteThreadCount",
+                               "MultiStreamingCount"};
+  UnitPtr unit = Factory().CreateComposite();
+  for (const char* name : names) {
+    UnitPtr member = Checked(Nil(), false);
+    for (auto& [set_name, value] : set) {
+      if (std::string(set_name) == name) member = Checked(std::move(value), true);
+    }
+    Lyx::Detail::AsComposite(*unit)->Set(Factory().CreateProperty(Lyx::StaticName::Owning(name), std::move(member)));
+  }
+  return Typed(std::move(unit), u"DiskManagement::RestoreBackupOptions", 56);
+}
+
+DiskManagement::RestoreBackupOptions FilledRestore() {
+  DiskManagement::RestoreBackupOptions options;
+  options.PreCmd = Core::Checked<ConfigurationManagement::CommandConfiguration>({u"a.sh", u"", u"/", true, false});
+  options.ValidateAfter = Core::Checked<bool>(true);
+  options.RunBareMetalRestore = Core::Checked<bool>(false);
+  options.IncrementalRestorePreviousSliceGuid = Core::Checked<Common::Guid>(GuidNumber(4));
+  options.FileOperations = Core::Checked<DiskManagement::InstallFilesOptions>(
+      {{{u"a", DiskManagement::FileDelete, {}}, {u"b", DiskManagement::FileCreate, {7}}}});
+  options.MaxWriteThreadCount = Core::Checked<uint16_t>(4);
+  options.MultiStreamingCount = Core::Checked<uint32_t>(0);
+  return options;
+}
+
+UnitPtr FilledRestoreTree() {
+  std::vector<std::pair<const char*, UnitPtr>> set;
+  set.emplace_back("PreCmd", Typed(Composite({{"Command", Str(u"a.sh")},
+                                              {"CommandArguments", Str(u"")},
+                                              {"WorkingDirectory", Str(u"/")},
+                                              {"WaitCommandComplete", Bool(true)},
+                                              {"ContinueOnCommandError", Bool(false)}}),
+                                   u"ConfigurationManagement::CommandConfiguration", 57));
+  set.emplace_back("ValidateAfter", Bool(true));
+  set.emplace_back("RunBareMetalRestore", Bool(false));
+  set.emplace_back("IncrementalRestorePreviousSliceGuid", Guid(GuidNumber(4)));
+  set.emplace_back("FileOperations",
+                   Typed(Composite({{"FileOperations",
+                                     Container(Array({{Typed(FileOperationTree(u"a", u"FileDelete", {}),
+                                                             u"DiskManagement::FileOperation")},
+                                                      {Typed(FileOperationTree(u"b", u"FileCreate", {7}),
+                                                             u"DiskManagement::FileOperation")}}),
+                                               u"vector")}}),
+                         u"DiskManagement::InstallFilesOptions", 56));
+  set.emplace_back("MaxWriteThreadCount", Word(4));
+  set.emplace_back("MultiStreamingCount", DWord(0));
+  return RestoreTree(std::move(set));
+}
+
 }  // namespace Trees
 
 std::vector<WrittenRow> WrittenRows() {
@@ -816,6 +912,27 @@ std::vector<WrittenRow> WrittenRows() {
                      [] { return Trees::DiskTree(true, 4096); }),
       MakeWrittenRow("Vesk::Dto::FileBackupOptions", Vesk::Dto::FileBackupOptions{},
                      [] { return Trees::Typed(SerializeTest::Composite({}), u"Vesk::Dto::FileBackupOptions", 1); }),
+      MakeWrittenRow("DiskManagement::RestoreBackupOptions", DiskManagement::RestoreBackupOptions{},
+                     [] { return Trees::RestoreTree({}); }),
+      MakeWrittenRow("DiskManagement::RestoreBackupOptions filled", Trees::FilledRestore(),
+                     [] { return Trees::FilledRestoreTree(); }),
+      MakeWrittenRow("DiskManagement::InstallFilesOptions",
+                     DiskManagement::InstallFilesOptions{{{u"c", DiskManagement::FileCreate, {1, 2}}}},
+                     [] {
+                       using namespace SerializeTest;
+                       // Under "Root" the word is still 0, so the items switch to 56.
+                       return Trees::Typed(
+                           Composite({{"FileOperations",
+                                       Trees::Container(Array({{Trees::Typed(Trees::FileOperationTree(u"c", u"FileCreate", {1, 2}),
+                                                                             u"DiskManagement::FileOperation", 56)}}),
+                                                        u"vector")}}),
+                           u"DiskManagement::InstallFilesOptions", 56);
+                     }),
+      MakeWrittenRow("DiskManagement::FileOperation", DiskManagement::FileOperation{},
+                     [] {
+                       return Trees::Typed(Trees::FileOperationTree(u"", u"FileCreate", {}),
+                                           u"DiskManagement::FileOperation", 56);
+                     }),
       MakeWrittenRow("Vesk::Dto::CentralizedProtectionRules", Vesk::Dto::CentralizedProtectionRules{},
                      [] {
                        using namespace SerializeTest;

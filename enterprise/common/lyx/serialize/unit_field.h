@@ -26,3 +26,20 @@ struct Serialization::Codec<std::unique_ptr<Lyx::Construction::Unit>> {
     Lyx::Serialization::ReadOwnedUnit(deserializer, value);
   }
 };
+
+// A shared read-only unit: F { the unit } through the shared-unit writer ("is_empty" true for a
+// null member outside the object model). Reading replaces the member once the unit is read,
+// by null when the node says empty; a failure leaves it as it was.
+template <>
+struct Serialization::Codec<std::shared_ptr<const Lyx::View::Unit>> {
+  static constexpr uint64_t kModule = 0;
+  static const MetaInfo& TypeInfo() { return EmptyMetaInfo(); }
+  static void Write(Serializer& serializer, const Key& key, const std::shared_ptr<const Lyx::View::Unit>& value) {
+    ObjectScope field(serializer, key);
+    Lyx::Serialization::WriteSharedUnit(serializer, value);
+  }
+  static void Read(Deserializer& deserializer, const Key& key, std::shared_ptr<const Lyx::View::Unit>& value) {
+    DeserializationScope field(deserializer, key);
+    Lyx::Serialization::ReadSharedUnit(deserializer, value);
+  }
+};
