@@ -13,7 +13,7 @@
 #include <tuple>
 
 #include "enterprise/generated/qeb_common.h"
-#include "enterprise/generated/shared_unit_field.h"
+#include "enterprise/common/lyx/serialize/unit_field.h"
 #include "enterprise/managers/vesk/backupers/backup_command/backup_plan.h"
 #include "enterprise/serialize/field_table.h"
 #include "enterprise/serialize/meta_info.h"

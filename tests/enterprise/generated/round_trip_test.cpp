@@ -90,9 +90,6 @@ inline bool Same(const Vesk::Dto::SharedUnit& a, const Vesk::Dto::SharedUnit& b)
 bool Same(const std::shared_ptr<const Vesk::Qeb::Item>& a, const std::shared_ptr<const Vesk::Qeb::Item>& b) {
   return Serialization::MemberValue<std::shared_ptr<const Vesk::Qeb::Item>>::Equal(a, b);
 }
-bool Same(const Vesk::Dto::SharedUnit& a, const Vesk::Dto::SharedUnit& b) {
-  return Serialization::MemberValue<Vesk::Dto::SharedUnit>::Equal(a, b);
-}
 bool Same(const std::vector<std::shared_ptr<const Vesk::Qeb::Item>>& a,
           const std::vector<std::shared_ptr<const Vesk::Qeb::Item>>& b) {
   return Serialization::MemberValue<std::vector<std::shared_ptr<const Vesk::Qeb::Item>>>::Equal(a, b);
