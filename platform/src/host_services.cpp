@@ -14,7 +14,8 @@
 
 namespace {
 
-// Nobody stands behind it to ask: every query is answered at once with a cancel. Keeps nothing.
+// Nobody stands behind it to ask: every query is answered at once with a cancel. Keeps nothing
+// and has no string values.
 class StandinContext final : public Core::OperationalContext {
  public:
   Common::Error Query(const StringMap&, uint32_t& code, StringMap& answer) override {
@@ -26,6 +27,7 @@ class StandinContext final : public Core::OperationalContext {
   void Touch() override {}
   void SetProgress(const Core::Progress&) override {}
   void SetHandler(std::shared_ptr<Core::OperationalHandler>) override {}
+  void GetStringMap(StringMap&) override {}
 };
 
 std::atomic<bool> g_context_present{true};

@@ -17,8 +17,8 @@ namespace PlatformStandin {
 // When false, GetOperationalContext answers false as in a process without a context (default
 // true). Any thread.
 void SetOperationalContextPresent(bool present);
-// The built-in context: it answers every Query at once with code 1 and an empty map, and keeps
-// nothing.
+// The built-in context: it answers every Query at once with code 1 and an empty map, keeps
+// nothing and has no string values.
 Core::OperationalContext* StandinOperationalContext();
 // Makes GetOperationalContext hand out `context` (not owned; it must outlive its use); null
 // goes back to the built-in one. Any thread.
