@@ -12,6 +12,7 @@
 #include "enterprise/common/lyx/unit_printing.h"
 #include "enterprise/common/strings/utf8.h"
 #include "tests/enterprise/nrv/common/service_command.h"
+#include "tests/enterprise/nrv/common/zero_code_error.h"
 #include "tests/support/error_matchers.h"
 
 namespace {
@@ -150,7 +151,7 @@ TEST_F(CommonCommandBaseTest, OtherKindsAndFailedQueriesGiveTheUriItself) {
 
 TEST_F(CommonCommandBaseTest, AQueryErrorOfCodeZeroCountsAsSuccess) {
   host_.locations.DescribeLocation(u"omvx:/online", Location(LocationKind::ONLINE_LOCATION, u"eu1.example.com"));
-  host_.locations.FailQueriesWith(Common::Error(0, u"a note", COMMON_ERROR_LOCATION()));
+  host_.locations.FailQueriesWith(NrvTest::ZeroCodeError());
   EXPECT_EQ(Details(u"omvx:/online"), OnlineDescription("eu1.example.com"));
 }
 

@@ -18,6 +18,7 @@
 #include "platform/message_processor_standin.h"
 #include "platform/operational_context_standin.h"
 #include "tests/enterprise/common/runtime/listen_test_support.h"
+#include "tests/enterprise/nrv/common/zero_code_error.h"
 #include "tests/support/error_matchers.h"
 
 namespace {
@@ -138,7 +139,7 @@ TEST_F(SyncExecuteCommandTest, AStartFailureIsReturnedAndNothingFollowed) {
 }
 
 TEST_F(SyncExecuteCommandTest, AStartErrorOfCodeZeroIsFollowed) {
-  StartWith(Common::Error(0, u"started with a note", COMMON_ERROR_LOCATION()),
+  StartWith(NrvTest::ZeroCodeError(),
             [this](uint64_t key) { return Completes(key, Failure(0x00A10053)); });
   Common::Guid id;
   EXPECT_THAT(Execute(Request(), id), HasCode(0x00A10053u));

@@ -19,6 +19,7 @@
 #include "platform/service_provider_standin.h"
 #include "tests/enterprise/nrv/common/recording_event_handler.h"
 #include "tests/enterprise/nrv/common/test_addons.h"
+#include "tests/enterprise/nrv/common/zero_code_error.h"
 #include "tests/support/error_matchers.h"
 #include "tests/support/log_capture.h"
 
@@ -120,10 +121,10 @@ TEST(EventHandlerGroup, AnErrorOfCodeZeroReplacesNoFailure) {
     std::optional<uint32_t> raised;
   };
   const Case cases[] = {
-      {{Failure(0x00A10001, "real"), Failure(0, "fine")}, 0x00A10001u},
+      {{Failure(0x00A10001, "real"), NrvTest::ZeroCodeError()}, 0x00A10001u},
       {{Failure(0x00A10001, "real"), Common::Error()}, 0x00A10001u},
-      {{Failure(0, "fine"), Failure(0x00A10002, "real")}, 0x00A10002u},
-      {{Failure(0, "fine")}, std::nullopt},
+      {{NrvTest::ZeroCodeError(), Failure(0x00A10002, "real")}, 0x00A10002u},
+      {{NrvTest::ZeroCodeError()}, std::nullopt},
       {{Common::Error(), std::nullopt}, std::nullopt},
       {{std::nullopt, std::nullopt}, std::nullopt},
   };
