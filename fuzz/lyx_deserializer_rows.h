@@ -7,7 +7,10 @@
 // 30 to 33 the conversion-to-VM settings, their trigger record, a backup kind and the archive
 // validation settings; 34 to 60 the protection configuration records; 61 and 62 the backup
 // plan's target set and one of its sources; 63 to 65 the backup scheme, the staging rules and
-// the staging configuration.
+// the staging configuration; 66 to 91 the protection configuration's snapshot, volume,
+// archive-file, transfer, media and tape records, exclusions, continuous protection, media
+// components, the additional, disk, tape and simultaneous-backup options and the backup
+// configuration.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -81,7 +84,7 @@ bool TableRowAgrees(const Lyx::View::Unit& unit, std::string& why) {
   return true;
 }
 
-inline constexpr uint8_t kRowCount = 66;
+inline constexpr uint8_t kRowCount = 92;
 
 // Byte 0 picks the row (modulo the row count); the rest is a unit byte form.
 inline bool RowAgrees(const uint8_t* data, size_t size, std::string& why) {
@@ -225,6 +228,58 @@ inline bool RowAgrees(const uint8_t* data, size_t size, std::string& why) {
       return TableRowAgrees<Vesk::Dto::StagingRules>(*unit, why);
     case 65:
       return TableRowAgrees<Vesk::Dto::StagingConfiguration>(*unit, why);
+    case 66:
+      return TableRowAgrees<ConfigurationManagement::SnapshotStorageConfiguration>(*unit, why);
+    case 67:
+      return TableRowAgrees<ConfigurationManagement::LvmSnapshotsConfiguration>(*unit, why);
+    case 68:
+      return TableRowAgrees<ConfigurationManagement::VolumeConfiguration>(*unit, why);
+    case 69:
+      return TableRowAgrees<ConfigurationManagement::FileLevelBackupSnapshotConfiguration>(*unit, why);
+    case 70:
+      return TableRowAgrees<ConfigurationManagement::IncrementalBackupConfiguration>(*unit, why);
+    case 71:
+      return TableRowAgrees<ConfigurationManagement::ForensicConfiguration>(*unit, why);
+    case 72:
+      return TableRowAgrees<ConfigurationManagement::OzmiBackupConfiguration>(*unit, why);
+    case 73:
+      return TableRowAgrees<ConfigurationManagement::OneClickRecoveryConfiguration>(*unit, why);
+    case 74:
+      return TableRowAgrees<ConfigurationManagement::CompressionLevelConfiguration>(*unit, why);
+    case 75:
+      return TableRowAgrees<ConfigurationManagement::FileSecurityConfiguration>(*unit, why);
+    case 76:
+      return TableRowAgrees<ConfigurationManagement::ArchiveFileSecurityConfiguration>(*unit, why);
+    case 77:
+      return TableRowAgrees<ConfigurationManagement::ArchiveSplittingConfiguration>(*unit, why);
+    case 78:
+      return TableRowAgrees<ConfigurationManagement::FtpConnectionConfiguration>(*unit, why);
+    case 79:
+      return TableRowAgrees<ConfigurationManagement::EjectingRules>(*unit, why);
+    case 80:
+      return TableRowAgrees<ConfigurationManagement::BackupCatalogingConfiguration>(*unit, why);
+    case 81:
+      return TableRowAgrees<ConfigurationManagement::TapeDevice>(*unit, why);
+    case 82:
+      return TableRowAgrees<ConfigurationManagement::MultistreamingOptions>(*unit, why);
+    case 83:
+      return TableRowAgrees<ConfigurationManagement::MultiplexingOptions>(*unit, why);
+    case 84:
+      return TableRowAgrees<ConfigurationManagement::ExclusionsInfo>(*unit, why);
+    case 85:
+      return TableRowAgrees<ConfigurationManagement::CdpConfiguration>(*unit, why);
+    case 86:
+      return TableRowAgrees<ConfigurationManagement::MediaComponentsConfiguration>(*unit, why);
+    case 87:
+      return TableRowAgrees<ConfigurationManagement::AdditionalBackupConfiguration>(*unit, why);
+    case 88:
+      return TableRowAgrees<ConfigurationManagement::DiskBackupConfiguration>(*unit, why);
+    case 89:
+      return TableRowAgrees<ConfigurationManagement::TapeBackupConfiguration>(*unit, why);
+    case 90:
+      return TableRowAgrees<ConfigurationManagement::SimultaneousBackupsConfiguration>(*unit, why);
+    case 91:
+      return TableRowAgrees<ConfigurationManagement::BackupConfiguration>(*unit, why);
     default:
       return TableRowAgrees<SecurityManagement::X509Certificate>(*unit, why);
   }

@@ -19,7 +19,6 @@
 #include "core/common/guid.h"
 #include "enterprise/common/configuration/backup_configuration.h"
 #include "enterprise/generated/protection_configuration_common.h"
-#include "enterprise/generated/restore_configuration_records.h"
 #include "enterprise/serialize/enum_names.h"
 #include "enterprise/serialize/field_table.h"
 #include "enterprise/serialize/meta_info.h"

@@ -319,6 +319,29 @@ PROTECTION_META_INFO(TaskExecutionWindowTimetableItem)
 PROTECTION_META_INFO(TaskExecutionWindowConfigurationEx)
 PROTECTION_META_INFO(BackupConfiguration)
 PROTECTION_META_INFO(DiskRestoreConfiguration)
+PROTECTION_META_INFO(SnapshotStorageConfiguration)
+PROTECTION_META_INFO(LvmSnapshotsConfiguration)
+PROTECTION_META_INFO(VolumeConfiguration)
+PROTECTION_META_INFO(FileLevelBackupSnapshotConfiguration)
+PROTECTION_META_INFO(IncrementalBackupConfiguration)
+PROTECTION_META_INFO(ForensicConfiguration)
+PROTECTION_META_INFO(OzmiBackupConfiguration)
+PROTECTION_META_INFO(OneClickRecoveryConfiguration)
+PROTECTION_META_INFO(CompressionLevelConfiguration)
+PROTECTION_META_INFO(FileSecurityConfiguration)
+PROTECTION_META_INFO(ArchiveFileSecurityConfiguration)
+PROTECTION_META_INFO(ArchiveSplittingConfiguration)
+PROTECTION_META_INFO(EjectingRules)
+PROTECTION_META_INFO(BackupCatalogingConfiguration)
+PROTECTION_META_INFO(TapeDevice)
+PROTECTION_META_INFO(MultistreamingOptions)
+PROTECTION_META_INFO(MultiplexingOptions)
+PROTECTION_META_INFO(ExclusionsInfo)
+PROTECTION_META_INFO(CdpConfiguration)
+PROTECTION_META_INFO(MediaComponentsConfiguration)
+PROTECTION_META_INFO(AdditionalBackupConfiguration)
+PROTECTION_META_INFO(DiskBackupConfiguration)
+PROTECTION_META_INFO(TapeBackupConfiguration)
 
 #undef PROTECTION_META_INFO
 
@@ -351,5 +374,47 @@ SERIALIZATION_FIELD_STREAMS(RebootSysinfoConfiguration)
 SERIALIZATION_FIELD_STREAMS(NotificationConfiguration)
 SERIALIZATION_FIELD_STREAMS(EmailNotifyConfiguration)
 SERIALIZATION_FIELD_STREAMS(DisasterRecoveryPlanConfiguration)
+SERIALIZATION_FIELD_STREAMS(SnapshotStorageConfiguration)
+SERIALIZATION_FIELD_STREAMS(LvmSnapshotsConfiguration)
+SERIALIZATION_FIELD_STREAMS(VolumeConfiguration)
+SERIALIZATION_FIELD_STREAMS(FileLevelBackupSnapshotConfiguration)
+SERIALIZATION_FIELD_STREAMS(IncrementalBackupConfiguration)
+SERIALIZATION_FIELD_STREAMS(ForensicConfiguration)
+SERIALIZATION_FIELD_STREAMS(OzmiBackupConfiguration)
+SERIALIZATION_FIELD_STREAMS(OneClickRecoveryConfiguration)
+SERIALIZATION_FIELD_STREAMS(CompressionLevelConfiguration)
+SERIALIZATION_FIELD_STREAMS(FileSecurityConfiguration)
+SERIALIZATION_FIELD_STREAMS(ArchiveFileSecurityConfiguration)
+SERIALIZATION_FIELD_STREAMS(ArchiveSplittingConfiguration)
+SERIALIZATION_FIELD_STREAMS(FtpConnectionConfiguration)
+SERIALIZATION_FIELD_STREAMS(EjectingRules)
+SERIALIZATION_FIELD_STREAMS(BackupCatalogingConfiguration)
+SERIALIZATION_FIELD_STREAMS(TapeDevice)
+SERIALIZATION_FIELD_STREAMS(MultistreamingOptions)
+SERIALIZATION_FIELD_STREAMS(MultiplexingOptions)
+SERIALIZATION_FIELD_STREAMS(ExclusionsInfo)
+SERIALIZATION_FIELD_STREAMS(CdpConfiguration)
+SERIALIZATION_FIELD_STREAMS(MediaComponentsConfiguration)
+SERIALIZATION_FIELD_STREAMS(AdditionalBackupConfiguration)
+SERIALIZATION_FIELD_STREAMS(DiskBackupConfiguration)
+SERIALIZATION_FIELD_STREAMS(TapeBackupConfiguration)
+SERIALIZATION_FIELD_STREAMS(SimultaneousBackupsConfiguration)
+SERIALIZATION_FIELD_STREAMS(BackupConfiguration)
+
+Serialization::Serializer& operator<<(Serialization::Serializer& serializer,
+                                      const VMPowerManagementConfiguration& value) {
+  Serialization::WriteFields(serializer, value);
+  return serializer;
+}
+
+Serialization::Serializer& operator<<(Serialization::Serializer& serializer, const DiskRestoreConfiguration& value) {
+  Serialization::WriteFields(serializer, value);
+  return serializer;
+}
 
 }  // namespace ConfigurationManagement
+
+Serialization::Serializer& Core::operator<<(Serialization::Serializer& serializer, const Optional<uint32_t>& value) {
+  Serialization::WriteOptionalType(serializer, value);
+  return serializer;
+}

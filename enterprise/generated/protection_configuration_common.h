@@ -2,7 +2,10 @@
 // priority, speed, scheduling and the task execution windows; tracing, notification channels
 // and alerts; error handling, retries, start conditions and VM snapshots; archive protection,
 // the intermediate and system-information locations; e-mail notification and the disaster
-// recovery plan. Also the type records of every protection configuration type.
+// recovery plan; snapshots, volumes and backup behaviour; archive files, transfer, media and
+// tape; exclusions, continuous protection and media components; the additional, disk, tape and
+// simultaneous-backup options and the backup configuration of 39 options. Also the type records
+// of every protection configuration type.
 //
 //   Serialization::ObjectScope object(serializer, key);   // the caller's key, module 57
 //   serializer << options.TaskExecutionWindowEx;          // "Enabled", "Presets", "Timetable"
@@ -31,9 +34,18 @@ const Serialization::FieldMetaInfoMap& LogonFieldTraits();
 }  // namespace Connectivity
 
 namespace ConfigurationManagement {
-// Known here only by their type records.
-struct VMPowerManagementConfiguration;
-struct DiskRestoreConfiguration;
+
+// Written only, by the records that hold them.
+struct VMPowerManagementConfiguration {
+  bool PowerOffBeforeStart = false;
+  bool PowerOnAfterFinish = false;
+  bool operator==(const VMPowerManagementConfiguration&) const = default;
+};
+
+struct DiskRestoreConfiguration {
+  bool EnableResizeFromTapes = false;
+  bool operator==(const DiskRestoreConfiguration&) const = default;
+};
 
 // The 123 type records of the protection configuration unit in the order they are built,
 // "Connectivity::Logon" first; each holds one trait {"Is", StringValue, qualified name}.
@@ -77,6 +89,29 @@ PROTECTION_META_INFO(ConfigurationManagement::TaskExecutionWindowTimetableItem);
 PROTECTION_META_INFO(ConfigurationManagement::TaskExecutionWindowConfigurationEx);
 PROTECTION_META_INFO(ConfigurationManagement::BackupConfiguration);
 PROTECTION_META_INFO(ConfigurationManagement::DiskRestoreConfiguration);
+PROTECTION_META_INFO(ConfigurationManagement::SnapshotStorageConfiguration);
+PROTECTION_META_INFO(ConfigurationManagement::LvmSnapshotsConfiguration);
+PROTECTION_META_INFO(ConfigurationManagement::VolumeConfiguration);
+PROTECTION_META_INFO(ConfigurationManagement::FileLevelBackupSnapshotConfiguration);
+PROTECTION_META_INFO(ConfigurationManagement::IncrementalBackupConfiguration);
+PROTECTION_META_INFO(ConfigurationManagement::ForensicConfiguration);
+PROTECTION_META_INFO(ConfigurationManagement::OzmiBackupConfiguration);
+PROTECTION_META_INFO(ConfigurationManagement::OneClickRecoveryConfiguration);
+PROTECTION_META_INFO(ConfigurationManagement::CompressionLevelConfiguration);
+PROTECTION_META_INFO(ConfigurationManagement::FileSecurityConfiguration);
+PROTECTION_META_INFO(ConfigurationManagement::ArchiveFileSecurityConfiguration);
+PROTECTION_META_INFO(ConfigurationManagement::ArchiveSplittingConfiguration);
+PROTECTION_META_INFO(ConfigurationManagement::EjectingRules);
+PROTECTION_META_INFO(ConfigurationManagement::BackupCatalogingConfiguration);
+PROTECTION_META_INFO(ConfigurationManagement::TapeDevice);
+PROTECTION_META_INFO(ConfigurationManagement::MultistreamingOptions);
+PROTECTION_META_INFO(ConfigurationManagement::MultiplexingOptions);
+PROTECTION_META_INFO(ConfigurationManagement::ExclusionsInfo);
+PROTECTION_META_INFO(ConfigurationManagement::CdpConfiguration);
+PROTECTION_META_INFO(ConfigurationManagement::MediaComponentsConfiguration);
+PROTECTION_META_INFO(ConfigurationManagement::AdditionalBackupConfiguration);
+PROTECTION_META_INFO(ConfigurationManagement::DiskBackupConfiguration);
+PROTECTION_META_INFO(ConfigurationManagement::TapeBackupConfiguration);
 
 #undef PROTECTION_META_INFO
 
@@ -166,6 +201,95 @@ PROTECTION_TABLE(DisasterRecoveryPlanConfiguration, Field("IsEnabled", &T::IsEna
                  Field("SaveToFile", &T::SaveToFile), Field("DrpFilePath", &T::DrpFilePath),
                  Field("FileLocationCredentials", &T::FileLocationCredentials));
 
+PROTECTION_TABLE(SnapshotStorageConfiguration, Field("StoragePath", &T::StoragePath),
+                 Field("AbsoluteSize", &T::AbsoluteSize), Field("RelativeSize", &T::RelativeSize),
+                 Field("CacheDriveMinimumFreeSpaceBytes", &T::CacheDriveMinimumFreeSpaceBytes));
+PROTECTION_TABLE(LvmSnapshotsConfiguration, Field("UseLvmSnapshots", &T::UseLvmSnapshots));
+PROTECTION_TABLE(VolumeConfiguration, Field("UseMultiVolumeSnapshot", &T::UseMultiVolumeSnapshot),
+                 Field("UseVolumeShadowService", &T::UseVolumeShadowService),
+                 Field("UseNativeVssProvider", &T::UseNativeVssProvider), Field("UseVssFlags", &T::UseVssFlags),
+                 Field("ForceVssFullBackup", &T::ForceVssFullBackup),
+                 Field("ForceDisableImplicitExclusions", &T::ForceDisableImplicitExclusions),
+                 Field("UseAllVssWritersExceptDisabled", &T::UseAllVssWritersExceptDisabled));
+PROTECTION_TABLE(FileLevelBackupSnapshotConfiguration, Field("Mode", &T::Mode));
+PROTECTION_TABLE(IncrementalBackupConfiguration, Field("FastBackup", &T::FastBackup), Field("CbtUsage", &T::CbtUsage));
+PROTECTION_TABLE(ForensicConfiguration, Field("DumpType", &T::DumpType),
+                 Field("AddRunningProcessesSnapshot", &T::AddRunningProcessesSnapshot));
+PROTECTION_TABLE(OzmiBackupConfiguration, Field("MsSqlTruncateLogs", &T::MsSqlTruncateLogs));
+PROTECTION_TABLE(VMPowerManagementConfiguration, Field("PowerOffBeforeStart", &T::PowerOffBeforeStart),
+                 Field("PowerOnAfterFinish", &T::PowerOnAfterFinish));
+PROTECTION_TABLE(OneClickRecoveryConfiguration, Field("Enabled", &T::Enabled), Field("Credentials", &T::Credentials));
+PROTECTION_TABLE(DiskRestoreConfiguration, Field("EnableResizeFromTapes", &T::EnableResizeFromTapes));
+
+PROTECTION_TABLE(CompressionLevelConfiguration, Field("Level", &T::Level));
+PROTECTION_TABLE(FileSecurityConfiguration, Field("PreserveSecuritySettings", &T::PreserveSecuritySettings));
+PROTECTION_TABLE(ArchiveFileSecurityConfiguration, Field("CommonSecurityConfiguration", &T::CommonSecurityConfiguration),
+                 Field("StoreAsDecrypted", &T::StoreAsDecrypted));
+PROTECTION_TABLE(ArchiveSplittingConfiguration, Field("SplitSize", &T::SplitSize));
+PROTECTION_TABLE(FtpConnectionConfiguration, Field("ConnectionMode", &T::ConnectionMode),
+                 Field("ServerCommandPort", &T::ServerCommandPort));
+PROTECTION_TABLE(EjectingRules, Field("EjectMediaIfSuccessfull", &T::EjectMediaIfSuccessfull),
+                 Field("EjectFullMedia", &T::EjectFullMedia));
+PROTECTION_TABLE(BackupCatalogingConfiguration, Field("IsEnabled", &T::IsEnabled));
+PROTECTION_TABLE(TapeDevice, Field("ID", &T::ID), Field("Name", &T::Name));
+PROTECTION_TABLE(MultistreamingOptions, Field("SegmentSize", &T::SegmentSize),
+                 Field("MemoryCacheSize", &T::MemoryCacheSize));
+PROTECTION_TABLE(MultiplexingOptions, Field("StreamsPerDrive", &T::StreamsPerDrive), Field("Token", &T::Token));
+
+PROTECTION_TABLE(ExclusionsInfo, Field("ExcludeHidden", &T::ExcludeHidden), Field("ExcludeSystem", &T::ExcludeSystem),
+                 Field("ExclusionMasks", &T::ExclusionMasks), Field("InclusionMasks", &T::InclusionMasks));
+PROTECTION_TABLE(CdpConfiguration, Field("Processes", &T::Processes), Field("Files", &T::Files));
+PROTECTION_TABLE(MediaComponentsConfiguration, Field("Components", &T::Components));
+
+PROTECTION_TABLE(AdditionalBackupConfiguration, Field("OverwriteDataOnTape", &T::OverwriteDataOnTape),
+                 Field("AskForFirstMedia", &T::AskForFirstMedia), Field("ResetArchiveBit", &T::ResetArchiveBit),
+                 Field("SyntheticBackup", &T::SyntheticBackup), Field("WakeOnLan", &T::WakeOnLan),
+                 Field("DismountMedia", &T::DismountMedia), Field("MediaSelectionRule", &T::MediaSelectionRule),
+                 Field("DisableDedupeAtSource", &T::DisableDedupeAtSource),
+                 Field("RebootAfterOperation", &T::RebootAfterOperation),
+                 Field("DeleteOldSlicesDuringBackup", &T::DeleteOldSlicesDuringBackup),
+                 Field("FtpConfiguration", &T::FtpConfiguration),
+                 Field("SaveSoftwareRaidConfiguration", &T::SaveSoftwareRaidConfiguration),
+                 Field("BackupMountPointContent", &T::BackupMountPointContent),
+                 Field("MediaEjectingRules", &T::MediaEjectingRules),
+                 Field("FixedDriveBehaviorOnRemovable", &T::FixedDriveBehaviorOnRemovable),
+                 Field("PreserveTapesPosition", &T::PreserveTapesPosition),
+                 Field("WeeklyBackupDay", &T::WeeklyBackupDay), Field("BackupConsolidation", &T::BackupConsolidation),
+                 Field("BackupValidation", &T::BackupValidation),
+                 Field("InheritArchiveSecurity", &T::InheritArchiveSecurity));
+PROTECTION_TABLE(DiskBackupConfiguration, Field("SectorBySector", &T::SectorBySector),
+                 Field("CacheFSMeta", &T::CacheFSMeta), Field("ApplicationsToProtect", &T::ApplicationsToProtect),
+                 Field("Express", &T::Express), Field("ForensicData", &T::ForensicData),
+                 Field("OneClickRecovery", &T::OneClickRecovery), Field("RebootSysinfo", &T::RebootSysinfo));
+PROTECTION_TABLE(TapeBackupConfiguration, Field("TapeSet", &T::TapeSet),
+                 Field("OverwriteDataOnTape", &T::OverwriteDataOnTape),
+                 Field("PreserveTapesPosition", &T::PreserveTapesPosition), Field("Devices", &T::Devices),
+                 Field("Multistreaming", &T::Multistreaming), Field("Multiplexing", &T::Multiplexing));
+PROTECTION_TABLE(SimultaneousBackupsConfiguration, Field("SimultaneousBackupsNumber", &T::SimultaneousBackupsNumber));
+
+PROTECTION_TABLE(BackupConfiguration, Field("EventTrace", &T::EventTrace), Field("Notification", &T::Notification),
+                 Field("ArchiveProtection", &T::ArchiveProtection), Field("PrePostCommands", &T::PrePostCommands),
+                 Field("PrePostDataCommands", &T::PrePostDataCommands),
+                 Field("FileLevelBackupSnapshot", &T::FileLevelBackupSnapshot), Field("Volumes", &T::Volumes),
+                 Field("CompressionLevel", &T::CompressionLevel), Field("BackupPriority", &T::BackupPriority),
+                 Field("DiskSpeed", &T::DiskSpeed), Field("NetworkSpeed", &T::NetworkSpeed),
+                 Field("IncrementalBackup", &T::IncrementalBackup), Field("ArchiveSplitting", &T::ArchiveSplitting),
+                 Field("FilesSecurity", &T::FilesSecurity), Field("MediaConfiguration", &T::MediaConfiguration),
+                 Field("ErrorHandling", &T::ErrorHandling), Field("IntermediateLocation", &T::IntermediateLocation),
+                 Field("TaskStartConditions", &T::TaskStartConditions),
+                 Field("TaskFailureHandling", &T::TaskFailureHandling), Field("Exclusions", &T::Exclusions),
+                 Field("Additional", &T::Additional), Field("SnapshotStorage", &T::SnapshotStorage),
+                 Field("LvmSnapshots", &T::LvmSnapshots), Field("SimultaneousBackups", &T::SimultaneousBackups),
+                 Field("DisasterRecoveryPlan", &T::DisasterRecoveryPlan),
+                 Field("BackupCataloging", &T::BackupCataloging), Field("DiskBackup", &T::DiskBackup),
+                 Field("CentralizedSimultaneousBackups", &T::CentralizedSimultaneousBackups),
+                 Field("VMBackup", &T::VMBackup), Field("OzmiBackup", &T::OzmiBackup), Field("Alerts", &T::Alerts),
+                 Field("ArchiveFormat", &T::ArchiveFormat), Field("Tapes", &T::Tapes),
+                 Field("Scheduling", &T::Scheduling), Field("Notarized", &T::Notarized),
+                 Field("TaskExecutionWindow", &T::TaskExecutionWindow),
+                 Field("TaskExecutionWindowEx", &T::TaskExecutionWindowEx), Field("Cdp", &T::Cdp),
+                 Field("MultiStreamingCount", &T::MultiStreamingCount));
+
 #undef PROTECTION_TABLE
 
 namespace ConfigurationManagement {
@@ -206,7 +330,48 @@ PROTECTION_STREAMS(RebootSysinfoConfiguration);
 PROTECTION_STREAMS(NotificationConfiguration);
 PROTECTION_STREAMS(EmailNotifyConfiguration);
 PROTECTION_STREAMS(DisasterRecoveryPlanConfiguration);
+PROTECTION_STREAMS(SnapshotStorageConfiguration);
+PROTECTION_STREAMS(LvmSnapshotsConfiguration);
+PROTECTION_STREAMS(VolumeConfiguration);
+PROTECTION_STREAMS(FileLevelBackupSnapshotConfiguration);
+PROTECTION_STREAMS(IncrementalBackupConfiguration);
+PROTECTION_STREAMS(ForensicConfiguration);
+PROTECTION_STREAMS(OzmiBackupConfiguration);
+PROTECTION_STREAMS(OneClickRecoveryConfiguration);
+PROTECTION_STREAMS(CompressionLevelConfiguration);
+PROTECTION_STREAMS(FileSecurityConfiguration);
+PROTECTION_STREAMS(ArchiveFileSecurityConfiguration);
+PROTECTION_STREAMS(ArchiveSplittingConfiguration);
+PROTECTION_STREAMS(FtpConnectionConfiguration);
+PROTECTION_STREAMS(EjectingRules);
+PROTECTION_STREAMS(BackupCatalogingConfiguration);
+PROTECTION_STREAMS(TapeDevice);
+PROTECTION_STREAMS(MultistreamingOptions);
+PROTECTION_STREAMS(MultiplexingOptions);
+PROTECTION_STREAMS(ExclusionsInfo);
+PROTECTION_STREAMS(CdpConfiguration);
+PROTECTION_STREAMS(MediaComponentsConfiguration);
+PROTECTION_STREAMS(AdditionalBackupConfiguration);
+PROTECTION_STREAMS(DiskBackupConfiguration);
+PROTECTION_STREAMS(TapeBackupConfiguration);
+PROTECTION_STREAMS(SimultaneousBackupsConfiguration);
+// The 39 options in place: a missing or failing option keeps what it held, nothing is reset
+// first.
+PROTECTION_STREAMS(BackupConfiguration);
 
 #undef PROTECTION_STREAMS
 
+// Written only: the fields into the object the caller opened, with their table.
+Serialization::Serializer& operator<<(Serialization::Serializer& serializer,
+                                      const VMPowerManagementConfiguration& value);
+Serialization::Serializer& operator<<(Serialization::Serializer& serializer, const DiskRestoreConfiguration& value);
+
 }  // namespace ConfigurationManagement
+
+namespace Core {
+
+// "optional_type" {"is_null", "value" (u32, no module) only when not null}, into the object
+// the caller opened for the field; serializer errors pass through.
+Serialization::Serializer& operator<<(Serialization::Serializer& serializer, const Optional<uint32_t>& value);
+
+}  // namespace Core

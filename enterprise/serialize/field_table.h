@@ -220,6 +220,15 @@ struct Codec<Core::Checked<X>> {
   }
 };
 
+// "optional_type" { "is_null": bool, "value": X only when not null }, into the object the
+// caller opened for the field.
+template <Encodable X>
+void WriteOptionalType(Serializer& serializer, const Core::Optional<X>& value) {
+  ObjectScope optional(serializer, Serialization::Key(Names::kOptionalType, false));
+  serializer.Write(Serialization::Key(Names::kIsNull, false), value.IsNull);
+  if (!value.IsNull) WriteElement(serializer, Names::kValue, value.Get());
+}
+
 // F { "optional_type" { "is_null": bool, "value": X only when not null } }. Once
 // "optional_type" is entered the member is empty until a value has been read whole.
 template <Encodable X>
@@ -228,9 +237,7 @@ struct Codec<Core::Optional<X>> {
   static const MetaInfo& TypeInfo() { return EmptyMetaInfo(); }
   static void Write(Serializer& serializer, const Key& key, const Core::Optional<X>& value) {
     ObjectScope field(serializer, key);
-    ObjectScope optional(serializer, Serialization::Key(Names::kOptionalType, false));
-    serializer.Write(Serialization::Key(Names::kIsNull, false), value.IsNull);
-    if (!value.IsNull) WriteElement(serializer, Names::kValue, value.Get());
+    WriteOptionalType(serializer, value);
   }
   static void Read(Deserializer& deserializer, const Key& key, Core::Optional<X>& value)
     requires Decodable<X>

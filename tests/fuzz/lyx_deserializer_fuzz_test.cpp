@@ -150,6 +150,58 @@ Lyx::ByteArray Rewritten(uint8_t row, const Lyx::View::Unit& unit) {
       return RewrittenAs<Vesk::Dto::StagingRules>(unit);
     case 65:
       return RewrittenAs<Vesk::Dto::StagingConfiguration>(unit);
+    case 66:
+      return RewrittenAs<ConfigurationManagement::SnapshotStorageConfiguration>(unit);
+    case 67:
+      return RewrittenAs<ConfigurationManagement::LvmSnapshotsConfiguration>(unit);
+    case 68:
+      return RewrittenAs<ConfigurationManagement::VolumeConfiguration>(unit);
+    case 69:
+      return RewrittenAs<ConfigurationManagement::FileLevelBackupSnapshotConfiguration>(unit);
+    case 70:
+      return RewrittenAs<ConfigurationManagement::IncrementalBackupConfiguration>(unit);
+    case 71:
+      return RewrittenAs<ConfigurationManagement::ForensicConfiguration>(unit);
+    case 72:
+      return RewrittenAs<ConfigurationManagement::OzmiBackupConfiguration>(unit);
+    case 73:
+      return RewrittenAs<ConfigurationManagement::OneClickRecoveryConfiguration>(unit);
+    case 74:
+      return RewrittenAs<ConfigurationManagement::CompressionLevelConfiguration>(unit);
+    case 75:
+      return RewrittenAs<ConfigurationManagement::FileSecurityConfiguration>(unit);
+    case 76:
+      return RewrittenAs<ConfigurationManagement::ArchiveFileSecurityConfiguration>(unit);
+    case 77:
+      return RewrittenAs<ConfigurationManagement::ArchiveSplittingConfiguration>(unit);
+    case 78:
+      return RewrittenAs<ConfigurationManagement::FtpConnectionConfiguration>(unit);
+    case 79:
+      return RewrittenAs<ConfigurationManagement::EjectingRules>(unit);
+    case 80:
+      return RewrittenAs<ConfigurationManagement::BackupCatalogingConfiguration>(unit);
+    case 81:
+      return RewrittenAs<ConfigurationManagement::TapeDevice>(unit);
+    case 82:
+      return RewrittenAs<ConfigurationManagement::MultistreamingOptions>(unit);
+    case 83:
+      return RewrittenAs<ConfigurationManagement::MultiplexingOptions>(unit);
+    case 84:
+      return RewrittenAs<ConfigurationManagement::ExclusionsInfo>(unit);
+    case 85:
+      return RewrittenAs<ConfigurationManagement::CdpConfiguration>(unit);
+    case 86:
+      return RewrittenAs<ConfigurationManagement::MediaComponentsConfiguration>(unit);
+    case 87:
+      return RewrittenAs<ConfigurationManagement::AdditionalBackupConfiguration>(unit);
+    case 88:
+      return RewrittenAs<ConfigurationManagement::DiskBackupConfiguration>(unit);
+    case 89:
+      return RewrittenAs<ConfigurationManagement::TapeBackupConfiguration>(unit);
+    case 90:
+      return RewrittenAs<ConfigurationManagement::SimultaneousBackupsConfiguration>(unit);
+    case 91:
+      return RewrittenAs<ConfigurationManagement::BackupConfiguration>(unit);
     default: {
       Lyx::ByteArray form;
       Lyx::Util::UnitToBinary(unit, form);

@@ -5,12 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <list>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "core/common/guid.h"
 #include "enterprise/serialize/container_aware_serializer.h"
 #include "tests/enterprise/serialize/tree_recorder.h"
+#include "tests/support/fuzz_inputs.h"
 
 namespace {
 
@@ -463,6 +470,638 @@ TEST(ProtectionConfiguration, AWriterFailureLeavesTheObjectsEnded) {
   // Seven objects end: "Email" with "CommonNotify", two logons, "RetryConfiguration" and its
   // period, and "FileLocationCredentials"; every other call throws.
   EXPECT_EQ(thrown, calls - 7);
+}
+
+// Snapshots, volumes, archive files, transfer, media and tape: each writer's tree, with the
+// operation of every value kind (u16, u64, i64, narrow and UTF-16 text) as tabled.
+TEST(ProtectionConfiguration, SnapshotMediaAndTapeWritersGiveTheirKeysInOrder) {
+  SnapshotStorageConfiguration storage;
+  storage.StoragePath = u"/var/snap";
+  storage.CacheDriveMinimumFreeSpaceBytes = (1ull << 32) + 5;
+  OneClickRecoveryConfiguration recovery;
+  recovery.Enabled = true;
+  recovery.Credentials.Set({u"admin", u"pw"});
+  const std::pair<std::string, std::string> cases[] = {
+      {Written(SnapshotStorageConfiguration{}),
+       "StoragePath:text= AbsoluteSize:u32=0 RelativeSize:u32=20 "
+       "CacheDriveMinimumFreeSpaceBytes:u64=18446744073709551615"},
+      {Written(storage),
+       "StoragePath:text=/var/snap AbsoluteSize:u32=0 RelativeSize:u32=20 "
+       "CacheDriveMinimumFreeSpaceBytes:u64=4294967301"},
+      {Written(LvmSnapshotsConfiguration{true}), "UseLvmSnapshots:bool=1"},
+      {Written(VolumeConfiguration{}),
+       "UseMultiVolumeSnapshot:bool=1 UseVolumeShadowService:bool=1 UseNativeVssProvider:bool=0 UseVssFlags:u32=16 "
+       "ForceVssFullBackup:bool=0 ForceDisableImplicitExclusions:bool=0 UseAllVssWritersExceptDisabled:bool=0"},
+      {Written(FileLevelBackupSnapshotConfiguration{}), "Mode:u32=1"},
+      {Written(IncrementalBackupConfiguration{}), "FastBackup:bool=1 CbtUsage:u32=1"},
+      {Written(ForensicConfiguration{}), "DumpType:u32=0 AddRunningProcessesSnapshot:bool=1"},
+      {Written(OzmiBackupConfiguration{}), "MsSqlTruncateLogs:bool=1"},
+      {Written(VMPowerManagementConfiguration{true, false}, 0), "PowerOffBeforeStart:bool=1 PowerOnAfterFinish:bool=0"},
+      {Written(OneClickRecoveryConfiguration{}), "Enabled:bool=0 Credentials{optional_type{is_null:bool=1}}"},
+      {Written(recovery),
+       "Enabled:bool=1 Credentials{optional_type{is_null:bool=0 "
+       "value^1<AccessManagement::Logon>{UserName:text=admin Password:text=pw}}}"},
+      {Written(DiskRestoreConfiguration{true}, 0), "EnableResizeFromTapes:bool=1"},
+      {Written(CompressionLevelConfiguration{}), "Level:u32=1"},
+      {Written(FileSecurityConfiguration{}), "PreserveSecuritySettings:bool=1"},
+      {Written(ArchiveFileSecurityConfiguration{}),
+       "CommonSecurityConfiguration<ConfigurationManagement::FileSecurityConfiguration>{PreserveSecuritySettings:bool=1} "
+       "StoreAsDecrypted:bool=0"},
+      {Written(ArchiveFileSecurityConfiguration{{false}, true}, 0),
+       "CommonSecurityConfiguration^57<ConfigurationManagement::FileSecurityConfiguration>{"
+       "PreserveSecuritySettings:bool=0} StoreAsDecrypted:bool=1"},
+      {Written(ArchiveSplittingConfiguration{}), "SplitSize:i64=9223372036854775807"},
+      {Written(ArchiveSplittingConfiguration{-4294967296}), "SplitSize:i64=-4294967296"},
+      {Written(FtpConnectionConfiguration{}), "ConnectionMode:u32=0 ServerCommandPort:u32=21"},
+      {Written(EjectingRules{true, false}), "EjectMediaIfSuccessfull:bool=1 EjectFullMedia:bool=0"},
+      {Written(BackupCatalogingConfiguration{}), "IsEnabled:bool=0"},
+      {Written(TapeDevice{"0x1f", "LTO-9"}), "ID:narrow=0x1f Name:narrow=LTO-9"},
+      {Written(MultistreamingOptions{}), "SegmentSize:u64=8388608 MemoryCacheSize:u64=16777216"},
+      {Written(MultistreamingOptions{1ull << 40, 0}), "SegmentSize:u64=1099511627776 MemoryCacheSize:u64=0"},
+      {Written(MultiplexingOptions{}), "StreamsPerDrive:u16=2 Token:narrow="},
+      {Written(MultiplexingOptions{65535, "t-1"}), "StreamsPerDrive:u16=65535 Token:narrow=t-1"},
+  };
+  for (const auto& [written, expected] : cases) {
+    SCOPED_TRACE(expected);
+    EXPECT_EQ(written, expected);
+  }
+}
+
+template <typename T>
+concept Readable = requires(Serialization::Deserializer& d, T& value) { d >> value; };
+
+TEST(ProtectionConfiguration, PowerManagementAndDiskRestoreAreWrittenOnly) {
+  static_assert(!Readable<VMPowerManagementConfiguration>);
+  static_assert(!Readable<DiskRestoreConfiguration>);
+  static_assert(Readable<OneClickRecoveryConfiguration> && Readable<FtpConnectionConfiguration>);
+  EXPECT_STREQ(Serialization::GetMetaInfo<VMPowerManagementConfiguration>()->at(0).Value,
+               "ConfigurationManagement::VMPowerManagementConfiguration");
+  EXPECT_STREQ(Serialization::GetMetaInfo<DiskRestoreConfiguration>()->at(0).Value,
+               "ConfigurationManagement::DiskRestoreConfiguration");
+  EXPECT_STREQ(Serialization::GetMetaInfo<FtpConnectionConfiguration>()->at(0).Value,
+               "ConfigurationManagement::FtpConnectionConfiguration");
+  // The records of every table type of these kinds are the unit's own.
+  EXPECT_EQ(Serialization::GetMetaInfo<VolumeConfiguration>().get(), TypeRecords()[18].get());
+  EXPECT_EQ(Serialization::GetMetaInfo<TapeDevice>().get(), TypeRecords()[49].get());
+  EXPECT_EQ(Serialization::GetMetaInfo<OzmiBackupConfiguration>().get(), TypeRecords()[46].get());
+}
+
+TEST(ProtectionConfiguration, SnapshotMediaAndTapeReadersTakeTheirKindsAndKeepTheRest) {
+  SnapshotStorageConfiguration storage = ReadOver(
+      SnapshotStorageConfiguration{u"old", 1, 2, 3},
+      "StoragePath:text=/snap AbsoluteSize:u32=7 CacheDriveMinimumFreeSpaceBytes:u64=4294967301");
+  EXPECT_EQ(storage.StoragePath, u"/snap");
+  EXPECT_EQ(storage.AbsoluteSize, 7u);
+  EXPECT_EQ(storage.RelativeSize, 2u);
+  EXPECT_EQ(storage.CacheDriveMinimumFreeSpaceBytes, (1ull << 32) + 5);
+  // A 32-bit value where the size is 64-bit fails alone.
+  storage = ReadOver(storage, "RelativeSize:u32=9 CacheDriveMinimumFreeSpaceBytes:u32=1");
+  EXPECT_EQ(storage.RelativeSize, 9u);
+  EXPECT_EQ(storage.CacheDriveMinimumFreeSpaceBytes, (1ull << 32) + 5);
+
+  VolumeConfiguration volumes;
+  volumes.UseVssFlags = 99;
+  volumes = ReadOver(volumes, "UseMultiVolumeSnapshot:bool=0 UseVolumeShadowService:bool=0 UseNativeVssProvider:bool=1 "
+                              "ForceVssFullBackup:bool=1 ForceDisableImplicitExclusions:bool=1 "
+                              "UseAllVssWritersExceptDisabled:bool=1");
+  EXPECT_EQ(volumes, (VolumeConfiguration{false, false, true, 99, true, true, true}));
+
+  EXPECT_EQ(ReadOver(ArchiveSplittingConfiguration{}, "SplitSize:i64=-4294967296").SplitSize, -4294967296ll);
+  EXPECT_EQ(ReadOver(ArchiveSplittingConfiguration{}, "SplitSize:i64=-9223372036854775808").SplitSize,
+            std::numeric_limits<int64_t>::min());
+  EXPECT_EQ(ReadOver(ArchiveSplittingConfiguration{5}, "SplitSize:u64=6").SplitSize, 5);
+
+  EXPECT_EQ(ReadOver(MultiplexingOptions{}, "StreamsPerDrive:u16=65535 Token:narrow=tok"),
+            (MultiplexingOptions{65535, "tok"}));
+  EXPECT_EQ(ReadOver(MultiplexingOptions{3, "kept"}, "StreamsPerDrive:u32=7 Token:text=other"),
+            (MultiplexingOptions{3, "kept"}));
+  EXPECT_EQ(ReadOver(TapeDevice{"i", "n"}, "ID:text=x Name:narrow=drive"), (TapeDevice{"i", "drive"}));
+  EXPECT_EQ(ReadOver(MultistreamingOptions{1, 2}, "SegmentSize:u64=1099511627776 MemoryCacheSize:u32=3"),
+            (MultistreamingOptions{1ull << 40, 2}));
+
+  EXPECT_EQ(ReadOver(EjectingRules{}, "EjectMediaIfSuccessfull:bool=1 EjectFullMedia:bool=1"),
+            (EjectingRules{true, true}));
+  EXPECT_EQ(ReadOver(EjectingRules{}, "EjectMediaIfSuccessful:bool=1"), (EjectingRules{false, false}));
+
+  EXPECT_EQ(ReadOver(ArchiveFileSecurityConfiguration{{false}, false}, "StoreAsDecrypted:bool=1"),
+            (ArchiveFileSecurityConfiguration{{false}, true}));
+  EXPECT_EQ(ReadOver(ArchiveFileSecurityConfiguration{{false}, false},
+                     "CommonSecurityConfiguration{PreserveSecuritySettings:bool=1}"),
+            (ArchiveFileSecurityConfiguration{{true}, false}));
+
+  EXPECT_EQ(ReadOver(FtpConnectionConfiguration{}, "ServerCommandPort:u32=2121"), (FtpConnectionConfiguration{0, 2121}));
+  EXPECT_EQ(ReadOver(IncrementalBackupConfiguration{}, "FastBackup:bool=0 CbtUsage:u32=2"),
+            (IncrementalBackupConfiguration{false, 2}));
+  EXPECT_EQ(ReadOver(ForensicConfiguration{}, "DumpType:u32=3"), (ForensicConfiguration{3, true}));
+  EXPECT_EQ(ReadOver(OzmiBackupConfiguration{}, "MsSqlTruncateLogs:bool=0").MsSqlTruncateLogs, false);
+  EXPECT_EQ(ReadOver(LvmSnapshotsConfiguration{}, "UseLvmSnapshots:bool=1").UseLvmSnapshots, true);
+  EXPECT_EQ(ReadOver(FileLevelBackupSnapshotConfiguration{}, "Mode:u32=0").Mode, 0u);
+  EXPECT_EQ(ReadOver(CompressionLevelConfiguration{}, "Level:u32=9").Level, 9u);
+  EXPECT_EQ(ReadOver(BackupCatalogingConfiguration{}, "IsEnabled:bool=1").IsEnabled, true);
+}
+
+TEST(ProtectionConfiguration, OneClickRecoveryCredentialsTravelAsAnOptional) {
+  OneClickRecoveryConfiguration held;
+  held.Credentials.Set({u"kept", u"pw"});
+  const OneClickRecoveryConfiguration nulled =
+      ReadOver(held, "Enabled:bool=1 Credentials{optional_type{is_null:bool=1}}");
+  EXPECT_TRUE(nulled.Enabled);
+  EXPECT_TRUE(nulled.Credentials.IsNull);
+  EXPECT_EQ(nulled.Credentials.Value, (Common::Credentials{}));
+  EXPECT_EQ(ReadOver(held, "Enabled:bool=1").Credentials, held.Credentials);
+  const OneClickRecoveryConfiguration read = ReadOver(
+      OneClickRecoveryConfiguration{},
+      "Credentials{optional_type{is_null:bool=0 value{UserName:text=u Password:text=p}}}");
+  EXPECT_FALSE(read.Credentials.IsNull);
+  EXPECT_EQ(read.Credentials.Value, (Common::Credentials{u"u", u"p"}));
+  // Entered and then failed: null.
+  EXPECT_TRUE(ReadOver(held, "Credentials{optional_type{is_null:bool=0 value{UserName:text=u}}}").Credentials.IsNull);
+
+  EXPECT_EQ(ReadOver(OneClickRecoveryConfiguration{}, Written(OneClickRecoveryConfiguration{})),
+            OneClickRecoveryConfiguration{});
+}
+
+TEST(ProtectionConfiguration, TapeDevicesThroughTheIteratorAreItemsOfTheirTwoTexts) {
+  EXPECT_EQ(Iterated(std::vector<TapeDevice>{}), "");
+  EXPECT_EQ(Iterated(std::vector<TapeDevice>{{"0x1f", "LTO-9"}, {"", "spare"}}),
+            "item{ID:narrow=0x1f Name:narrow=LTO-9} item{ID:narrow= Name:narrow=spare}");
+}
+
+Common::Guid GuidOf(const char* text) {
+  Common::Guid guid;
+  EXPECT_TRUE(guid.Parse(text)) << text;
+  return guid;
+}
+
+// Exclusions, continuous protection and media components: text vectors and the GUID list.
+TEST(ProtectionConfiguration, ExclusionsCdpAndMediaWriteTheirContainers) {
+  const ExclusionsInfo two_masks{false, true, {u"*.tmp", u"~*"}, {}};
+  CdpConfiguration cdp;
+  cdp.Processes = {u"sqlservr.exe"};
+  cdp.Files.ExcludeHidden = true;
+  cdp.Files.InclusionMasks = {u"*.mdf"};
+  const std::string files =
+      "<ConfigurationManagement::ExclusionsInfo>{ExcludeHidden:bool=1 ExcludeSystem:bool=0 ExclusionMasks{vector{}} "
+      "InclusionMasks{vector{item:text=*.mdf}}}";
+  MediaComponentsConfiguration media;
+  media.Components = {GuidOf("8F01AC13-F59E-4851-9204-DE1FD77E36B4"), GuidOf("1F2E3D4C-0000-4000-8000-00000000000A")};
+  const std::pair<std::string, std::string> cases[] = {
+      {Written(two_masks),
+       "ExcludeHidden:bool=0 ExcludeSystem:bool=1 ExclusionMasks{vector{item:text=*.tmp item:text=~*}} "
+       "InclusionMasks{vector{}}"},
+      {Written(two_masks, 57, true),
+       "ExcludeHidden:bool=0 ExcludeSystem:bool=1 ExclusionMasks:vector{item:text=*.tmp item:text=~*} "
+       "InclusionMasks:vector{}"},
+      {Written(cdp), "Processes{vector{item:text=sqlservr.exe}} Files" + files},
+      {Written(cdp, 0), "Processes{vector{item:text=sqlservr.exe}} Files^57" + files},
+      {Written(cdp, 0, true),
+       "Processes:vector{item:text=sqlservr.exe} Files^57<ConfigurationManagement::ExclusionsInfo>{ExcludeHidden:bool=1 "
+       "ExcludeSystem:bool=0 ExclusionMasks:vector{} InclusionMasks:vector{item:text=*.mdf}}"},
+      {Written(MediaComponentsConfiguration{}), "Components{list{}}"},
+      {Written(media),
+       "Components{list{item:guid=8F01AC13-F59E-4851-9204-DE1FD77E36B4 item:guid=1F2E3D4C-0000-4000-8000-00000000000A}}"},
+      {Written(media, 57, true),
+       "Components:list{item:guid=8F01AC13-F59E-4851-9204-DE1FD77E36B4 item:guid=1F2E3D4C-0000-4000-8000-00000000000A}"},
+  };
+  for (const auto& [written, expected] : cases) {
+    SCOPED_TRACE(expected);
+    EXPECT_EQ(written, expected);
+  }
+  const ExclusionsInfo read = ReadOver(ExclusionsInfo{true, false, {u"old"}, {u"old"}}, Written(two_masks));
+  EXPECT_EQ(read, two_masks);
+  EXPECT_EQ(ReadOver(CdpConfiguration{}, Written(cdp)), cdp);
+  const MediaComponentsConfiguration media_read = ReadOver(MediaComponentsConfiguration{}, Written(media));
+  EXPECT_EQ(media_read.Components, media.Components);
+}
+
+TEST(ProtectionConfiguration, TextVectorsAreReplacedOnceTheirVectorIsEntered) {
+  const ExclusionsInfo held{false, false, {u"a", u"b"}, {u"c"}};
+  const ExclusionsInfo replaced =
+      ReadOver(held, "ExclusionMasks{vector{item:text=x}} InclusionMasks{vector{}}");
+  EXPECT_EQ(replaced.ExclusionMasks, (std::vector<Common::String>{u"x"}));
+  EXPECT_TRUE(replaced.InclusionMasks.empty());
+  // No "vector" node, or no field: the masks stay.
+  const ExclusionsInfo kept = ReadOver(held, "ExclusionMasks{item:text=x} ExcludeHidden:bool=1");
+  EXPECT_EQ(kept.ExclusionMasks, held.ExclusionMasks);
+  EXPECT_EQ(kept.InclusionMasks, held.InclusionMasks);
+  EXPECT_TRUE(kept.ExcludeHidden);
+
+  // An item that is not a text ends the vector after the empty element made for it; the next
+  // field is still read.
+  const ExclusionsInfo broken = ReadOver(
+      held, "ExclusionMasks{vector{item:text=p item:u32=5 item:text=q}} InclusionMasks{vector{item:text=i}}");
+  EXPECT_EQ(broken.ExclusionMasks, (std::vector<Common::String>{u"p", u""}));
+  EXPECT_EQ(broken.InclusionMasks, (std::vector<Common::String>{u"i"}));
+
+  CdpConfiguration cdp;
+  cdp.Processes = {u"old.exe"};
+  cdp.Files.ExclusionMasks = {u"keep"};
+  const CdpConfiguration cdp_read = ReadOver(cdp, "Processes{vector{item:u32=1}} Files{ExcludeSystem:bool=1}");
+  EXPECT_EQ(cdp_read.Processes, (std::vector<Common::String>{u""}));
+  EXPECT_TRUE(cdp_read.Files.ExcludeSystem);
+  EXPECT_EQ(cdp_read.Files.ExclusionMasks, cdp.Files.ExclusionMasks);
+}
+
+TEST(ProtectionConfiguration, MediaComponentsKeepTheirOrderAndReplaceOnlyUnderList) {
+  MediaComponentsConfiguration held;
+  held.Components = {GuidOf("00000000-0000-0000-0000-000000000001")};
+  const MediaComponentsConfiguration read = ReadOver(
+      held, "Components{list{item:guid=C0000000-0000-0000-0000-000000000003 "
+            "item:guid=A0000000-0000-0000-0000-000000000001 item:guid=B0000000-0000-0000-0000-000000000002}}");
+  EXPECT_EQ(read.Components, (std::list<Common::Guid>{GuidOf("C0000000-0000-0000-0000-000000000003"),
+                                                      GuidOf("A0000000-0000-0000-0000-000000000001"),
+                                                      GuidOf("B0000000-0000-0000-0000-000000000002")}));
+  EXPECT_EQ(ReadOver(held, "Components{vector{item:guid=C0000000-0000-0000-0000-000000000003}}").Components,
+            held.Components);
+  EXPECT_EQ(ReadOver(held, "Components{list{item:guid=C0000000-0000-0000-0000-000000000003 item:text=x}}").Components,
+            (std::list<Common::Guid>{GuidOf("C0000000-0000-0000-0000-000000000003"), Common::Guid()}));
+}
+
+// The additional, disk, tape and simultaneous-backup options.
+constexpr char kDefaultAdditional[] =
+    "OverwriteDataOnTape:bool=0 AskForFirstMedia:bool=0 ResetArchiveBit:bool=0 SyntheticBackup:bool=0 "
+    "WakeOnLan:bool=0 DismountMedia:bool=0 MediaSelectionRule:u32=128 DisableDedupeAtSource:bool=0 "
+    "RebootAfterOperation:bool=0 DeleteOldSlicesDuringBackup:bool=0 "
+    "FtpConfiguration<ConfigurationManagement::FtpConnectionConfiguration>{ConnectionMode:u32=0 "
+    "ServerCommandPort:u32=21} SaveSoftwareRaidConfiguration:bool=1 BackupMountPointContent:bool=0 "
+    "MediaEjectingRules{optional_type{is_null:bool=1}} FixedDriveBehaviorOnRemovable:bool=1 "
+    "PreserveTapesPosition:bool=1 WeeklyBackupDay:u8=1 BackupConsolidation:bool=0 BackupValidation:bool=0 "
+    "InheritArchiveSecurity:bool=0";
+
+// The start of `tree` as long as `expected`.
+std::string Head(const std::string& tree, const std::string& expected) { return tree.substr(0, expected.size()); }
+
+TEST(ProtectionConfiguration, BackupAggregatesWriteTheirFieldsInOrder) {
+  AdditionalBackupConfiguration ejecting;
+  ejecting.MediaEjectingRules.Set({true, false});
+  ejecting.WeeklyBackupDay = 7;
+  DiskBackupConfiguration disk;
+  disk.ApplicationsToProtect = {"sql", "exchange"};
+  disk.ForensicData.Set({2, false});
+  TapeBackupConfiguration tapes;
+  tapes.TapeSet = u"weekly";
+  tapes.Devices = {{"0x1f", "LTO-9"}};
+  tapes.Multistreaming.Set({});
+  tapes.Multiplexing.Set({4, "tok"});
+  const std::string sysinfo =
+      "RebootSysinfo<ConfigurationManagement::RebootSysinfoConfiguration>{IsEnabled:bool=0 LocationKind:u32=0 "
+      "LocationUri:text= LocationStrid:text= RelativePath:text= " + Logon("LocationCredentials") + "}";
+  const std::string aware_apps =
+      "SectorBySector:bool=0 CacheFSMeta:bool=0 ApplicationsToProtect:vector{item:narrow=sql item:narrow=exchange} ";
+  const std::string devices_in_57 =
+      "TapeSet:text=weekly OverwriteDataOnTape:bool=0 PreserveTapesPosition:bool=1 "
+      "Devices{vector{item<ConfigurationManagement::TapeDevice>{ID:narrow=0x1f Name:narrow=LTO-9}}} ";
+  const std::string aware_devices =
+      "TapeSet:text=weekly OverwriteDataOnTape:bool=0 PreserveTapesPosition:bool=1 "
+      "Devices:vector{item{ID:narrow=0x1f Name:narrow=LTO-9}} Multistreaming";
+  const std::pair<std::string, std::string> cases[] = {
+      {Written(AdditionalBackupConfiguration{}), kDefaultAdditional},
+      {Written(ejecting),
+       "OverwriteDataOnTape:bool=0 AskForFirstMedia:bool=0 ResetArchiveBit:bool=0 SyntheticBackup:bool=0 "
+       "WakeOnLan:bool=0 DismountMedia:bool=0 MediaSelectionRule:u32=128 DisableDedupeAtSource:bool=0 "
+       "RebootAfterOperation:bool=0 DeleteOldSlicesDuringBackup:bool=0 "
+       "FtpConfiguration<ConfigurationManagement::FtpConnectionConfiguration>{ConnectionMode:u32=0 "
+       "ServerCommandPort:u32=21} SaveSoftwareRaidConfiguration:bool=1 BackupMountPointContent:bool=0 "
+       "MediaEjectingRules{optional_type{is_null:bool=0 value<ConfigurationManagement::EjectingRules>{"
+       "EjectMediaIfSuccessfull:bool=1 EjectFullMedia:bool=0}}} FixedDriveBehaviorOnRemovable:bool=1 "
+       "PreserveTapesPosition:bool=1 WeeklyBackupDay:u8=7 BackupConsolidation:bool=0 BackupValidation:bool=0 "
+       "InheritArchiveSecurity:bool=0"},
+      {Written(DiskBackupConfiguration{}),
+       "SectorBySector:bool=0 CacheFSMeta:bool=0 ApplicationsToProtect{vector{}} Express:bool=1 "
+       "ForensicData{optional_type{is_null:bool=1}} "
+       "OneClickRecovery<ConfigurationManagement::OneClickRecoveryConfiguration>{Enabled:bool=0 "
+       "Credentials{optional_type{is_null:bool=1}}} " + sysinfo},
+      {Written(disk, 0),
+       "SectorBySector:bool=0 CacheFSMeta:bool=0 ApplicationsToProtect{vector{item:narrow=sql item:narrow=exchange}} "
+       "Express:bool=1 ForensicData{optional_type{is_null:bool=0 value^57<ConfigurationManagement::ForensicConfiguration>{"
+       "DumpType:u32=2 AddRunningProcessesSnapshot:bool=0}}} "
+       "OneClickRecovery^57<ConfigurationManagement::OneClickRecoveryConfiguration>{Enabled:bool=0 "
+       "Credentials{optional_type{is_null:bool=1}}} RebootSysinfo^57" + sysinfo.substr(13)},
+      {Head(Written(disk, 57, true), aware_apps), aware_apps},
+      {Written(TapeBackupConfiguration{}),
+       "TapeSet:text= OverwriteDataOnTape:bool=0 PreserveTapesPosition:bool=1 Devices{vector{}} "
+       "Multistreaming{optional_type{is_null:bool=1}} Multiplexing{optional_type{is_null:bool=1}}"},
+      {Written(tapes, 0),
+       "TapeSet:text=weekly OverwriteDataOnTape:bool=0 PreserveTapesPosition:bool=1 "
+       "Devices{vector{item^57<ConfigurationManagement::TapeDevice>{ID:narrow=0x1f Name:narrow=LTO-9}}} "
+       "Multistreaming{optional_type{is_null:bool=0 value^57<ConfigurationManagement::MultistreamingOptions>{"
+       "SegmentSize:u64=8388608 MemoryCacheSize:u64=16777216}}} "
+       "Multiplexing{optional_type{is_null:bool=0 value^57<ConfigurationManagement::MultiplexingOptions>{"
+       "StreamsPerDrive:u16=4 Token:narrow=tok}}}"},
+      {Head(Written(tapes, 57), devices_in_57), devices_in_57},
+      {Head(Written(tapes, 57, true), aware_devices), aware_devices},
+      {Written(SimultaneousBackupsConfiguration{}), "SimultaneousBackupsNumber{optional_type{is_null:bool=1}}"},
+      {Written(SimultaneousBackupsConfiguration{Core::Optional<uint32_t>(0)}),
+       "SimultaneousBackupsNumber{optional_type{is_null:bool=0 value:u32=0}}"},
+      {Written(SimultaneousBackupsConfiguration{Core::Optional<uint32_t>(2)}, 0),
+       "SimultaneousBackupsNumber{optional_type{is_null:bool=0 value:u32=2}}"},
+  };
+  for (const auto& [written, expected] : cases) {
+    SCOPED_TRACE(expected);
+    EXPECT_EQ(written, expected);
+  }
+  const std::string additional = Written(AdditionalBackupConfiguration{});
+  size_t top_level = 0;
+  int depth = 0;
+  for (size_t i = 0; i < additional.size(); ++i) {
+    if (additional[i] == '{') ++depth;
+    if (additional[i] == '}') --depth;
+    if (depth == 0 && (i == 0 || additional[i - 1] == ' ')) ++top_level;
+  }
+  EXPECT_EQ(top_level, 20u);
+}
+
+TEST(ProtectionConfiguration, TheOptionalCountWriterWritesTheWrapperIntoTheOpenObject) {
+  const std::pair<Core::Optional<uint32_t>, const char*> cases[] = {
+      {Core::Optional<uint32_t>(), "optional_type{is_null:bool=1}"},
+      {Core::Optional<uint32_t>(0), "optional_type{is_null:bool=0 value:u32=0}"},
+      {Core::Optional<uint32_t>(4294967295u), "optional_type{is_null:bool=0 value:u32=4294967295}"},
+  };
+  for (const auto& [value, expected] : cases) {
+    SCOPED_TRACE(expected);
+    for (const uint64_t flags : {0u, 57u}) {
+      TreeSerializer s;
+      s.SetFlags(flags);
+      s << value;
+      EXPECT_EQ(s.Tree(), expected);
+      EXPECT_EQ(s.GetFlags(), flags);
+    }
+  }
+}
+
+TEST(ProtectionConfiguration, BackupAggregateReadersReplaceContainersAndResetOptionalsOnceEntered) {
+  TapeBackupConfiguration held;
+  held.Devices = {{"old", "drive"}};
+  held.Multistreaming.Set({5, 5});
+  held.Multiplexing.Set({9, "held"});
+
+  const TapeBackupConfiguration replaced = ReadOver(
+      held, "TapeSet:text=set Devices{vector{item{ID:narrow=a Name:narrow=b} item{Name:narrow=c}}} "
+            "Multistreaming{optional_type{is_null:bool=0 value{SegmentSize:u64=1}}}");
+  EXPECT_EQ(replaced.TapeSet, u"set");
+  EXPECT_EQ(replaced.Devices, (std::vector<TapeDevice>{{"a", "b"}, {"", "c"}}));
+  ASSERT_FALSE(replaced.Multistreaming.IsNull);
+  EXPECT_EQ(replaced.Multistreaming.Value, (MultistreamingOptions{1, 16777216}));
+  EXPECT_EQ(replaced.Multiplexing, held.Multiplexing);
+
+  EXPECT_EQ(ReadOver(held, "Devices{item{ID:narrow=a}}").Devices, held.Devices);
+  EXPECT_EQ(ReadOver(held, "PreserveTapesPosition:bool=0").Devices, held.Devices);
+  EXPECT_TRUE(ReadOver(held, "Devices{vector{}}").Devices.empty());
+  // A failed item keeps the default device appended for it.
+  EXPECT_EQ(ReadOver(held, "Devices{vector{item{ID:narrow=a Name:narrow=b} item:u32=1}}").Devices,
+            (std::vector<TapeDevice>{{"a", "b"}, {"", ""}}));
+
+  // Entered and then failed: null with the value type's default.
+  const TapeBackupConfiguration nulled = ReadOver(
+      held, "Multistreaming{optional_type{is_null:text=x}} Multiplexing{optional_type{is_null:bool=0 value:u16=1}}");
+  EXPECT_TRUE(nulled.Multistreaming.IsNull);
+  EXPECT_EQ(nulled.Multistreaming.Value, (MultistreamingOptions{8388608, 16777216}));
+  EXPECT_TRUE(nulled.Multiplexing.IsNull);
+  EXPECT_EQ(nulled.Multiplexing.Value, (MultiplexingOptions{2, ""}));
+  const TapeBackupConfiguration untouched = ReadOver(held, "Multistreaming{is_null:bool=1}");
+  EXPECT_EQ(untouched.Multistreaming, held.Multistreaming);
+
+  DiskBackupConfiguration disk;
+  disk.ApplicationsToProtect = {"old"};
+  disk.ForensicData.Set({7, false});
+  const DiskBackupConfiguration disk_read = ReadOver(
+      disk, "ApplicationsToProtect{vector{item:narrow=sql item:text=x}} ForensicData{optional_type{is_null:bool=1}} "
+            "OneClickRecovery{Enabled:bool=1} RebootSysinfo{LocationKind:u32=3}");
+  EXPECT_EQ(disk_read.ApplicationsToProtect, (std::vector<std::string>{"sql", ""}));
+  EXPECT_TRUE(disk_read.ForensicData.IsNull);
+  EXPECT_EQ(disk_read.ForensicData.Value, (ForensicConfiguration{0, true}));
+  EXPECT_TRUE(disk_read.OneClickRecovery.Enabled);
+  EXPECT_EQ(disk_read.RebootSysinfo.LocationKind, 3u);
+  EXPECT_TRUE(disk_read.Express);
+
+  AdditionalBackupConfiguration additional;
+  additional.MediaEjectingRules.Set({true, true});
+  const AdditionalBackupConfiguration additional_read = ReadOver(
+      additional, "MediaSelectionRule:u32=1 FtpConfiguration{ConnectionMode:u32=1} "
+                  "MediaEjectingRules{optional_type{is_null:bool=0 value{EjectFullMedia:bool=1}}} "
+                  "WeeklyBackupDay:u8=5 WeeklyBackupDay2:u8=6 InheritArchiveSecurity:bool=1");
+  EXPECT_EQ(additional_read.MediaSelectionRule, 1u);
+  EXPECT_EQ(additional_read.FtpConfiguration, (FtpConnectionConfiguration{1, 21}));
+  ASSERT_FALSE(additional_read.MediaEjectingRules.IsNull);
+  EXPECT_EQ(additional_read.MediaEjectingRules.Value, (EjectingRules{false, true}));
+  EXPECT_EQ(additional_read.WeeklyBackupDay, 5);
+  EXPECT_TRUE(additional_read.InheritArchiveSecurity);
+  EXPECT_EQ(ReadOver(additional, "WeeklyBackupDay:u32=5").WeeklyBackupDay, 1);
+
+  SimultaneousBackupsConfiguration count{Core::Optional<uint32_t>(2)};
+  EXPECT_EQ(ReadOver(count, "SimultaneousBackupsNumber{optional_type{is_null:bool=0 value:u32=0}}"),
+            (SimultaneousBackupsConfiguration{Core::Optional<uint32_t>(0)}));
+  EXPECT_EQ(ReadOver(count, "SimultaneousBackupsNumber{optional_type{is_null:bool=1 value:u32=3}}"),
+            SimultaneousBackupsConfiguration{});
+  EXPECT_EQ(ReadOver(count, "SimultaneousBackupsNumber{optional_type{is_null:bool=0}}"),
+            SimultaneousBackupsConfiguration{});
+  EXPECT_EQ(ReadOver(count, "Other{}"), count);
+}
+
+// The backup configuration: 39 options, read in place.
+
+// The text of `key`'s node or value at the top level of `tree`, up to its end.
+std::string Segment(const std::string& tree, const std::string& key) {
+  int depth = 0;
+  for (size_t i = 0; i < tree.size(); ++i) {
+    if (depth == 0 && (i == 0 || tree[i - 1] == ' ') && tree.compare(i, key.size(), key) == 0 &&
+        std::string("{:^<").find(tree[i + key.size()]) != std::string::npos) {
+      size_t end = i;
+      int inner = 0;
+      for (; end < tree.size(); ++end) {
+        if (tree[end] == '{') ++inner;
+        if (tree[end] == '}' && --inner == 0) break;
+        if (tree[end] == ' ' && inner == 0) {
+          --end;
+          break;
+        }
+      }
+      return tree.substr(i, end + 1 - i);
+    }
+    if (tree[i] == '{') ++depth;
+    if (tree[i] == '}') --depth;
+  }
+  return "";
+}
+
+// The literal tree of a file in the source tree: lines trimmed and joined, no blank after an
+// opening or before a closing brace.
+std::string LiteralTree(const char* path) {
+  const std::filesystem::path root = TestSupport::FindSourceRoot("tests/data/backup_configuration");
+  std::ifstream in(root / path);
+  std::string tree;
+  for (std::string line; std::getline(in, line);) {
+    const size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    line = line.substr(first, line.find_last_not_of(' ') + 1 - first);
+    if (!tree.empty() && tree.back() != '{' && line[0] != '}') tree += ' ';
+    tree += line;
+  }
+  return tree;
+}
+
+// As a plan's options write their "BackupOptions": a module scope of 57 around the record's key.
+std::string WrittenAsBackupOptions(const BackupConfiguration& options, bool container_aware = false) {
+  TreeSerializer s(container_aware);
+  {
+    Serialization::FlagsScope flags(s, 57);
+    const Serialization::Key key("BackupOptions", flags.Flags(), Serialization::GetMetaInfo<BackupConfiguration>(),
+                                 Serialization::EmptyMetaInfo(), false);
+    Serialization::ObjectScope object(s, key);
+    s << options;
+  }
+  EXPECT_EQ(s.Depth(), 0);
+  EXPECT_EQ(s.GetFlags(), 0u);
+  return s.Tree();
+}
+
+TEST(ProtectionConfiguration, ADefaultBackupConfigurationUnderBackupOptionsIsTheLiteralTree) {
+  const std::string expected = LiteralTree("tests/data/backup_configuration/default_backup_options.tree");
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(WrittenAsBackupOptions(BackupConfiguration{}), expected);
+}
+
+TEST(ProtectionConfiguration, EveryOptionKeyUnderBackupOptionsCarriesNoModule) {
+  BackupConfiguration options;
+  options.Cdp.Set({});
+  options.MultiStreamingCount.Set(3);
+  const std::string tree = WrittenAsBackupOptions(options);
+  const std::string inside = tree.substr(tree.find('{') + 1, tree.size() - tree.find('{') - 2);
+  size_t fields = 0;
+  std::apply(
+      [&](const auto&... field) {
+        auto check = [&](const char* key) {
+          SCOPED_TRACE(key);
+          const std::string segment = Segment(inside, key);
+          ASSERT_FALSE(segment.empty());
+          EXPECT_NE(segment[std::string(key).size()], '^') << segment.substr(0, 80);
+          ++fields;
+        };
+        (check(field.Key), ...);
+      },
+      Serialization::Table<BackupConfiguration>::kFields);
+  EXPECT_EQ(fields, 39u);
+  EXPECT_EQ(Segment(inside, "Cdp"),
+            "Cdp{optional_type{is_null:bool=0 value<ConfigurationManagement::CdpConfiguration>{Processes{vector{}} "
+            "Files<ConfigurationManagement::ExclusionsInfo>{ExcludeHidden:bool=0 ExcludeSystem:bool=0 "
+            "ExclusionMasks{vector{}} InclusionMasks{vector{}}}}}}");
+  EXPECT_EQ(Segment(inside, "MultiStreamingCount"), "MultiStreamingCount{optional_type{is_null:bool=0 value:u32=3}}");
+  // Outside a configuration object the options' keys ask for 57 themselves, their values not.
+  TreeSerializer outside;
+  outside << options;
+  EXPECT_EQ(Segment(outside.Tree(), "Cdp").substr(0, 44), "Cdp{optional_type{is_null:bool=0 value^57<Co");
+  EXPECT_EQ(Segment(outside.Tree(), "ArchiveFormat"), "ArchiveFormat:u32=2");
+  EXPECT_EQ(Segment(outside.Tree(), "OzmiBackup"),
+            "OzmiBackup^57<ConfigurationManagement::OzmiBackupConfiguration>{MsSqlTruncateLogs:bool=1}");
+}
+
+TEST(ProtectionConfiguration, BackupConfigurationReaderKeepsWhatTheNodeLacks) {
+  const BackupConfiguration defaults;
+  const BackupConfiguration from_empty = ReadOver(BackupConfiguration{}, "");
+  EXPECT_EQ(from_empty, defaults);
+  EXPECT_EQ(from_empty.ArchiveFormat, 2u);
+  EXPECT_FALSE(from_empty.Notarized);
+  EXPECT_TRUE(from_empty.Cdp.IsNull);
+  EXPECT_TRUE(from_empty.MultiStreamingCount.IsNull);
+  EXPECT_EQ(from_empty.SimultaneousBackups.SimultaneousBackupsNumber, Core::Optional<uint32_t>(2));
+
+  // Nothing is reset first: an empty node leaves a changed record as it was.
+  BackupConfiguration changed;
+  changed.ArchiveFormat = 7;
+  changed.Tapes.Devices = {{"a", "b"}};
+  changed.Cdp.Set({{u"p.exe"}, {}});
+  changed.Exclusions.ExclusionMasks = {u"*.tmp"};
+  EXPECT_EQ(ReadOver(changed, ""), changed);
+  BackupConfiguration format_only = changed;
+  format_only.ArchiveFormat = 3;
+  EXPECT_EQ(ReadOver(changed, "ArchiveFormat:u32=3"), format_only);
+}
+
+TEST(ProtectionConfiguration, BackupConfigurationOptionalsAreNullOrHoldTheirValue) {
+  BackupConfiguration held;
+  held.Cdp.Set({{u"p.exe"}, {true, false, {u"m"}, {}}});
+  held.MultiStreamingCount.Set(6);
+  const BackupConfiguration nulled =
+      ReadOver(held, "Cdp{optional_type{is_null:bool=0}} MultiStreamingCount{optional_type{is_null:bool=0}}");
+  EXPECT_TRUE(nulled.Cdp.IsNull);
+  EXPECT_EQ(nulled.Cdp.Value, CdpConfiguration{});
+  EXPECT_TRUE(nulled.MultiStreamingCount.IsNull);
+  EXPECT_EQ(nulled.MultiStreamingCount.Value, 0u);
+  EXPECT_EQ(ReadOver(held, "Notarized:bool=1").Cdp, held.Cdp);
+
+  BackupConfiguration zero;
+  zero.MultiStreamingCount.Set(0);
+  const BackupConfiguration zero_read = ReadOver(BackupConfiguration{}, Written(zero));
+  EXPECT_EQ(zero_read.MultiStreamingCount, Core::Optional<uint32_t>(0));
+  const BackupConfiguration null_read = ReadOver(held, Written(BackupConfiguration{}));
+  EXPECT_TRUE(null_read.MultiStreamingCount.IsNull);
+  EXPECT_EQ(null_read.MultiStreamingCount.Value, 0u);
+  EXPECT_TRUE(null_read.Cdp.IsNull);
+
+  const BackupConfiguration cdp_read = ReadOver(BackupConfiguration{}, Written(held));
+  EXPECT_EQ(cdp_read.Cdp, held.Cdp);
+  EXPECT_EQ(cdp_read, held);
+}
+
+TEST(ProtectionConfiguration, OneTypeUnderTwoKeysIsReadIntoEachMemberApart) {
+  const BackupConfiguration read = ReadOver(
+      BackupConfiguration{},
+      "PrePostCommands{UsePreCommands:bool=1 PreCommands{Command:text=pre}} "
+      "PrePostDataCommands{UsePostCommands:bool=1} DiskSpeed{Mode:u32=1} NetworkSpeed{Value:u32=7} "
+      "SimultaneousBackups{SimultaneousBackupsNumber{optional_type{is_null:bool=1}}} "
+      "CentralizedSimultaneousBackups{SimultaneousBackupsNumber{optional_type{is_null:bool=0 value:u32=4}}}");
+  EXPECT_TRUE(read.PrePostCommands.UsePreCommands);
+  EXPECT_FALSE(read.PrePostCommands.UsePostCommands);
+  EXPECT_EQ(read.PrePostCommands.PreCommands.Command, u"pre");
+  EXPECT_FALSE(read.PrePostDataCommands.UsePreCommands);
+  EXPECT_TRUE(read.PrePostDataCommands.UsePostCommands);
+  EXPECT_EQ(read.PrePostDataCommands.PreCommands.Command, u"");
+  EXPECT_EQ(read.DiskSpeed, (SpeedConfiguration{1, 100}));
+  EXPECT_EQ(read.NetworkSpeed, (SpeedConfiguration{0, 7}));
+  EXPECT_TRUE(read.SimultaneousBackups.SimultaneousBackupsNumber.IsNull);
+  EXPECT_EQ(read.CentralizedSimultaneousBackups.SimultaneousBackupsNumber, Core::Optional<uint32_t>(4));
+}
+
+TEST(ProtectionConfiguration, AFailureInOneOptionLeavesTheLaterOnesRead) {
+  const char* const broken_tapes[] = {
+      "Tapes:u32=1",
+      "Tapes{TapeSet:u32=1 Devices{vector{item:u32=1}} Multistreaming{optional_type{is_null:text=x}}}",
+  };
+  for (const char* tapes : broken_tapes) {
+    SCOPED_TRACE(tapes);
+    BackupConfiguration held;
+    held.Tapes.TapeSet = u"kept";
+    const BackupConfiguration read = ReadOver(
+        held, std::string("ArchiveFormat:u32=4 ") + tapes +
+                  " Scheduling{Type:u32=5} Notarized:bool=1 MultiStreamingCount{optional_type{is_null:bool=0 "
+                  "value:u32=2}}");
+    EXPECT_EQ(read.ArchiveFormat, 4u);
+    EXPECT_EQ(read.Tapes.TapeSet, u"kept");
+    EXPECT_EQ(read.Scheduling.Type, 5u);
+    EXPECT_EQ(read.Scheduling.DistributedByTimeConfiguration, (Common::TimePeriod{2, 30}));
+    EXPECT_TRUE(read.Notarized);
+    EXPECT_EQ(read.MultiStreamingCount, Core::Optional<uint32_t>(2));
+  }
+}
+
+// A serializer failure at any call of the options' writer leaves every object it opened ended.
+TEST(ProtectionConfiguration, ABackupConfigurationWriterFailureLeavesTheObjectsEnded) {
+  const BackupConfiguration options;
+  TreeSerializer whole;
+  whole << options;
+  const int calls = whole.Calls();
+  ASSERT_GT(calls, 100);
+  for (int fail_at = 1; fail_at <= calls; ++fail_at) {
+    SCOPED_TRACE(fail_at);
+    TreeSerializer s(false, fail_at);
+    s.SetFlags(57);
+    try {
+      s << options;
+    } catch (const Common::Error&) {
+    }
+    EXPECT_EQ(s.Depth(), 0);
+    EXPECT_EQ(s.GetFlags(), 57u);
+  }
 }
 
 }  // namespace

@@ -367,6 +367,104 @@ ArchiveProtectionConfiguration ArchiveProtection(bool filled) {
   if (filled) protection.PreviousPasswordUrl.Set({u"old", u"pw-o"});
   return protection;
 }
+SnapshotStorageConfiguration SnapshotStorage(bool filled) {
+  return filled ? SnapshotStorageConfiguration{u"/snap", 5, 30, (1ull << 32) + 5}
+                : SnapshotStorageConfiguration{u"s", 9, 9, 9};
+}
+VolumeConfiguration Volumes(bool filled) {
+  return filled ? VolumeConfiguration{false, false, true, 0x1ff, true, true, true}
+                : VolumeConfiguration{true, true, false, 9, false, false, false};
+}
+OneClickRecoveryConfiguration OneClickRecovery(bool filled) {
+  OneClickRecoveryConfiguration recovery{filled, {}};
+  if (filled) recovery.Credentials.Set({u"admin", u"pw-r"});
+  return recovery;
+}
+ExclusionsInfo Exclusions(bool filled) {
+  return filled ? ExclusionsInfo{true, true, {u"*.tmp", u""}, {u"*.doc"}} : ExclusionsInfo{false, false, {u"s"}, {u"s"}};
+}
+CdpConfiguration Cdp(bool filled) {
+  return filled ? CdpConfiguration{{u"a.exe", u"b.exe"}, Exclusions(true)} : CdpConfiguration{{u"s"}, Exclusions(false)};
+}
+MediaComponentsConfiguration Media(bool filled) {
+  MediaComponentsConfiguration media;
+  media.Components = filled ? std::list<Common::Guid>{GuidNumber(2), GuidNumber(1)} : std::list<Common::Guid>{GuidNumber(0xee)};
+  return media;
+}
+FtpConnectionConfiguration Ftp(bool filled) {
+  return filled ? FtpConnectionConfiguration{1, 2121} : FtpConnectionConfiguration{9, 9};
+}
+AdditionalBackupConfiguration Additional(bool filled) {
+  if (!filled) {
+    return {false, false, false, false, false, false, 9, false, false, false, Ftp(false), true, false, {},
+            true,  true,  9,     false, false, false};
+  }
+  return {true, true, true, true, true, true, 7, true, true, true, Ftp(true), false, true, Core::Optional<EjectingRules>({true, false}),
+          false, false, 6, true, true, true};
+}
+RebootSysinfoConfiguration Sysinfo(bool filled) {
+  return filled ? RebootSysinfoConfiguration{true, 3, u"smb://nas/share", u"strid", u"sysinfo", Logon(true, u"r")}
+                : RebootSysinfoConfiguration{false, 9, u"s", u"s", u"s", Logon(false, u"")};
+}
+DiskBackupConfiguration DiskBackup(bool filled) {
+  if (!filled) return {false, false, {"s"}, true, {}, OneClickRecovery(false), Sysinfo(false)};
+  return {true, true, {"sql", ""}, false, Core::Optional<ForensicConfiguration>({2, false}), OneClickRecovery(true),
+          Sysinfo(true)};
+}
+TapeBackupConfiguration Tapes(bool filled) {
+  if (!filled) return {u"s", false, true, {{"s", "s"}}, {}, {}};
+  return {u"weekly", true, false, {{"0x1f", "LTO-9"}, {}}, Core::Optional<MultistreamingOptions>({1ull << 40, 1}),
+          Core::Optional<MultiplexingOptions>({65535, "tok"})};
+}
+BackupConfiguration Options(bool filled) {
+  BackupConfiguration c;
+  c.EventTrace = EventTrace(filled);
+  c.Notification = {Notify(filled), Email(filled)};
+  c.ArchiveProtection = ArchiveProtection(filled);
+  c.PrePostCommands = PrePost(filled);
+  c.PrePostDataCommands = PrePost(filled);
+  c.PrePostDataCommands.PreCommands.Command = filled ? u"data.sh" : u"d";
+  c.FileLevelBackupSnapshot = {filled ? 2u : 9u};
+  c.Volumes = Volumes(filled);
+  c.CompressionLevel = {filled ? 5u : 9u};
+  c.BackupPriority = Priority(filled);
+  c.DiskSpeed = Speed(filled);
+  c.NetworkSpeed = filled ? SpeedConfiguration{2, 60} : SpeedConfiguration{8, 8};
+  c.IncrementalBackup = filled ? IncrementalBackupConfiguration{false, 2} : IncrementalBackupConfiguration{true, 9};
+  c.ArchiveSplitting = {filled ? -4294967296 : 9};
+  c.FilesSecurity = {{!filled}, filled};
+  c.MediaConfiguration = Media(filled);
+  c.ErrorHandling = {Error(filled), filled};
+  c.IntermediateLocation = filled ? IntermediateLocationConfiguration{true, u"/staging", 1, Logon(true, u"l"), 2}
+                                  : IntermediateLocationConfiguration{false, u"s", 9, Logon(false, u""), 9};
+  c.TaskStartConditions = filled ? SchedulerTaskStartConditions{false, true, {2, 10}}
+                                 : SchedulerTaskStartConditions{true, false, {9, 9}};
+  c.TaskFailureHandling = filled ? SchedulerTaskFailureHandling{false, true, 3, {2, 10}}
+                                 : SchedulerTaskFailureHandling{true, false, 9, {9, 9}};
+  c.Exclusions = Exclusions(filled);
+  c.Additional = Additional(filled);
+  c.SnapshotStorage = SnapshotStorage(filled);
+  c.LvmSnapshots = {filled};
+  c.SimultaneousBackups = {Core::Optional<uint32_t>(filled ? 0 : 9)};
+  c.DisasterRecoveryPlan = filled ? DisasterRecoveryPlanConfiguration{true, Email(true), true, u"/drp", Logon(true, u"f")}
+                                  : DisasterRecoveryPlanConfiguration{false, Email(false), false, u"s", Logon(false, u"")};
+  c.BackupCataloging = {filled};
+  c.DiskBackup = DiskBackup(filled);
+  c.CentralizedSimultaneousBackups = {filled ? Core::Optional<uint32_t>(5) : Core::Optional<uint32_t>()};
+  c.VMBackup = filled ? VMBackupConfiguration{Snapshot(true), true, 1, 2} : VMBackupConfiguration{Snapshot(false), false, 9, 9};
+  c.OzmiBackup = {!filled};
+  c.Alerts = {{filled, filled ? 0u : 9u}};
+  c.ArchiveFormat = filled ? 3 : 9;
+  c.Tapes = Tapes(filled);
+  c.Scheduling = filled ? SchedulingConfiguration{1, {3, 6}} : SchedulingConfiguration{9, {9, 9}};
+  c.Notarized = filled;
+  c.TaskExecutionWindow = filled ? TaskExecutionWindowConfiguration{1, {0, 0, 22}, 3600}
+                                 : TaskExecutionWindowConfiguration{9, {9, 9, 9}, 9};
+  c.TaskExecutionWindowEx = WindowEx(filled);
+  if (filled) c.Cdp.Set(Cdp(true));
+  c.MultiStreamingCount = Core::Optional<uint32_t>(filled ? 0 : 9);
+  return c;
+}
 }  // namespace Protection
 
 // The backup plan's target: items and option units differ between filled and sentinel.
@@ -511,6 +609,57 @@ std::vector<Row> Rows() {
               Vesk::Dto::BackupScheme{9, Scheme::Parameters(9)}),
       MakeRow("Vesk::Dto::StagingRules", Scheme::Rule(true), Scheme::Rule(false)),
       MakeRow("Vesk::Dto::StagingConfiguration", Scheme::Configuration(true), Scheme::Configuration(false)),
+      MakeRow("ConfigurationManagement::SnapshotStorageConfiguration", Protection::SnapshotStorage(true),
+              Protection::SnapshotStorage(false)),
+      MakeRow("ConfigurationManagement::LvmSnapshotsConfiguration", ConfigurationManagement::LvmSnapshotsConfiguration{true},
+              ConfigurationManagement::LvmSnapshotsConfiguration{false}),
+      MakeRow("ConfigurationManagement::VolumeConfiguration", Protection::Volumes(true), Protection::Volumes(false)),
+      MakeRow("ConfigurationManagement::FileLevelBackupSnapshotConfiguration",
+              ConfigurationManagement::FileLevelBackupSnapshotConfiguration{2},
+              ConfigurationManagement::FileLevelBackupSnapshotConfiguration{9}),
+      MakeRow("ConfigurationManagement::IncrementalBackupConfiguration",
+              ConfigurationManagement::IncrementalBackupConfiguration{false, 2},
+              ConfigurationManagement::IncrementalBackupConfiguration{true, 9}),
+      MakeRow("ConfigurationManagement::ForensicConfiguration", ConfigurationManagement::ForensicConfiguration{3, false},
+              ConfigurationManagement::ForensicConfiguration{9, true}),
+      MakeRow("ConfigurationManagement::OzmiBackupConfiguration", ConfigurationManagement::OzmiBackupConfiguration{false},
+              ConfigurationManagement::OzmiBackupConfiguration{true}),
+      MakeRow("ConfigurationManagement::OneClickRecoveryConfiguration", Protection::OneClickRecovery(true),
+              Protection::OneClickRecovery(false)),
+      MakeRow("ConfigurationManagement::CompressionLevelConfiguration",
+              ConfigurationManagement::CompressionLevelConfiguration{5},
+              ConfigurationManagement::CompressionLevelConfiguration{9}),
+      MakeRow("ConfigurationManagement::FileSecurityConfiguration", ConfigurationManagement::FileSecurityConfiguration{false},
+              ConfigurationManagement::FileSecurityConfiguration{true}),
+      MakeRow("ConfigurationManagement::ArchiveFileSecurityConfiguration",
+              ConfigurationManagement::ArchiveFileSecurityConfiguration{{false}, true},
+              ConfigurationManagement::ArchiveFileSecurityConfiguration{{true}, false}),
+      MakeRow("ConfigurationManagement::ArchiveSplittingConfiguration",
+              ConfigurationManagement::ArchiveSplittingConfiguration{-4294967296},
+              ConfigurationManagement::ArchiveSplittingConfiguration{9}),
+      MakeRow("ConfigurationManagement::FtpConnectionConfiguration", Protection::Ftp(true), Protection::Ftp(false)),
+      MakeRow("ConfigurationManagement::EjectingRules", ConfigurationManagement::EjectingRules{true, true},
+              ConfigurationManagement::EjectingRules{false, false}),
+      MakeRow("ConfigurationManagement::BackupCatalogingConfiguration",
+              ConfigurationManagement::BackupCatalogingConfiguration{true},
+              ConfigurationManagement::BackupCatalogingConfiguration{false}),
+      MakeRow("ConfigurationManagement::TapeDevice", ConfigurationManagement::TapeDevice{"0x1f", "LTO-9"},
+              ConfigurationManagement::TapeDevice{"s", "s"}),
+      MakeRow("ConfigurationManagement::MultistreamingOptions", ConfigurationManagement::MultistreamingOptions{1ull << 40, 1},
+              ConfigurationManagement::MultistreamingOptions{9, 9}),
+      MakeRow("ConfigurationManagement::MultiplexingOptions", ConfigurationManagement::MultiplexingOptions{65535, "tok"},
+              ConfigurationManagement::MultiplexingOptions{9, "s"}),
+      MakeRow("ConfigurationManagement::ExclusionsInfo", Protection::Exclusions(true), Protection::Exclusions(false)),
+      MakeRow("ConfigurationManagement::CdpConfiguration", Protection::Cdp(true), Protection::Cdp(false)),
+      MakeRow("ConfigurationManagement::MediaComponentsConfiguration", Protection::Media(true), Protection::Media(false)),
+      MakeRow("ConfigurationManagement::AdditionalBackupConfiguration", Protection::Additional(true),
+              Protection::Additional(false)),
+      MakeRow("ConfigurationManagement::DiskBackupConfiguration", Protection::DiskBackup(true), Protection::DiskBackup(false)),
+      MakeRow("ConfigurationManagement::TapeBackupConfiguration", Protection::Tapes(true), Protection::Tapes(false)),
+      MakeRow("ConfigurationManagement::SimultaneousBackupsConfiguration",
+              ConfigurationManagement::SimultaneousBackupsConfiguration{Core::Optional<uint32_t>(0)},
+              ConfigurationManagement::SimultaneousBackupsConfiguration{Core::Optional<uint32_t>(9)}),
+      MakeRow("ConfigurationManagement::BackupConfiguration", Protection::Options(true), Protection::Options(false)),
   };
 }
 
@@ -949,6 +1098,32 @@ std::vector<WrittenRow> WrittenRows() {
                                                                              {Trees::NamedRule(u"", u"x")}}),
                                                                       u"vector")}}),
                            u"Vesk::Dto::CentralizedProtectionRules", 1);
+                     }),
+      MakeWrittenRow("ConfigurationManagement::VMPowerManagementConfiguration",
+                     ConfigurationManagement::VMPowerManagementConfiguration{}, [] {
+                       using namespace SerializeTest;
+                       return Trees::Typed(Composite({{"PowerOffBeforeStart", Bool(false)},
+                                                      {"PowerOnAfterFinish", Bool(false)}}),
+                                           u"ConfigurationManagement::VMPowerManagementConfiguration", 57);
+                     }),
+      MakeWrittenRow("ConfigurationManagement::VMPowerManagementConfiguration filled",
+                     ConfigurationManagement::VMPowerManagementConfiguration{true, false}, [] {
+                       using namespace SerializeTest;
+                       return Trees::Typed(Composite({{"PowerOffBeforeStart", Bool(true)},
+                                                      {"PowerOnAfterFinish", Bool(false)}}),
+                                           u"ConfigurationManagement::VMPowerManagementConfiguration", 57);
+                     }),
+      MakeWrittenRow("ConfigurationManagement::DiskRestoreConfiguration",
+                     ConfigurationManagement::DiskRestoreConfiguration{}, [] {
+                       using namespace SerializeTest;
+                       return Trees::Typed(Composite({{"EnableResizeFromTapes", Bool(false)}}),
+                                           u"ConfigurationManagement::DiskRestoreConfiguration", 57);
+                     }),
+      MakeWrittenRow("ConfigurationManagement::DiskRestoreConfiguration filled",
+                     ConfigurationManagement::DiskRestoreConfiguration{true}, [] {
+                       using namespace SerializeTest;
+                       return Trees::Typed(Composite({{"EnableResizeFromTapes", Bool(true)}}),
+                                           u"ConfigurationManagement::DiskRestoreConfiguration", 57);
                      }),
   };
 }
