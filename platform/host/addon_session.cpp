@@ -16,7 +16,10 @@ class AddonSession::Registrar final : public Core::AddonRegistrar {
   Registrar(AddonSession& session, bool take) : session_(session), take_(take) {}
   void RegisterAddon(std::unique_ptr<Core::Addon>& addon) override {
     session_.offers_.push_back(Offer{addon != nullptr ? addon->GetName() : std::string(), take_});
-    if (take_ && addon != nullptr) session_.addons_.push_back(std::move(addon));
+    if (!take_ || addon == nullptr) return;
+    // Loaded addons are what the host's loaders visit.
+    PlatformStandin::AddLoadedAddon(addon.get());
+    session_.addons_.push_back(std::move(addon));
   }
 
  private:
@@ -112,6 +115,7 @@ RunRecord AddonSession::Run(Vum::CommandFactory& factory, const Lyx::View::Unit&
 }
 
 void AddonSession::Unload() {
+  for (const auto& addon : addons_) PlatformStandin::RemoveLoadedAddon(addon.get());
   addons_.clear();
   if (module_ != nullptr) {
     dlclose(module_);

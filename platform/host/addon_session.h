@@ -48,7 +48,8 @@ class AddonSession {
 
   // dlopen with every symbol bound now, then the LoadAddons entry; false with the reason.
   bool Load(const std::string& path, std::string& error);
-  // Calls LoadAddons with a registrar that takes each addon while `take` is true.
+  // Calls LoadAddons with a registrar that takes each addon while `take` is true; each addon
+  // taken is visited by the stand-in loaders until Unload.
   void LoadAddons(bool take = true);
   const std::vector<Offer>& Offers() const { return offers_; }
   // Names of the addons the session holds, in order.

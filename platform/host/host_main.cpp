@@ -89,6 +89,20 @@ int main(int argc, char** argv) {
   PlatformStandin::InstallViewUnitBacking(Host::UnitFactory());
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
+  // The addon module of another vendor that the agent loads too; the host's loaders visit its
+  // addon beside the module's own.
+  Host::AddonSession peer;
+  if (const std::optional<std::string> peer_path =
+          Host::ModulePathBesideProgram("/proc/self/exe", Host::kEventHandlerAddonFileName)) {
+    std::string peer_error;
+    if (peer.Load(*peer_path, peer_error)) {
+      peer.LoadAddons();
+      for (const std::string& name : peer.Names()) std::printf("host: peer addon %s (taken)\n", name.c_str());
+    } else {
+      std::printf("host: no peer addon module: %s\n", peer_error.c_str());
+    }
+  }
+
   std::printf("host: loading module %s\n", path.c_str());
   Host::AddonSession session;
   std::string error;
@@ -115,5 +129,6 @@ int main(int argc, char** argv) {
                    RunBackup(session, &user, {0x0135005E, 0, "operator"});
   std::printf("host: unloading the module\n");
   session.Unload();
+  peer.Unload();
   return ran ? 0 : 1;
 }

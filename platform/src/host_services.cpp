@@ -4,6 +4,9 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "platform/addon.h"
 
 #include "platform/addon_loader.h"
 #include "platform/host_services_control.h"
@@ -11,7 +14,8 @@
 
 namespace {
 
-// Nobody stands behind it to ask: every query is answered at once with a cancel. Keeps nothing.
+// Nobody stands behind it to ask: every query is answered at once with a cancel. Keeps nothing
+// and has no string values.
 class StandinContext final : public Core::OperationalContext {
  public:
   Common::Error Query(const StringMap&, uint32_t& code, StringMap& answer) override {
@@ -23,6 +27,7 @@ class StandinContext final : public Core::OperationalContext {
   void Touch() override {}
   void SetProgress(const Core::Progress&) override {}
   void SetHandler(std::shared_ptr<Core::OperationalHandler>) override {}
+  void GetStringMap(StringMap&) override {}
 };
 
 std::atomic<bool> g_context_present{true};
@@ -42,6 +47,9 @@ std::pair<std::string, std::string> g_last_texts;
 size_t g_loader_requests = 0;
 std::atomic<size_t> g_live_loaders{0};
 
+std::mutex g_addons_mutex;
+std::vector<Core::Addon*> g_loaded_addons;
+
 class StandinLoader final : public Core::AddonsLoader {
  public:
   StandinLoader() { g_live_loaders.fetch_add(1, std::memory_order_relaxed); }
@@ -51,7 +59,15 @@ class StandinLoader final : public Core::AddonsLoader {
     loaded_ = module_name;
     return Common::Error();
   }
-  void UnloadModules() override { loaded_.clear(); }
+  // Walks a copy of the list, so a handler may load or drop addons.
+  void VisitAddons(Core::AddonHandler<Core::Addon>& handler) override {
+    std::vector<Core::Addon*> addons;
+    {
+      const std::lock_guard<std::mutex> guard(g_addons_mutex);
+      addons = g_loaded_addons;
+    }
+    for (Core::Addon* addon : addons) handler.Handle(*addon);
+  }
 
  private:
   std::string loaded_;
@@ -118,6 +134,17 @@ std::pair<std::string, std::string> LastAddonLoaderTexts() {
 size_t AddonLoaderRequests() {
   const std::lock_guard<std::mutex> guard(g_loader_mutex);
   return g_loader_requests;
+}
+
+void AddLoadedAddon(Core::Addon* addon) {
+  if (addon == nullptr) return;
+  const std::lock_guard<std::mutex> guard(g_addons_mutex);
+  g_loaded_addons.push_back(addon);
+}
+
+void RemoveLoadedAddon(Core::Addon* addon) {
+  const std::lock_guard<std::mutex> guard(g_addons_mutex);
+  std::erase(g_loaded_addons, addon);
 }
 
 size_t LiveAddonLoaders() { return g_live_loaders.load(std::memory_order_relaxed); }

@@ -69,4 +69,43 @@ TEST(LocationManagerStandin, RecordsEveryLookup) {
   EXPECT_FALSE(lookups[1].options.MatchUri);
 }
 
+TEST(LocationManagerStandin, QueriesAnswerFromTheirTableAndFailOnASwitch) {
+  PlatformStandin::LocationManagerStandin standin;
+  LocationManagement::LocationDescription described;
+  described.HostName = u"eu1.example.com";
+  described.Kind = LocationManagement::LocationKind::ONLINE_LOCATION;
+  described.StorageUri = u"omvx:/online?a=1";
+  standin.DescribeLocation(u"omvx:/online", described);
+
+  LocationManagement::LocationDescription location;
+  EXPECT_TRUE(standin.GetLocationByUri(u"omvx:/online", {u"u", u"p"}, true, location).IsSuccess());
+  EXPECT_EQ(location.HostName, u"eu1.example.com");
+  EXPECT_EQ(location.Kind, LocationManagement::LocationKind::ONLINE_LOCATION);
+
+  LocationManagement::LocationDescription untouched;
+  EXPECT_EQ(standin.GetLocationByUri(u"omvx:/other", {}, false, untouched).GetCode(), 0x00A5000Eu);
+  EXPECT_TRUE(untouched.HostName.empty());
+
+  // A failure of code 0 still answers; another leaves the record as it came.
+  static Common::ErrorRecord zero = {1,       0,       nullptr, &Common::kPlainErrorRecordKind, 0,
+                                     nullptr, nullptr, 0,       sizeof(Common::ErrorRecord)};
+  standin.FailQueriesWith(Common::Error(&zero));
+  LocationManagement::LocationDescription noted;
+  const Common::Error note = standin.GetLocationByUri(u"omvx:/online", {}, false, noted);
+  EXPECT_EQ(note.GetCode(), 0u);
+  EXPECT_NE(note.GetHead(), nullptr);
+  EXPECT_EQ(noted.StorageUri, u"omvx:/online?a=1");
+  standin.FailQueriesWith(Common::Error(0x00A50001, u"refused", COMMON_ERROR_LOCATION()));
+  LocationManagement::LocationDescription refused;
+  EXPECT_EQ(standin.GetLocationByUri(u"omvx:/online", {}, false, refused).GetCode(), 0x00A50001u);
+  EXPECT_TRUE(refused.StorageUri.empty());
+
+  const auto queries = standin.Queries();
+  ASSERT_EQ(queries.size(), 4u);
+  EXPECT_EQ(queries[0].credentials.Password, u"p");
+  EXPECT_TRUE(queries[0].flag);
+  EXPECT_EQ(queries[1].uri, u"omvx:/other");
+  EXPECT_TRUE(standin.Lookups().empty());
+}
+
 }  // namespace

@@ -9,6 +9,16 @@
 
 namespace Core {
 
+class Addon;
+
+// Told of addons one at a time by whoever walks them; the walker borrows it for the walk.
+template <typename T>
+class AddonHandler {
+ public:
+  virtual void Handle(T& addon) = 0;
+  virtual ~AddonHandler() = default;
+};
+
 // Loads addon modules on the host's behalf. Any thread may use a loader it holds.
 class PLATFORM_API AddonsLoader {
  public:
@@ -18,8 +28,9 @@ class PLATFORM_API AddonsLoader {
 
   // Loads the module named `module_name`; the failure is returned.
   virtual Common::Error LoadModule(const std::string& module_name) = 0;
-  // Releases what the loader has loaded.
-  virtual void UnloadModules() = 0;
+  // Calls `handler` once for every addon loaded in the process, on the calling thread, in the
+  // host's order; what the handler throws passes to the caller and ends the walk.
+  virtual void VisitAddons(AddonHandler<Addon>& handler) = 0;
   virtual ~AddonsLoader() = default;
 };
 

@@ -1,6 +1,8 @@
 // A stand-in for the host's archive manager, for tests: it describes the archives a test
-// gives it, answers every other archive with an error chain, and records each call. Not part
-// of what a real host gives the module.
+// gives it, answers every other archive with an error chain, and records each call. As the
+// cache manager, each open records its arguments and returns an object whose destruction is
+// recorded, or null, or throws, as a test switches. Not part of what a real host gives the
+// module.
 //
 //   PlatformStandin::ArchiveManagerStandin manager;
 //   ArchiveManagement::ArchiveInfo info;
@@ -11,12 +13,17 @@
 // which the shared stand-in library never does). Any thread.
 #pragma once
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "core/common/error.h"
 #include "core/common/error_location.h"
+#include "enterprise/common/strings/utf8.h"
+#include "platform/archive_cache_manager.h"
 #include "platform/archive_manager.h"
 
 namespace PlatformStandin {
@@ -26,8 +33,21 @@ namespace PlatformStandin {
 inline constexpr uint32_t kArchiveManagerNoArchiveError = 0xa10007;
 inline constexpr uint32_t kArchiveManagerNotFoundReason = 0x40011;
 
-class ArchiveManagerStandin final : public ArchiveManagement::ArchiveManagerInternal {
+class ArchiveManagerStandin final : public ArchiveManagement::ArchiveManagerInternal,
+                                    public ArchiveManagement::CacheManager {
  public:
+  // The cache's operations.
+  enum class Open { kHold, kAtLocation, kArchive, kStream };
+  // The arguments of one open; `label` names the object it returned ("stream /s"), empty when
+  // it returned none.
+  struct OpenCall {
+    Open open;
+    Common::String uri;
+    ArchiveManagement::CredentialsResolver* resolver;
+    Common::Credentials credentials;
+    std::string label;
+  };
+
   // The arguments of one GetArchiveInfo call.
   struct Call {
     Common::String location_uri;
@@ -58,6 +78,59 @@ class ArchiveManagerStandin final : public ArchiveManagement::ArchiveManagerInte
     return calls_;
   }
 
+  // From now on `open` throws `error`; an empty error stops that.
+  void FailOpen(Open open, Common::Error error) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (error.IsSuccess()) {
+      open_failures_.erase(open);
+    } else {
+      open_failures_[open] = std::move(error);
+    }
+  }
+  // While true, `open` returns null.
+  void GiveNullFrom(Open open, bool null) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (null) {
+      null_opens_[open] = true;
+    } else {
+      null_opens_.erase(open);
+    }
+  }
+  // The opens so far, oldest first, failed ones too.
+  std::vector<OpenCall> Opens() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return opens_;
+  }
+  // The labels of the returned objects destroyed so far, in the order of their destruction.
+  std::vector<std::string> Destroyed() const {
+    std::lock_guard<std::mutex> hold(destroyed_->lock);
+    return destroyed_->labels;
+  }
+  // Objects returned and not destroyed yet.
+  size_t LiveObjects() const {
+    std::lock_guard<std::mutex> hold(destroyed_->lock);
+    return destroyed_->live;
+  }
+
+  std::unique_ptr<ArchiveManagement::CacheObject> HoldCache() override {
+    return MakeObject<RecordedObject>(Open::kHold, Common::String(), nullptr, Common::Credentials(), "hold");
+  }
+  std::unique_ptr<ArchiveManagement::UpdatableStateHolder> OpenArchiveAtLocation(
+      const Common::String& archive_uri, ArchiveManagement::CredentialsResolver* resolver,
+      const Common::Credentials& credentials) override {
+    return MakeObject<RecordedHolder>(Open::kAtLocation, archive_uri, resolver, credentials, "location");
+  }
+  std::unique_ptr<ArchiveManagement::CacheObject> OpenArchive(const Common::String& archive_uri,
+                                                              ArchiveManagement::CredentialsResolver* resolver,
+                                                              const Common::Credentials& credentials) override {
+    return MakeObject<RecordedObject>(Open::kArchive, archive_uri, resolver, credentials, "archive");
+  }
+  std::unique_ptr<ArchiveManagement::CacheObject> OpenStream(const Common::String& stream_path,
+                                                             ArchiveManagement::CredentialsResolver* resolver,
+                                                             const Common::Credentials& credentials) override {
+    return MakeObject<RecordedObject>(Open::kStream, stream_path, resolver, credentials, "stream");
+  }
+
   // The answer to an archive the stand-in does not know: 0xa10007 with the reason 0x40011.
   static Common::Error MakeNoArchiveError() {
     Common::Error error(kArchiveManagerNoArchiveError, u"The archive is not at the location.", COMMON_ERROR_LOCATION());
@@ -81,10 +154,62 @@ class ArchiveManagerStandin final : public ArchiveManagement::ArchiveManagerInte
  private:
   using Key = std::pair<Common::String, Common::String>;
 
+  // Shared with the objects, which may outlive the stand-in.
+  struct DestroyedLog {
+    std::mutex lock;
+    std::vector<std::string> labels;
+    size_t live = 0;
+  };
+  class RecordedObject final : public ArchiveManagement::CacheObject {
+   public:
+    RecordedObject(std::shared_ptr<DestroyedLog> log, std::string label)
+        : log_(std::move(log)), label_(std::move(label)) {}
+    ~RecordedObject() override { Record(*log_, label_); }
+
+   private:
+    std::shared_ptr<DestroyedLog> log_;
+    std::string label_;
+  };
+  class RecordedHolder final : public ArchiveManagement::UpdatableStateHolder {
+   public:
+    RecordedHolder(std::shared_ptr<DestroyedLog> log, std::string label)
+        : log_(std::move(log)), label_(std::move(label)) {}
+    ~RecordedHolder() override { Record(*log_, label_); }
+
+   private:
+    std::shared_ptr<DestroyedLog> log_;
+    std::string label_;
+  };
+  static void Record(DestroyedLog& log, const std::string& label) {
+    std::lock_guard<std::mutex> hold(log.lock);
+    log.labels.push_back(label);
+    --log.live;
+  }
+
+  template <typename Object>
+  std::unique_ptr<Object> MakeObject(Open open, const Common::String& uri, ArchiveManagement::CredentialsResolver* resolver,
+                                     const Common::Credentials& credentials, const char* kind) {
+    std::lock_guard<std::mutex> hold(lock_);
+    opens_.push_back(OpenCall{open, uri, resolver, credentials, std::string()});
+    if (const auto failure = open_failures_.find(open); failure != open_failures_.end()) throw failure->second;
+    if (null_opens_.count(open) != 0) return nullptr;
+    std::string label = std::string(kind) + (uri.empty() ? "" : " " + ConvertToUtf8(uri));
+    opens_.back().label = label;
+    {
+      std::lock_guard<std::mutex> count(destroyed_->lock);
+      ++destroyed_->live;
+    }
+    return std::make_unique<Object>(destroyed_, std::move(label));
+  }
+
   mutable std::mutex lock_;
   std::map<Key, ArchiveManagement::ArchiveInfo> infos_;
   std::map<Key, Common::Error> errors_;
   std::vector<Call> calls_;
+  std::map<Open, Common::Error> open_failures_;
+  std::map<Open, bool> null_opens_;
+  std::vector<OpenCall> opens_;
+  std::shared_ptr<DestroyedLog> destroyed_ = std::make_shared<DestroyedLog>();
 };
 
 }  // namespace PlatformStandin

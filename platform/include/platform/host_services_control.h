@@ -7,6 +7,7 @@
 #include <utility>
 
 namespace Core {
+class Addon;
 class AddonLoaderProvider;
 class OperationalContext;
 }  // namespace Core
@@ -16,8 +17,8 @@ namespace PlatformStandin {
 // When false, GetOperationalContext answers false as in a process without a context (default
 // true). Any thread.
 void SetOperationalContextPresent(bool present);
-// The built-in context: it answers every Query at once with code 1 and an empty map, and keeps
-// nothing.
+// The built-in context: it answers every Query at once with code 1 and an empty map, keeps
+// nothing and has no string values.
 Core::OperationalContext* StandinOperationalContext();
 // Makes GetOperationalContext hand out `context` (not owned; it must outlive its use); null
 // goes back to the built-in one. Any thread.
@@ -26,7 +27,8 @@ void SetOperationalContext(Core::OperationalContext* context);
 size_t OperationalContextCalls();
 
 // The stand-in provider: every CreateLoader makes a new loader, whose LoadModule succeeds and
-// records the name. The provider lives until the process exits.
+// records the name, and whose VisitAddons walks the loaded addons below. The provider lives
+// until the process exits.
 Core::AddonLoaderProvider& StandinAddonLoaderProvider();
 // Makes CreateLoader rethrow `failure` (empty: stop failing). Any thread.
 void SetAddonLoaderFailure(std::exception_ptr failure);
@@ -35,6 +37,11 @@ void SetAddonLoaderEmpty(bool empty);
 // The two texts of the last CreateLoader call, and how many calls there were.
 std::pair<std::string, std::string> LastAddonLoaderTexts();
 size_t AddonLoaderRequests();
+// The addons that every stand-in loader's VisitAddons walks, in the order added: the host adds
+// the addons it holds and removes each before deleting it. Borrowed; null is ignored. Any
+// thread.
+void AddLoadedAddon(Core::Addon* addon);
+void RemoveLoadedAddon(Core::Addon* addon);
 // Loaders of the stand-in provider alive now.
 size_t LiveAddonLoaders();
 

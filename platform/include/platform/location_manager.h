@@ -7,6 +7,7 @@
 #include "core/common/error.h"
 #include "core/common/guid.h"
 #include "core/common/string.h"
+#include "enterprise/backup/archive/credentials.h"
 #include "enterprise/management_server/managers/location/impl/helper.h"
 
 namespace LocationManagement {
@@ -43,6 +44,11 @@ class LocationManager {
   virtual Common::Error FindLocationsByUri(const std::vector<Common::String>& uris,
                                            const LocationLookupOptions& options,
                                            std::vector<LocationDescription>& locations) = 0;
+  // Fills `location` with the location that `uri` names, reached with `credentials`; what
+  // `flag` asks is the host's (the module passes false). A returned error whose head code is
+  // not 0 is a failure. Any thread.
+  virtual Common::Error GetLocationByUri(const Common::String& uri, const Common::Credentials& credentials, bool flag,
+                                         LocationDescription& location) = 0;
 };
 
 }  // namespace LocationManagement

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/common/error_location.h"
 #include "platform/location_manager.h"
 
 namespace PlatformStandin {
@@ -24,6 +25,14 @@ class LocationManagerStandin final : public LocationManagement::LocationManager 
     std::vector<Common::String> uris;
     LocationManagement::LocationLookupOptions options;
   };
+  // One call of GetLocationByUri as it came.
+  struct Query {
+    Common::String uri;
+    Common::Credentials credentials;
+    bool flag;
+  };
+  // The code of the query's answer for a URI the second table does not hold.
+  static constexpr uint32_t kUnknownLocationCode = 0x00A5000E;
 
   // Adds a location that holds `uri` (compared exactly), after those added before.
   void AddLocation(const Common::String& uri, const LocationManagement::LocationDescription& location) {
@@ -39,6 +48,22 @@ class LocationManagerStandin final : public LocationManagement::LocationManager 
   void StopFailing() {
     std::lock_guard<std::mutex> hold(lock_);
     error_.reset();
+  }
+  // GetLocationByUri of `uri` (compared exactly) answers `location` from now on.
+  void DescribeLocation(const Common::String& uri, const LocationManagement::LocationDescription& location) {
+    std::lock_guard<std::mutex> hold(lock_);
+    described_[uri] = location;
+  }
+  // From now on every GetLocationByUri returns `error`. When its head code is 0 the table
+  // still answers; otherwise `location` is left as it came.
+  void FailQueriesWith(const Common::Error& error) {
+    std::lock_guard<std::mutex> hold(lock_);
+    query_error_ = error;
+  }
+  // The location queries so far, oldest first.
+  std::vector<Query> Queries() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return queries_;
   }
   // The lookups so far, oldest first.
   std::vector<Lookup> Lookups() const {
@@ -61,11 +86,27 @@ class LocationManagerStandin final : public LocationManagement::LocationManager 
     return answer;
   }
 
+  Common::Error GetLocationByUri(const Common::String& uri, const Common::Credentials& credentials, bool flag,
+                                 LocationManagement::LocationDescription& location) override {
+    std::lock_guard<std::mutex> hold(lock_);
+    queries_.push_back(Query{uri, credentials, flag});
+    if (query_error_.has_value() && query_error_->GetCode() != 0) return *query_error_;
+    const auto found = described_.find(uri);
+    if (found == described_.end()) {
+      return Common::Error(kUnknownLocationCode, u"The location is not known.", COMMON_ERROR_LOCATION());
+    }
+    location = found->second;
+    return query_error_.value_or(Common::Error());
+  }
+
  private:
   mutable std::mutex lock_;
   std::map<Common::String, std::vector<LocationManagement::LocationDescription>> table_;
   std::optional<Common::Error> error_;
   std::vector<Lookup> lookups_;
+  std::map<Common::String, LocationManagement::LocationDescription> described_;
+  std::optional<Common::Error> query_error_;
+  std::vector<Query> queries_;
 };
 
 }  // namespace PlatformStandin

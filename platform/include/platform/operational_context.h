@@ -47,6 +47,8 @@ class PLATFORM_API OperationalContext {
   virtual void SetProgress(const Progress& progress) = 0;
   // An empty pointer removes the handler. The context may hold it weakly.
   virtual void SetHandler(std::shared_ptr<OperationalHandler> handler) = 0;
+  // Adds the operation's string values to `values` (an entry of the same key is replaced).
+  virtual void GetStringMap(StringMap& values) = 0;
 
  protected:
   OperationalContext() = default;

@@ -1,6 +1,7 @@
-// An operational context for tests: it records each SetProgress, holds its handler weakly and
-// lets a test cancel the operation from any thread. Its Query keeps a copy of the request and
-// blocks until a test answers or CancelQuery withdraws it. Not part of what a real host gives
+// An operational context for tests: it answers GetStringMap with a test's values, records each
+// SetProgress, holds its handler weakly and lets a test cancel the operation from any thread.
+// Its Query keeps a copy of the request and blocks until a test answers or CancelQuery
+// withdraws it. Not part of what a real host gives
 // the module. Built into the program that includes it; any thread.
 //
 //   PlatformStandin::OperationalContextStandin context;
@@ -40,6 +41,17 @@ class OperationalContextStandin final : public Core::OperationalContext {
 
   OperationalContextStandin() = default;
   ~OperationalContextStandin() override = default;
+
+  // GetStringMap adds `values` from now on (none at first).
+  void SetStringMap(StringMap values) {
+    std::lock_guard<std::mutex> hold(lock_);
+    string_map_ = std::move(values);
+  }
+  // GetStringMap calls so far.
+  size_t StringMapRequests() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return string_map_requests_;
+  }
 
   // From now on Query fails at once with `error` (a success error: queries block again).
   void SetQueryFailure(Common::Error error) {
@@ -161,6 +173,11 @@ class OperationalContextStandin final : public Core::OperationalContext {
     if (handler == nullptr) ++empty_set_handlers_;
     handler_ = handler;
   }
+  void GetStringMap(StringMap& values) override {
+    std::lock_guard<std::mutex> hold(lock_);
+    ++string_map_requests_;
+    for (const auto& [key, value] : string_map_) values[key] = value;
+  }
 
  private:
   struct Answer {
@@ -181,6 +198,8 @@ class OperationalContextStandin final : public Core::OperationalContext {
   std::weak_ptr<Core::OperationalHandler> handler_;
   size_t set_handlers_ = 0;
   size_t empty_set_handlers_ = 0;
+  StringMap string_map_;
+  size_t string_map_requests_ = 0;
 };
 
 }  // namespace PlatformStandin

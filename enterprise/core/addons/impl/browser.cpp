@@ -38,4 +38,8 @@ void AddonsBrowser::Initialize(const std::string& name, const std::string& selec
   }
 }
 
+void AddonsBrowser::VisitAddons(AddonHandler<Addon>& handler) const {
+  if (loader_ != nullptr) loader_->VisitAddons(handler);
+}
+
 }  // namespace Core

@@ -24,7 +24,7 @@ class NullAddonLoader final : public Core::AddonsLoader {
     return Common::Error(kNullAddonLoaderUsed, "Null AddonLoader is being used.",
                          COMMON_ERROR_LOCATION_AT(kFileConstant, "LoadModule", 35));
   }
-  void UnloadModules() override {}
+  void VisitAddons(Core::AddonHandler<Core::Addon>&) override {}
 };
 
 class NullAddonLoaderProvider final : public Core::AddonLoaderProvider {
