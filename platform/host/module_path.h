@@ -11,9 +11,9 @@ inline constexpr const char* kModuleFileName = "libbackup_addon_module.so";
 // The addon module with an archive-event handler factory that the host loads beside the module.
 inline constexpr const char* kEventHandlerAddonFileName = "libevent_handler_addon.so";
 
-// The path of `file_name` (the module's by default) in the folder of the program that the symbolic link `program_link` (the
-// process's own "/proc/self/exe") leads to; nullopt when the link cannot be read or does not
-// lead to an absolute path, since the folder is then unknown.
+// The path of `file_name` (the module's by default) in the folder of the program that the
+// symbolic link `program_link` (the process's own "/proc/self/exe") leads to; nullopt when the
+// link cannot be read or does not lead to an absolute path, since the folder is then unknown.
 inline std::optional<std::string> ModulePathBesideProgram(const char* program_link = "/proc/self/exe",
                                                           const char* file_name = kModuleFileName) {
   std::error_code error;

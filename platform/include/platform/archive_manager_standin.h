@@ -187,7 +187,8 @@ class ArchiveManagerStandin final : public ArchiveManagement::ArchiveManagerInte
   }
 
   template <typename Object>
-  std::unique_ptr<Object> MakeObject(Open open, const Common::String& uri, ArchiveManagement::CredentialsResolver* resolver,
+  std::unique_ptr<Object> MakeObject(Open open, const Common::String& uri,
+                                     ArchiveManagement::CredentialsResolver* resolver,
                                      const Common::Credentials& credentials, const char* kind) {
     std::lock_guard<std::mutex> hold(lock_);
     opens_.push_back(OpenCall{open, uri, resolver, credentials, std::string()});

@@ -136,7 +136,8 @@ TEST_F(ArchiveOpeningTest, NothingIsOpenedWhenTheFirstEventGivesNoCachedStream) 
     NRV::ArchiveEvents events;
   } cases[] = {
       {"no events", {}},
-      {"first without a stream path", {{u"ArchiveCreated", Event(u"/b/", nullptr)}, {u"SliceCreated", Event(u"/b/", u"/b/s")}}},
+      {"first without a stream path",
+       {{u"ArchiveCreated", Event(u"/b/", nullptr)}, {u"SliceCreated", Event(u"/b/", u"/b/s")}}},
       {"first on a tape", {{u"SliceCreated", Event(u"ujep:/tape?LIB1", u"/b/s")}}},
       {"first on a storage server", {{u"SliceCreated", Event(u"bsp://server1/store", u"/b/s")}}},
       {"stream path on a tape", {{u"SliceCreated", Event(u"/b/", u"omvx:/tape")}}},

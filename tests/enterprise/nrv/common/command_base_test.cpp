@@ -133,7 +133,8 @@ TEST_F(CommonCommandBaseTest, TheConfiguredSuffixDecidesTheHostName) {
   const SuffixScope suffix("storage.example.com");
   host_.locations.DescribeLocation(u"omvx:/a", Location(LocationKind::ONLINE_LOCATION, u"eu1.storage.example.com"));
   host_.locations.DescribeLocation(u"omvx:/b", Location(LocationKind::ONLINE_LOCATION, u"EU1.STORAGE.example.com"));
-  host_.locations.DescribeLocation(u"omvx:/c", Location(LocationKind::ONLINE_LOCATION, u"storage.example.com.other.net"));
+  host_.locations.DescribeLocation(u"omvx:/c",
+                                   Location(LocationKind::ONLINE_LOCATION, u"storage.example.com.other.net"));
   EXPECT_EQ(Details(u"omvx:/a"), OnlineDescription("eu1.storage.example.com"));
   EXPECT_EQ(Details(u"omvx:/b"), OnlineDescription("partner-storage"));
   EXPECT_EQ(Details(u"omvx:/c"), OnlineDescription("partner-storage"));

@@ -95,7 +95,8 @@ TEST_F(CommandWithEventHandlerBaseTest, FiftyEventsAreRecordedAndEachLaterOneIsD
   Run(false, [](Command& command) {
     const std::shared_ptr<NRV::EventHandler> handler = command.GetEventHandler();
     for (int i = 0; i < 52; ++i) {
-      Deliver(*handler, kOperations[i % kOperations.size()], Event(u"file:/b/" + Common::MakeU16String(std::to_string(i).c_str())));
+      const Common::String uri = u"file:/b/" + Common::MakeU16String(std::to_string(i).c_str());
+      Deliver(*handler, kOperations[i % kOperations.size()], Event(uri));
     }
     const NRV::ArchiveEvents events = ResultEvents(command.ComposeCommandResult());
     ASSERT_EQ(events.size(), 50u);
