@@ -183,10 +183,11 @@ TEST_F(CredentialsLookupTest, ConstructionFailuresPassOn) {
   // No operational user context readable: the profile's construction error.
   host_.profiles.SwitchOperationalContextOn(kOperationalProfile, kOperationalContext);
   host_.profiles.FailWith(Operation::kGetUserContext, Common::Error(0xE0000061u, COMMON_ERROR_LOCATION()));
-  EXPECT_THAT(ExpectThrows<Common::Error>([&] { (void)CredentialsManagement::StartLookupWithActivityContext(context_); }),
+  const auto start = [&] { (void)CredentialsManagement::StartLookupWithActivityContext(context_); };
+  EXPECT_THAT(ExpectThrows<Common::Error>(start),
               HasCode(0x02760004u));
   host_.profiles.FailWith(Operation::kHasOperationalContext, Common::Error(0xE0000062u, COMMON_ERROR_LOCATION()));
-  EXPECT_THAT(ExpectThrows<Common::Error>([&] { (void)CredentialsManagement::StartLookupWithActivityContext(context_); }),
+  EXPECT_THAT(ExpectThrows<Common::Error>(start),
               HasCode(0xE0000062u));
   // No profile services at all.
   PlatformStandin::ServiceProviderStandin bare;
@@ -200,7 +201,8 @@ TEST_F(CredentialsLookupTest, AFailingProfileQueryPassesThroughTheCompositeAndTh
   GiveActivityProfile();
   host_.profiles.FailWith(Operation::kGetProfileCredentials, Common::Error(0xE0000063u, COMMON_ERROR_LOCATION()));
   CredentialsAccessor accessor(CredentialsManagement::StartLookupWithActivityContext(context_));
-  const Common::Error error = ExpectThrows<Common::Error>([&] { (void)accessor.GetLocationCredentials(kSite, kShareUri); });
+  const Common::Error error =
+      ExpectThrows<Common::Error>([&] { (void)accessor.GetLocationCredentials(kSite, kShareUri); });
   EXPECT_THAT(error, HasCode(0x02760003u));
   EXPECT_THAT(error.GetReason(), HasCode(0xE0000063u));
 }
@@ -216,7 +218,8 @@ class OperationalAccessorTest : public CredentialsLookupTest {
   // The answers for kinds 5, 6 and 9 of the lookup the options give.
   std::vector<std::string> Answers(const std::shared_ptr<const Lyx::View::Unit>& options) {
     CredentialsManagement::CredentialsLookups lookups;
-    CredentialsManagement::TryToAddOperationalAccessor(lookups, AccessManagement::GetProfileServices(services_), options);
+    CredentialsManagement::TryToAddOperationalAccessor(lookups, AccessManagement::GetProfileServices(services_),
+                                                       options);
     std::vector<std::string> answers;
     if (lookups.size() != 1) return {"lookups: " + std::to_string(lookups.size())};
     for (const uint32_t kind : {5u, 6u, 9u}) {
@@ -279,7 +282,8 @@ TEST(CredentialsAccessor, KindsByUriAndEmptyCredentialsForNoAnswer) {
   EXPECT_EQ(Text(CredentialsAccessor(nullptr).GetLocationCredentials(kSite, kShareUri)), "/");
   EXPECT_EQ(Text(CredentialsAccessor(nullptr).GetArchivePassword(kSite, kShareUri)), "");
 
-  auto answering = std::make_shared<RecordingLookup>(CredentialsManagement::CredentialsLookupResult{false, {u"u", u"p"}});
+  auto answering =
+      std::make_shared<RecordingLookup>(CredentialsManagement::CredentialsLookupResult{false, {u"u", u"p"}});
   CredentialsAccessor accessor(answering);
   EXPECT_EQ(Text(accessor.GetLocationCredentials(kSite, kVmFileUri)), "u/p");
   EXPECT_EQ(Text(accessor.GetLocationCredentials(kSite, u"omvx:/vmfile?x=1")), "u/p");
@@ -314,10 +318,13 @@ TEST(CredentialsLookupSecrets, NoMarkerReachesALogATraceOrAnError) {
     configuration.SetAuthentication({u"MARKERUSER", u"MARKERPASSWORD"});
     std::unique_ptr<Lyx::Construction::Unit> unit = configuration.Copy();
     Lyx::Util::AddProperty(*unit, "AgentSecret", Factory().CreateString(u"MARKERSECRET"), Factory());
+    Lyx::Util::AddProperty(Lyx::Util::GetProperty(*unit, Lyx::StaticName::Owning("Zmq")).GetValue(), "ZmqPrivateKey",
+                           Factory().CreateString(u"MARKERZMQ"), Factory());
     return unit;
   };
   const Path paths[] = {
-      {"found", [&](CredentialsHost& host, auto&) { host.post_office.Put(std::shared_ptr<const Lyx::View::Unit>(store())); }},
+      {"found",
+       [&](CredentialsHost& host, auto&) { host.post_office.Put(std::shared_ptr<const Lyx::View::Unit>(store())); }},
       {"missing", [](CredentialsHost&, auto&) {}},
       {"failing host",
        [&](CredentialsHost& host, auto&) {
@@ -383,7 +390,7 @@ TEST(CredentialsLookupSecrets, NoMarkerReachesALogATraceOrAnError) {
     if (std::string(path.name) == "failing host") {
       EXPECT_FALSE(errors.empty());
     }
-    for (const char* marker : {"MARKERSECRET", "MARKERUSER", "MARKERPASSWORD"}) {
+    for (const char* marker : {"MARKERSECRET", "MARKERZMQ", "MARKERUSER", "MARKERPASSWORD"}) {
       SCOPED_TRACE(marker);
       for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(marker), std::string::npos) << line;
       for (const TestSupport::TracedError& traced : traces.Errors()) {

@@ -113,7 +113,8 @@ TEST_F(CommandBaseCredentialsTest, TheAgentAnswersOnlineLocationsAndLookupErrors
   Run([&] { credentials = command_.GetLocationCredentials(kOnlineUri, {}); });
   EXPECT_EQ(Text(credentials), "agent-user/agent-user");
 
-  lookup_host_->profiles.FailWith(Operation::kGetProfileCredentials, Common::Error(0xE0000063u, COMMON_ERROR_LOCATION()));
+  lookup_host_->profiles.FailWith(Operation::kGetProfileCredentials,
+                                  Common::Error(0xE0000063u, COMMON_ERROR_LOCATION()));
   Run([&] { (void)command_.GetArchivePassword(kShareUri, u""); });
   EXPECT_THAT(thrown_, HasCode(0x02760003u));
 }
