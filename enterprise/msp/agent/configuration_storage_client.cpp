@@ -2,7 +2,6 @@
 #include "enterprise/msp/agent/configuration_storage_client.h"
 
 #include <memory>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "enterprise/common/zud/service_holder.h"
 #include "enterprise/common/zud/synchronous_data_store.h"
 #include "enterprise/common/zud/view_spec.h"
+#include "enterprise/managers/access/client/class_filter_pattern.h"
 #include "enterprise/msp/agent/configuration_provider.h"
 #include "platform/message_processor.h"
 #include "platform/post_office.h"
@@ -36,9 +36,6 @@ namespace {
 // Location ids of this file's sites are this constant plus the line of the site.
 constexpr uint64_t kFileConstant = 0x4D078FDBEB6B4497ull;
 constexpr const char kSource[] = "enterprise/msp/agent/configuration_storage_client";
-
-const Lyx::StaticName kIsName("Is");
-const Lyx::StaticName kValueInName("ValueIn");
 
 const Common::Guid kStoreConfigurationCommandId = [] {
   Common::Guid id;
@@ -60,20 +57,6 @@ class ConfigurationsReader final : public Zud::ReportReader {
   const Lyx::Construction::UnitFactory* factory_;
   std::vector<Dto::Configuration>* target_;
 };
-
-// A pattern of the objects whose "Is" is one of `classes`: the trait "Is" holding a "ValueIn"
-// constraint, an array of the texts in order.
-std::shared_ptr<const Lyx::View::Unit> MakeClassPattern(const std::vector<Common::String>& classes,
-                                                        const Lyx::Construction::UnitFactory& factory) {
-  const std::set<Common::String> ordered(classes.begin(), classes.end());
-  std::unique_ptr<Lyx::Construction::Unit> values = factory.CreateArray();
-  for (const Common::String& name : ordered) Lyx::AppendArrayElement(*values, factory.CreateString(name));
-  std::unique_ptr<Lyx::Construction::Unit> is = factory.CreateString(Common::String());
-  Lyx::Util::AddTrait(*is, kValueInName, std::move(values), factory);
-  std::unique_ptr<Lyx::Construction::Unit> pattern = factory.CreateComposite();
-  Lyx::Util::AddTrait(*pattern, kIsName, std::move(is), factory);
-  return std::shared_ptr<const Lyx::View::Unit>(std::move(pattern));
-}
 
 // The current UTC time in the date-and-time form; empty when the clock cannot be read.
 Common::String CurrentTimestamp() {
@@ -105,7 +88,7 @@ Dto::Configuration ConfigurationStorage::GetConfiguration() {
   const Lyx::Construction::UnitFactory& factory = Zud::GetObjectsFactory(holder);
   ::Configuration::Filter filter(factory);
   filter.WriteIncludeClasses({Dto::Configuration::TypeName()});
-  const Zud::ViewSpec view{MakeClassPattern(filter.ReadIncludeClasses(), factory), nullptr};
+  const Zud::ViewSpec view{MakeClassFilterPattern(filter), nullptr};
   std::vector<Dto::Configuration> found;
   ConfigurationsReader reader(factory, found);
   Zud::Report(holder, Core::EntryPoint(kFileConstant + 127, kSource, 127), view, reader);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/common/error.h"
+#include "core/common/error_location.h"
 #include "core/common/log.h"
 #include "core/common/trace.h"
 #include "enterprise/common/lyx/property_utilities.h"
@@ -17,11 +18,19 @@
 #include "enterprise/common/strings/utf8.h"
 #include "enterprise/common/vum/command/activity_context.h"
 #include "enterprise/generated/location_common.h"
+#include "enterprise/managers/credentials/credentials_lookup.h"
 #include "enterprise/serialize/key.h"
 #include "platform/location_manager.h"
 
 namespace NRV {
 namespace {
+
+constexpr const char kSource[] = "enterprise/nrv/common/command_base";
+constexpr uint64_t kFileConstant = Common::Detail::SourceFileConstant(kSource);
+
+constexpr Common::ErrorLocation Location(const char* function, uint32_t line) {
+  return Common::ErrorLocation{kFileConstant + line, kSource, function, line};
+}
 
 std::mutex g_suffix_lock;
 std::string g_suffix;
@@ -99,6 +108,21 @@ Lyx::Unit CommonCommandBase::AddLocationDetails(const Common::String& uri) {
     return Lyx::Unit(factory.CreateString(uri));
   }
   return MakeLocationDescription(location, GetStorageHostSuffix(), factory);
+}
+
+Common::Credentials CommonCommandBase::GetLocationCredentials(const Common::String& uri,
+                                                             const Common::Credentials& given) {
+  if (!given.UserName.empty() || !given.Password.empty()) return given;
+  CredentialsManagement::CredentialsAccessor accessor(
+      CredentialsManagement::StartLookupWithActivityContext(*GetActivityContext()));
+  return accessor.GetLocationCredentials(Location("GetLocationCredentials", 236), uri);
+}
+
+Common::String CommonCommandBase::GetArchivePassword(const Common::String& uri, const Common::String& given) {
+  if (!given.empty()) return given;
+  CredentialsManagement::CredentialsAccessor accessor(
+      CredentialsManagement::StartLookupWithActivityContext(*GetActivityContext()));
+  return accessor.GetArchivePassword(Location("GetArchivePassword", 244), uri);
 }
 
 void CommonCommandBase::Touch() {}

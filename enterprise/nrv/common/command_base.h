@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/common/string.h"
+#include "enterprise/backup/archive/credentials.h"
 #include "enterprise/common/lyx/forward.h"
 #include "enterprise/common/lyx/unit_handle.h"
 #include "enterprise/common/vum/command/base_factory.h"
@@ -65,6 +66,13 @@ class CommonCommandBase : public CommandInvoker {
   // `uri`. A query failure (a head code that is not 0) gives the string. Throws the service
   // holder's Common::Error when service 154 is missing or is no location manager.
   Lyx::Unit AddLocationDetails(const Common::String& uri);
+
+  // `given` when its user name or password is set; otherwise what a fresh credentials lookup of
+  // the run's activity answers (kind 9 for a virtual-machine-file URI, else 5), empty
+  // credentials when nothing answers. What building the lookup or its sources throw passes on.
+  virtual Common::Credentials GetLocationCredentials(const Common::String& uri, const Common::Credentials& given);
+  // A non-empty `given`; otherwise the password a fresh lookup answers for kind 6, or empty.
+  virtual Common::String GetArchivePassword(const Common::String& uri, const Common::String& given);
 
   // Nothing.
   virtual void Touch();
