@@ -15,6 +15,7 @@
 #include "enterprise/common/lyx/unit_equality.h"
 #include "enterprise/serialize/container_aware_serializer.h"
 #include "tests/enterprise/common/lyx/serialize/unit_trees.h"
+#include "tests/enterprise/generated/is_records.h"
 #include "tests/enterprise/serialize/tree_recorder.h"
 
 namespace {
@@ -95,16 +96,7 @@ TEST(BackupScheme, TypeRecordsAreBuiltInTheirOrder) {
                                   "SimpleParameters",  "CustomParameters", "DateTime",
                                   "RunOnceParameters", "StagingRules",     "StagingConfiguration"};
   const auto records = SchemeTypeRecords();
-  ASSERT_EQ(records.size(), 12u);
-  for (size_t i = 0; i < records.size(); ++i) {
-    const std::string name = std::string("Vesk::Dto::") + expected[i];
-    SCOPED_TRACE(name);
-    ASSERT_NE(records[i], nullptr);
-    ASSERT_EQ(records[i]->size(), 1u);
-    EXPECT_STREQ(records[i]->at(0).Name, "Is");
-    EXPECT_STREQ(records[i]->at(0).ValueKind, "StringValue");
-    EXPECT_EQ(records[i]->at(0).Value, name);
-  }
+  ExpectIsRecords(records, "Vesk::Dto::", expected);
   EXPECT_EQ(Serialization::GetMetaInfo<BackupScheme>().get(), records[1].get());
   EXPECT_EQ(Serialization::GetMetaInfo<StagingRules>().get(), records[10].get());
   EXPECT_EQ(Serialization::GetMetaInfo<StagingConfiguration>().get(), records[11].get());

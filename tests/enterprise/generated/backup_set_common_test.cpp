@@ -17,6 +17,7 @@
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/lyx/unit_equality.h"
 #include "tests/enterprise/common/lyx/serialize/unit_trees.h"
+#include "tests/enterprise/generated/is_records.h"
 #include "tests/enterprise/serialize/recording_serializer.h"
 #include "tests/enterprise/serialize/tree_recorder.h"
 
@@ -217,15 +218,7 @@ TEST(BackupSetRecords, AreBuiltInOrderAndHoldTheirNames) {
   const char* const names[] = {"Vesk::Dto::ProtectionSource", "Vesk::Dto::BackupSource",
                                "Vesk::Dto::ProtectionSetOptions", "Vesk::Dto::ProtectionSet", "Vesk::Dto::BackupSet"};
   const std::span<const Serialization::MetaInfo> records = Vesk::Dto::BackupSetTypeRecords();
-  ASSERT_EQ(records.size(), std::size(names));
-  for (size_t i = 0; i < records.size(); ++i) {
-    SCOPED_TRACE(names[i]);
-    ASSERT_NE(records[i], nullptr);
-    ASSERT_EQ(records[i]->size(), 1u);
-    EXPECT_STREQ(records[i]->at(0).Name, "Is");
-    EXPECT_STREQ(records[i]->at(0).ValueKind, "StringValue");
-    EXPECT_STREQ(records[i]->at(0).Value, names[i]);
-  }
+  ExpectIsRecords(records, "", names);
   EXPECT_EQ(&Serialization::GetMetaInfo<BackupSet>(), &records[4]);
   EXPECT_EQ(&Serialization::GetMetaInfo<BackupSource>(), &records[1]);
 }

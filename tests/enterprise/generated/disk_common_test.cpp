@@ -14,6 +14,7 @@
 #include "enterprise/common/lyx/serialize/list_unit.h"
 #include "enterprise/common/lyx/unit_equality.h"
 #include "tests/enterprise/common/lyx/serialize/unit_trees.h"
+#include "tests/enterprise/generated/is_records.h"
 #include "tests/enterprise/serialize/tree_recorder.h"
 #include "tests/support/error_matchers.h"
 #include "tests/support/trace_recorder.h"
@@ -248,16 +249,7 @@ TEST(RestoreBackupOptions, TypeRecordsAreBuiltInTheirOrder) {
       "DiskOperationResult", "ViewOptions"};
   const auto records = TypeRecords();
   ASSERT_EQ(records.size(), 38u);
-  ASSERT_EQ(std::size(expected), 38u);
-  for (size_t i = 0; i < records.size(); ++i) {
-    const std::string name = std::string("DiskManagement::") + expected[i];
-    SCOPED_TRACE(name);
-    ASSERT_NE(records[i], nullptr);
-    ASSERT_EQ(records[i]->size(), 1u);
-    EXPECT_STREQ(records[i]->at(0).Name, "Is");
-    EXPECT_STREQ(records[i]->at(0).ValueKind, "StringValue");
-    EXPECT_EQ(records[i]->at(0).Value, name);
-  }
+  ExpectIsRecords(records, "DiskManagement::", expected);
   EXPECT_EQ(Serialization::GetMetaInfo<RestoreBackupOptions>().get(), records[26].get());
   EXPECT_EQ(Serialization::GetMetaInfo<InstallFilesOptions>().get(), records[25].get());
   EXPECT_EQ(Serialization::GetMetaInfo<FileOperation>().get(), records[24].get());

@@ -16,6 +16,7 @@
 
 #include "core/common/guid.h"
 #include "enterprise/serialize/container_aware_serializer.h"
+#include "tests/enterprise/generated/is_records.h"
 #include "tests/enterprise/serialize/tree_recorder.h"
 #include "tests/support/fuzz_inputs.h"
 
@@ -88,15 +89,7 @@ TEST(ProtectionConfiguration, TypeRecordsAreBuiltInTheirOrder) {
   };
   const auto records = TypeRecords();
   ASSERT_EQ(records.size(), 123u);
-  for (size_t i = 0; i < records.size(); ++i) {
-    const std::string name = i == 0 ? expected[i] : "ConfigurationManagement::" + expected[i];
-    SCOPED_TRACE(name);
-    ASSERT_NE(records[i], nullptr);
-    ASSERT_EQ(records[i]->size(), 1u);
-    EXPECT_STREQ(records[i]->at(0).Name, "Is");
-    EXPECT_STREQ(records[i]->at(0).ValueKind, "StringValue");
-    EXPECT_EQ(records[i]->at(0).Value, name);
-  }
+  ExpectIsRecords(records, "ConfigurationManagement::", expected);
 }
 
 TEST(ProtectionConfiguration, GettersHandOutTheUnitsRecords) {
