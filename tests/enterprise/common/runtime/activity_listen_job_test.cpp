@@ -383,10 +383,12 @@ TEST(ActivityListenJob, FailingSubscribeGivesOnErrorThenTheHandler) {
   store.post_office.FailNextSubscribe(Failure(0xE0000201));
   auto job = std::make_shared<Runtime::ActivityListenJob>(OneActivity(Id(1)), listener, store.post_office, Factory(), 7);
   job->Start(handler);
-  EXPECT_THAT(handler.inner.Wait(), HasCode(0xE0000201u));
+  // A failure that arrives while the step is still being performed comes wrapped in the job's
+  // 0xF90004; which one it is depends on the stand-in's thread.
+  EXPECT_TRUE(Async::ChainHoldsCode(handler.inner.Wait(), 0xE0000201u));
   const std::vector<ReplicaTest::Call> calls = listener.Calls();
   ASSERT_THAT(Names(calls), ElementsAre("OnError"));
-  EXPECT_THAT(calls[0].error, HasCode(0xE0000201u));
+  EXPECT_TRUE(Async::ChainHoldsCode(calls[0].error, 0xE0000201u));
   EXPECT_EQ(handler.calls_at_end, 1u);
 }
 
