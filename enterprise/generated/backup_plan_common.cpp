@@ -1,4 +1,4 @@
-// The data route and its stages, and the type records and field traits of the plan's group.
+// The backup plan, its data route and stages, and the type records and field traits of the plan's group.
 #include "enterprise/generated/backup_plan_common.h"
 
 #include <array>
@@ -22,6 +22,7 @@ const std::array<Serialization::MetaInfo, 6> kTypeRecords = {
 };
 constexpr size_t kStageRecord = 0;
 constexpr size_t kDataRouteRecord = 1;
+constexpr size_t kBackupPlanRecord = 3;
 
 using Serialization::kNilValue;
 using Serialization::kStringValue;
@@ -57,6 +58,10 @@ template <>
 const Serialization::MetaInfo& Serialization::GetMetaInfo<Vesk::Dto::DataRoute>() {
   return kTypeRecords[kDataRouteRecord];
 }
+template <>
+const Serialization::MetaInfo& Serialization::GetMetaInfo<Vesk::Dto::BackupPlan>() {
+  return kTypeRecords[kBackupPlanRecord];
+}
 
 const Serialization::FieldMetaInfoMap& Serialization::Table<Vesk::Dto::Stage>::FieldTraits() { return kStageTraits; }
 const Serialization::FieldMetaInfoMap& Serialization::Table<Vesk::Dto::DataRoute>::FieldTraits() {
@@ -85,5 +90,6 @@ const Serialization::FieldMetaInfoMap& ProtectionPlanFieldTraits() { return kPro
 
 SERIALIZATION_FIELD_STREAMS(Stage)
 SERIALIZATION_FIELD_STREAMS(DataRoute)
+SERIALIZATION_FIELD_STREAMS(BackupPlan)
 
 }  // namespace Vesk::Dto

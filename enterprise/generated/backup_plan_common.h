@@ -1,4 +1,4 @@
-// The data route of a backup plan and its stages, written and read through field tables, with
+// The backup plan with its data route and stages, written and read through field tables, with
 // the type records and field traits of the plan's group.
 //
 //   Serialization::ObjectScope route(serializer, key);  // the plan's "Route", module 1
@@ -8,8 +8,9 @@
 // and the staging configuration request 1, the validation "value" 11 and the script's "value"
 // 1; the route's window "value" requests 7. A container-aware serializer gets the stage list
 // once, its items without module or record. A stage's post action travels as its unit whole.
-// A stage alone travels under "Root" with module 1 and its record
-// (Lyx::Serialization::SerializeToUnit).
+// A plan or a stage alone travels under "Root" with module 1 and its record
+// (Lyx::Serialization::SerializeToUnit and DeserializeFromUnit). The plan's reader resets no
+// field: one that is missing or fails keeps what the plan held.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -17,8 +18,10 @@
 
 #include "enterprise/common/lyx/serialize/unit_field.h"
 #include "enterprise/generated/backup_scheme_common.h"
+#include "enterprise/generated/backup_set_common.h"
 #include "enterprise/generated/credentials_common.h"
 #include "enterprise/generated/policy_common.h"
+#include "enterprise/generated/protection_options_common.h"
 #include "enterprise/generated/schedule_common.h"
 #include "enterprise/generated/scripts_common.h"
 #include "enterprise/managers/vesk/backupers/backup_command/backup_plan.h"
@@ -88,6 +91,23 @@ struct Serialization::Table<Vesk::Dto::DataRoute> {
   static const FieldMetaInfoMap& FieldTraits();
 };
 
+template <>
+const Serialization::MetaInfo& Serialization::GetMetaInfo<Vesk::Dto::BackupPlan>();
+
+// "Target", "Route", "Options" and "Scheme" request module 1 with their records; the scalars
+// request none. No field traits.
+template <>
+struct Serialization::Table<Vesk::Dto::BackupPlan> {
+  using T = Vesk::Dto::BackupPlan;
+  static constexpr uint64_t kModule = 1;
+  static constexpr auto kFields = std::make_tuple(
+      Field("ID", &T::ID), Field("Target", &T::Target), Field("Route", &T::Route), Field("Options", &T::Options),
+      Field("Frame", &T::Frame), Field("Type", &T::Type), Field("DataType", &T::DataType),
+      Field("BackupComment", &T::BackupComment), Field("SetLevel", &T::SetLevel), Field("Name", &T::Name),
+      Field("UserDefinedLabel", &T::UserDefinedLabel), Field("Origin", &T::Origin), Field("Scheme", &T::Scheme),
+      Field("OwnerID", &T::OwnerID), Field("CentralizedProtectionPlan", &T::CentralizedProtectionPlan));
+};
+
 namespace Vesk::Dto {
 
 // The writers write the table's fields into the object the caller opened; serializer errors
@@ -102,6 +122,7 @@ namespace Vesk::Dto {
 
 PLAN_STREAMS(Stage);
 PLAN_STREAMS(DataRoute);
+PLAN_STREAMS(BackupPlan);
 
 #undef PLAN_STREAMS
 
