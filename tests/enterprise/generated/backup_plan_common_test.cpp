@@ -1,15 +1,20 @@
-// Tests of the data route and its stages as field tables: their trees and flag words, the
-// stage's field traits, what the route reader keeps, replaces and appends, and the group's
-// type records.
+// Tests of the backup plan, its data route and its stages as field tables: their trees and flag
+// words, the stage's field traits, what the readers keep, replace and append, the plan's
+// literal argument trees, and the group's type records.
 #include "enterprise/generated/backup_plan_common.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "enterprise/common/lyx/plain_object.h"
@@ -19,9 +24,11 @@
 #include "enterprise/common/lyx/trait_utilities.h"
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/lyx/unit_equality.h"
+#include "enterprise/managers/vesk/qeb/common/item.h"
 #include "tests/enterprise/common/lyx/serialize/unit_trees.h"
 #include "tests/enterprise/generated/is_records.h"
 #include "tests/enterprise/serialize/tree_recorder.h"
+#include "tests/support/fuzz_inputs.h"
 
 namespace {
 
@@ -435,6 +442,229 @@ TEST(DataRoute, ThreeStagesAndAnEmptyRouteReadBackEqualOverTheObjectModel) {
   EXPECT_TRUE(read.MaintenanceWindow.IsNull);
   EXPECT_EQ(read.ArchiveSlicing, nullptr);
   EXPECT_EQ(read, empty);
+}
+
+// The text of a literal tree file: lines trimmed and joined by one blank except after "{" and
+// before "}". A line "@body PATH" stands for the lines of PATH between its first and its last,
+// the fields of the one object that file holds; bodies are not expanded further.
+std::vector<std::string> TrimmedLines(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    const size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    lines.push_back(line.substr(first, line.find_last_not_of(' ') + 1 - first));
+  }
+  return lines;
+}
+
+std::string LiteralTree(const char* path) {
+  const std::filesystem::path root = TestSupport::FindSourceRoot("tests/data/backup_plan");
+  std::vector<std::string> lines;
+  for (const std::string& line : TrimmedLines(root / path)) {
+    constexpr std::string_view kBody = "@body ";
+    if (line.rfind(kBody, 0) != 0) {
+      lines.push_back(line);
+      continue;
+    }
+    const std::vector<std::string> body = TrimmedLines(root / line.substr(kBody.size()));
+    EXPECT_GE(body.size(), 2u) << line;
+    if (body.size() >= 2) lines.insert(lines.end(), body.begin() + 1, body.end() - 1);
+  }
+  std::string tree;
+  for (const std::string& line : lines) {
+    if (!tree.empty() && tree.back() != '{' && line[0] != '}') tree += ' ';
+    tree += line;
+  }
+  return tree;
+}
+
+// As a plan travels alone: "Root" with module 1 and the plan's record, the word staying 0.
+std::string WrittenUnderRoot(const BackupPlan& plan) {
+  TreeSerializer s;
+  {
+    const Serialization::Key root("Root", 1, Serialization::GetMetaInfo<BackupPlan>(), Serialization::EmptyMetaInfo(),
+                                  false);
+    Serialization::ObjectScope object(s, root);
+    s << plan;
+  }
+  EXPECT_EQ(s.Depth(), 0);
+  EXPECT_EQ(s.GetFlags(), 0u);
+  return s.Tree();
+}
+
+BackupPlan ReadUnderRoot(BackupPlan plan, const std::string& tree) {
+  TreeDeserializer d(tree);
+  Serialization::Codec<BackupPlan>::Read(d, Serialization::Key("Root", false), plan);
+  return plan;
+}
+
+Common::Guid GuidOf(const char* text) {
+  Common::Guid guid;
+  EXPECT_TRUE(guid.Parse(text)) << text;
+  return guid;
+}
+
+std::shared_ptr<const Vesk::Qeb::Item> MakeItem(const char16_t* id, const char* type, const char16_t* name,
+                                                const char16_t* parent, const char* parent_type) {
+  return std::make_shared<Vesk::Qeb::ReadOnlyItem>(Vesk::Qeb::ItemKey(id, type), id,
+                                                   std::vector<Vesk::Qeb::ItemKey>{Vesk::Qeb::ItemKey(parent, parent_type)},
+                                                   name, nullptr);
+}
+
+// What tests/data/backup_plan/filled_plan.tree holds.
+BackupPlan FilledPlan() {
+  using namespace SerializeTest;
+  BackupPlan plan;
+  plan.ID = GuidOf("8F01AC13-F59E-4851-9204-DE1FD77E36B4");
+  plan.Target.Inclusions = {{MakeItem(u"C:", "volume", u"System", u"disk0", "disk"), SharedUnit(DWord(3))}, {}};
+  plan.Target.Exclusions = {MakeItem(u"C:/tmp", "folder", u"tmp", u"C:", "volume"), nullptr};
+
+  Stage first = FilledStage();
+  StagingRules rule;
+  rule.AfterBackup = true;
+  rule.OnSchedule = true;
+  auto daily = std::make_shared<ScheduleManagement::StartupAlarm>();
+  daily->OnceADayFlag = true;
+  rule.RetentionSchedule.Alarms = {daily, std::make_shared<ScheduleManagement::StartupAlarm>()};
+  rule.RetentionSchedule.MaxRetries = 3;
+  rule.DeleteOlderBackupsTimePeriod = {2, 30};
+  rule.BackupCountUpperLimit = 10;
+  first.Configuration.StagingRulesSet = {rule};
+  first.PostAction = Action(Lyx::PlainObjectData(ConversionActionUnit(), Factory()));
+  Stage second;
+  second.LocationUri = u"file:///backups/second";
+  second.MultiStreamingCount.Set(0);
+  plan.Route.Stages = {first, second};
+  plan.Route.MaintenanceWindow.Set(NightWindow());
+  plan.Route.ArchiveSlicing = SharedUnit(Composite({{"SliceSize", QWord(1u << 30)}}));
+
+  ProtectionOptions& options = plan.Options;
+  options.CommonParameters = {true, {u"admin", u"pw-admin"}, true, u"owner"};
+  options.SpecificParameters = SharedUnit(Composite({{"Mode", DWord(2)}}));
+  options.BackupOptions.CompressionLevel.Level = 3;
+  options.BackupOptions.ArchiveFormat = 3;
+  options.BackupOptions.Notarized = true;
+  options.BackupOptions.MultiStreamingCount.Set(4);
+  options.ConversionToVM.Schedule.AfterFullBackup = true;
+  options.ConversionToVM.TargetHost = u"esx1";
+  options.ConversionToVM.VirtualMachineName = u"replica";
+  options.ConversionToVM.CpuCount.Set(2);
+  options.ConversionToVM.Enabled = true;
+
+  plan.Frame = u"daily";
+  plan.Type = 1;
+  plan.DataType = 2;
+  plan.BackupComment = u"weekly";
+  plan.SetLevel = 3;
+  plan.Name = u"Nightly";
+  plan.UserDefinedLabel = u"label";
+  plan.Origin = 4;
+  plan.Scheme = {4, SharedUnit(Composite({{"Level", DWord(3)}}))};
+  plan.OwnerID = GuidOf("1F2E3D4C-0000-4000-8000-00000000000A");
+  plan.CentralizedProtectionPlan = GuidOf("0000000B-0000-0000-0000-0000000000FF");
+  return plan;
+}
+
+TEST(BackupPlan, TheArgumentTreeIsReadIntoEveryFieldAndWrittenBackExactly) {
+  const std::string tree = LiteralTree("tests/data/backup_plan/filled_plan.tree");
+  ASSERT_FALSE(tree.empty());
+  const BackupPlan read = ReadUnderRoot(BackupPlan{}, tree);
+  EXPECT_EQ(read, FilledPlan());
+  ASSERT_EQ(read.Route.Stages.size(), 2u);
+  EXPECT_EQ(read.Route.Stages.front().Configuration.StagingRulesSet.front().RetentionSchedule.Alarms.size(), 2u);
+  EXPECT_TRUE(read.Route.Stages.front().PostAction.HasBranch());
+  EXPECT_EQ(WrittenUnderRoot(read), tree);
+  EXPECT_EQ(WrittenUnderRoot(FilledPlan()), tree);
+}
+
+// Every field is read over a filled plan: the stages are replaced, the optionals and units
+// emptied, the vectors cleared.
+TEST(BackupPlan, ADefaultPlanIsTheDefaultTreeAndReadsBackOverAFilledOne) {
+  const std::string tree = LiteralTree("tests/data/backup_plan/default_plan.tree");
+  ASSERT_FALSE(tree.empty());
+  EXPECT_EQ(WrittenUnderRoot(BackupPlan{}), tree);
+  EXPECT_EQ(ReadUnderRoot(FilledPlan(), tree), BackupPlan{});
+}
+
+// Under "Root" the word is 0: the four nested fields switch it to 1, the backup options to 57
+// and the conversion settings to 11; scalars carry nothing.
+TEST(BackupPlan, OverTheObjectModelTheUnitsCarryTheirVersions) {
+  const SerializeTest::UnitPtr unit = Lyx::Serialization::SerializeToUnit(FilledPlan(), Factory());
+  EXPECT_TRUE(Lyx::Util::HasTraitWithValue(*unit, "Is", Common::String(u"Vesk::Dto::BackupPlan")));
+  EXPECT_TRUE(Lyx::Util::HasTraitWithValue(*unit, "Version", *SerializeTest::QWord(1)));
+  const auto& field = [](const Lyx::View::Unit& owner, const char* name) -> const Lyx::View::Unit& {
+    return Lyx::Util::GetProperty(owner, Lyx::StaticName::Borrowing(name)).GetValue();
+  };
+  const struct {
+    const char* name;
+    const char16_t* is;
+  } nested[] = {{"Target", u"Vesk::Dto::BackupSet"},
+                {"Route", u"Vesk::Dto::DataRoute"},
+                {"Options", u"Vesk::Dto::ProtectionOptions"},
+                {"Scheme", u"Vesk::Dto::BackupScheme"}};
+  for (const auto& n : nested) {
+    SCOPED_TRACE(n.name);
+    EXPECT_TRUE(Lyx::Util::HasTraitWithValue(field(*unit, n.name), "Version", *SerializeTest::QWord(1)));
+    EXPECT_TRUE(Lyx::Util::HasTraitWithValue(field(*unit, n.name), "Is", Common::String(n.is)));
+  }
+  for (const char* scalar : {"ID", "Frame", "Type", "DataType", "BackupComment", "SetLevel", "Name",
+                             "UserDefinedLabel", "Origin", "OwnerID", "CentralizedProtectionPlan"}) {
+    EXPECT_FALSE(Lyx::Util::HasTraits(field(*unit, scalar))) << scalar;
+  }
+  const Lyx::View::Unit& options = field(*unit, "Options");
+  EXPECT_TRUE(Lyx::Util::HasTraitWithValue(field(options, "BackupOptions"), "Version", *SerializeTest::QWord(57)));
+  EXPECT_TRUE(Lyx::Util::HasTraitWithValue(field(options, "BackupOptions"), "TaskAffecting", *SerializeTest::Nil()));
+  EXPECT_TRUE(Lyx::Util::HasTraitWithValue(field(options, "ConversionToVM"), "Version", *SerializeTest::QWord(11)));
+
+  BackupPlan read;
+  Lyx::Serialization::DeserializeFromUnit(*unit, read, Factory());
+  EXPECT_EQ(read, FilledPlan());
+}
+
+// The reader resets nothing: a field that is missing or fails keeps what the plan held, and
+// the fields after it are read.
+TEST(BackupPlan, AFieldThatFailsKeepsItsValueAndTheRestIsRead) {
+  const BackupPlan held = FilledPlan();
+  const struct {
+    const char* tree;
+    std::function<void(BackupPlan&)> expect;
+  } cases[] = {
+      {"Root{Route:u32=1 Options{CommonParameters{BackupToFile:bool=0}} Frame:text=f}",
+       [](BackupPlan& p) {
+         p.Options.CommonParameters.BackupToFile = false;
+         p.Frame = u"f";
+       }},
+      {"Root{Frame:u32=7 Type:u32=9 Origin:u32=8}",
+       [](BackupPlan& p) {
+         p.Type = 9;
+         p.Origin = 8;
+       }},
+      {"Root{Options{SpecificParameters:u32=1 BackupOptions:u32=1 ConversionToVM{Enabled:bool=0}}}",
+       [](BackupPlan& p) { p.Options.ConversionToVM.Enabled = false; }},
+      {"Root{Target{Inclusions{vector{item{Item{is_empty:bool=1} Options{is_empty:bool=1}}}}}}",
+       [](BackupPlan& p) { p.Target.Inclusions = {BackupSource{}}; }},
+      {"Root{Route{Stages{list{}}} Scheme{Type:u32=2}}",
+       [](BackupPlan& p) {
+         p.Route.Stages.clear();
+         p.Scheme.Type = 2;
+       }},
+      {"Root{}", [](BackupPlan&) {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tree);
+    BackupPlan expected = held;
+    c.expect(expected);
+    const BackupPlan read = ReadUnderRoot(held, c.tree);
+    EXPECT_EQ(read, expected);
+  }
+}
+
+TEST(BackupPlan, WithoutRootTheErrorReachesTheCaller) {
+  BackupPlan plan = FilledPlan();
+  TreeDeserializer d("Plan{Frame:text=x}");
+  EXPECT_THROW(Serialization::Codec<BackupPlan>::Read(d, Serialization::Key("Root", false), plan), Common::Error);
+  EXPECT_EQ(plan, FilledPlan());
 }
 
 }  // namespace
