@@ -6,11 +6,16 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "bench/backup_plan_peer.h"
 #include "bench/backup_plan_sample.h"
 #include "bench/bench_registry.h"
+#include "enterprise/common/lyx/in_memory_unit_factory.h"
+#include "enterprise/common/lyx/serialize/list_unit.h"
+#include "enterprise/common/lyx/unit.h"
+#include "enterprise/generated/backup_plan_common.h"
 
 namespace {
 
@@ -21,6 +26,45 @@ size_t CountValues(const BackupPlan& plan) {
   nlohmann::json json;
   Bench::BackupPlanPeer::ToJson(plan, json);
   return Bench::BackupPlanPeer::CountValues(json);
+}
+
+const Lyx::Construction::UnitFactory& Factory() { return Lyx::GetDefaultUnitFactory(); }
+
+// The plan as the backup command's argument: "Root" with module 1 and the plan's type record.
+std::unique_ptr<Lyx::Construction::Unit> PlanToUnit(const BackupPlan& plan) {
+  return Lyx::Serialization::SerializeToUnit(plan, Factory());
+}
+
+void UnitToPlan(const Lyx::View::Unit& unit, BackupPlan& plan) {
+  Lyx::Serialization::DeserializeFromUnit(unit, plan, Factory());
+}
+
+void WriteLyx(benchmark::State& state, const BackupPlan& plan) {
+  for (auto _ : state) {
+    std::unique_ptr<Lyx::Construction::Unit> unit = PlanToUnit(plan);
+    benchmark::DoNotOptimize(unit.get());
+  }
+}
+
+void ReadLyx(benchmark::State& state, const BackupPlan& source) {
+  const std::unique_ptr<Lyx::Construction::Unit> unit = PlanToUnit(source);
+  BackupPlan check;
+  UnitToPlan(*unit, check);
+  if (!(check == source)) state.SkipWithError("the plan read back differs");
+  for (auto _ : state) {
+    BackupPlan plan;
+    UnitToPlan(*unit, plan);
+    benchmark::DoNotOptimize(&plan);
+  }
+}
+
+void WriteReadLyx(benchmark::State& state, const BackupPlan& source) {
+  for (auto _ : state) {
+    std::unique_ptr<Lyx::Construction::Unit> unit = PlanToUnit(source);
+    BackupPlan plan;
+    UnitToPlan(*unit, plan);
+    benchmark::DoNotOptimize(&plan);
+  }
 }
 
 void WriteJson(benchmark::State& state, const BackupPlan& plan) {
@@ -57,8 +101,8 @@ void WriteReadJson(benchmark::State& state, const BackupPlan& source) {
 const std::vector<Bench::DataSet<BackupPlan>> kPlan = {{"full", &Bench::BackupPlanSample::FullPlan, &CountValues}};
 
 [[maybe_unused]] const bool kRegistered =
-    Bench::RegisterCase<BackupPlan>("PlanWrite", kPlan, {{"nlohmann", WriteJson}}) &&
-    Bench::RegisterCase<BackupPlan>("PlanRead", kPlan, {{"nlohmann", ReadJson}}) &&
-    Bench::RegisterCase<BackupPlan>("PlanWriteRead", kPlan, {{"nlohmann", WriteReadJson}});
+    Bench::RegisterCase<BackupPlan>("PlanWrite", kPlan, {{"lyx", WriteLyx}, {"nlohmann", WriteJson}}) &&
+    Bench::RegisterCase<BackupPlan>("PlanRead", kPlan, {{"lyx", ReadLyx}, {"nlohmann", ReadJson}}) &&
+    Bench::RegisterCase<BackupPlan>("PlanWriteRead", kPlan, {{"lyx", WriteReadLyx}, {"nlohmann", WriteReadJson}});
 
 }  // namespace
