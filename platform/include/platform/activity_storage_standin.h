@@ -44,6 +44,16 @@ class ActivityStandin final : public Vum::Activity {
     std::lock_guard<std::mutex> hold(lock_);
     return item_ends_;
   }
+  // One ReportIssue as it came.
+  struct Issue {
+    uint32_t kind;
+    Common::Error error;
+  };
+  // The issues reported, oldest first.
+  std::vector<Issue> Issues() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return issues_;
+  }
   // How many clones were made of this activity.
   int Clones() const {
     std::lock_guard<std::mutex> hold(lock_);
@@ -76,6 +86,10 @@ class ActivityStandin final : public Vum::Activity {
   Vum::ActivityRecord Compose(const Vum::ActivityRecord& record, std::shared_ptr<const Lyx::View::Unit> unit) override {
     return Vum::ActivityRecord{record.Id, record.Name, record.Description, std::move(unit)};
   }
+  void ReportIssue(uint32_t kind, const Common::Error& error) override {
+    std::lock_guard<std::mutex> hold(lock_);
+    issues_.push_back(Issue{kind, error});
+  }
 
  private:
   const Common::Guid id_;
@@ -85,6 +99,7 @@ class ActivityStandin final : public Vum::Activity {
   mutable std::mutex lock_;
   std::vector<std::shared_ptr<const Lyx::View::Unit>> progress_;
   std::vector<int64_t> item_ends_;
+  std::vector<Issue> issues_;
   int clones_ = 0;
 };
 

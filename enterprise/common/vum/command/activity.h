@@ -47,6 +47,8 @@ class Activity : private Common::NonCopyable {
   virtual std::unique_ptr<Activity> Clone() = 0;
   // `record` with `unit` as the activity would store it.
   virtual ActivityRecord Compose(const ActivityRecord& record, std::shared_ptr<const Lyx::View::Unit> unit) = 0;
+  // Records `error` on the activity as an issue of `kind`; what a kind means is the host's.
+  virtual void ReportIssue(uint32_t kind, const Common::Error& error) = 0;
 
  protected:
   Activity() = default;
@@ -106,6 +108,7 @@ class ActivityDelegate : public virtual Activity {
   ActivityRecord Compose(const ActivityRecord& record, std::shared_ptr<const Lyx::View::Unit> unit) override {
     return target_->Compose(record, std::move(unit));
   }
+  void ReportIssue(uint32_t kind, const Common::Error& error) override { target_->ReportIssue(kind, error); }
 
  protected:
   Activity& Target() const { return *target_; }
