@@ -85,7 +85,9 @@ TEST(ForkProgressConcurrency, ManyItemsOnEightThreadsGetOneChildEach) {
   constexpr int kItems = 24;
   std::vector<ItemKey> items;
   for (int i = 0; i < kItems; ++i) {
-    items.emplace_back(u"/srv/" + Common::String(1, static_cast<char16_t>(u'a' + i)), "folder");
+    Common::String local_id = u"/srv/";
+    local_id.push_back(static_cast<char16_t>(u'a' + i));
+    items.push_back(ItemKey(local_id, "folder"));
     host.items.Put(ItemUnit(items.back(), u"Documents", &kInstance));
   }
   host.items.WaitIdle();
