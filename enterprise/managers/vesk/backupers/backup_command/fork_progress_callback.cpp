@@ -135,7 +135,8 @@ void ForkProgressCallback::FinishItem(const Qeb::ItemKey& item, Common::Error re
   if (entry.fork != nullptr) entry.fork->Finish(result);
 }
 
-bool ForkProgressCallback::PrepareItemFork(const Qeb::ItemKey& item, std::shared_ptr<const Lyx::View::Unit>& description,
+bool ForkProgressCallback::PrepareItemFork(const Qeb::ItemKey& item,
+                                           std::shared_ptr<const Lyx::View::Unit>& description,
                                            std::shared_ptr<const Lyx::View::Unit>& environment) {
   if (item == Qeb::ItemKey()) return false;
   Vum::ActivityContext& context = get_activity_context_();

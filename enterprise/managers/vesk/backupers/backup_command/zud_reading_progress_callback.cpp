@@ -25,7 +25,8 @@ const Lyx::Construction::UnitFactory& ViewUnitFactory() {
 
 // The records of class "Vesk::Dto::ItemProgress" whose "Key"."ActivityID" is the activity's,
 // news carrying whole objects.
-Zud::ViewSpec BuildItemProgressViewSpec(const Common::Guid& activity_id, const Lyx::Construction::UnitFactory& factory) {
+Zud::ViewSpec BuildItemProgressViewSpec(const Common::Guid& activity_id,
+                                        const Lyx::Construction::UnitFactory& factory) {
   Lyx::Unit pattern(factory.CreateComposite());
   pattern.GetTrait("Is").Add("Vesk::Dto::ItemProgress");
   pattern[".Key.ActivityID"].Set(factory.CreateGuid(activity_id));
@@ -73,8 +74,8 @@ void ZudReadingProgressCallback::ObjectChanged(const Lyx::View::Unit& object, co
   if (after.HasProgress() && (!before.HasProgress() || before.GetProgress() != after.GetProgress())) {
     fork_->ReportItemProgress(after.GetKey().GetItemKey(), after.GetProgress());
   }
-  if (after.HasCompletionResult() &&
-      (!before.HasCompletionResult() || before.GetCompletionResult().GetCode() != after.GetCompletionResult().GetCode())) {
+  if (after.HasCompletionResult() && (!before.HasCompletionResult() ||
+                                      before.GetCompletionResult().GetCode() != after.GetCompletionResult().GetCode())) {
     fork_->FinishItem(after.GetKey().GetItemKey(), after.GetCompletionResult());
   }
 }

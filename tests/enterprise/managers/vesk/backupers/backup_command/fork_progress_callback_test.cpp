@@ -103,7 +103,8 @@ TEST_F(ForkProgressCallback, PercentagesBecomeProgressOfAHundredAndTheResultFini
   const std::vector<ForkHost::Made> made = host.MadeForks();
   ASSERT_EQ(made.size(), 1u);
   // A second start does nothing, 0 is not sent, above 100 passes unchanged.
-  EXPECT_THAT(made[0].fork->Notes(), ::testing::ElementsAre("begin", "progress 40/100", "progress 150/100", "finish 770003"));
+  EXPECT_THAT(made[0].fork->Notes(),
+              ::testing::ElementsAre("begin", "progress 40/100", "progress 150/100", "finish 770003"));
   ASSERT_EQ(made[0].fork->Results().size(), 1u);
   EXPECT_EQ(ConvertToUtf8(made[0].fork->Results()[0].GetText()), "failed");
   // The child stays: a later result reaches it as well.

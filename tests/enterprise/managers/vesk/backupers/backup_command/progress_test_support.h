@@ -67,8 +67,8 @@ class RecordingFork final : public Vum::ActivityFork {
   void ReportProgress(const Lyx::View::Unit& progress) override {
     Core::Progress record;
     const Common::Error read = Vum::Unit2CoreProgress(progress, record, Factory());
-    Note(read.IsFailure() ? "unreadable progress"
-                          : "progress " + std::to_string(record.GetCurrent()) + "/" + std::to_string(record.GetTotal()));
+    if (read.IsFailure()) return Note("unreadable progress");
+    Note("progress " + std::to_string(record.GetCurrent()) + "/" + std::to_string(record.GetTotal()));
   }
   void Finish(const Common::Error& result) override {
     std::lock_guard<std::mutex> hold(mutex_);

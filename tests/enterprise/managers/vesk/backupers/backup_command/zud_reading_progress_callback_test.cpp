@@ -42,7 +42,9 @@ UnitPointer Record(RecordFields fields = {}, const Common::Guid& activity = kAct
 }
 UnitPointer WithProgress(uint32_t progress) { return Record(RecordFields{&progress, nullptr}); }
 UnitPointer WithResult(const Common::Error& result) { return Record(RecordFields{nullptr, &result}); }
-UnitPointer WithBoth(uint32_t progress, const Common::Error& result) { return Record(RecordFields{&progress, &result}); }
+UnitPointer WithBoth(uint32_t progress, const Common::Error& result) {
+  return Record(RecordFields{&progress, &result});
+}
 
 // A reader over a store stand-in (on its thread) whose fork records its calls.
 struct ReaderHost {
@@ -137,7 +139,8 @@ TEST(ZudReadingProgressCallback, AChangeReportsWhatItChanged) {
        {}},
       {"a failure of another code", WithResult(Failure(0x00770008u)), WithResult(Failure(0x00770009u)),
        {"finish /srv/data 770009"}},
-      {"success after a failure", WithResult(Failure(0x00770008u)), WithResult(Common::Error()), {"finish /srv/data 0"}},
+      {"success after a failure", WithResult(Failure(0x00770008u)), WithResult(Common::Error()),
+       {"finish /srv/data 0"}},
       {"progress and a first result", WithProgress(40), WithBoth(60, Failure(0x00770009u)),
        {"progress /srv/data 60", "finish /srv/data 770009"}},
       {"fields taken away", WithBoth(60, Failure(0x00770009u)), Record(), {}},
