@@ -59,6 +59,15 @@ class ActivityStandin final : public Vum::Activity {
     std::lock_guard<std::mutex> hold(lock_);
     return clones_;
   }
+  // How often Begin was called, and the results Finish was given, oldest first.
+  int Begins() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return begins_;
+  }
+  std::vector<Common::Error> Finishes() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return finishes_;
+  }
 
   Common::Guid GetActivityId() override { return id_; }
   void SetProgress(const Lyx::View::Unit& progress) override {
@@ -73,6 +82,14 @@ class ActivityStandin final : public Vum::Activity {
   void SetBottleneck(const Lyx::View::Unit&) override {}
   void SetResult(const Lyx::View::Unit&) override {}
   void SetState(uint32_t) override {}
+  void Begin() override {
+    std::lock_guard<std::mutex> hold(lock_);
+    ++begins_;
+  }
+  void Finish(const Common::Error& result) override {
+    std::lock_guard<std::mutex> hold(lock_);
+    finishes_.push_back(result);
+  }
   Vum::ActivityRecord GetRecord() override { return Vum::ActivityRecord{id_, name_, description_, unit_}; }
   std::shared_ptr<const Lyx::View::Unit> GetUnit() override { return unit_; }
   // Same id, name, description and unit; no progress or item ends.
@@ -101,6 +118,8 @@ class ActivityStandin final : public Vum::Activity {
   std::vector<int64_t> item_ends_;
   std::vector<Issue> issues_;
   int clones_ = 0;
+  int begins_ = 0;
+  std::vector<Common::Error> finishes_;
 };
 
 class ActivityStorageStandin final : public Vum::ActivityStorage {

@@ -41,6 +41,10 @@ class Activity : private Common::NonCopyable {
   virtual void SetBottleneck(const Lyx::View::Unit& bottleneck) = 0;
   virtual void SetResult(const Lyx::View::Unit& result) = 0;
   virtual void SetState(uint32_t state) = 0;
+  // The activity's work begins; once, before its progress.
+  virtual void Begin() = 0;
+  // The activity's work ended with `result` (empty for success).
+  virtual void Finish(const Common::Error& result) = 0;
   virtual ActivityRecord GetRecord() = 0;
   virtual std::shared_ptr<const Lyx::View::Unit> GetUnit() = 0;
   // An owned copy; throws Common::Error when none can be made.
@@ -67,6 +71,12 @@ class ActivityFork : private Common::NonCopyable {
   virtual void SetState(uint32_t state) = 0;
   virtual ActivityRecord GetRecord() = 0;
   virtual std::shared_ptr<const Lyx::View::Unit> GetUnit() = 0;
+  // Called once, right after the fork is made.
+  virtual void Begin() = 0;
+  // `progress` (a Core::Progress unit) is borrowed for the call.
+  virtual void ReportProgress(const Lyx::View::Unit& progress) = 0;
+  // `result` is the child's final error, empty for success.
+  virtual void Finish(const Common::Error& result) = 0;
 
  protected:
   ActivityFork() = default;
@@ -102,6 +112,8 @@ class ActivityDelegate : public virtual Activity {
   void SetBottleneck(const Lyx::View::Unit& bottleneck) override { target_->SetBottleneck(bottleneck); }
   void SetResult(const Lyx::View::Unit& result) override { target_->SetResult(result); }
   void SetState(uint32_t state) override { target_->SetState(state); }
+  void Begin() override { target_->Begin(); }
+  void Finish(const Common::Error& result) override { target_->Finish(result); }
   ActivityRecord GetRecord() override { return target_->GetRecord(); }
   std::shared_ptr<const Lyx::View::Unit> GetUnit() override { return target_->GetUnit(); }
   std::unique_ptr<Activity> Clone() override { return target_->Clone(); }

@@ -149,6 +149,9 @@ class ThreadlessFork final : public ActivityFork {
   void SetState(uint32_t state) override { activity_->SetState(state); }
   ActivityRecord GetRecord() override { return activity_->GetRecord(); }
   std::shared_ptr<const Lyx::View::Unit> GetUnit() override { return activity_->GetUnit(); }
+  void Begin() override { activity_->Begin(); }
+  void ReportProgress(const Lyx::View::Unit& progress) override { activity_->SetProgress(progress); }
+  void Finish(const Common::Error& result) override { activity_->Finish(result); }
 
  private:
   std::shared_ptr<Activity> activity_;

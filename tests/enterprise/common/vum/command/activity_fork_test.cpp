@@ -107,6 +107,28 @@ TEST_F(ActivityFork, PlainCloneIsStoredForTheForksLifeAndTakesItsProgress) {
   EXPECT_TRUE(thrown.IsSuccess());
 }
 
+TEST_F(ActivityFork, BeginProgressAndFinishReachTheStoredChild) {
+  const Common::Error thrown = InRun([&](ScriptedCommand& self) {
+    std::shared_ptr<Vum::ActivityFork> fork = self.CreateFork(nullptr, nullptr);
+    const std::vector<std::shared_ptr<Vum::Activity>> added = host.storage.Added();
+    ASSERT_EQ(added.size(), 1u);
+    auto* stored = dynamic_cast<PlatformStandin::ActivityStandin*>(added[0].get());
+    ASSERT_NE(stored, nullptr);
+    fork->Begin();
+    fork->ReportProgress(*Number(25));
+    fork->Finish(Failure(0x00770007u));
+    EXPECT_EQ(stored->Begins(), 1);
+    ASSERT_EQ(stored->Progress().size(), 1u);
+    EXPECT_EQ(Text(*stored->Progress()[0]), Text(*Number(25)));
+    ASSERT_EQ(stored->Finishes().size(), 1u);
+    EXPECT_THAT(stored->Finishes()[0], HasCode(0x00770007u));
+    // The command's own activity sees none of it.
+    EXPECT_EQ(current->Begins(), 0);
+    EXPECT_TRUE(current->Finishes().empty());
+  });
+  EXPECT_TRUE(thrown.IsSuccess());
+}
+
 TEST_F(ActivityFork, FailuresAreThrownAndNothingStays) {
   struct FailCase {
     const char* name;
@@ -225,7 +247,12 @@ TEST(PatchedActivity, SecondPatchReachesTheUnitAndClonesKeepBothPatches) {
   }
   // Other operations reach the wrapped activity.
   patched->SetItemEnd(3);
+  patched->Begin();
+  patched->Finish(Common::Error());
   EXPECT_THAT(original->ItemEnds(), ::testing::ElementsAre(3));
+  EXPECT_EQ(original->Begins(), 1);
+  ASSERT_EQ(original->Finishes().size(), 1u);
+  EXPECT_TRUE(original->Finishes()[0].IsSuccess());
 }
 
 TEST(PatchedActivity, WithoutPatchesItIsTheWrappedActivity) {
