@@ -417,6 +417,16 @@ TEST_F(BackuperModuleTest, ACancelStopsTheRunWithTheCancelError) {
   EXPECT_EQ(context_.HandlerCount(), 0u);
 }
 
+TEST_F(BackuperModuleTest, ARefusedCancelHandlerEndsTheRunBeforeAnyItemAndPopsNothing) {
+  context_.SetPushError(Common::Error(0x00A10063, "no handlers", COMMON_ERROR_LOCATION()));
+  control_->SetDirectProgress(true);
+  EXPECT_THAT(Run(Plan()), HasCode(0x00A10063u));
+  EXPECT_EQ(control_->Records(), (std::vector<std::string>{"CreateProcess", "Run"}));
+  EXPECT_TRUE(progress_.Lines().empty());
+  EXPECT_EQ(context_.PopCount(), 0u);
+  EXPECT_TRUE(BackuperTest::Names(location_).empty());
+}
+
 TEST_F(BackuperModuleTest, AThrowingHandlerFailsTheItemButKeepsTheSlice) {
   events_.failure = Common::Error(0x00A10062, "handler refused", COMMON_ERROR_LOCATION());
   control_->SetDirectProgress(true);
