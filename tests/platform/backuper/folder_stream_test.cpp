@@ -187,11 +187,31 @@ TEST_F(FolderStreamTest, AnEntryUnderARestoredLinkIsRefusedAndNothingLandsOutsid
   ASSERT_EQ(mkdir(outside.c_str(), 0700), 0);
   ASSERT_EQ(symlink(outside.c_str(), (source + "/l").c_str()), 0);
   ASSERT_TRUE(TestSupport::WriteWholeFile(source + "/x", "escaped"));
-  // The link, then the file "x" under the link's name.
-  Write({{u"l", source, u"l"}, {u"l/x", source, u"x"}});
-  EXPECT_THAT(FolderStream::RestoreFolderStream(stream_, target_), HasCode(FolderStream::kMalformedCode));
-  EXPECT_THAT(BackuperTest::Names(target_), testing::ElementsAre("l"));
-  EXPECT_TRUE(BackuperTest::Names(outside).empty());
+  ASSERT_EQ(mkdir((source + "/d").c_str(), 0700), 0);
+  struct Case {
+    const char* what;
+    std::vector<Source> entries;
+    bool malformed;  // else any failure: the folder over the link may fail first
+  };
+  const Case cases[] = {
+      {"the link, then a file under its name", {{u"l", source, u"l"}, {u"l/x", source, u"x"}}, true},
+      {"the link, a folder of its name, then a file under it",
+       {{u"l", source, u"l"}, {u"l", source, u"d"}, {u"l/x", source, u"x"}},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string target = folder_ + "/" + std::to_string(&c - cases);
+    ASSERT_EQ(mkdir(target.c_str(), 0700), 0);
+    Write(c.entries);
+    const Common::Error result = FolderStream::RestoreFolderStream(stream_, target);
+    EXPECT_TRUE(result.IsFailure());
+    if (c.malformed) {
+      EXPECT_THAT(result, HasCode(FolderStream::kMalformedCode));
+    }
+    EXPECT_THAT(BackuperTest::Names(target), testing::ElementsAre("l"));
+    EXPECT_TRUE(BackuperTest::Names(outside).empty());
+  }
 }
 
 TEST_F(FolderStreamTest, AStreamThatIsNoRegularFileIsRefused) {
