@@ -8,6 +8,7 @@
 // exits with 1 when a run's result is not the one expected of it.
 #include <cstdio>
 #include <optional>
+#include <utility>
 #include <string>
 
 #include "core/common/guid.h"
@@ -89,15 +90,19 @@ int main(int argc, char** argv) {
   PlatformStandin::InstallViewUnitBacking(Host::UnitFactory());
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
-  // The addon module of another vendor that the agent loads too; the host's loaders visit its
-  // addon beside the module's own.
+  // The addon modules of other vendors that the agent loads too: an event-handler addon and a
+  // backuper of folders; the host's loaders visit their addons beside the module's own.
   Host::AddonSession peer;
-  if (const std::optional<std::string> peer_path =
-          Host::ModulePathBesideProgram("/proc/self/exe", Host::kEventHandlerAddonFileName)) {
+  Host::AddonSession backuper;
+  const std::pair<Host::AddonSession*, const char*> peers[] = {{&peer, Host::kEventHandlerAddonFileName},
+                                                               {&backuper, Host::kBackuperModuleFileName}};
+  for (const auto& [session, file_name] : peers) {
+    const std::optional<std::string> peer_path = Host::ModulePathBesideProgram("/proc/self/exe", file_name);
+    if (!peer_path) continue;
     std::string peer_error;
-    if (peer.Load(*peer_path, peer_error)) {
-      peer.LoadAddons();
-      for (const std::string& name : peer.Names()) std::printf("host: peer addon %s (taken)\n", name.c_str());
+    if (session->Load(*peer_path, peer_error)) {
+      session->LoadAddons();
+      for (const std::string& name : session->Names()) std::printf("host: peer addon %s (taken)\n", name.c_str());
     } else {
       std::printf("host: no peer addon module: %s\n", peer_error.c_str());
     }
@@ -129,6 +134,7 @@ int main(int argc, char** argv) {
                    RunBackup(session, &user, {0x0135005E, 0, "operator"});
   std::printf("host: unloading the module\n");
   session.Unload();
+  backuper.Unload();
   peer.Unload();
   return ran ? 0 : 1;
 }

@@ -10,6 +10,8 @@ namespace Host {
 inline constexpr const char* kModuleFileName = "libbackup_addon_module.so";
 // The addon module with an archive-event handler factory that the host loads beside the module.
 inline constexpr const char* kEventHandlerAddonFileName = "libevent_handler_addon.so";
+// The backuper module of folders that the host loads beside the module.
+inline constexpr const char* kBackuperModuleFileName = "libbackuper_module.so";
 
 // The path of `file_name` (the module's by default) in the folder of the program that the
 // symbolic link `program_link` (the process's own "/proc/self/exe") leads to; nullopt when the

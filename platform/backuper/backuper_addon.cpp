@@ -1,0 +1,592 @@
+// A backuper module beside ours: one addon that offers a backuper of folders. A process writes
+// each folder of its plan, entry by entry, into a chunk stream file at the first stage's local
+// location, reports the archive and its slices, publishes the folder as an item and writes the
+// folder's progress; the addon's control makes its steps fail and records them.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/common/dynamic_caster.h"
+#include "core/common/error.h"
+#include "core/common/error_location.h"
+#include "core/common/file_object.h"
+#include "core/common/uri/utils.h"
+#include "core/file/chunk_stream.h"
+#include "core/file/unix/posix_backup.h"
+#include "core/file/unix/posix_dir.h"
+#include "enterprise/common/lyx/in_memory_unit_factory.h"
+#include "enterprise/common/lyx/property.h"
+#include "enterprise/common/lyx/property_utilities.h"
+#include "enterprise/common/lyx/unit.h"
+#include "enterprise/common/lyx/unit_factory.h"
+#include "enterprise/common/lyx/unit_value_getter.h"
+#include "enterprise/common/runtime/service_holder.h"
+#include "enterprise/common/strings/utf8.h"
+#include "enterprise/common/vum/command/activity_context.h"
+#include "enterprise/common/vum/command/cancel_handler.h"
+#include "enterprise/common/zud/entry_point.h"
+#include "enterprise/common/zud/service_holder.h"
+#include "enterprise/common/zud/synchronous_data_store.h"
+#include "enterprise/managers/vesk/backupers/backup_command/backuper.h"
+#include "enterprise/managers/vesk/backupers/backup_command/item_progress.h"
+#include "enterprise/managers/vesk/qeb/common/item.h"
+#include "enterprise/nrv/common/event_handler.h"
+#include "platform/addon.h"
+#include "platform/backuper/folder_stream.h"
+#include "platform/backuper_control.h"
+
+namespace {
+
+constexpr uint32_t kNotLocalCode = 0x0fff0201;     // a location that is no local folder
+constexpr uint32_t kBadPlanCode = 0x0fff0202;      // a plan the backuper cannot take
+constexpr uint32_t kHostFailureCode = 0x0fff0204;  // a host callback threw something else
+// Tries of a free name for a partial or a finished stream file.
+constexpr unsigned kNameTries = 10000;
+
+// Shared by the addon and what it made, which may outlive it.
+struct Journal {
+  mutable std::mutex lock;
+  std::vector<std::string> records;
+  uint32_t fail_create = 0;
+  uint32_t fail_run = 0;
+  size_t fail_entry = 0;
+  uint32_t fail_entry_code = 0;
+  bool direct = false;
+  PlatformStandin::BackuperControl::EntryObserver observer;
+  size_t shutdowns = 0;
+
+  void Record(std::string line) {
+    std::lock_guard<std::mutex> hold(lock);
+    records.push_back(std::move(line));
+  }
+  template <typename T>
+  T Read(T Journal::*member) const {
+    std::lock_guard<std::mutex> hold(lock);
+    return this->*member;
+  }
+};
+
+Common::Error Failure(uint32_t code, const std::string& text, const Common::ErrorLocation& location) {
+  return Common::Error(code, text.c_str(), location);
+}
+
+Common::Error PosixFailure(uint32_t code, int errno_value, const Common::ErrorLocation& location) {
+  Common::Error error = FileError::Make(code, location);
+  error.AddPosixError(errno_value);
+  return error;
+}
+
+// The folder of a local location: an absolute path, or a file URI without a host (or with
+// "localhost"), percent-decoded. Anything else is refused.
+Common::Error LocalFolderOf(const Common::String& location, std::string& folder) {
+  const std::string text = ConvertToUtf8(location);
+  const Common::Error refused = Failure(
+      kNotLocalCode, "The location \"" + text + "\" is no local folder: give an absolute path or a file URI of one.",
+      COMMON_ERROR_LOCATION());
+  std::string path;
+  if (text.rfind('/', 0) == 0) {
+    path = text;
+  } else if (text.rfind("file:", 0) == 0) {
+    std::string rest = text.substr(5);
+    if (rest.rfind("//", 0) == 0) {
+      const size_t end = rest.find('/', 2);
+      const std::string host = rest.substr(2, end == std::string::npos ? std::string::npos : end - 2);
+      if (!host.empty() && host != "localhost") return refused;
+      rest = end == std::string::npos ? std::string() : rest.substr(end);
+    }
+    try {
+      path = UriUtils::DecodeSymbols(rest);
+    } catch (const Common::Error&) {
+      return refused;
+    }
+  }
+  if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos) return refused;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  folder = path;
+  return Common::Success;
+}
+
+bool IsEntryName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+  return folder == "/" ? folder + name : folder + "/" + name;
+}
+
+class CancelFlag final : public Vum::CancelHandler {
+ public:
+  explicit CancelFlag(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
+  Common::Error Cancel(const Common::Error&) override {
+    if (!cancelled_.exchange(true)) journal_->Record("Cancel");
+    return Common::Success;
+  }
+  bool IsSet() const { return cancelled_.load(); }
+
+ private:
+  std::shared_ptr<Journal> journal_;
+  std::atomic<bool> cancelled_{false};
+};
+
+Common::Error CancelledError() {
+  return Failure(FileError::kCancelled, "The folder backup was cancelled.", COMMON_ERROR_LOCATION());
+}
+
+// One entry under a folder: the folder that lists it (an index into the walk's folders), its
+// name and its path relative to the backed-up folder.
+struct Entry {
+  size_t folder = 0;
+  std::u16string name;
+  std::u16string relative;
+  uint32_t type = 0;
+  uint64_t size = 0;
+};
+
+// Every entry under `root`, each folder before what it holds, names in order within a folder;
+// walked with an explicit list of folders still to read.
+Common::Error Walk(const std::string& root, std::vector<std::unique_ptr<rio_dir>>& folders,
+                   std::vector<Entry>& entries) {
+  struct stat status;
+  if (lstat(root.c_str(), &status) != 0) return PosixFailure(FileError::kNotFound, errno, COMMON_ERROR_LOCATION());
+  if (!S_ISDIR(status.st_mode)) {
+    return Failure(kBadPlanCode, "The item \"" + root + "\" is no folder.", COMMON_ERROR_LOCATION());
+  }
+  folders.push_back(std::make_unique<posix_dir>(root));
+  std::vector<std::u16string> folder_paths{std::u16string()};
+  std::vector<size_t> pending{0};
+  while (!pending.empty()) {
+    const size_t folder = pending.back();
+    pending.pop_back();
+    std::unique_ptr<i_dir::iterator> it(folders[folder]->GetIterator());
+    if (it == nullptr) return TakeFileObjectError(*folders[folder]);
+    std::vector<Entry> listed;
+    for (; !it->HasPendingFailure(); it->Next()) {
+      Entry entry;
+      entry.folder = folder;
+      entry.name = it->GetName();
+      entry.type = it->GetType();
+      entry.size = entry.type == EntryType::kRegular ? it->GetSize() : 0;
+      listed.push_back(std::move(entry));
+    }
+    std::sort(listed.begin(), listed.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    for (Entry& entry : listed) {
+      const std::u16string& base = folder_paths[folder];
+      entry.relative = base.empty() ? entry.name : base + u"/" + entry.name;
+      if (entry.type == EntryType::kDirectory) {
+        std::unique_ptr<rio_dir> opened(folders[folder]->OpenDir(entry.name.c_str()));
+        if (opened == nullptr) return TakeFileObjectError(*folders[folder]);
+        folders.push_back(std::move(opened));
+        folder_paths.push_back(entry.relative);
+        pending.push_back(folders.size() - 1);
+      }
+      entries.push_back(std::move(entry));
+    }
+  }
+  return Common::Success;
+}
+
+// Percent by bytes of one item, and its road: the progress callback or the store.
+class ItemProgressWriter {
+ public:
+  ItemProgressWriter(const Vesk::Qeb::ItemKey& key, bool direct, Vesk::Backup::ProgressCallback& callback,
+                     const Zud::ServiceHolder& store, const Common::Guid& activity)
+      : key_(key), direct_(direct), callback_(callback), store_(store), record_(Lyx::GetDefaultUnitFactory()) {
+    // Set through the record's own key, which keeps the traits that make "Key" the stored key.
+    Vesk::Dto::ItemProgressKey record_key = record_.GetKey();
+    record_key.SetActivityID(activity);
+    record_key.SetItemKey(key);
+  }
+
+  void Start() {
+    if (direct_) return callback_.StartItem(key_);
+    Write();
+  }
+  // Reports `percent` when it is above the last one reported.
+  void Report(uint32_t percent) {
+    if (percent <= last_) return;
+    last_ = percent;
+    if (direct_) return callback_.ReportItemProgress(key_, percent);
+    record_.SetProgress(percent);
+    Write();
+  }
+  void Finish(const Common::Error& result) {
+    if (direct_) return callback_.FinishItem(key_, result);
+    record_.SetCompletionResult(result);
+    Write();
+  }
+
+ private:
+  void Write() { Zud::StoreOrUpdate(store_, CORE_ENTRY_POINT(), record_.Branch()); }
+
+  Vesk::Qeb::ItemKey key_;
+  bool direct_;
+  Vesk::Backup::ProgressCallback& callback_;
+  Zud::ServiceHolder store_;
+  Vesk::Dto::ItemProgress record_;
+  uint32_t last_ = 0;
+};
+
+// The chunk writer's callback: the running total of the entry, and the cancel flag.
+class EntryCallback final : public OperationCallback {
+ public:
+  EntryCallback(const CancelFlag& cancel, std::function<void(uint64_t)> progress)
+      : cancel_(cancel), progress_(std::move(progress)) {}
+  void Progress(uint64_t bytes) override { progress_(bytes); }
+  bool IsCancelled() override { return cancel_.IsSet(); }
+  uint32_t AskOnError(const Common::Error&, const char16_t*) override { return 0; }
+
+ private:
+  const CancelFlag& cancel_;
+  std::function<void(uint64_t)> progress_;
+};
+
+// A stream file being written under a partial name of the location; destroying it before
+// Commit removes it.
+class PartialFile {
+ public:
+  explicit PartialFile(int folder_fd) : folder_fd_(folder_fd) {}
+  ~PartialFile() {
+    if (fd_ >= 0) close(fd_);
+    if (!name_.empty()) unlinkat(folder_fd_, name_.c_str(), 0);
+  }
+  PartialFile(const PartialFile&) = delete;
+  PartialFile& operator=(const PartialFile&) = delete;
+
+  // A new inode under the first free partial name.
+  Common::Error Create(const std::string& archive) {
+    for (unsigned n = 1; n <= kNameTries; ++n) {
+      const std::string name = "." + archive + "." + std::to_string(n) + ".partial";
+      const int fd = openat(folder_fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd >= 0) {
+        fd_ = fd;
+        name_ = name;
+        return Common::Success;
+      }
+      if (errno != EEXIST) return PosixFailure(FileError::kCreateFailed, errno, COMMON_ERROR_LOCATION());
+    }
+    return FileError::Make(FileError::kExists, COMMON_ERROR_LOCATION());
+  }
+  int Descriptor() const { return fd_; }
+
+  // Closes the file and gives it the first free name "<archive>-<n>.chunks", never replacing
+  // an entry; the partial name goes.
+  Common::Error Commit(const std::string& archive, std::string& final_name) {
+    const int fd = fd_;
+    fd_ = -1;
+    if (close(fd) != 0) return PosixFailure(FileError::kWriteFailed, errno, COMMON_ERROR_LOCATION());
+    for (unsigned n = 1; n <= kNameTries; ++n) {
+      const std::string name = archive + "-" + std::to_string(n) + ".chunks";
+      if (linkat(folder_fd_, name_.c_str(), folder_fd_, name.c_str(), 0) == 0) {
+        unlinkat(folder_fd_, name_.c_str(), 0);
+        name_.clear();
+        final_name = name;
+        return Common::Success;
+      }
+      if (errno != EEXIST) return PosixFailure(FileError::kRenameFailed, errno, COMMON_ERROR_LOCATION());
+    }
+    return FileError::Make(FileError::kExists, COMMON_ERROR_LOCATION());
+  }
+
+ private:
+  int folder_fd_;
+  int fd_ = -1;
+  std::string name_;
+};
+
+class FolderProcess final : public Vesk::Backup::BackupProcess {
+ public:
+  FolderProcess(std::shared_ptr<Journal> journal, std::vector<Vesk::Qeb::ItemKey> items, Common::String location,
+                std::string folder, std::string archive, Vum::ActivityContext& context,
+                Vesk::Backup::ProgressCallback& progress)
+      : journal_(std::move(journal)),
+        items_(std::move(items)),
+        location_(std::move(location)),
+        folder_(std::move(folder)),
+        archive_(std::move(archive)),
+        context_(context),
+        progress_(progress) {}
+
+  Common::Error Run(NRV::EventHandler& handler) override {
+    journal_->Record("Run");
+    try {
+      if (const uint32_t code = journal_->Read(&Journal::fail_run); code != 0) {
+        return Failure(code, "The backuper failed in Run.", COMMON_ERROR_LOCATION());
+      }
+      CancelFlag cancel(journal_);
+      const Vum::CancelHandlerScope scope(context_, cancel);
+      const int folder_fd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (folder_fd < 0) return PosixFailure(FileError::kOpenFailed, errno, COMMON_ERROR_LOCATION());
+      const std::unique_ptr<int, void (*)(int*)> closer(new int(folder_fd), [](int* fd) {
+        close(*fd);
+        delete fd;
+      });
+      const Runtime::ServiceHolder services(&context_.GetServices());
+      const RunState run{handler,
+                         cancel,
+                         folder_fd,
+                         Zud::MakeServiceHolder(services),
+                         context_.GetActivityId(),
+                         InstanceOf(context_.GetEnvironment()),
+                         journal_->Read(&Journal::direct)};
+      for (const Vesk::Qeb::ItemKey& item : items_) {
+        if (Common::Error failed = BackUpItem(item, run); failed.IsFailure()) return failed;
+      }
+      return Common::Success;
+    } catch (const Common::Error& error) {
+      return error;
+    } catch (const std::exception& error) {
+      return Failure(kHostFailureCode, std::string("The folder backup failed: ") + error.what(),
+                     COMMON_ERROR_LOCATION());
+    }
+  }
+
+  void CollectDetails(Vesk::Backup::BackupDetails& details) override {
+    journal_->Record("Details");
+    const Lyx::Construction::UnitFactory& factory = Lyx::GetDefaultUnitFactory();
+    std::unique_ptr<Lyx::Construction::Unit> backup = factory.CreateComposite();
+    Lyx::Util::AddProperty(*backup, "Location", factory.CreateString(location_), factory);
+    Lyx::Util::AddProperty(*backup, "Items", factory.CreateDWord(static_cast<unsigned int>(items_.size())), factory);
+    std::unique_ptr<Lyx::Construction::Unit> unit = factory.CreateComposite();
+    Lyx::Util::AddProperty(*unit, "FolderBackup", std::move(backup), factory);
+    details.AddDetails(*unit);
+  }
+
+ private:
+  struct RunState {
+    NRV::EventHandler& handler;
+    const CancelFlag& cancel;
+    int folder_fd;
+    Zud::ServiceHolder store;
+    Common::Guid activity;
+    std::shared_ptr<const Lyx::View::Unit> attributes;  // null without an instance
+    bool direct;
+  };
+
+  // {"InstanceID": the environment's} or null when it has none.
+  static std::shared_ptr<const Lyx::View::Unit> InstanceOf(const std::shared_ptr<const Lyx::View::Unit>& environment) {
+    if (environment == nullptr) return nullptr;
+    const Lyx::View::Property* property = Lyx::Util::FindProperty(*environment, "InstanceID");
+    if (property == nullptr) return nullptr;
+    const Common::Guid* instance = Lyx::Util::GetValue<Common::Guid>(property->GetValue());
+    if (instance == nullptr) return nullptr;
+    const Lyx::Construction::UnitFactory& factory = Lyx::GetDefaultUnitFactory();
+    std::unique_ptr<Lyx::Construction::Unit> attributes = factory.CreateComposite();
+    Lyx::Util::AddProperty(*attributes, "InstanceID", factory.CreateGuid(*instance), factory);
+    return attributes;
+  }
+
+  void Publish(const Vesk::Qeb::ItemKey& item, const RunState& run) {
+    const Common::String path = item.GetLocalID();
+    const size_t slash = path.rfind(u'/');
+    const Common::String element = slash == Common::String::npos ? path : path.substr(slash + 1);
+    const Vesk::Qeb::ReadOnlyItem published(item, element, {}, path, run.attributes);
+    const std::unique_ptr<Lyx::Construction::Unit> unit =
+        Vesk::Qeb::Item2Unit(published, Common::String(), Lyx::GetDefaultUnitFactory());
+    Zud::StoreOrUpdate(run.store, CORE_ENTRY_POINT(), *unit);
+  }
+
+  Common::Error BackUpItem(const Vesk::Qeb::ItemKey& item, const RunState& run) {
+    journal_->Record("Item " + ConvertToUtf8(item.GetLocalID()));
+    Publish(item, run);
+    ItemProgressWriter progress(item, run.direct, progress_, run.store, run.activity);
+    progress.Start();
+    std::string slice;
+    Common::Error result = WriteSlice(ConvertToUtf8(item.GetLocalID()), run, progress, slice);
+    if (result.IsSuccess()) {
+      const std::string stream_path = Join(folder_, slice);
+      journal_->Record("Slice " + stream_path);
+      NRV::ArchiveEventInfo event;
+      event.Uri = location_;
+      event.Attributes["StreamPath"] = Common::MakeU16String(stream_path.c_str());
+      try {
+        if (!archive_reported_) {
+          archive_reported_ = true;
+          run.handler.ArchiveCreated(event);
+        }
+        run.handler.SliceCreated(event);
+      } catch (const Common::Error& error) {
+        result = error;
+      }
+    }
+    if (result.IsSuccess()) progress.Report(100);
+    progress.Finish(result);
+    return result;
+  }
+
+  Common::Error WriteSlice(const std::string& root, const RunState& run, ItemProgressWriter& progress,
+                           std::string& slice) {
+    std::vector<std::unique_ptr<rio_dir>> folders;
+    std::vector<Entry> entries;
+    if (Common::Error walked = Walk(root, folders, entries); walked.IsFailure()) return walked;
+    uint64_t total = 0;
+    for (const Entry& entry : entries) total += entry.size;
+
+    PartialFile file(run.folder_fd);
+    if (Common::Error created = file.Create(archive_); created.IsFailure()) return created;
+    FolderStream::StreamWriter writer(file.Descriptor());
+    if (Common::Error begun = writer.Begin(); begun.IsFailure()) return begun;
+    uint64_t done = 0;
+    // 100 waits for the finished slice.
+    const auto report = [&](uint64_t bytes) {
+      if (total != 0) progress.Report(static_cast<uint32_t>(std::min<uint64_t>(bytes * 100 / total, 99)));
+    };
+    size_t number = 0;
+    for (const Entry& entry : entries) {
+      if (run.cancel.IsSet()) return CancelledError();
+      ++number;
+      const std::string relative = ConvertToUtf8(entry.relative);
+      journal_->Record("Entry " + relative);
+      if (const auto observer = journal_->Read(&Journal::observer)) observer(relative);
+      {
+        std::lock_guard<std::mutex> hold(journal_->lock);
+        if (journal_->fail_entry_code != 0 && journal_->fail_entry == number) {
+          return Failure(journal_->fail_entry_code, "The backuper failed at the entry \"" + relative + "\".",
+                         COMMON_ERROR_LOCATION());
+        }
+      }
+      if (Common::Error begun = writer.BeginEntry(entry.relative); begun.IsFailure()) return begun;
+      rio_dir& dir = *folders[entry.folder];
+      std::unique_ptr<i_dir::iterator> item(dir.GetIterator(entry.name.c_str()));
+      if (item == nullptr) return TakeFileObjectError(dir);
+      const std::unique_ptr<file_identifier> identifier(item->GetIdentifier());
+      item.reset();
+      EntryCallback callback(run.cancel, [&](uint64_t bytes) { report(done + bytes); });
+      const Common::Error backed_up = PosixBackupFile(&dir, identifier.get(), BackupContext{&writer, &callback, 0});
+      if (run.cancel.IsSet()) return CancelledError();
+      if (backed_up.IsFailure()) return backed_up;
+      if (writer.HasPendingFailure()) return TakeFileObjectError(writer);
+      if (Common::Error ended = writer.EndEntry(); ended.IsFailure()) return ended;
+      done += entry.size;
+      report(done);
+    }
+    if (run.cancel.IsSet()) return CancelledError();
+    if (Common::Error finished = writer.Finish(); finished.IsFailure()) return finished;
+    return file.Commit(archive_, slice);
+  }
+
+  std::shared_ptr<Journal> journal_;
+  std::vector<Vesk::Qeb::ItemKey> items_;
+  Common::String location_;
+  std::string folder_;
+  std::string archive_;
+  Vum::ActivityContext& context_;
+  Vesk::Backup::ProgressCallback& progress_;
+  bool archive_reported_ = false;
+};
+
+class FolderBackuper final : public Vesk::Backup::Backuper {
+ public:
+  explicit FolderBackuper(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
+
+  Common::Error CreateProcess(const Vesk::Dto::BackupPlan& plan, Vum::ActivityContext& context,
+                              Vesk::Backup::ProgressCallback& progress,
+                              std::unique_ptr<Vesk::Backup::BackupProcess>& process) override {
+    journal_->Record("CreateProcess");
+    try {
+      if (const uint32_t code = journal_->Read(&Journal::fail_create); code != 0) {
+        return Failure(code, "The backuper failed in CreateProcess.", COMMON_ERROR_LOCATION());
+      }
+      if (plan.Route.Stages.empty()) {
+        return Failure(kBadPlanCode, "The plan has no stage to back up to.", COMMON_ERROR_LOCATION());
+      }
+      const Vesk::Dto::Stage& stage = plan.Route.Stages.front();
+      std::string folder;
+      if (Common::Error refused = LocalFolderOf(stage.LocationUri, folder); refused.IsFailure()) return refused;
+      const std::string archive = ConvertToUtf8(stage.ArchiveName);
+      if (!IsEntryName(archive)) {
+        return Failure(kBadPlanCode, "The archive name \"" + archive + "\" is no single entry name.",
+                       COMMON_ERROR_LOCATION());
+      }
+      std::vector<Vesk::Qeb::ItemKey> items;
+      for (const Vesk::Dto::BackupSource& source : plan.Target.Inclusions) {
+        if (source.Item == nullptr) continue;
+        Vesk::Qeb::ItemKey key = source.Item->GetKey();
+        if (key.GetItemType() != PlatformStandin::kFolderItemType) continue;
+        const std::string path = ConvertToUtf8(key.GetLocalID());
+        if (path.empty() || path[0] != '/') {
+          return Failure(kBadPlanCode, "The folder \"" + path + "\" is no absolute path.", COMMON_ERROR_LOCATION());
+        }
+        items.push_back(std::move(key));
+      }
+      process = std::make_unique<FolderProcess>(journal_, std::move(items), stage.LocationUri, folder, archive, context,
+                                                progress);
+      return Common::Success;
+    } catch (const Common::Error& error) {
+      return error;
+    }
+  }
+
+  std::vector<std::string> GetItemTypes() const override { return {PlatformStandin::kFolderItemType}; }
+
+ private:
+  std::shared_ptr<Journal> journal_;
+};
+
+class BackuperModuleAddon final : public Core::Addon,
+                                  public Common::DynamicCasterImpl,
+                                  public Vesk::Backup::BackuperAddon,
+                                  public PlatformStandin::BackuperControl {
+ public:
+  BackuperModuleAddon() {
+    RegisterInterface("PN4Vesk6Backup13BackuperAddonE", static_cast<Vesk::Backup::BackuperAddon*>(this));
+    RegisterInterface("PN15PlatformStandin15BackuperControlE", static_cast<PlatformStandin::BackuperControl*>(this));
+  }
+
+  using Common::DynamicCasterImpl::DynamicCast;
+  std::string GetName() const override { return "FolderBackuperAddon"; }
+  uint32_t GetVersion() const override { return 1; }
+  void Initialize(const Core::AddonInitContext&) override {}
+
+  std::shared_ptr<Vesk::Backup::Backuper> CreateBackuper(const Lyx::Construction::UnitFactory&,
+                                                         Runtime::ServiceProvider&) override {
+    return std::make_shared<FolderBackuper>(journal_);
+  }
+  void Shutdown() override {
+    std::lock_guard<std::mutex> hold(journal_->lock);
+    ++journal_->shutdowns;
+    journal_->records.push_back("Shutdown");
+  }
+
+  std::vector<std::string> Records() const override { return journal_->Read(&Journal::records); }
+  void ClearRecords() override {
+    std::lock_guard<std::mutex> hold(journal_->lock);
+    journal_->records.clear();
+  }
+  void FailCreateProcess(uint32_t code) override { Set(&Journal::fail_create, code); }
+  void FailRun(uint32_t code) override { Set(&Journal::fail_run, code); }
+  void FailEntry(size_t n, uint32_t code) override {
+    std::lock_guard<std::mutex> hold(journal_->lock);
+    journal_->fail_entry = n;
+    journal_->fail_entry_code = code;
+  }
+  void SetDirectProgress(bool direct) override { Set(&Journal::direct, direct); }
+  void SetEntryObserver(EntryObserver observer) override { Set(&Journal::observer, std::move(observer)); }
+  size_t ShutdownCalls() const override { return journal_->Read(&Journal::shutdowns); }
+
+ private:
+  template <typename T>
+  void Set(T Journal::*member, T value) {
+    std::lock_guard<std::mutex> hold(journal_->lock);
+    journal_.get()->*member = std::move(value);
+  }
+
+  std::shared_ptr<Journal> journal_ = std::make_shared<Journal>();
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void LoadAddons(Core::AddonRegistrar& registrar) {
+  std::unique_ptr<Core::Addon> addon = std::make_unique<BackuperModuleAddon>();
+  registrar.RegisterAddon(addon);
+}

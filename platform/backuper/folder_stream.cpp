@@ -1,0 +1,329 @@
+// The folder's chunk stream file: the writer over a descriptor and the restore into a folder.
+#include "platform/backuper/folder_stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "core/common/error_location.h"
+#include "core/common/file_object.h"
+#include "core/file/unix/posix_backup.h"
+#include "core/file/unix/posix_dir.h"
+
+namespace FolderStream {
+namespace {
+
+constexpr uint8_t kEntryKind = 1;
+constexpr uint8_t kEndKind = 0;
+
+void PutLe(uint8_t* out, uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint64_t GetLe(const uint8_t* in, int bytes) {
+  uint64_t value = 0;
+  for (int i = 0; i < bytes; ++i) value |= static_cast<uint64_t>(in[i]) << (8 * i);
+  return value;
+}
+
+Common::Error PosixFailure(uint32_t code, int errno_value, const Common::ErrorLocation& location) {
+  Common::Error error = FileError::Make(code, location);
+  error.AddPosixError(errno_value);
+  return error;
+}
+
+Common::Error Malformed(const char* what, uint64_t offset, const Common::ErrorLocation& location) {
+  const std::string text = "The folder stream is malformed at byte " + std::to_string(offset) + ": " + what + ".";
+  return Common::Error(kMalformedCode, text.c_str(), location);
+}
+
+class StreamChunkWriter final : public ChunkWriter {
+ public:
+  StreamChunkWriter(StreamWriter& sink, uint64_t size_offset) : sink_(sink), size_offset_(size_offset) {}
+  // The chunk's size goes into its header; a failure stays in the sink's slot.
+  ~StreamChunkWriter() override {
+    if (sink_.HasPendingFailure()) return;
+    uint8_t size[8];
+    PutLe(size, sink_.Offset() - size_offset_ - 8, 8);
+    sink_.Patch(size_offset_, size, 8);
+  }
+  void Submit(std::unique_ptr<raw_data>& buffer) override {
+    if (HasPendingFailure()) return;
+    if (!sink_.Append(buffer->Payload(), buffer->size)) error = sink_.error;
+  }
+
+ private:
+  StreamWriter& sink_;
+  uint64_t size_offset_;
+};
+
+// The chunks of one entry, read from the stream file with pread.
+class PayloadFile final : public i_file {
+ public:
+  PayloadFile(int fd, uint64_t offset, uint64_t size) : fd_(fd), at_(offset), end_(offset + size) {}
+  void Read(void* buffer, uint64_t size, uint64_t* done) override {
+    *done = 0;
+    if (HasPendingFailure()) return;
+    const uint64_t wanted = std::min(size, end_ - at_);
+    auto* out = static_cast<uint8_t*>(buffer);
+    while (*done < wanted) {
+      const ssize_t got = pread(fd_, out + *done, wanted - *done, static_cast<off_t>(at_));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        error = got < 0 ? PosixFailure(FileError::kReadFailed, errno, COMMON_ERROR_LOCATION())
+                        : FileError::Make(FileError::kReadIncomplete, COMMON_ERROR_LOCATION());
+        return;
+      }
+      *done += static_cast<uint64_t>(got);
+      at_ += static_cast<uint64_t>(got);
+    }
+  }
+
+ private:
+  int fd_;
+  uint64_t at_;
+  uint64_t end_;
+};
+
+class StreamReader final : public ChunkSource {
+ public:
+  StreamReader(int fd, uint64_t size) : fd_(fd), size_(size) {}
+
+  // Reads `count` bytes at the position and moves past them; false (with the failure kept)
+  // when the file ends first.
+  bool Take(uint8_t* out, uint64_t count, const char* what) {
+    if (failure_.IsFailure()) return false;
+    if (count > size_ - at_) {
+      failure_ = Malformed(what, at_, COMMON_ERROR_LOCATION());
+      return false;
+    }
+    uint64_t done = 0;
+    while (done < count) {
+      const ssize_t got = pread(fd_, out + done, count - done, static_cast<off_t>(at_ + done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        failure_ = got < 0 ? PosixFailure(FileError::kReadFailed, errno, COMMON_ERROR_LOCATION())
+                           : Malformed(what, at_ + done, COMMON_ERROR_LOCATION());
+        return false;
+      }
+      done += static_cast<uint64_t>(got);
+    }
+    at_ += count;
+    return true;
+  }
+
+  // The next chunk of the current entry; null at its end or on a failure.
+  std::unique_ptr<i_file> NextChunk(uint8_t* type) override {
+    if (entry_ended_) return nullptr;
+    uint8_t header[9];
+    if (!Take(header, 1, "a chunk ends early")) return nullptr;
+    if (header[0] == 0) {
+      entry_ended_ = true;
+      return nullptr;
+    }
+    if (!Take(header + 1, 8, "a chunk header ends early")) return nullptr;
+    const uint64_t size = GetLe(header + 1, 8);
+    if (size > size_ - at_) {
+      failure_ = Malformed("a chunk is longer than the file", at_, COMMON_ERROR_LOCATION());
+      return nullptr;
+    }
+    *type = header[0];
+    auto payload = std::make_unique<PayloadFile>(fd_, at_, size);
+    at_ += size;  // what the restore leaves unread of the payload is skipped
+    return payload;
+  }
+
+  void StartEntry() { entry_ended_ = false; }
+  bool EntryEnded() const { return entry_ended_; }
+  uint64_t Position() const { return at_; }
+  bool AtEnd() const { return at_ == size_; }
+  const Common::Error& Failure() const { return failure_; }
+
+ private:
+  int fd_;
+  uint64_t size_;
+  uint64_t at_ = 0;
+  bool entry_ended_ = true;
+  Common::Error failure_;
+};
+
+// The parent path of a valid relative path ("" for a top entry) and its last name; false when a
+// name is empty, "." or "..".
+bool SplitPath(const std::u16string& path, std::u16string& parent, std::u16string& name) {
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = path.find(u'/', start);
+    const std::u16string_view component(path.data() + start,
+                                        (slash == std::u16string::npos ? path.size() : slash) - start);
+    if (component.empty() || component == u"." || component == u".." ||
+        component.find(u'\0') != std::u16string_view::npos) {
+      return false;
+    }
+    if (slash == std::u16string::npos) break;
+    start = slash + 1;
+  }
+  const size_t last = path.rfind(u'/');
+  parent = last == std::u16string::npos ? std::u16string() : path.substr(0, last);
+  name = last == std::u16string::npos ? path : path.substr(last + 1);
+  return true;
+}
+
+Common::Error RestoreEntries(StreamReader& reader, const std::string& folder) {
+  uint8_t magic[kMagicSize];
+  if (!reader.Take(magic, kMagicSize, "the file is shorter than its magic")) return reader.Failure();
+  if (std::memcmp(magic, kMagic, kMagicSize) != 0) return Malformed("the magic differs", 0, COMMON_ERROR_LOCATION());
+
+  // The folders this restore made, by relative path; "" is the target itself.
+  std::map<std::u16string, std::unique_ptr<rio_dir>> folders;
+  folders.emplace(std::u16string(), std::make_unique<posix_dir>(folder));
+  uint64_t entries = 0;
+  for (;;) {
+    const uint64_t entry_start = reader.Position();
+    uint8_t kind = 0;
+    if (!reader.Take(&kind, 1, "the stream ends without its end record")) return reader.Failure();
+    if (kind == kEndKind) break;
+    if (kind != kEntryKind) return Malformed("an unknown record kind", entry_start, COMMON_ERROR_LOCATION());
+    uint8_t length_bytes[4];
+    if (!reader.Take(length_bytes, 4, "an entry header ends early")) return reader.Failure();
+    const uint64_t units = GetLe(length_bytes, 4);
+    if (units == 0 || units > kMaxPathUnits) {
+      return Malformed("an entry path is empty or too long", entry_start, COMMON_ERROR_LOCATION());
+    }
+    std::string bytes(static_cast<size_t>(units) * 2, '\0');
+    if (!reader.Take(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), "an entry path ends early")) {
+      return reader.Failure();
+    }
+    std::u16string path(static_cast<size_t>(units), u'\0');
+    for (size_t i = 0; i < path.size(); ++i) {
+      path[i] = static_cast<char16_t>(GetLe(reinterpret_cast<const uint8_t*>(bytes.data()) + 2 * i, 2));
+    }
+    std::u16string parent;
+    std::u16string name;
+    if (!SplitPath(path, parent, name)) {
+      return Malformed("an entry path holds a name that is no entry name", entry_start, COMMON_ERROR_LOCATION());
+    }
+    const auto holder = folders.find(parent);
+    if (holder == folders.end()) {
+      return Malformed("an entry's parent is no folder of the stream", entry_start, COMMON_ERROR_LOCATION());
+    }
+    rio_dir& dir = *holder->second;
+    reader.StartEntry();
+    const RestoreContext context{&reader, nullptr, 0};
+    const Common::Error restored = PosixRestoreFile(&dir, dir.GetFullPath(), name.c_str(), context);
+    if (reader.Failure().IsFailure()) return reader.Failure();
+    if (restored.IsFailure()) return restored;
+    if (!reader.EntryEnded()) return Malformed("an entry's chunks do not end", entry_start, COMMON_ERROR_LOCATION());
+    ++entries;
+    std::unique_ptr<i_dir::iterator> made(dir.GetIterator(name.c_str()));
+    if (made != nullptr && !made->HasPendingFailure() && made->GetType() == EntryType::kDirectory) {
+      std::unique_ptr<rio_dir> opened(dir.OpenDir(name.c_str()));
+      if (opened == nullptr) return TakeFileObjectError(dir);
+      folders[path] = std::move(opened);
+    }
+  }
+  uint8_t count[8];
+  if (!reader.Take(count, 8, "the end record ends early")) return reader.Failure();
+  if (GetLe(count, 8) != entries) {
+    return Malformed("the entry count differs", reader.Position() - 8, COMMON_ERROR_LOCATION());
+  }
+  if (!reader.AtEnd()) return Malformed("bytes follow the end record", reader.Position(), COMMON_ERROR_LOCATION());
+  return Common::Success;
+}
+
+}  // namespace
+
+StreamWriter::StreamWriter(int fd) : fd_(fd) {}
+StreamWriter::~StreamWriter() = default;
+
+bool StreamWriter::Append(const void* bytes, uint64_t size) {
+  if (!Patch(offset_, bytes, size)) return false;
+  offset_ += size;
+  return true;
+}
+
+bool StreamWriter::Patch(uint64_t offset, const void* bytes, uint64_t size) {
+  if (HasPendingFailure()) return false;
+  const auto* in = static_cast<const uint8_t*>(bytes);
+  uint64_t done = 0;
+  while (done < size) {
+    const ssize_t put = pwrite(fd_, in + done, size - done, static_cast<off_t>(offset + done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      error = put < 0 ? PosixFailure(errno == ENOSPC ? FileError::kDiskFull : FileError::kWriteFailed, errno,
+                                     COMMON_ERROR_LOCATION())
+                      : FileError::Make(FileError::kDiskFull, COMMON_ERROR_LOCATION());
+      return false;
+    }
+    done += static_cast<uint64_t>(put);
+  }
+  return true;
+}
+
+Common::Error StreamWriter::Begin() {
+  if (!Append(kMagic, kMagicSize)) return error;
+  return Common::Success;
+}
+
+Common::Error StreamWriter::BeginEntry(const std::u16string& relative_path) {
+  if (relative_path.empty() || relative_path.size() > kMaxPathUnits) {
+    return Common::Error(kMalformedCode, "An entry path is empty or too long for the folder stream.",
+                         COMMON_ERROR_LOCATION());
+  }
+  std::string header(5 + 2 * relative_path.size(), '\0');
+  auto* bytes = reinterpret_cast<uint8_t*>(header.data());
+  bytes[0] = kEntryKind;
+  PutLe(bytes + 1, relative_path.size(), 4);
+  for (size_t i = 0; i < relative_path.size(); ++i) PutLe(bytes + 5 + 2 * i, relative_path[i], 2);
+  if (!Append(bytes, header.size())) return error;
+  return Common::Success;
+}
+
+Common::Error StreamWriter::EndEntry() {
+  const uint8_t end = 0;
+  if (!Append(&end, 1)) return error;
+  ++entries_;
+  return Common::Success;
+}
+
+Common::Error StreamWriter::Finish() {
+  uint8_t end[9];
+  end[0] = kEndKind;
+  PutLe(end + 1, entries_, 8);
+  if (!Append(end, sizeof end)) return error;
+  if (fsync(fd_) != 0) return PosixFailure(FileError::kWriteFailed, errno, COMMON_ERROR_LOCATION());
+  return Common::Success;
+}
+
+std::unique_ptr<ChunkWriter> StreamWriter::NewChunk(uint8_t type) {
+  uint8_t header[9];
+  header[0] = type;
+  PutLe(header + 1, 0, 8);
+  if (!Append(header, sizeof header)) return nullptr;
+  return std::make_unique<StreamChunkWriter>(*this, offset_ - 8);
+}
+
+Common::Error RestoreFolderStream(const std::string& stream_path, const std::string& folder) {
+  const int fd = open(stream_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return PosixFailure(FileError::kOpenFailed, errno, COMMON_ERROR_LOCATION());
+  struct stat status;
+  Common::Error result;
+  if (fstat(fd, &status) != 0) {
+    result = PosixFailure(FileError::kReadFailed, errno, COMMON_ERROR_LOCATION());
+  } else if (!S_ISREG(status.st_mode)) {
+    result = FileError::Make(FileError::kItemConflict, COMMON_ERROR_LOCATION());
+  } else {
+    StreamReader reader(fd, static_cast<uint64_t>(status.st_size));
+    result = RestoreEntries(reader, folder);
+  }
+  close(fd);
+  return result;
+}
+
+}  // namespace FolderStream

@@ -1,0 +1,66 @@
+// The chunk stream file of a folder: every entry under the folder as its relative path and its
+// chunk stream, written by the backuper and restored into a fresh folder.
+//
+//   "FOLDSTR1"                                   magic
+//   { 1, u32 n, n UTF-16LE units of the path,    one entry, parent folders before their entries
+//     { u8 type (not 0), u64 size, payload }*,   its chunks
+//     0 }*                                       end of its chunks
+//   0, u64 entry count                           end of the stream
+//
+// Numbers are little-endian. A path is '/'-separated entry names, none empty, "." or "..".
+//
+//   Common::Error restored = FolderStream::RestoreFolderStream("/backups/a-1.chunks", "/tmp/fresh");
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "core/common/error.h"
+#include "core/file/chunk_stream.h"
+
+namespace FolderStream {
+
+inline constexpr char kMagic[] = "FOLDSTR1";
+inline constexpr size_t kMagicSize = 8;
+// Longest relative path of an entry, in UTF-16 units.
+inline constexpr uint32_t kMaxPathUnits = 4096;
+// A stream that breaks the form above.
+inline constexpr uint32_t kMalformedCode = 0x0fff0203;
+
+// Writes a stream into the descriptor `fd` (borrowed, open for writing, at offset 0). One
+// thread; failures leave in the writer's error slot (from the sink) or as the returned error.
+class StreamWriter final : public ChunkSink {
+ public:
+  explicit StreamWriter(int fd);
+  ~StreamWriter() override;
+
+  // Writes the magic.
+  [[nodiscard]] Common::Error Begin();
+  // Starts the entry at `relative_path`; its chunks follow through NewChunk.
+  [[nodiscard]] Common::Error BeginEntry(const std::u16string& relative_path);
+  [[nodiscard]] Common::Error EndEntry();
+  // Writes the end and flushes the file to its device.
+  [[nodiscard]] Common::Error Finish();
+
+  // A chunk open until the writer returned is destroyed; its size is written then.
+  std::unique_ptr<ChunkWriter> NewChunk(uint8_t type) override;
+
+  // Writes `size` bytes at the end; false with the reason in the error slot.
+  bool Append(const void* bytes, uint64_t size);
+  // Writes `size` bytes at `offset`; false with the reason in the error slot.
+  bool Patch(uint64_t offset, const void* bytes, uint64_t size);
+  uint64_t Offset() const noexcept { return offset_; }
+
+ private:
+  int fd_;
+  uint64_t offset_ = 0;
+  uint64_t entries_ = 0;
+};
+
+// Restores the stream file `stream_path` into the existing folder `folder`, which should be
+// empty: every entry is made there with PosixRestoreFile. An entry whose parent is no folder
+// that this restore made is refused (so a link in the stream never leads outside), as is a
+// path that breaks the form; both give kMalformedCode. Stops at the first failure and
+// returns it; the entries restored before it stay.
+[[nodiscard]] Common::Error RestoreFolderStream(const std::string& stream_path, const std::string& folder);
+
+}  // namespace FolderStream

@@ -1,0 +1,225 @@
+// The folder stream file: its byte layout, a restore of what the writer made, and streams that
+// break the form or would lead a restore out of its folder.
+#include "platform/backuper/folder_stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/file/unix/posix_backup.h"
+#include "core/file/unix/posix_dir.h"
+#include "tests/platform/backuper/folder_tree.h"
+#include "tests/support/error_matchers.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+using TestSupport::HasCode;
+using TestSupport::IsSuccess;
+
+std::string Le(uint64_t value, int bytes) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
+  return out;
+}
+
+// An entry record of `path` (ASCII) with the given raw chunk bytes and its end.
+std::string EntryBytes(const std::string& path, const std::string& chunks) {
+  std::string out = "\x01" + Le(path.size(), 4);
+  for (char c : path) out += std::string(1, c) + std::string(1, '\0');
+  return out + chunks + std::string(1, '\0');
+}
+
+std::string Chunk(uint8_t type, const std::string& payload) {
+  return std::string(1, static_cast<char>(type)) + Le(payload.size(), 8) + payload;
+}
+
+std::string Stream(const std::vector<std::string>& entries) {
+  std::string out = "FOLDSTR1";
+  for (const std::string& entry : entries) out += entry;
+  return out + std::string(1, '\0') + Le(entries.size(), 8);
+}
+
+class FolderStreamTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    folder_ = TestSupport::FreshScratchFolder("folder_stream_" + name);
+    ASSERT_FALSE(folder_.empty());
+    stream_ = folder_ + "/stream";
+    target_ = folder_ + "/target";
+    ASSERT_EQ(mkdir(target_.c_str(), 0700), 0);
+  }
+
+  // One entry to write: its path in the stream, and the folder and name it is backed up from.
+  struct Source {
+    std::u16string path;
+    std::string folder;
+    std::u16string name;
+  };
+
+  // Writes the stream of `entries` with the writer and returns its bytes.
+  std::string Write(const std::vector<Source>& entries) {
+    const int fd = open(stream_.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    EXPECT_GE(fd, 0);
+    {
+      FolderStream::StreamWriter writer(fd);
+      EXPECT_THAT(writer.Begin(), IsSuccess());
+      for (const Source& source : entries) {
+        posix_dir dir(source.folder);
+        EXPECT_THAT(writer.BeginEntry(source.path), IsSuccess());
+        std::unique_ptr<i_dir::iterator> entry(dir.GetIterator(source.name.c_str()));
+        EXPECT_NE(entry, nullptr);
+        if (entry == nullptr) break;
+        std::unique_ptr<file_identifier> identifier(entry->GetIdentifier());
+        EXPECT_THAT(PosixBackupFile(&dir, identifier.get(), BackupContext{&writer, nullptr, 0}), IsSuccess());
+        EXPECT_THAT(writer.EndEntry(), IsSuccess());
+      }
+      EXPECT_THAT(writer.Finish(), IsSuccess());
+    }
+    close(fd);
+    return TestSupport::ReadWholeFile(stream_);
+  }
+
+  std::string folder_;
+  std::string stream_;
+  std::string target_;
+};
+
+TEST_F(FolderStreamTest, TheWriterLaysOutMagicEntriesChunksAndTheCount) {
+  const int fd = open(stream_.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  {
+    FolderStream::StreamWriter writer(fd);
+    ASSERT_THAT(writer.Begin(), IsSuccess());
+    ASSERT_THAT(writer.BeginEntry(u"a\u00e9"), IsSuccess());
+    {
+      std::unique_ptr<ChunkWriter> chunk = writer.NewChunk(4);
+      ASSERT_NE(chunk, nullptr);
+      for (const char* part : {"xy", "z"}) {
+        std::unique_ptr<raw_data> buffer = chunk->AllocateBuffer(2);
+        buffer->size = std::strlen(part);
+        std::memcpy(buffer->Payload(), part, buffer->size);
+        chunk->Submit(buffer);
+      }
+    }
+    ASSERT_THAT(writer.EndEntry(), IsSuccess());
+    ASSERT_THAT(writer.Finish(), IsSuccess());
+  }
+  close(fd);
+  const std::string expected("FOLDSTR1"
+                             "\x01\x02\x00\x00\x00" "a\x00\xe9\x00"
+                             "\x04\x03\x00\x00\x00\x00\x00\x00\x00" "xyz"
+                             "\x00"
+                             "\x00\x01\x00\x00\x00\x00\x00\x00\x00",
+                             8 + 9 + 12 + 1 + 9);
+  EXPECT_EQ(TestSupport::ReadWholeFile(stream_), expected);
+}
+
+TEST_F(FolderStreamTest, AStreamOfNoEntriesRestoresNothing) {
+  ASSERT_TRUE(TestSupport::WriteWholeFile(stream_, Stream({})));
+  EXPECT_THAT(FolderStream::RestoreFolderStream(stream_, target_), IsSuccess());
+  EXPECT_TRUE(BackuperTest::Names(target_).empty());
+}
+
+TEST_F(FolderStreamTest, EveryCutOfAGoodStreamFailsAsMalformed) {
+  const std::string source = folder_ + "/source";
+  ASSERT_EQ(mkdir(source.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((source + "/d").c_str(), 0700), 0);
+  ASSERT_TRUE(TestSupport::WriteWholeFile(source + "/d/f", "content"));
+  const std::string whole = Write({{u"d", source, u"d"}, {u"d/f", source + "/d", u"f"}});
+  ASSERT_THAT(FolderStream::RestoreFolderStream(stream_, target_), IsSuccess());
+  EXPECT_EQ(TestSupport::ReadWholeFile(target_ + "/d/f"), "content");
+
+  for (size_t size = 0; size < whole.size(); ++size) {
+    SCOPED_TRACE(size);
+    const std::string target = folder_ + "/cut" + std::to_string(size);
+    ASSERT_EQ(mkdir(target.c_str(), 0700), 0);
+    ASSERT_TRUE(TestSupport::WriteWholeFile(stream_, whole.substr(0, size)));
+    EXPECT_THAT(FolderStream::RestoreFolderStream(stream_, target), HasCode(FolderStream::kMalformedCode));
+  }
+}
+
+TEST_F(FolderStreamTest, BrokenFormsAreRefusedAndMakeNothing) {
+  const std::string file = EntryBytes("f", Chunk(4, "abc"));
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"another magic", "FOLDSTR2" + file + std::string(1, '\0') + Le(1, 8)},
+      {"an unknown record kind", "FOLDSTR1\x02"},
+      {"an empty path", Stream({EntryBytes("", Chunk(4, "abc"))})},
+      {"a path of 4097 units", "FOLDSTR1\x01" + Le(4097, 4)},
+      {"a name ..", Stream({EntryBytes("..", Chunk(4, "abc"))})},
+      {"a name .", Stream({EntryBytes(".", Chunk(4, "abc"))})},
+      {"an empty name inside", Stream({EntryBytes("a//f", Chunk(4, "abc"))})},
+      {"a leading slash", Stream({EntryBytes("/f", Chunk(4, "abc"))})},
+      {"a parent never restored", Stream({EntryBytes("d/f", Chunk(4, "abc"))})},
+      {"a parent that is a file", Stream({file, EntryBytes("f/g", Chunk(4, "abc"))})},
+      {"a chunk longer than the file", "FOLDSTR1" + EntryBytes("f", "").substr(0, 7) + "\x04" + Le(1000, 8) + "abc"},
+      {"a count that differs", Stream({file}).substr(0, 8 + file.size()) + std::string(1, '\0') + Le(2, 8)},
+      {"bytes after the end", Stream({}) + "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string target = folder_ + "/" + std::to_string(&c - cases);
+    ASSERT_EQ(mkdir(target.c_str(), 0700), 0);
+    ASSERT_TRUE(TestSupport::WriteWholeFile(stream_, c.bytes));
+    EXPECT_THAT(FolderStream::RestoreFolderStream(stream_, target), HasCode(FolderStream::kMalformedCode));
+    // Only the first entry of "a parent that is a file" and "a count that differs" is made.
+    for (const std::string& name : BackuperTest::Names(target)) EXPECT_EQ(name, "f");
+  }
+}
+
+TEST_F(FolderStreamTest, AnEntryUnderARestoredLinkIsRefusedAndNothingLandsOutside) {
+  const std::string source = folder_ + "/source";
+  const std::string outside = folder_ + "/outside";
+  ASSERT_EQ(mkdir(source.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(outside.c_str(), 0700), 0);
+  ASSERT_EQ(symlink(outside.c_str(), (source + "/l").c_str()), 0);
+  ASSERT_TRUE(TestSupport::WriteWholeFile(source + "/x", "escaped"));
+  ASSERT_EQ(mkdir((source + "/d").c_str(), 0700), 0);
+  struct Case {
+    const char* what;
+    std::vector<Source> entries;
+    bool malformed;  // else any failure: the folder over the link may fail first
+  };
+  const Case cases[] = {
+      {"the link, then a file under its name", {{u"l", source, u"l"}, {u"l/x", source, u"x"}}, true},
+      {"the link, a folder of its name, then a file under it",
+       {{u"l", source, u"l"}, {u"l", source, u"d"}, {u"l/x", source, u"x"}},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string target = folder_ + "/" + std::to_string(&c - cases);
+    ASSERT_EQ(mkdir(target.c_str(), 0700), 0);
+    Write(c.entries);
+    const Common::Error result = FolderStream::RestoreFolderStream(stream_, target);
+    EXPECT_TRUE(result.IsFailure());
+    if (c.malformed) {
+      EXPECT_THAT(result, HasCode(FolderStream::kMalformedCode));
+    }
+    EXPECT_THAT(BackuperTest::Names(target), testing::ElementsAre("l"));
+    EXPECT_TRUE(BackuperTest::Names(outside).empty());
+  }
+}
+
+TEST_F(FolderStreamTest, AStreamThatIsNoRegularFileIsRefused) {
+  EXPECT_THAT(FolderStream::RestoreFolderStream(folder_ + "/missing", target_), HasCode(0x40007u));
+  EXPECT_THAT(FolderStream::RestoreFolderStream(target_, target_), HasCode(0x4000du));
+  ASSERT_TRUE(TestSupport::WriteWholeFile(folder_ + "/real", Stream({})));
+  ASSERT_EQ(symlink((folder_ + "/real").c_str(), stream_.c_str()), 0);
+  EXPECT_THAT(FolderStream::RestoreFolderStream(stream_, target_), HasCode(0x40007u));
+}
+
+}  // namespace
