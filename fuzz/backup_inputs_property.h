@@ -2,7 +2,8 @@
 // inputs. The first byte picks a row, the rest is the row's input: 0 meminfo text, whose swap
 // figures read as a plain reading of the text does (or the text is incomplete in both); 1 the
 // bytes of a mount-points file, whose mounts are those of a walk of the tree the XML reader
-// loads from the same bytes; 2 the item-progress news, not read here yet.
+// loads from the same bytes; 2 an old and a new item-progress record, whose news the progress
+// reader turns into the fork calls the records ask for.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "core/common/error.h"
 #include "core/file/memfile.h"
 #include "core/xml/xml.h"
+#include "fuzz/item_progress_news_row.h"
 #include "enterprise/hrl/managers/reboot/utils.h"
 #include "enterprise/migration/commands/common/memory_usage_monitor.h"
 
@@ -155,7 +157,7 @@ inline bool InputHolds(const uint8_t* data, size_t size, const std::string& scra
   switch (data[0] % kRowCount) {
     case 0: return MemoryInfoAgrees(rest, why);
     case 1: return MountPointsAgree(rest, scratch_file, why);
-    default: return true;  // the item-progress news row
+    default: return ItemProgressNews::NewsAgree(data + 1, size - 1, why);
   }
 }
 
