@@ -10,7 +10,7 @@
 // the staging configuration; 66 to 91 the protection configuration's snapshot, volume,
 // archive-file, transfer, media and tape records, exclusions, continuous protection, media
 // components, the additional, disk, tape and simultaneous-backup options and the backup
-// configuration.
+// configuration; 92 and 93 the backup plan and a single stage.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +24,7 @@
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/generated/activity_common.h"
 #include "enterprise/generated/archive_event_common.h"
+#include "enterprise/generated/backup_plan_common.h"
 #include "enterprise/generated/backup_set_common.h"
 #include "enterprise/generated/backup_scheme_common.h"
 #include "enterprise/generated/credentials_common.h"
@@ -84,7 +85,7 @@ bool TableRowAgrees(const Lyx::View::Unit& unit, std::string& why) {
   return true;
 }
 
-inline constexpr uint8_t kRowCount = 92;
+inline constexpr uint8_t kRowCount = 94;
 
 // Byte 0 picks the row (modulo the row count); the rest is a unit byte form.
 inline bool RowAgrees(const uint8_t* data, size_t size, std::string& why) {
@@ -280,6 +281,10 @@ inline bool RowAgrees(const uint8_t* data, size_t size, std::string& why) {
       return TableRowAgrees<ConfigurationManagement::SimultaneousBackupsConfiguration>(*unit, why);
     case 91:
       return TableRowAgrees<ConfigurationManagement::BackupConfiguration>(*unit, why);
+    case 92:
+      return TableRowAgrees<Vesk::Dto::BackupPlan>(*unit, why);
+    case 93:
+      return TableRowAgrees<Vesk::Dto::Stage>(*unit, why);
     default:
       return TableRowAgrees<SecurityManagement::X509Certificate>(*unit, why);
   }

@@ -47,9 +47,9 @@ const Serialization::MetaInfo& Serialization::GetMetaInfo<Vesk::Dto::Stage>();
 template <>
 const Serialization::MetaInfo& Serialization::GetMetaInfo<Vesk::Dto::DataRoute>();
 
-// A post action: F { the action's unit } as a data object, F { nothing but its object } for an
-// action without unit. Reading replaces the action by one over the unit read (none when the
-// node says empty); a failure leaves it as it was.
+// A post action: F holding the action's unit as a data object's field (an action without unit
+// as an empty one). Reading replaces the action by one that shares the unit read (none when
+// the field is empty); a failure leaves it as it was.
 template <>
 struct Serialization::Codec<Vesk::Dto::Action> {
   static constexpr uint64_t kModule = 0;

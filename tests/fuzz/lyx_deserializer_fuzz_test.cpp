@@ -202,6 +202,10 @@ Lyx::ByteArray Rewritten(uint8_t row, const Lyx::View::Unit& unit) {
       return RewrittenAs<ConfigurationManagement::SimultaneousBackupsConfiguration>(unit);
     case 91:
       return RewrittenAs<ConfigurationManagement::BackupConfiguration>(unit);
+    case 92:
+      return RewrittenAs<Vesk::Dto::BackupPlan>(unit);
+    case 93:
+      return RewrittenAs<Vesk::Dto::Stage>(unit);
     default: {
       Lyx::ByteArray form;
       Lyx::Util::UnitToBinary(unit, form);

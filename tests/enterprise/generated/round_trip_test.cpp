@@ -550,6 +550,36 @@ Vesk::Dto::Stage Stage(bool filled) {
 }
 }  // namespace Route
 
+// The whole plan: each of its fields differs between filled and sentinel.
+namespace Plan {
+Vesk::Dto::DataRoute Route(bool filled) {
+  if (!filled) {
+    return {{Route::Stage(false)}, Core::Optional<ScheduleManagement::TimeIntervalCondition>(SentinelWindow()),
+            Vesk::Dto::SharedUnit(Factory().CreateDWord(9))};
+  }
+  return {{Route::Stage(true), Vesk::Dto::Stage{}, Route::Stage(false)},
+          Core::Optional<ScheduleManagement::TimeIntervalCondition>(FilledWindow()),
+          Vesk::Dto::SharedUnit(SerializeTest::Composite({{"SliceSize", SerializeTest::QWord(1ull << 30)}}))};
+}
+Vesk::Dto::ProtectionOptions Options(bool filled) {
+  if (!filled) {
+    return {{false, Protection::Logon(false, u"s"), false, u"s"}, Vesk::Dto::SharedUnit(Factory().CreateDWord(9)),
+            Protection::Options(false), SentinelConversion()};
+  }
+  return {{true, Protection::Logon(true, u"a"), true, u"owner"},
+          Vesk::Dto::SharedUnit(SerializeTest::Composite({{"Mode", SerializeTest::DWord(2)}})),
+          Protection::Options(true), FilledConversion()};
+}
+Vesk::Dto::BackupPlan Plan(bool filled) {
+  if (!filled) {
+    return {GuidNumber(0xe0), Target::Set(false), Route(false), Options(false), u"s", 9, 9, u"s", 9, u"s", u"s", 9,
+            Vesk::Dto::BackupScheme{9, Scheme::Parameters(9)}, GuidNumber(0xe1), GuidNumber(0xe2)};
+  }
+  return {GuidNumber(1), Target::Set(true), Route(true), Options(true), u"daily", 1, 2, u"weekly", 3, u"Nightly",
+          u"label", 4, Vesk::Dto::BackupScheme{4, Scheme::Parameters(3)}, GuidNumber(2), GuidNumber(3)};
+}
+}  // namespace Plan
+
 std::vector<Row> Rows() {
   return {
       MakeRow("Core::Scripts::Dto::Script", Core::Scripts::Dto::Script{"echo 1", u"/opt/a.sh"},
@@ -707,6 +737,7 @@ std::vector<Row> Rows() {
               ConfigurationManagement::SimultaneousBackupsConfiguration{Core::Optional<uint32_t>(9)}),
       MakeRow("ConfigurationManagement::BackupConfiguration", Protection::Options(true), Protection::Options(false)),
       MakeRow("Vesk::Dto::Stage", Route::Stage(true), Route::Stage(false)),
+      MakeRow("Vesk::Dto::BackupPlan", Plan::Plan(true), Plan::Plan(false)),
   };
 }
 
