@@ -189,7 +189,7 @@ class PostOfficeStandin final : public Zud::PostOffice, public Zud::ObjectRegist
   void FailNextUpdate(Common::Error error) { FailNext(RequestKind::kUpdate, std::move(error)); }
   void FailNext(RequestKind kind, Common::Error error) {
     std::lock_guard<std::mutex> hold(state_->mutex);
-    state_->next_failures[Index(kind)].push_back(std::move(error));
+    state_->next_failures[Index(kind)].push_back(State::Failure{std::move(error)});
   }
   // The `n`-th request of that kind over the stand-in's life (1 is the first) completes with
   // `error` and does nothing else.
@@ -518,7 +518,7 @@ class PostOfficeStandin final : public Zud::PostOffice, public Zud::ObjectRegist
         nth_failures.erase(nth);
         Finish(request, std::move(error));
       } else if (!next_failures[index].empty()) {
-        Common::Error error = std::move(next_failures[index].front());
+        Common::Error error = std::move(next_failures[index].front().error);
         next_failures[index].pop_front();
         Finish(request, std::move(error));
       }
@@ -929,7 +929,11 @@ class PostOfficeStandin final : public Zud::PostOffice, public Zud::ObjectRegist
     std::map<uint64_t, Stored> objects;
     std::map<Lyx::ByteArray, std::set<uint64_t>> index;
     std::map<uint64_t, SubscriptionState> subscriptions;
-    std::array<std::deque<Common::Error>, kKinds> next_failures;
+    // Held in a record: the error itself has no virtual destructor to be destroyed through.
+    struct Failure {
+      Common::Error error;
+    };
+    std::array<std::deque<Failure>, kKinds> next_failures;
     std::map<std::pair<size_t, size_t>, Common::Error> nth_failures;
     Common::Error cancel_error = MakeCancelError();
     std::array<size_t, kKinds> counts{};
