@@ -28,6 +28,7 @@
 #include "enterprise/generated/activity_common.h"
 #include "enterprise/generated/archive_common.h"
 #include "enterprise/generated/archive_event_common.h"
+#include "enterprise/generated/backup_plan_common.h"
 #include "enterprise/generated/backup_set_common.h"
 #include "enterprise/generated/backup_scheme_common.h"
 #include "enterprise/generated/centralized_rules_common.h"
@@ -93,6 +94,10 @@ bool Same(const std::shared_ptr<const Vesk::Qeb::Item>& a, const std::shared_ptr
 bool Same(const std::vector<std::shared_ptr<const Vesk::Qeb::Item>>& a,
           const std::vector<std::shared_ptr<const Vesk::Qeb::Item>>& b) {
   return Serialization::MemberValue<std::vector<std::shared_ptr<const Vesk::Qeb::Item>>>::Equal(a, b);
+}
+// Post actions by their units' content.
+bool Same(const Vesk::Dto::Action& a, const Vesk::Dto::Action& b) {
+  return Serialization::MemberValue<Vesk::Dto::Action>::Equal(a, b);
 }
 
 template <typename T>
@@ -504,6 +509,47 @@ Vesk::Dto::StagingConfiguration Configuration(bool filled) {
 }
 }  // namespace Scheme
 
+// A plan's route and its stages: every stage field, the post actions' units among them,
+// differs between filled and sentinel.
+namespace Route {
+Vesk::Dto::Action PostAction(uint32_t cpus) {
+  return Vesk::Dto::Action(Lyx::PlainObjectData(
+      SerializeTest::With(SerializeTest::Composite({{"CpuCount", SerializeTest::DWord(cpus)}}), "Is",
+                          SerializeTest::Str(u"MigrationManagement::Commands::ConversionToVMAction")),
+      Factory()));
+}
+Vesk::Dto::Stage Stage(bool filled) {
+  Vesk::Dto::Stage stage;
+  if (!filled) {
+    stage.LocationUri = stage.ArchiveName = stage.ArchiveDisplayName = stage.ArchiveComments = stage.SliceComments =
+        stage.VaultID = u"s";
+    stage.LocationUriType = stage.DestinationKind = 9;
+    stage.LocationCredentials = Protection::Logon(false, u"s");
+    stage.Configuration = Scheme::Configuration(false);
+    stage.ValidationOptions.Set(SentinelValidation());
+    stage.PostAction = PostAction(9);
+    stage.LocationScript.Set(Core::Scripts::Dto::Script{"s", u"s"});
+    stage.MultiStreamingCount.Set(99);
+    return stage;
+  }
+  stage.LocationUri = u"smb://nas/backups";
+  stage.LocationUriType = 2;
+  stage.ArchiveName = u"[Machine]-[Plan]";
+  stage.ArchiveDisplayName = u"Nightly";
+  stage.ArchiveComments = u"kept";
+  stage.SliceComments = u"slice";
+  stage.LocationCredentials = Protection::Logon(true, u"b");
+  stage.UseProtectionPlanCredentials = false;
+  stage.Configuration = Scheme::Configuration(true);
+  stage.DestinationKind = 4;
+  stage.ValidationOptions.Set(FilledValidation());
+  stage.PostAction = PostAction(2);
+  stage.LocationScript.Set(Core::Scripts::Dto::Script{"mount", u"/opt/mount.sh"});
+  stage.MultiStreamingCount.Set(0);
+  return stage;
+}
+}  // namespace Route
+
 std::vector<Row> Rows() {
   return {
       MakeRow("Core::Scripts::Dto::Script", Core::Scripts::Dto::Script{"echo 1", u"/opt/a.sh"},
@@ -660,6 +706,7 @@ std::vector<Row> Rows() {
               ConfigurationManagement::SimultaneousBackupsConfiguration{Core::Optional<uint32_t>(0)},
               ConfigurationManagement::SimultaneousBackupsConfiguration{Core::Optional<uint32_t>(9)}),
       MakeRow("ConfigurationManagement::BackupConfiguration", Protection::Options(true), Protection::Options(false)),
+      MakeRow("Vesk::Dto::Stage", Route::Stage(true), Route::Stage(false)),
   };
 }
 

@@ -80,7 +80,7 @@ struct Stage {
   Common::String ArchiveComments;
   Common::String SliceComments;
   AccessManagement::Logon LocationCredentials;
-  bool UseProtectionPlanCredentials = false;
+  bool UseProtectionPlanCredentials = true;
   StagingConfiguration Configuration;
   uint32_t DestinationKind = 0;
   Core::Optional<PolicyManagement::ArchiveValidationInfo> ValidationOptions;

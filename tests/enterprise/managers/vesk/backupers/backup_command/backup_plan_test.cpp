@@ -123,7 +123,7 @@ TEST(BackupPlan, ANewStageAndRuleHoldTheirDefaults) {
   EXPECT_TRUE(stage.Configuration.StagingRulesSet.empty());
   EXPECT_TRUE(stage.Configuration.MaintenanceWindow.IsNull);
   EXPECT_FALSE(stage.Configuration.CleanUpIfNoSpace);
-  EXPECT_FALSE(stage.UseProtectionPlanCredentials);
+  EXPECT_TRUE(stage.UseProtectionPlanCredentials);
   EXPECT_EQ(stage.LocationUriType + stage.DestinationKind, 0u);
   EXPECT_TRUE(stage.LocationScript.IsNull);
   EXPECT_TRUE(stage.MultiStreamingCount.IsNull);
