@@ -851,8 +851,20 @@ Shell::CommandParameters FilledShell() {
 }
 
 Staging::Request FilledStagingRequest() {
+  Vesk::Dto::BackupPlan plan;
+  plan.ID = GuidNumber(9);
+  plan.Name = u"Nightly";
+  plan.Target = Target::Set(true);
+  Vesk::Dto::Stage stage;
+  stage.LocationUri = u"file:///backups";
+  stage.LocationCredentials = {u"erin", u"pw-e"};
+  stage.Configuration = Scheme::Configuration(true);
+  plan.Route.Stages = {stage, Vesk::Dto::Stage{}};
+  plan.Options.BackupOptions = Protection::Options(true);
+  plan.Scheme = {4, Scheme::Parameters(3)};
   Staging::Request request(Factory());
   request.SetRunType(STAGING_RUN_TYPE_AFTER_BACKUP);
+  request.SetBackupPlan(plan);
   return request;
 }
 

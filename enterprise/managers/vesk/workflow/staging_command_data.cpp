@@ -10,6 +10,7 @@
 #include "enterprise/common/lyx/serialize/lyx_deserializer.h"
 #include "enterprise/common/lyx/static_name.h"
 #include "enterprise/common/lyx/type_registry.h"
+#include "enterprise/generated/backup_plan_common.h"
 #include "enterprise/serialize/container_aware_serializer.h"
 #include "enterprise/serialize/deserializer.h"
 #include "enterprise/serialize/scopes.h"
@@ -25,11 +26,14 @@ const Serialization::UnitConstants kUnitConstants;
 
 const Common::String kRequestTag = Lyx::MakeTypeName("Staging::Request");
 const Lyx::StaticName kRunTypeName("RunType");
+const Lyx::StaticName kBackupPlanName("BackupPlan");
 const Lyx::StaticName kStageIndexName("StageIndex");
 const Lyx::StaticName kBackupSetName("BackupSet");
 constinit const DataField<StagingRunType> kRunType = MakeDataField<StagingRunType>(kRunTypeName);
+constinit const DataField<Vesk::Dto::BackupPlan> kBackupPlan = MakeDataField<Vesk::Dto::BackupPlan>(kBackupPlanName);
 const Lyx::FieldDescription kRequestFields[] = {
     kRunType,
+    kBackupPlan,
     {&kStageIndexName, Lyx::FieldDefault::kDWord},
     {&kBackupSetName, Lyx::FieldDefault::kDWord},
 };
@@ -95,6 +99,7 @@ void ReadStageResponses(const Lyx::View::Unit& unit, StageResponses& responses,
 
 LYX_DECLARED_RECORD_STATICS(Request, kRequestDescription, kRequestDefault)
 void Request::SetRunType(const StagingRunType& value) { Lyx::SetField(*this, kRunType, value); }
+void Request::SetBackupPlan(const Vesk::Dto::BackupPlan& value) { Lyx::SetField(*this, kBackupPlan, value); }
 
 LYX_DECLARED_RECORD_STATICS(Response, kResponseDescription, kResponseDefault)
 

@@ -2,6 +2,7 @@
 //
 //   Staging::Request request(factory);
 //   request.SetRunType(STAGING_RUN_TYPE_AFTER_BACKUP);      // "Root" { "StagingRunType": name }
+//   request.SetBackupPlan(plan);                             // the plan's unit under "Root"
 //   Staging::Response response(Lyx::PlainObjectData(*result_unit, factory));
 //   if (response.HasStageResponses()) responses = response.GetStageResponses();
 //
@@ -17,6 +18,7 @@
 #include "enterprise/common/lyx/declared_record.h"
 #include "enterprise/common/lyx/forward.h"
 #include "enterprise/generated/staging_common.h"
+#include "enterprise/managers/vesk/backupers/backup_command/backup_plan.h"
 
 namespace Staging {
 
@@ -24,7 +26,8 @@ namespace Staging {
 using StageResponse = std::map<Common::String, std::set<uint32_t>>;
 using StageResponses = std::vector<StageResponse>;
 
-// {"RunType" (the run type's unit), "StageIndex", "BackupSet" (dwords)}.
+// {"RunType" (the run type's unit), "BackupPlan" (the plan's unit), "StageIndex", "BackupSet"
+// (dwords)}.
 class Request : public Lyx::DeclaredRecord<Request, Lyx::BaseObject> {
  public:
   LYX_DECLARED_RECORD_MEMBERS();
@@ -33,6 +36,8 @@ class Request : public Lyx::DeclaredRecord<Request, Lyx::BaseObject> {
   // "ptr_mark"; a value without a name is written as its number after a report. The "Nil"
   // mark goes.
   void SetRunType(const StagingRunType& value);
+  // As SetRunType, with the plan's unit.
+  void SetBackupPlan(const Vesk::Dto::BackupPlan& value);
 };
 
 // {"StageResponses": "Root" { "list" { "item" { "map" { "item" { "first": text,

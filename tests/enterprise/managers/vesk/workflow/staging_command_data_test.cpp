@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,8 +16,10 @@
 #include "enterprise/common/lyx/static_name.h"
 #include "enterprise/common/lyx/trait_utilities.h"
 #include "enterprise/common/lyx/type_registry.h"
+#include "enterprise/common/lyx/unit_equality.h"
 #include "enterprise/common/lyx/unit_printing.h"
 #include "enterprise/common/strings/utf8.h"
+#include "enterprise/generated/backup_plan_common.h"
 #include "enterprise/managers/vesk/workflow/shell_command_data.h"
 #include "enterprise/serialize/scopes.h"
 #include "enterprise/serialize/serializer.h"
@@ -128,9 +131,11 @@ TEST(StageResponses, TheDefaultIsAnEmptyListAndAMissingOrForeignFieldThrows) {
   EXPECT_EQ(handler.log, "missing StageResponses\n");
 }
 
-TEST(StagingRequest, ANewRequestHoldsTheBeforeBackupRunTypeAndUnsetNumbers) {
+TEST(StagingRequest, ANewRequestHoldsTheBeforeBackupRunTypeTheDefaultPlanAndUnsetNumbers) {
   const Staging::Request request(Factory());
-  EXPECT_EQ(Printed(request.Branch()),
+  std::unique_ptr<Lyx::Construction::Unit> rest = request.Copy();
+  Lyx::Util::RemoveProperty(*rest, Lyx::StaticName("BackupPlan"));
+  EXPECT_EQ(Printed(*rest),
             " Root (Composite)\n"
             "   [Is (Common::String) = Staging::Request]\n"
             "   BackupSet (j) = 0\n"
@@ -140,6 +145,33 @@ TEST(StagingRequest, ANewRequestHoldsTheBeforeBackupRunTypeAndUnsetNumbers) {
             "     StagingRunType (Common::String) = STAGING_RUN_TYPE_BEFORE_BACKUP\n"
             "   StageIndex (j) = 0\n"
             "     [Nil (NIL)]\n");
+  UnitPtr plan = Lyx::Serialization::SerializeToUnit(Vesk::Dto::BackupPlan{}, Factory());
+  Lyx::Util::AddTrait(*plan, Lyx::StaticName("Nil"), Factory().CreateNil(), Factory());
+  EXPECT_TRUE(Lyx::Util::UnitsEqual(Field(request, "BackupPlan"), *plan))
+      << Printed(Field(request, "BackupPlan")) << "expected\n"
+      << Printed(*plan);
+}
+
+TEST(StagingRequest, AfterBothSettersOnlyTheNumbersStayUnsetAndThePlanReadsBack) {
+  Vesk::Dto::BackupPlan plan;
+  plan.ID = Common::Guid::FromBytes(std::array<uint8_t, 16>{1, 2, 3});
+  plan.Name = u"Nightly";
+  Vesk::Dto::Stage stage;
+  stage.LocationUri = u"file:///backups";
+  stage.LocationCredentials = {u"alice", u"pw-stage"};
+  plan.Route.Stages = {stage};
+  Staging::Request request(Factory());
+  request.SetRunType(STAGING_RUN_TYPE_AFTER_BACKUP);
+  request.SetBackupPlan(plan);
+  for (const char* name : {"RunType", "BackupPlan"})
+    EXPECT_FALSE(Lyx::Util::HasTrait(Field(request, name), "Nil")) << name;
+  for (const char* name : {"StageIndex", "BackupSet"})
+    EXPECT_TRUE(Lyx::Util::HasTrait(Field(request, name), "Nil")) << name;
+  Vesk::Dto::BackupPlan read;
+  Lyx::Serialization::DeserializeFromUnit(Field(request, "BackupPlan"), read, Factory());
+  EXPECT_TRUE(read == plan);
+  EXPECT_TRUE(
+      Lyx::Util::UnitsEqual(Field(request, "BackupPlan"), *Lyx::Serialization::SerializeToUnit(plan, Factory())));
 }
 
 TEST(StagingRequest, SetRunTypeWritesTheNameAndANumberForAValueWithoutOne) {
