@@ -13,10 +13,17 @@
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "enterprise/common/lyx/plain_object.h"
 #include "enterprise/common/lyx/static_name.h"
+#include "enterprise/common/lyx/unit_printing.h"
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/strings/utf8.h"
 #include "enterprise/managers/vesk/backupers/backup_command/backup_command_description.h"
 #include "enterprise/managers/vesk/backupers/backup_command/item_progress.h"
+#include "enterprise/managers/vesk/backupers/backup_command/specific_protection_parameters.h"
+#include "enterprise/managers/vesk/disk/disk_activity_details.h"
+#include "enterprise/managers/vesk/protection/protection_records.h"
+#include "enterprise/managers/vesk/workflow/shell_command_data.h"
+#include "enterprise/managers/vesk/workflow/staging_command_data.h"
+#include "enterprise/nrv/common/command_requests.h"
 #include "enterprise/nrv/common/operation_result.h"
 
 namespace DataObjectRows {
@@ -164,6 +171,81 @@ inline std::string Answers(const NRV::OperationResult& result) {
 inline std::string Answers(const NRV::BackupOperationResult& result) {
   std::string out = Answers(static_cast<const NRV::OperationResult&>(result));
   Detail::Answer(out, "StreamPath", [&] { return Detail::Text(result.GetStreamPath()); });
+  return out;
+}
+
+// Classes without getters answer with what they hand on: their unit without the unset fields,
+// masked.
+template <typename T>
+std::string UnitAnswers(const T& object) {
+  std::string out;
+  Detail::Answer(out, "WithoutNil", [&] {
+    return "\n" + Detail::Text(Lyx::Util::ToMaskedString(*object.CopyWithoutNil(), 1 << 20));
+  });
+  return out;
+}
+
+inline std::string Answers(const NRV::PrepareValidationProxyResponse& r) { return UnitAnswers(r); }
+inline std::string Answers(const NRV::PrepareValidationArgument& r) { return UnitAnswers(r); }
+inline std::string Answers(const NRV::ReindexArchiveCommand::Request& r) { return UnitAnswers(r); }
+inline std::string Answers(const NRV::ReindexArchiveCommand::UriSpecifiedRequest& r) { return UnitAnswers(r); }
+inline std::string Answers(const NRV::ReindexArchiveCommand::NameSpecifiedRequest& r) { return UnitAnswers(r); }
+inline std::string Answers(const NRV::ReindexArchiveCommand::Response& r) { return UnitAnswers(r); }
+inline std::string Answers(const NRV::EjectMediaForSlices::Request& r) { return UnitAnswers(r); }
+inline std::string Answers(const Vesk::Dto::BackupFrameData& r) { return UnitAnswers(r); }
+inline std::string Answers(const Vesk::Dto::NextExecutionTime& r) { return UnitAnswers(r); }
+inline std::string Answers(const Vesk::Dto::Protection& r) { return UnitAnswers(r); }
+inline std::string Answers(const Vesk::Dto::CentralizedProtection& r) { return UnitAnswers(r); }
+inline std::string Answers(const Vesk::Dto::AutomaticDeploymentRequest& r) { return UnitAnswers(r); }
+inline std::string Answers(const Vesk::DiskPerformActivityDetails& r) { return UnitAnswers(r); }
+inline std::string Answers(const Vesk::PersistentData& r) { return UnitAnswers(r); }
+inline std::string Answers(const Vesk::FileRestoreActivityDetails& r) { return UnitAnswers(r); }
+inline std::string Answers(const Vesk::DiskRestoreActivityDetails& r) { return UnitAnswers(r); }
+inline std::string Answers(const Vesk::CreateQPVActivityDetails& r) { return UnitAnswers(r); }
+inline std::string Answers(const Vesk::PartitioningActivityDetails& r) { return UnitAnswers(r); }
+inline std::string Answers(const Shell::CommandParameters& r) { return UnitAnswers(r); }
+inline std::string Answers(const Shell::CommandResult& r) { return UnitAnswers(r); }
+inline std::string Answers(const Staging::Request& r) { return UnitAnswers(r); }
+
+inline std::string Answers(const Vesk::Dto::StepDescription& step) {
+  std::string out;
+  Detail::Answer(out, "StepIndex", [&] { return Detail::Text(step.GetStepIndex()); });
+  Detail::Answer(out, "StepsCount", [&] { return Detail::Text(step.GetStepsCount()); });
+  return out;
+}
+
+inline std::string Answers(const Vesk::Dto::ProtectionEnvironment& environment) {
+  std::string out;
+  Detail::Answer(out, "StepDescription", [&] { return "{\n" + Answers(environment.GetStepDescription()) + "}"; });
+  return out;
+}
+
+inline std::string Answers(const Vesk::Dto::SpecificProtectionParameters& parameters) {
+  std::string out;
+  Detail::Answer(out, "BackupType", [&] { return Detail::Text(parameters.GetBackupType()); });
+  return out + UnitAnswers(parameters);
+}
+
+inline std::string Answers(const Vesk::Dto::FactoryConfigurationParameters& parameters) {
+  return Answers(static_cast<const Vesk::Dto::SpecificProtectionParameters&>(parameters));
+}
+
+inline std::string Answers(const Staging::Response& response) {
+  std::string out;
+  Detail::Answer(out, "StageResponses", [&] {
+    std::string maps = "[\n";
+    for (const Staging::StageResponse& map : response.GetStageResponses()) {
+      maps += "{";
+      for (const auto& [text, numbers] : map) {
+        maps += Detail::Text(text) + ":";
+        for (uint32_t number : numbers) maps += std::to_string(number) + ",";
+        maps += ";";
+      }
+      maps += "}\n";
+    }
+    return maps + "]";
+  });
+  Detail::Answer(out, "HasStageResponses", [&] { return Detail::Text(response.HasStageResponses()); });
   return out;
 }
 

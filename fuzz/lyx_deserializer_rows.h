@@ -10,7 +10,10 @@
 // the staging configuration; 66 to 91 the protection configuration's snapshot, volume,
 // archive-file, transfer, media and tape records, exclusions, continuous protection, media
 // components, the additional, disk, tape and simultaneous-backup options and the backup
-// configuration; 92 and 93 the backup plan and a single stage.
+// configuration; 92 and 93 the backup plan and a single stage; 94 to 120 the command
+// requests, protection records, step description and environment, disk activity details,
+// specific protection parameters, shell and staging data viewed as data classes, and the
+// staging run type.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +40,7 @@
 #include "enterprise/generated/protection_configuration_common.h"
 #include "enterprise/generated/schedule_common.h"
 #include "enterprise/generated/schedule_common_polytypes.h"
+#include "enterprise/generated/staging_common.h"
 #include "fuzz/data_object_rows.h"
 #include "fuzz/lyx_deserializer_property.h"
 
@@ -85,7 +89,7 @@ bool TableRowAgrees(const Lyx::View::Unit& unit, std::string& why) {
   return true;
 }
 
-inline constexpr uint8_t kRowCount = 94;
+inline constexpr uint8_t kRowCount = 121;
 
 // Byte 0 picks the row (modulo the row count); the rest is a unit byte form.
 inline bool RowAgrees(const uint8_t* data, size_t size, std::string& why) {
@@ -285,6 +289,60 @@ inline bool RowAgrees(const uint8_t* data, size_t size, std::string& why) {
       return TableRowAgrees<Vesk::Dto::BackupPlan>(*unit, why);
     case 93:
       return TableRowAgrees<Vesk::Dto::Stage>(*unit, why);
+    case 94:
+      return DataObjectRows::ViewRowAgrees<NRV::PrepareValidationProxyResponse>(std::move(unit), why);
+    case 95:
+      return DataObjectRows::ViewRowAgrees<NRV::PrepareValidationArgument>(std::move(unit), why);
+    case 96:
+      return DataObjectRows::ViewRowAgrees<NRV::ReindexArchiveCommand::Request>(std::move(unit), why);
+    case 97:
+      return DataObjectRows::ViewRowAgrees<NRV::ReindexArchiveCommand::UriSpecifiedRequest>(std::move(unit), why);
+    case 98:
+      return DataObjectRows::ViewRowAgrees<NRV::ReindexArchiveCommand::NameSpecifiedRequest>(std::move(unit), why);
+    case 99:
+      return DataObjectRows::ViewRowAgrees<NRV::ReindexArchiveCommand::Response>(std::move(unit), why);
+    case 100:
+      return DataObjectRows::ViewRowAgrees<NRV::EjectMediaForSlices::Request>(std::move(unit), why);
+    case 101:
+      return DataObjectRows::ViewRowAgrees<Vesk::Dto::BackupFrameData>(std::move(unit), why);
+    case 102:
+      return DataObjectRows::ViewRowAgrees<Vesk::Dto::NextExecutionTime>(std::move(unit), why);
+    case 103:
+      return DataObjectRows::ViewRowAgrees<Vesk::Dto::Protection>(std::move(unit), why);
+    case 104:
+      return DataObjectRows::ViewRowAgrees<Vesk::Dto::CentralizedProtection>(std::move(unit), why);
+    case 105:
+      return DataObjectRows::ViewRowAgrees<Vesk::Dto::AutomaticDeploymentRequest>(std::move(unit), why);
+    case 106:
+      return DataObjectRows::ViewRowAgrees<Vesk::Dto::StepDescription>(std::move(unit), why);
+    case 107:
+      return DataObjectRows::ViewRowAgrees<Vesk::Dto::ProtectionEnvironment>(std::move(unit), why);
+    case 108:
+      return DataObjectRows::ViewRowAgrees<Vesk::DiskPerformActivityDetails>(std::move(unit), why);
+    case 109:
+      return DataObjectRows::ViewRowAgrees<Vesk::PersistentData>(std::move(unit), why);
+    case 110:
+      return DataObjectRows::ViewRowAgrees<Vesk::FileRestoreActivityDetails>(std::move(unit), why);
+    case 111:
+      return DataObjectRows::ViewRowAgrees<Vesk::DiskRestoreActivityDetails>(std::move(unit), why);
+    case 112:
+      return DataObjectRows::ViewRowAgrees<Vesk::CreateQPVActivityDetails>(std::move(unit), why);
+    case 113:
+      return DataObjectRows::ViewRowAgrees<Vesk::PartitioningActivityDetails>(std::move(unit), why);
+    case 114:
+      return DataObjectRows::ViewRowAgrees<Vesk::Dto::SpecificProtectionParameters>(std::move(unit), why);
+    case 115:
+      return DataObjectRows::ViewRowAgrees<Vesk::Dto::FactoryConfigurationParameters>(std::move(unit), why);
+    case 116:
+      return DataObjectRows::ViewRowAgrees<Shell::CommandParameters>(std::move(unit), why);
+    case 117:
+      return DataObjectRows::ViewRowAgrees<Shell::CommandResult>(std::move(unit), why);
+    case 118:
+      return DataObjectRows::ViewRowAgrees<Staging::Request>(std::move(unit), why);
+    case 119:
+      return DataObjectRows::ViewRowAgrees<Staging::Response>(std::move(unit), why);
+    case 120:
+      return TableRowAgrees<StagingRunType>(*unit, why);
     default:
       return TableRowAgrees<SecurityManagement::X509Certificate>(*unit, why);
   }

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "enterprise/common/lyx/serialize/list_unit.h"
 #include "enterprise/serialize/enum_names.h"
 
 namespace Serialization {
@@ -28,3 +29,10 @@ struct Serialization::EnumTable<StagingRunType> {
 // Writes the narrow text "StagingRunType" with the value's name into the open object; a value
 // above 2 is written as its number after the unknown-value report.
 Serialization::Serializer& operator<<(Serialization::Serializer& serializer, const StagingRunType& value);
+
+// A run type in a unit of its own: "Root" with module number 0 and no type record, holding
+// the name.
+template <>
+struct Lyx::Serialization::UnitForm<StagingRunType> {
+  static constexpr uint64_t kModule = 0;
+};
