@@ -15,7 +15,9 @@
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "enterprise/common/lyx/serialize/list_unit.h"
 #include "enterprise/common/lyx/unit.h"
+#include "enterprise/common/lyx/property_utilities.h"
 #include "enterprise/generated/backup_plan_common.h"
+#include "enterprise/managers/vesk/workflow/staging_command_data.h"
 
 namespace {
 
@@ -67,6 +69,29 @@ void WriteReadLyx(benchmark::State& state, const BackupPlan& source) {
   }
 }
 
+// The plan as the staging request carries it: set on a fresh request, read back from its
+// "BackupPlan" field.
+const Lyx::View::Unit& RequestPlan(const Staging::Request& request) {
+  return Lyx::Util::GetProperty(request.Branch(), Lyx::StaticName::Owning("BackupPlan")).GetValue();
+}
+
+void StagingRequestLyx(benchmark::State& state, const BackupPlan& source) {
+  {
+    Staging::Request request(Factory());
+    request.SetBackupPlan(source);
+    BackupPlan check;
+    UnitToPlan(RequestPlan(request), check);
+    if (!(check == source)) state.SkipWithError("the plan read back differs");
+  }
+  for (auto _ : state) {
+    Staging::Request request(Factory());
+    request.SetBackupPlan(source);
+    BackupPlan plan;
+    UnitToPlan(RequestPlan(request), plan);
+    benchmark::DoNotOptimize(&plan);
+  }
+}
+
 void WriteJson(benchmark::State& state, const BackupPlan& plan) {
   for (auto _ : state) {
     nlohmann::json json;
@@ -103,6 +128,8 @@ const std::vector<Bench::DataSet<BackupPlan>> kPlan = {{"full", &Bench::BackupPl
 [[maybe_unused]] const bool kRegistered =
     Bench::RegisterCase<BackupPlan>("PlanWrite", kPlan, {{"lyx", WriteLyx}, {"nlohmann", WriteJson}}) &&
     Bench::RegisterCase<BackupPlan>("PlanRead", kPlan, {{"lyx", ReadLyx}, {"nlohmann", ReadJson}}) &&
-    Bench::RegisterCase<BackupPlan>("PlanWriteRead", kPlan, {{"lyx", WriteReadLyx}, {"nlohmann", WriteReadJson}});
+    Bench::RegisterCase<BackupPlan>("PlanWriteRead", kPlan, {{"lyx", WriteReadLyx}, {"nlohmann", WriteReadJson}}) &&
+    Bench::RegisterCase<BackupPlan>("PlanStagingRequest", kPlan,
+                                    {{"lyx", StagingRequestLyx}, {"nlohmann", WriteReadJson}});
 
 }  // namespace
