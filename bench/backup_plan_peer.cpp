@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/peer_text.h"
 #include "enterprise/common/lyx/array_value.h"
 #include "enterprise/common/lyx/composite_value.h"
 #include "enterprise/common/lyx/detail/composite_cast.h"
@@ -45,37 +46,10 @@ using UnitPtr = std::unique_ptr<Lyx::Construction::Unit>;
 
 const Lyx::Construction::UnitFactory& Factory() { return Lyx::GetDefaultUnitFactory(); }
 
-std::string Narrow(const std::u16string& text) {
-  std::string out;
-  Common::Utf16ToUtf8(out, text.data(), text.size());
-  return out;
-}
-
-std::u16string Wide(const std::string& text) {
-  std::u16string out;
-  Common::Utf8ToUtf16(out, text.data(), text.size());
-  return out;
-}
-
-std::string GuidText(const Common::Guid& guid) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  const auto bytes = guid.Bytes();
-  std::string text(32, '0');
-  for (size_t i = 0; i < 16; ++i) {
-    text[2 * i] = kDigits[bytes[i] >> 4];
-    text[2 * i + 1] = kDigits[bytes[i] & 15];
-  }
-  return text;
-}
-
-Common::Guid GuidFrom(const std::string& text) {
-  std::array<uint8_t, 16> bytes{};
-  const auto digit = [](char c) { return static_cast<uint8_t>(c <= '9' ? c - '0' : c - 'A' + 10); };
-  for (size_t i = 0; i < 16 && 2 * i + 1 < text.size(); ++i) {
-    bytes[i] = static_cast<uint8_t>(digit(text[2 * i]) << 4 | digit(text[2 * i + 1]));
-  }
-  return Common::Guid::FromBytes(bytes);
-}
+using PeerText::GuidFrom;
+using PeerText::GuidText;
+using PeerText::Narrow;
+using PeerText::Wide;
 
 // Units: the content as JSON, traits as "@name" keys (a value with traits becomes an object
 // holding it under "value").
