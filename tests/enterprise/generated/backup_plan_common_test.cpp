@@ -33,26 +33,16 @@
 namespace {
 
 using namespace Vesk::Dto;
+using SerializeTest::ReadOver;
 using SerializeTest::TreeDeserializer;
 using SerializeTest::TreeSerializer;
 
 // The tree `value` writes with `flags` in force (1 inside a plan's route).
 template <typename T>
 std::string Written(const T& value, uint64_t flags = 1, bool container_aware = false) {
-  TreeSerializer s(container_aware);
-  s.SetFlags(flags);
-  s << value;
-  EXPECT_EQ(s.Depth(), 0);
-  EXPECT_EQ(s.GetFlags(), flags);
-  return s.Tree();
+  return SerializeTest::WrittenTree(value, flags, container_aware);
 }
 
-template <typename T>
-T ReadOver(T target, const std::string& tree) {
-  TreeDeserializer d(tree);
-  d >> target;
-  return target;
-}
 
 const Lyx::Construction::UnitFactory& Factory() { return Lyx::GetDefaultUnitFactory(); }
 

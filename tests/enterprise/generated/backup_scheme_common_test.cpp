@@ -21,26 +21,16 @@
 namespace {
 
 using namespace Vesk::Dto;
+using SerializeTest::ReadOver;
 using SerializeTest::TreeDeserializer;
 using SerializeTest::TreeSerializer;
 
 // The tree `value` writes with `flags` in force (1 inside a plan's or a stage's object).
 template <typename T>
 std::string Written(const T& value, uint64_t flags = 1, bool container_aware = false) {
-  TreeSerializer s(container_aware);
-  s.SetFlags(flags);
-  s << value;
-  EXPECT_EQ(s.Depth(), 0);
-  EXPECT_EQ(s.GetFlags(), flags);
-  return s.Tree();
+  return SerializeTest::WrittenTree(value, flags, container_aware);
 }
 
-template <typename T>
-T ReadOver(T target, const std::string& tree) {
-  TreeDeserializer d(tree);
-  d >> target;
-  return target;
-}
 
 constexpr char kDefaultSchedule[] =
     "{Alarms{list{}} Conditions{list{}} MaxDelayPeriod:i64=-1 RetryPeriod:i64=0 MaxRetries:u32=0 "
@@ -408,19 +398,7 @@ TEST(StagingConfiguration, AWriterFailureLeavesTheObjectsEnded) {
   StagingConfiguration filled;
   filled.StagingRulesSet = {FilledRule()};
   filled.MaintenanceWindow.Set(NightWindow());
-  for (int fail_at = 1;; ++fail_at) {
-    SCOPED_TRACE(fail_at);
-    TreeSerializer s(false, fail_at);
-    s.SetFlags(1);
-    try {
-      s << filled;
-      break;
-    } catch (const Common::Error& e) {
-      EXPECT_EQ(e.GetCode(), SerializeTest::kRecorderFailure);
-    }
-    EXPECT_EQ(s.Depth(), 0);
-    EXPECT_EQ(s.GetFlags(), 1u);
-  }
+  SerializeTest::ExpectFailedWritesEndTheirObjects(filled, 1);
 }
 
 }  // namespace

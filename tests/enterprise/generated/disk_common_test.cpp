@@ -26,12 +26,7 @@ using SerializeTest::TreeSerializer;
 
 template <typename T>
 std::string Written(const T& value, uint64_t flags = 0, bool container_aware = false) {
-  TreeSerializer s(container_aware);
-  s.SetFlags(flags);
-  s << value;
-  EXPECT_EQ(s.Depth(), 0);
-  EXPECT_EQ(s.GetFlags(), flags);
-  return s.Tree();
+  return SerializeTest::WrittenTree(value, flags, container_aware);
 }
 
 constexpr const char* kOptionNames[] = {

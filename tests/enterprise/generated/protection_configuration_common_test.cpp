@@ -23,25 +23,16 @@
 namespace {
 
 using namespace ConfigurationManagement;
+using SerializeTest::ReadOver;
 using SerializeTest::TreeDeserializer;
 using SerializeTest::TreeSerializer;
 
 // The tree `value` writes with `flags` in force (57 inside a configuration object).
 template <typename T>
 std::string Written(const T& value, uint64_t flags = 57, bool container_aware = false) {
-  TreeSerializer s(container_aware);
-  s.SetFlags(flags);
-  s << value;
-  EXPECT_EQ(s.Depth(), 0);
-  return s.Tree();
+  return SerializeTest::WrittenTree(value, flags, container_aware);
 }
 
-template <typename T>
-T ReadOver(T target, const std::string& tree) {
-  TreeDeserializer d(tree);
-  d >> target;
-  return target;
-}
 
 constexpr char kEmptyLogon[] = "^1<AccessManagement::Logon>{UserName:text= Password:text=}";
 

@@ -23,6 +23,7 @@
 namespace {
 
 using namespace Vesk::Dto;
+using SerializeTest::ReadOver;
 using SerializeTest::TreeDeserializer;
 using SerializeTest::TreeSerializer;
 using SerializeTest::UnitPtr;
@@ -52,20 +53,9 @@ std::string WrittenUnderOptions(const ProtectionOptions& options) {
 
 template <typename T>
 std::string Written(const T& value, uint64_t flags) {
-  TreeSerializer s;
-  s.SetFlags(flags);
-  s << value;
-  EXPECT_EQ(s.Depth(), 0);
-  EXPECT_EQ(s.GetFlags(), flags);
-  return s.Tree();
+  return SerializeTest::WrittenTree(value, flags);
 }
 
-template <typename T>
-T ReadOver(T target, const std::string& tree) {
-  TreeDeserializer d(tree);
-  d >> target;
-  return target;
-}
 
 // The literal tree of a file in the source tree: lines trimmed and joined, no blank after an
 // opening or before a closing brace.
@@ -437,19 +427,7 @@ TEST(CommonProtectionParameters, AFailingFieldKeepsItsValueAndTheRestIsRead) {
 // Whatever call fails, the objects opened are ended and the word is back where it was.
 TEST(ProtectionOptions, AWriterFailureLeavesTheObjectsEnded) {
   const ProtectionOptions filled = FilledOptions();
-  for (int fail_at = 1;; ++fail_at) {
-    SCOPED_TRACE(fail_at);
-    TreeSerializer s(false, fail_at);
-    s.SetFlags(1);
-    try {
-      s << filled;
-      break;
-    } catch (const Common::Error& e) {
-      EXPECT_EQ(e.GetCode(), SerializeTest::kRecorderFailure);
-    }
-    EXPECT_EQ(s.Depth(), 0);
-    EXPECT_EQ(s.GetFlags(), 1u);
-  }
+  SerializeTest::ExpectFailedWritesEndTheirObjects(filled, 1);
 }
 
 }  // namespace

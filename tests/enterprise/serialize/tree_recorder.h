@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/common/error.h"
 #include "core/common/error_location.h"
 #include "core/common/guid.h"
@@ -301,5 +303,44 @@ class TreeDeserializer final : public Serialization::Deserializer {
   Node root_;
   std::vector<Node*> path_;
 };
+
+// The tree `value` writes with `flags` in force; the recorder ends with every object it
+// opened ended and the word as it was set.
+template <typename T>
+std::string WrittenTree(const T& value, uint64_t flags, bool container_aware = false) {
+  TreeSerializer s(container_aware);
+  s.SetFlags(flags);
+  s << value;
+  EXPECT_EQ(s.Depth(), 0);
+  EXPECT_EQ(s.GetFlags(), flags);
+  return s.Tree();
+}
+
+// `target` after reading `tree` over it.
+template <typename T>
+T ReadOver(T target, const std::string& tree) {
+  TreeDeserializer d(tree);
+  d >> target;
+  return target;
+}
+
+// Whichever recorder call fails, `value`'s writer lets the failure through with the objects
+// it opened ended and the word back at `flags`.
+template <typename T>
+void ExpectFailedWritesEndTheirObjects(const T& value, uint64_t flags) {
+  for (int fail_at = 1;; ++fail_at) {
+    SCOPED_TRACE(fail_at);
+    TreeSerializer s(false, fail_at);
+    s.SetFlags(flags);
+    try {
+      s << value;
+      break;
+    } catch (const Common::Error& e) {
+      EXPECT_EQ(e.GetCode(), kRecorderFailure);
+    }
+    EXPECT_EQ(s.Depth(), 0);
+    EXPECT_EQ(s.GetFlags(), flags);
+  }
+}
 
 }  // namespace SerializeTest
