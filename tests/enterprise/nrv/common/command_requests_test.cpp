@@ -20,6 +20,7 @@
 #include "enterprise/common/strings/utf8.h"
 #include "enterprise/generated/credentials_common.h"
 #include "enterprise/generated/protection_configuration_common.h"
+#include "tests/support/registered_types.h"
 
 namespace {
 
@@ -233,11 +234,7 @@ TEST(EjectMediaForSlices, SlicesUriBecomesATextListAndAnEmptyListAnEmptyContaine
 }
 
 TEST(CommandRequests, TheSevenClassesAreRegisteredWithTheirDeclarations) {
-  struct Case {
-    const char* name;
-    Lyx::DeclarationBuilder builder;
-  };
-  const Case cases[] = {
+  TestSupport::ExpectRegistered({
       {"NRV::PrepareValidationProxyResponse", &NRV::PrepareValidationProxyResponse::BuildSchema},
       {"NRV::PrepareValidationArgument", &NRV::PrepareValidationArgument::BuildSchema},
       {"NRV::ReindexArchiveCommand::Request", &NRV::ReindexArchiveCommand::Request::BuildSchema},
@@ -247,14 +244,7 @@ TEST(CommandRequests, TheSevenClassesAreRegisteredWithTheirDeclarations) {
        &NRV::ReindexArchiveCommand::NameSpecifiedRequest::BuildSchema},
       {"NRV::ReindexArchiveCommand::Response", &NRV::ReindexArchiveCommand::Response::BuildSchema},
       {"NRV::EjectMediaForSlices::Request", &NRV::EjectMediaForSlices::Request::BuildSchema},
-  };
-  const Lyx::RegisteredTypes types = Lyx::GetRegisteredTypes();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto found = types.find(Lyx::MakeTypeName(c.name));
-    ASSERT_NE(found, types.end());
-    EXPECT_EQ(found->second, c.builder);
-  }
+  });
   const NRV::PrepareValidationProxyResponse response(Factory());
   EXPECT_EQ(Printed(*response.DefaultValue()),
             " Root (Composite)\n"

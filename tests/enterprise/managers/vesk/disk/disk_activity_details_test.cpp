@@ -12,6 +12,7 @@
 #include "enterprise/common/lyx/type_registry.h"
 #include "enterprise/common/lyx/unit_printing.h"
 #include "enterprise/common/strings/utf8.h"
+#include "tests/support/registered_types.h"
 
 namespace {
 
@@ -152,25 +153,14 @@ TEST(DiskActivityDetails, TheRecordsWithoutFieldsOfTheirOwnHoldTheDataTypeAlone)
 }
 
 TEST(DiskActivityDetails, SixClassesRegisteredWithTheirDeclarations) {
-  struct Case {
-    const char* name;
-    Lyx::DeclarationBuilder builder;
-  };
-  const Case cases[] = {
+  TestSupport::ExpectRegistered({
       {"Vesk::DiskPerformActivityDetails", &Vesk::DiskPerformActivityDetails::BuildSchema},
       {"Vesk::PersistentData", &Vesk::PersistentData::BuildSchema},
       {"Vesk::FileRestoreActivityDetails", &Vesk::FileRestoreActivityDetails::BuildSchema},
       {"Vesk::DiskRestoreActivityDetails", &Vesk::DiskRestoreActivityDetails::BuildSchema},
       {"Vesk::CreateQPVActivityDetails", &Vesk::CreateQPVActivityDetails::BuildSchema},
       {"Vesk::PartitioningActivityDetails", &Vesk::PartitioningActivityDetails::BuildSchema},
-  };
-  const Lyx::RegisteredTypes types = Lyx::GetRegisteredTypes();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto found = types.find(Lyx::MakeTypeName(c.name));
-    ASSERT_NE(found, types.end());
-    EXPECT_EQ(found->second, c.builder);
-  }
+  });
 }
 
 TEST(DiskActivityDetails, TheBaseViewsAnyDerivedUnitAndADerivedDefaultIsItsOwn) {

@@ -14,6 +14,7 @@
 #include "enterprise/common/lyx/unit_printing.h"
 #include "enterprise/common/strings/utf8.h"
 #include "tests/support/error_matchers.h"
+#include "tests/support/registered_types.h"
 
 namespace {
 
@@ -193,11 +194,7 @@ TEST(ProtectionRecords, TheDeploymentRequestKeysItsIdUnderItsOwnName) {
 }
 
 TEST(ProtectionRecords, RegisteredInOrderWithTheStepClasses) {
-  struct Case {
-    const char* name;
-    Lyx::DeclarationBuilder builder;
-  };
-  const Case cases[] = {
+  TestSupport::ExpectRegistered({
       {"Vesk::Dto::BackupFrameData", &Vesk::Dto::BackupFrameData::BuildSchema},
       {"Vesk::Dto::NextExecutionTime", &Vesk::Dto::NextExecutionTime::BuildSchema},
       {"Vesk::Dto::Protection", &Vesk::Dto::Protection::BuildSchema},
@@ -205,14 +202,7 @@ TEST(ProtectionRecords, RegisteredInOrderWithTheStepClasses) {
       {"Vesk::Dto::StepDescription", &Vesk::Dto::StepDescription::BuildSchema},
       {"Vesk::Dto::ProtectionEnvironment", &Vesk::Dto::ProtectionEnvironment::BuildSchema},
       {"Vesk::Dto::AutomaticDeploymentRequest", &Vesk::Dto::AutomaticDeploymentRequest::BuildSchema},
-  };
-  const Lyx::RegisteredTypes types = Lyx::GetRegisteredTypes();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto found = types.find(Lyx::MakeTypeName(c.name));
-    ASSERT_NE(found, types.end());
-    EXPECT_EQ(found->second, c.builder);
-  }
+  });
 }
 
 TEST(ProtectionEnvironment, ANewEnvironmentHoldsAnUnsetStepDescriptionUnderBothIsTraits) {

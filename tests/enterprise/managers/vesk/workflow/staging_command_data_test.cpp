@@ -25,6 +25,7 @@
 #include "enterprise/serialize/serializer.h"
 #include "fuzz/data_object_rows.h"
 #include "tests/support/error_matchers.h"
+#include "tests/support/registered_types.h"
 
 namespace {
 
@@ -211,23 +212,12 @@ TEST(ShellCommandData, ParametersAreThreeTextsAndTheResultOneCode) {
 }
 
 TEST(StagingAndShell, TheFourClassesAreRegistered) {
-  struct Case {
-    const char* name;
-    Lyx::DeclarationBuilder builder;
-  };
-  const Case cases[] = {
+  TestSupport::ExpectRegistered({
       {"Shell::CommandParameters", &Shell::CommandParameters::BuildSchema},
       {"Shell::CommandResult", &Shell::CommandResult::BuildSchema},
       {"Staging::Request", &Staging::Request::BuildSchema},
       {"Staging::Response", &Staging::Response::BuildSchema},
-  };
-  const Lyx::RegisteredTypes types = Lyx::GetRegisteredTypes();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto found = types.find(Lyx::MakeTypeName(c.name));
-    ASSERT_NE(found, types.end());
-    EXPECT_EQ(found->second, c.builder);
-  }
+  });
 }
 
 }  // namespace
