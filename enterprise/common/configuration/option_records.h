@@ -36,6 +36,8 @@ class Option : public Lyx::BaseObject {
 
   // Writes the declaration into the open composite of `handle` and returns the handle.
   static Lyx::Util::UnitBuilderRef MakeTypeDescription(Lyx::Util::UnitBuilderRef handle);
+  // The same, under the name declared records call on their base.
+  static Lyx::Util::UnitBuilderRef BuildSchema(Lyx::Util::UnitBuilderRef handle) { return MakeTypeDescription(handle); }
 };
 
 // A list of options under "Values" (unset: an empty array marked "Nil").
