@@ -25,6 +25,8 @@
 #include "enterprise/managers/vesk/workflow/staging_command_data.h"
 #include "enterprise/nrv/common/command_requests.h"
 #include "enterprise/nrv/common/operation_result.h"
+#include "enterprise/replication/protection/protection_parameters.h"
+#include "enterprise/replication/requests/replication_requests.h"
 
 namespace DataObjectRows {
 
@@ -206,6 +208,40 @@ inline std::string Answers(const Vesk::PartitioningActivityDetails& r) { return 
 inline std::string Answers(const Shell::CommandParameters& r) { return UnitAnswers(r); }
 inline std::string Answers(const Shell::CommandResult& r) { return UnitAnswers(r); }
 inline std::string Answers(const Staging::Request& r) { return UnitAnswers(r); }
+inline std::string Answers(const Replication::FileInfo& r) { return UnitAnswers(r); }
+inline std::string Answers(const Replication::DiskType& r) { return UnitAnswers(r); }
+inline std::string Answers(const Replication::DiskChange& r) { return UnitAnswers(r); }
+inline std::string Answers(const Replication::MachineInformation& r) { return UnitAnswers(r); }
+inline std::string Answers(const Replication::HostParameters& r) { return UnitAnswers(r); }
+inline std::string Answers(const Replication::HostedMachine& r) { return UnitAnswers(r); }
+inline std::string Answers(const Replication::DestinationHost& r) { return UnitAnswers(r); }
+inline std::string Answers(const Replication::DestinationSettings& r) { return UnitAnswers(r); }
+inline std::string Answers(const Replication::NewDestinationSettings& r) { return UnitAnswers(r); }
+inline std::string Answers(const Replication::ExistingDestinationSettings& r) { return UnitAnswers(r); }
+inline std::string Answers(const Replication::RemoteTransportOptions& r) { return UnitAnswers(r); }
+inline std::string Answers(const Replication::ReplicateConfiguration& r) { return UnitAnswers(r); }
+inline std::string Answers(const Replication::ReplicateRequest& r) { return UnitAnswers(r); }
+inline std::string Answers(const Replication::ReplicateResponse& r) { return UnitAnswers(r); }
+inline std::string Answers(const Replication::FallbackConfiguration& r) { return UnitAnswers(r); }
+inline std::string Answers(const Replication::Fallback& r) { return UnitAnswers(r); }
+inline std::string Answers(const Replication::FallbackRequest& r) { return UnitAnswers(r); }
+inline std::string Answers(const Replication::FallbackResponse& r) { return UnitAnswers(r); }
+inline std::string Answers(const Replication::FailoverConfiguration& r) { return UnitAnswers(r); }
+inline std::string Answers(const Replication::HostAccess& r) { return UnitAnswers(r); }
+inline std::string Answers(const Replication::FailoverRequest& r) { return UnitAnswers(r); }
+inline std::string Answers(const Replication::FailoverResponse& r) { return UnitAnswers(r); }
+inline std::string Answers(const Replication::StopFailoverRequest& r) { return UnitAnswers(r); }
+inline std::string Answers(const Replication::StopFailoverResponse& r) { return UnitAnswers(r); }
+inline std::string Answers(const Replication::RestoreConfiguration& r) { return UnitAnswers(r); }
+inline std::string Answers(const Replication::Restoration& r) { return UnitAnswers(r); }
+inline std::string Answers(const Replication::RestoreRequest& r) { return UnitAnswers(r); }
+inline std::string Answers(const Replication::RestoreResponse& r) { return UnitAnswers(r); }
+inline std::string Answers(const Replication::VMParameters& r) { return UnitAnswers(r); }
+inline std::string Answers(const Replication::MappingSubject& r) { return UnitAnswers(r); }
+inline std::string Answers(const Replication::MappedVM& r) { return UnitAnswers(r); }
+inline std::string Answers(const Replication::MappingResult& r) { return UnitAnswers(r); }
+inline std::string Answers(const Replication::StopReplicaTestRequest& r) { return UnitAnswers(r); }
+inline std::string Answers(const Replication::StopReplicaTestResponse& r) { return UnitAnswers(r); }
 
 inline std::string Answers(const Vesk::Dto::StepDescription& step) {
   std::string out;
@@ -228,6 +264,13 @@ inline std::string Answers(const Vesk::Dto::SpecificProtectionParameters& parame
 
 inline std::string Answers(const Vesk::Dto::FactoryConfigurationParameters& parameters) {
   return Answers(static_cast<const Vesk::Dto::SpecificProtectionParameters&>(parameters));
+}
+
+inline std::string Answers(const Replication::ProtectionParameters& parameters) {
+  std::string out;
+  Detail::Answer(out, "BackupType", [&] { return Detail::Text(parameters.GetBackupType()); });
+  Detail::Answer(out, "TargetSettings", [&] { return "{\n" + UnitAnswers(parameters.GetTargetSettings()) + "}"; });
+  return out + UnitAnswers(parameters);
 }
 
 inline std::string Answers(const Staging::Response& response) {

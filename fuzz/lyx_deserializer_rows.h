@@ -13,7 +13,7 @@
 // configuration; 92 and 93 the backup plan and a single stage; 94 to 120 the command
 // requests, protection records, step description and environment, disk activity details,
 // specific protection parameters, shell and staging data viewed as data classes, and the
-// staging run type.
+// staging run type; 121 to 154 the replication data classes, viewed as data classes.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -89,7 +89,7 @@ bool TableRowAgrees(const Lyx::View::Unit& unit, std::string& why) {
   return true;
 }
 
-inline constexpr uint8_t kRowCount = 121;
+inline constexpr uint8_t kRowCount = 155;
 
 // Byte 0 picks the row (modulo the row count); the rest is a unit byte form.
 inline bool RowAgrees(const uint8_t* data, size_t size, std::string& why) {
@@ -343,6 +343,74 @@ inline bool RowAgrees(const uint8_t* data, size_t size, std::string& why) {
       return DataObjectRows::ViewRowAgrees<Staging::Response>(std::move(unit), why);
     case 120:
       return TableRowAgrees<StagingRunType>(*unit, why);
+    case 121:
+      return DataObjectRows::ViewRowAgrees<Replication::FileInfo>(std::move(unit), why);
+    case 122:
+      return DataObjectRows::ViewRowAgrees<Replication::DiskType>(std::move(unit), why);
+    case 123:
+      return DataObjectRows::ViewRowAgrees<Replication::DiskChange>(std::move(unit), why);
+    case 124:
+      return DataObjectRows::ViewRowAgrees<Replication::MachineInformation>(std::move(unit), why);
+    case 125:
+      return DataObjectRows::ViewRowAgrees<Replication::HostParameters>(std::move(unit), why);
+    case 126:
+      return DataObjectRows::ViewRowAgrees<Replication::HostedMachine>(std::move(unit), why);
+    case 127:
+      return DataObjectRows::ViewRowAgrees<Replication::DestinationHost>(std::move(unit), why);
+    case 128:
+      return DataObjectRows::ViewRowAgrees<Replication::DestinationSettings>(std::move(unit), why);
+    case 129:
+      return DataObjectRows::ViewRowAgrees<Replication::NewDestinationSettings>(std::move(unit), why);
+    case 130:
+      return DataObjectRows::ViewRowAgrees<Replication::ExistingDestinationSettings>(std::move(unit), why);
+    case 131:
+      return DataObjectRows::ViewRowAgrees<Replication::RemoteTransportOptions>(std::move(unit), why);
+    case 132:
+      return DataObjectRows::ViewRowAgrees<Replication::ReplicateConfiguration>(std::move(unit), why);
+    case 133:
+      return DataObjectRows::ViewRowAgrees<Replication::ReplicateRequest>(std::move(unit), why);
+    case 134:
+      return DataObjectRows::ViewRowAgrees<Replication::ReplicateResponse>(std::move(unit), why);
+    case 135:
+      return DataObjectRows::ViewRowAgrees<Replication::FallbackConfiguration>(std::move(unit), why);
+    case 136:
+      return DataObjectRows::ViewRowAgrees<Replication::Fallback>(std::move(unit), why);
+    case 137:
+      return DataObjectRows::ViewRowAgrees<Replication::FallbackRequest>(std::move(unit), why);
+    case 138:
+      return DataObjectRows::ViewRowAgrees<Replication::FallbackResponse>(std::move(unit), why);
+    case 139:
+      return DataObjectRows::ViewRowAgrees<Replication::FailoverConfiguration>(std::move(unit), why);
+    case 140:
+      return DataObjectRows::ViewRowAgrees<Replication::HostAccess>(std::move(unit), why);
+    case 141:
+      return DataObjectRows::ViewRowAgrees<Replication::FailoverRequest>(std::move(unit), why);
+    case 142:
+      return DataObjectRows::ViewRowAgrees<Replication::FailoverResponse>(std::move(unit), why);
+    case 143:
+      return DataObjectRows::ViewRowAgrees<Replication::StopFailoverRequest>(std::move(unit), why);
+    case 144:
+      return DataObjectRows::ViewRowAgrees<Replication::StopFailoverResponse>(std::move(unit), why);
+    case 145:
+      return DataObjectRows::ViewRowAgrees<Replication::RestoreConfiguration>(std::move(unit), why);
+    case 146:
+      return DataObjectRows::ViewRowAgrees<Replication::Restoration>(std::move(unit), why);
+    case 147:
+      return DataObjectRows::ViewRowAgrees<Replication::RestoreRequest>(std::move(unit), why);
+    case 148:
+      return DataObjectRows::ViewRowAgrees<Replication::RestoreResponse>(std::move(unit), why);
+    case 149:
+      return DataObjectRows::ViewRowAgrees<Replication::VMParameters>(std::move(unit), why);
+    case 150:
+      return DataObjectRows::ViewRowAgrees<Replication::MappingSubject>(std::move(unit), why);
+    case 151:
+      return DataObjectRows::ViewRowAgrees<Replication::MappedVM>(std::move(unit), why);
+    case 152:
+      return DataObjectRows::ViewRowAgrees<Replication::MappingResult>(std::move(unit), why);
+    case 153:
+      return DataObjectRows::ViewRowAgrees<Replication::StopReplicaTestRequest>(std::move(unit), why);
+    case 154:
+      return DataObjectRows::ViewRowAgrees<Replication::StopReplicaTestResponse>(std::move(unit), why);
     default:
       return TableRowAgrees<SecurityManagement::X509Certificate>(*unit, why);
   }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "enterprise/common/configuration/backup_configuration.h"
 #include "enterprise/common/lyx/blob_walking_route.h"
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "enterprise/common/lyx/property.h"
@@ -47,6 +48,7 @@
 #include "enterprise/generated/user_common.h"
 #include "enterprise/generated/zelm_common.h"
 #include "enterprise/nrv/common/operation_result.h"
+#include "enterprise/replication/options/replication_options.h"
 #include "fuzz/data_object_rows.h"
 #include "tests/enterprise/common/lyx/serialize/unit_trees.h"
 #include "tests/enterprise/generated/filled_schedule.h"
@@ -931,6 +933,60 @@ T Fresh() {
   return T(Factory());
 }
 
+Replication::HostParameters FilledHostParameters() {
+  Replication::HostParameters parameters(Factory());
+  parameters.SetHostIP(u"10.0.0.5");
+  parameters.SetHostCredentials({u"root", u"pw-h"});
+  return parameters;
+}
+
+Replication::HostedMachine FilledMachine() {
+  Replication::HostedMachine machine(Factory());
+  machine.SetMachineID(GuidNumber(9));
+  return machine;
+}
+
+// The target host as the replication step makes it: a copy of host parameters, with its ID.
+Replication::DestinationHost FilledDestinationHost() {
+  Replication::DestinationHost host(
+      Lyx::PlainObjectData(std::shared_ptr<Lyx::Construction::Unit>(FilledHostParameters().Copy()), Factory()));
+  host.SetHostID(u"host-9");
+  return host;
+}
+
+// The behaviour as the replication step fills it, from a default plan's backup options.
+Replication::ReplicateConfiguration FilledReplicateConfiguration() {
+  const ConfigurationManagement::BackupConfiguration backup;
+  Replication::Options options(Factory());
+  options.SetCbtUsage(backup.IncrementalBackup.CbtUsage);
+  options.SetErrorHandling(backup.ErrorHandling.CommonErrorHandling);
+  options.SetEventTrace(backup.EventTrace);
+  options.SetNotification(backup.Notification);
+  options.SetPrePostCommands(backup.PrePostCommands);
+  options.SetRestorePriority(backup.BackupPriority);
+  options.SetSimultaneousBackups(backup.SimultaneousBackups);
+  options.SetSnapshotConfiguration(backup.VMBackup.Snapshot);
+  Replication::ReplicateConfiguration behavior(Factory());
+  behavior.SetOptions(options);
+  return behavior;
+}
+
+Replication::ReplicateRequest FilledReplicateRequest() {
+  Replication::ReplicateRequest request(Factory());
+  request.SetSource(FilledMachine());
+  request.SetTargetHost(FilledDestinationHost());
+  request.SetTargetSettings(Replication::NewDestinationSettings(Factory()));
+  request.SetBehavior(FilledReplicateConfiguration());
+  return request;
+}
+
+Replication::ProtectionParameters FilledReplicationParameters() {
+  Replication::ProtectionParameters parameters(Factory());
+  (void)parameters.GetBackupType();
+  (void)parameters.GetTargetSettings();
+  return parameters;
+}
+
 std::vector<ObjectRow> ObjectRows() {
   return {
       MakeObjectRow("Vesk::Dto::ItemProgressKey", &FilledObjects::Key),
@@ -967,6 +1023,41 @@ std::vector<ObjectRow> ObjectRows() {
       MakeObjectRow("Shell::CommandResult", &Fresh<Shell::CommandResult>),
       MakeObjectRow("Staging::Request", &FilledStagingRequest),
       MakeObjectRow("Staging::Response", &FilledStagingResponse),
+      MakeObjectRow("Replication::FileInfo", &Fresh<Replication::FileInfo>),
+      MakeObjectRow("Replication::DiskType", &Fresh<Replication::DiskType>),
+      MakeObjectRow("Replication::DiskChange", &Fresh<Replication::DiskChange>),
+      MakeObjectRow("Replication::MachineInformation", &Fresh<Replication::MachineInformation>),
+      MakeObjectRow("Replication::HostParameters", &FilledHostParameters),
+      MakeObjectRow("Replication::HostedMachine", &FilledMachine),
+      MakeObjectRow("Replication::DestinationHost", &FilledDestinationHost),
+      MakeObjectRow("Replication::DestinationSettings", &Fresh<Replication::DestinationSettings>),
+      MakeObjectRow("Replication::NewDestinationSettings", &Fresh<Replication::NewDestinationSettings>),
+      MakeObjectRow("Replication::ExistingDestinationSettings", &Fresh<Replication::ExistingDestinationSettings>),
+      MakeObjectRow("Replication::RemoteTransportOptions", &Fresh<Replication::RemoteTransportOptions>),
+      MakeObjectRow("Replication::ReplicateConfiguration", &FilledReplicateConfiguration),
+      MakeObjectRow("Replication::ReplicateRequest", &FilledReplicateRequest),
+      MakeObjectRow("Replication::ReplicateResponse", &Fresh<Replication::ReplicateResponse>),
+      MakeObjectRow("Replication::FallbackConfiguration", &Fresh<Replication::FallbackConfiguration>),
+      MakeObjectRow("Replication::Fallback", &Fresh<Replication::Fallback>),
+      MakeObjectRow("Replication::FallbackRequest", &Fresh<Replication::FallbackRequest>),
+      MakeObjectRow("Replication::FallbackResponse", &Fresh<Replication::FallbackResponse>),
+      MakeObjectRow("Replication::FailoverConfiguration", &Fresh<Replication::FailoverConfiguration>),
+      MakeObjectRow("Replication::HostAccess", &Fresh<Replication::HostAccess>),
+      MakeObjectRow("Replication::FailoverRequest", &Fresh<Replication::FailoverRequest>),
+      MakeObjectRow("Replication::FailoverResponse", &Fresh<Replication::FailoverResponse>),
+      MakeObjectRow("Replication::StopFailoverRequest", &Fresh<Replication::StopFailoverRequest>),
+      MakeObjectRow("Replication::StopFailoverResponse", &Fresh<Replication::StopFailoverResponse>),
+      MakeObjectRow("Replication::RestoreConfiguration", &Fresh<Replication::RestoreConfiguration>),
+      MakeObjectRow("Replication::Restoration", &Fresh<Replication::Restoration>),
+      MakeObjectRow("Replication::RestoreRequest", &Fresh<Replication::RestoreRequest>),
+      MakeObjectRow("Replication::RestoreResponse", &Fresh<Replication::RestoreResponse>),
+      MakeObjectRow("Replication::VMParameters", &Fresh<Replication::VMParameters>),
+      MakeObjectRow("Replication::MappingSubject", &Fresh<Replication::MappingSubject>),
+      MakeObjectRow("Replication::MappedVM", &Fresh<Replication::MappedVM>),
+      MakeObjectRow("Replication::MappingResult", &Fresh<Replication::MappingResult>),
+      MakeObjectRow("Replication::StopReplicaTestRequest", &Fresh<Replication::StopReplicaTestRequest>),
+      MakeObjectRow("Replication::StopReplicaTestResponse", &Fresh<Replication::StopReplicaTestResponse>),
+      MakeObjectRow("Replication::ProtectionParameters", &FilledReplicationParameters),
   };
 }
 
