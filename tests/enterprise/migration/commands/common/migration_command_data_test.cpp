@@ -446,6 +446,17 @@ std::vector<AccessorCase> AccessorCases() {
        },
        "default\n"
        "missing Parameters\n"},
+      {"GetParameters of a text unit reads no field, so it gives the default and reports nothing",
+       [] {
+         DataObjectRows::RecordingHandler handler;
+         const MC::ConversionToVMAction action(Lyx::PlainObjectData(
+             std::shared_ptr<Lyx::Construction::Unit>(Factory().CreateComposite()), Factory(), &handler));
+         Lyx::Util::AddProperty(action.Branch(), Lyx::StaticName("Parameters"), Factory().CreateString(u"x"),
+                                Factory());
+         const bool is_default = action.GetParameters() == PolicyManagement::ConversionToVMInfo{};
+         return std::string(is_default ? "default\n" : "other\n") + handler.log;
+       },
+       "default\n"},
       {"GetParameters of a missing field under the default handler throws the not-found error",
        [] {
          const MC::ConversionToVMAction action(
