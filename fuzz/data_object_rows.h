@@ -16,6 +16,7 @@
 #include "enterprise/common/lyx/unit_printing.h"
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/strings/utf8.h"
+#include "enterprise/hrl/zelm/zelm_activation.h"
 #include "enterprise/managers/vesk/backupers/backup_command/backup_command_description.h"
 #include "enterprise/managers/vesk/backupers/backup_command/item_progress.h"
 #include "enterprise/managers/vesk/backupers/backup_command/specific_protection_parameters.h"
@@ -23,10 +24,13 @@
 #include "enterprise/managers/vesk/protection/protection_records.h"
 #include "enterprise/managers/vesk/workflow/shell_command_data.h"
 #include "enterprise/managers/vesk/workflow/staging_command_data.h"
+#include "enterprise/migration/commands/common/migration_command_data.h"
 #include "enterprise/nrv/common/command_requests.h"
 #include "enterprise/nrv/common/operation_result.h"
+#include "enterprise/replication/options/replication_options.h"
 #include "enterprise/replication/protection/protection_parameters.h"
 #include "enterprise/replication/requests/replication_requests.h"
+#include "enterprise/replication/vm/hardware_descriptions.h"
 
 namespace DataObjectRows {
 
@@ -289,6 +293,43 @@ inline std::string Answers(const Staging::Response& response) {
     return maps + "]";
   });
   Detail::Answer(out, "HasStageResponses", [&] { return Detail::Text(response.HasStageResponses()); });
+  return out;
+}
+
+inline std::string Answers(const VM::NetworkAdapter& r) { return UnitAnswers(r); }
+inline std::string Answers(const VM::DiskInfo& r) { return UnitAnswers(r); }
+inline std::string Answers(const VM::NetworkSecurityGroup& r) { return UnitAnswers(r); }
+inline std::string Answers(const VM::Subnet& r) { return UnitAnswers(r); }
+inline std::string Answers(const VM::PublicIPAddress& r) { return UnitAnswers(r); }
+inline std::string Answers(const VM::IPConfiguration& r) { return UnitAnswers(r); }
+inline std::string Answers(const VM::AzureNetworkAdapter& r) { return UnitAnswers(r); }
+inline std::string Answers(const VM::AzureDiskInfo& r) { return UnitAnswers(r); }
+inline std::string Answers(const VM::HardwareSettings& r) { return UnitAnswers(r); }
+inline std::string Answers(const Replication::Options& r) { return UnitAnswers(r); }
+inline std::string Answers(const HRL::ZELM::ZelmActivationRequest& r) { return UnitAnswers(r); }
+inline std::string Answers(const HRL::ZELM::ZelmActivationResponse& r) { return UnitAnswers(r); }
+inline std::string Answers(const MigrationManagement::Commands::ArchiveDescription& r) { return UnitAnswers(r); }
+inline std::string Answers(const MigrationManagement::Commands::ConvertLastSliceParameters& r) {
+  return UnitAnswers(r);
+}
+inline std::string Answers(const MigrationManagement::Commands::RemoteConvertLastSliceParameters& r) {
+  return UnitAnswers(r);
+}
+inline std::string Answers(const MigrationManagement::Commands::ArchiveDetails& r) { return UnitAnswers(r); }
+inline std::string Answers(const MigrationManagement::Commands::RestoreDetails& r) { return UnitAnswers(r); }
+inline std::string Answers(const MigrationManagement::Commands::ConvertDetails& r) { return UnitAnswers(r); }
+inline std::string Answers(const MigrationManagement::Commands::ConvertLastSliceDetails& r) { return UnitAnswers(r); }
+inline std::string Answers(const MigrationManagement::Commands::BackupDetails& r) { return UnitAnswers(r); }
+
+// The settings as their unit prints, masked.
+inline std::string Answers(const MigrationManagement::Commands::ConversionToVMAction& action) {
+  std::string out;
+  Detail::Answer(out, "Parameters", [&] {
+    const std::unique_ptr<Lyx::Construction::Unit> unit =
+        Lyx::Serialization::SerializeToUnit(action.GetParameters(), Lyx::GetDefaultUnitFactory());
+    return "\n" + Detail::Text(Lyx::Util::ToMaskedString(*unit, 1 << 20));
+  });
+  Detail::Answer(out, "HasParameters", [&] { return Detail::Text(action.HasParameters()); });
   return out;
 }
 

@@ -13,7 +13,9 @@
 // configuration; 92 and 93 the backup plan and a single stage; 94 to 120 the command
 // requests, protection records, step description and environment, disk activity details,
 // specific protection parameters, shell and staging data viewed as data classes, and the
-// staging run type; 121 to 154 the replication data classes, viewed as data classes.
+// staging run type; 121 to 154 the replication data classes, viewed as data classes; 155 to 175
+// the VM hardware descriptions, the replication options, the one-click recovery activation pair
+// and the last-slice conversion data viewed as data classes.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -89,7 +91,7 @@ bool TableRowAgrees(const Lyx::View::Unit& unit, std::string& why) {
   return true;
 }
 
-inline constexpr uint8_t kRowCount = 155;
+inline constexpr uint8_t kRowCount = 176;
 
 // Byte 0 picks the row (modulo the row count); the rest is a unit byte form.
 inline bool RowAgrees(const uint8_t* data, size_t size, std::string& why) {
@@ -411,6 +413,51 @@ inline bool RowAgrees(const uint8_t* data, size_t size, std::string& why) {
       return DataObjectRows::ViewRowAgrees<Replication::StopReplicaTestRequest>(std::move(unit), why);
     case 154:
       return DataObjectRows::ViewRowAgrees<Replication::StopReplicaTestResponse>(std::move(unit), why);
+    case 155:
+      return DataObjectRows::ViewRowAgrees<VM::NetworkAdapter>(std::move(unit), why);
+    case 156:
+      return DataObjectRows::ViewRowAgrees<VM::DiskInfo>(std::move(unit), why);
+    case 157:
+      return DataObjectRows::ViewRowAgrees<VM::NetworkSecurityGroup>(std::move(unit), why);
+    case 158:
+      return DataObjectRows::ViewRowAgrees<VM::Subnet>(std::move(unit), why);
+    case 159:
+      return DataObjectRows::ViewRowAgrees<VM::PublicIPAddress>(std::move(unit), why);
+    case 160:
+      return DataObjectRows::ViewRowAgrees<VM::IPConfiguration>(std::move(unit), why);
+    case 161:
+      return DataObjectRows::ViewRowAgrees<VM::AzureNetworkAdapter>(std::move(unit), why);
+    case 162:
+      return DataObjectRows::ViewRowAgrees<VM::AzureDiskInfo>(std::move(unit), why);
+    case 163:
+      return DataObjectRows::ViewRowAgrees<VM::HardwareSettings>(std::move(unit), why);
+    case 164:
+      return DataObjectRows::ViewRowAgrees<Replication::Options>(std::move(unit), why);
+    case 165:
+      return DataObjectRows::ViewRowAgrees<HRL::ZELM::ZelmActivationRequest>(std::move(unit), why);
+    case 166:
+      return DataObjectRows::ViewRowAgrees<HRL::ZELM::ZelmActivationResponse>(std::move(unit), why);
+    case 167:
+      return DataObjectRows::ViewRowAgrees<MigrationManagement::Commands::ArchiveDescription>(std::move(unit), why);
+    case 168:
+      return DataObjectRows::ViewRowAgrees<MigrationManagement::Commands::ConversionToVMAction>(std::move(unit), why);
+    case 169:
+      return DataObjectRows::ViewRowAgrees<MigrationManagement::Commands::ConvertLastSliceParameters>(
+          std::move(unit), why);
+    case 170:
+      return DataObjectRows::ViewRowAgrees<MigrationManagement::Commands::RemoteConvertLastSliceParameters>(
+          std::move(unit), why);
+    case 171:
+      return DataObjectRows::ViewRowAgrees<MigrationManagement::Commands::ArchiveDetails>(std::move(unit), why);
+    case 172:
+      return DataObjectRows::ViewRowAgrees<MigrationManagement::Commands::RestoreDetails>(std::move(unit), why);
+    case 173:
+      return DataObjectRows::ViewRowAgrees<MigrationManagement::Commands::ConvertDetails>(std::move(unit), why);
+    case 174:
+      return DataObjectRows::ViewRowAgrees<MigrationManagement::Commands::ConvertLastSliceDetails>(
+          std::move(unit), why);
+    case 175:
+      return DataObjectRows::ViewRowAgrees<MigrationManagement::Commands::BackupDetails>(std::move(unit), why);
     default:
       return TableRowAgrees<SecurityManagement::X509Certificate>(*unit, why);
   }

@@ -26,7 +26,8 @@ const FieldDescription kNetworkAdapterFields[] = {
     {&kAdapterIsConnected, FieldDefault::kBool}, {&kAdapterMac, FieldDefault::kString},
     {&kAdapterProperties, FieldDefault::kArray},
 };
-const Lyx::RecordDescription kNetworkAdapterDescription = Lyx::DescribeRecord(kNetworkAdapterTag, kNetworkAdapterFields);
+const Lyx::RecordDescription kNetworkAdapterDescription =
+    Lyx::DescribeRecord(kNetworkAdapterTag, kNetworkAdapterFields);
 constinit Lyx::Util::StaticInstance kNetworkAdapterDefault(&Lyx::CreateRecordDefault<NetworkAdapter>);
 
 const Common::String kDiskInfoTag = Lyx::MakeTypeName("VM::DiskInfo");

@@ -954,9 +954,8 @@ Replication::DestinationHost FilledDestinationHost() {
   return host;
 }
 
-// The behaviour as the replication step fills it, from a default plan's backup options.
-Replication::ReplicateConfiguration FilledReplicateConfiguration() {
-  const ConfigurationManagement::BackupConfiguration backup;
+Replication::Options FilledOptions() {
+  ConfigurationManagement::BackupConfiguration backup = Protection::Options(true);
   Replication::Options options(Factory());
   options.SetCbtUsage(backup.IncrementalBackup.CbtUsage);
   options.SetErrorHandling(backup.ErrorHandling.CommonErrorHandling);
@@ -966,8 +965,60 @@ Replication::ReplicateConfiguration FilledReplicateConfiguration() {
   options.SetRestorePriority(backup.BackupPriority);
   options.SetSimultaneousBackups(backup.SimultaneousBackups);
   options.SetSnapshotConfiguration(backup.VMBackup.Snapshot);
+  return options;
+}
+
+HRL::ZELM::ZelmActivationRequest FilledZelmRequest() {
+  ZelmManagement::OneClickRecoveryConfig config;
+  config.ArchiveName = u"Archive 1";
+  config.ArchivePassword = u"pw-a";
+  config.LocationUri = u"file:///backups";
+  config.LocationType = 2;
+  config.LocationCredentials = {u"alice", u"pw-l"};
+  config.PlanID.Set(GuidNumber(5));
+  HRL::ZELM::ZelmActivationRequest request(Factory());
+  request.SetIsOcr(true);
+  request.SetConfig(config);
+  return request;
+}
+
+MigrationManagement::Commands::ArchiveDescription FilledArchiveDescription() {
+  MigrationManagement::Commands::ArchiveDescription archive(Factory());
+  archive.SetLocationUri(u"file:///backups");
+  archive.SetLocationCredentials({u"bob", u"pw-l"});
+  archive.SetArchiveName(u"Archive 1");
+  archive.SetArchivePassword(u"pw-a");
+  return archive;
+}
+
+MigrationManagement::Commands::ConversionToVMAction FilledConversionAction() {
+  MigrationManagement::Commands::ConversionToVMAction action(Factory());
+  action.SetParameters(FilledConversion());
+  return action;
+}
+
+MigrationManagement::Commands::ConvertLastSliceParameters FilledConvertParameters() {
+  MigrationManagement::Commands::ConvertLastSliceParameters parameters(Factory());
+  parameters.SetArchive(FilledArchiveDescription());
+  parameters.SetVM(FilledConfiguration());
+  Core::Optional<Common::Credentials> credentials;
+  credentials.Set({u"root", u"pw-r"});
+  parameters.SetVMAccessCredentials(credentials);
+  parameters.SetFlags(0);
+  return parameters;
+}
+
+MigrationManagement::Commands::RemoteConvertLastSliceParameters FilledRemoteParameters() {
+  MigrationManagement::Commands::RemoteConvertLastSliceParameters parameters(Factory());
+  parameters.SetArchiveProtection(Protection::ArchiveProtection(true));
+  parameters.SetStage(Route::Stage(true));
+  return parameters;
+}
+
+// The behaviour as the replication step fills it, from a plan's backup options.
+Replication::ReplicateConfiguration FilledReplicateConfiguration() {
   Replication::ReplicateConfiguration behavior(Factory());
-  behavior.SetOptions(options);
+  behavior.SetOptions(FilledOptions());
   return behavior;
 }
 
@@ -1058,6 +1109,28 @@ std::vector<ObjectRow> ObjectRows() {
       MakeObjectRow("Replication::StopReplicaTestRequest", &Fresh<Replication::StopReplicaTestRequest>),
       MakeObjectRow("Replication::StopReplicaTestResponse", &Fresh<Replication::StopReplicaTestResponse>),
       MakeObjectRow("Replication::ProtectionParameters", &FilledReplicationParameters),
+      MakeObjectRow("VM::NetworkAdapter", &Fresh<VM::NetworkAdapter>),
+      MakeObjectRow("VM::DiskInfo", &Fresh<VM::DiskInfo>),
+      MakeObjectRow("VM::NetworkSecurityGroup", &Fresh<VM::NetworkSecurityGroup>),
+      MakeObjectRow("VM::Subnet", &Fresh<VM::Subnet>),
+      MakeObjectRow("VM::PublicIPAddress", &Fresh<VM::PublicIPAddress>),
+      MakeObjectRow("VM::IPConfiguration", &Fresh<VM::IPConfiguration>),
+      MakeObjectRow("VM::AzureNetworkAdapter", &Fresh<VM::AzureNetworkAdapter>),
+      MakeObjectRow("VM::AzureDiskInfo", &Fresh<VM::AzureDiskInfo>),
+      MakeObjectRow("VM::HardwareSettings", &Fresh<VM::HardwareSettings>),
+      MakeObjectRow("Replication::Options", &FilledOptions),
+      MakeObjectRow("HRL::ZELM::ZelmActivationRequest", &FilledZelmRequest),
+      MakeObjectRow("HRL::ZELM::ZelmActivationResponse", &Fresh<HRL::ZELM::ZelmActivationResponse>),
+      MakeObjectRow("MigrationManagement::Commands::ArchiveDescription", &FilledArchiveDescription),
+      MakeObjectRow("MigrationManagement::Commands::ConversionToVMAction", &FilledConversionAction),
+      MakeObjectRow("MigrationManagement::Commands::ConvertLastSliceParameters", &FilledConvertParameters),
+      MakeObjectRow("MigrationManagement::Commands::RemoteConvertLastSliceParameters", &FilledRemoteParameters),
+      MakeObjectRow("MigrationManagement::Commands::ArchiveDetails", &Fresh<MigrationManagement::Commands::ArchiveDetails>),
+      MakeObjectRow("MigrationManagement::Commands::RestoreDetails", &Fresh<MigrationManagement::Commands::RestoreDetails>),
+      MakeObjectRow("MigrationManagement::Commands::ConvertDetails", &Fresh<MigrationManagement::Commands::ConvertDetails>),
+      MakeObjectRow("MigrationManagement::Commands::ConvertLastSliceDetails",
+                    &Fresh<MigrationManagement::Commands::ConvertLastSliceDetails>),
+      MakeObjectRow("MigrationManagement::Commands::BackupDetails", &Fresh<MigrationManagement::Commands::BackupDetails>),
   };
 }
 
