@@ -15,7 +15,8 @@
 // specific protection parameters, shell and staging data viewed as data classes, and the
 // staging run type; 121 to 154 the replication data classes, viewed as data classes; 155 to 175
 // the VM hardware descriptions, the replication options, the one-click recovery activation pair
-// and the last-slice conversion data viewed as data classes.
+// and the last-slice conversion data viewed as data classes; 176 a replicating plan's protection
+// parameters.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -91,7 +92,7 @@ bool TableRowAgrees(const Lyx::View::Unit& unit, std::string& why) {
   return true;
 }
 
-inline constexpr uint8_t kRowCount = 176;
+inline constexpr uint8_t kRowCount = 177;
 
 // Byte 0 picks the row (modulo the row count); the rest is a unit byte form.
 inline bool RowAgrees(const uint8_t* data, size_t size, std::string& why) {
@@ -458,6 +459,8 @@ inline bool RowAgrees(const uint8_t* data, size_t size, std::string& why) {
           std::move(unit), why);
     case 175:
       return DataObjectRows::ViewRowAgrees<MigrationManagement::Commands::BackupDetails>(std::move(unit), why);
+    case 176:
+      return DataObjectRows::ViewRowAgrees<Replication::ProtectionParameters>(std::move(unit), why);
     default:
       return TableRowAgrees<SecurityManagement::X509Certificate>(*unit, why);
   }

@@ -29,7 +29,7 @@ Lyx::ByteArray RewrittenAs(const Lyx::View::Unit& unit) {
 }
 
 // The byte form of the record of `row` that `unit` holds, written again; the data-object rows
-// (6 to 10, 28 and 29, 94 to 119, 121 to 175) keep their unit.
+// (6 to 10, 28 and 29, 94 to 119, 121 to 176) keep their unit.
 Lyx::ByteArray Rewritten(uint8_t row, const Lyx::View::Unit& unit) {
   switch (row) {
     case 0:
