@@ -28,6 +28,8 @@
 #include "enterprise/managers/vesk/backupers/backup_command/fork_progress_callback.h"
 #include "enterprise/managers/vesk/backupers/backup_command/specific_protection_parameters.h"
 #include "enterprise/managers/vesk/backupers/backup_command/zud_reading_progress_callback.h"
+#include "enterprise/managers/vesk/backupers/task_execution_window/apply_cpu_priority.h"
+#include "enterprise/managers/vesk/backupers/task_execution_window/process_root.h"
 #include "enterprise/managers/vesk/workflow/backup_event_context.h"
 #include "enterprise/migration/commands/common/memory_usage_monitor.h"
 #include "enterprise/nrv/common/errors.h"
@@ -292,7 +294,10 @@ NRV::OperationResult BackupCommand::RunLogic() {
   }
   Vum::ActivityContext& context = *GetActivityContext();
   const MigrationManagement::MemoryUsageMonitor monitor(context);
+  const Common::Guid process_root = TaskExecutionWindow::GetProcessRoot(context);
   const Runtime::ServiceHolder services(&GetServices());
+  const std::unique_ptr<TaskExecutionWindow::ApplyCpuPriority> follower =
+      TaskExecutionWindow::CreateApplyCpuPriority(services, process_root);
   const std::array<uint8_t, 16> no_session_data{};
   const std::shared_ptr<Core::Sessions::Session> session =
       GetSessionManager().OpenSession(COMMON_ERROR_LOCATION_AT(kFileConstant, "RunLogic", 263), no_session_data);

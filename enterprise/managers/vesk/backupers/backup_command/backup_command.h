@@ -35,8 +35,8 @@ Common::Guid BackupCommandId();
 inline constexpr uint32_t kBackupPlanStagesEmptyCode = 0x01490004;
 
 // Reads `plan` from "Root" of `unit` field by field: a missing or failing field keeps what
-// `plan` held. An error of leaving "Root" is traced at level 4; a unit without "Root" throws
-// Common::Error and leaves `plan` as it was.
+// `plan` held. An error of leaving "Root" is traced at level 4; other errors of the reader are
+// thrown as Common::Error.
 void ReadBackupPlanFromUnit(const Lyx::View::Unit& unit, Dto::BackupPlan& plan,
                             const Lyx::Construction::UnitFactory& factory);
 
