@@ -7,6 +7,13 @@
 #include <string>
 
 #include "fuzz/task_window_property.h"
+#include "platform/logging_control.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Every observer logs the key it listens to, and failed news are traced.
+  PlatformStandin::SetLogThreshold(5);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string why;

@@ -109,11 +109,10 @@ class PresetPublisherImpl final : public PresetPublisher {
     if (!started_) return;
     try {
       DeleteCurrentPreset(services_, key_);
-    } catch (const Common::Error& error) {
+    } catch (const Common::Error&) {
       const std::string key_text = key_.ToString();
       COMMON_LOG(Common::kLogError, "Task execution window: failed to delete current preset %s from ZUD",
                  key_text.c_str());
-      Common::TraceError(Common::kLogError, error);
     }
   }
 
