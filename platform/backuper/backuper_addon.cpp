@@ -64,6 +64,7 @@ struct Journal {
   bool direct = false;
   PlatformStandin::BackuperControl::EntryObserver observer;
   size_t shutdowns = 0;
+  Common::Guid item_instance;
 
   void Record(std::string line) {
     std::lock_guard<std::mutex> hold(lock);
@@ -337,7 +338,7 @@ class FolderProcess final : public Vesk::Backup::BackupProcess {
                          folder_fd,
                          Zud::MakeServiceHolder(services),
                          context_.GetActivityId(),
-                         InstanceOf(context_.GetEnvironment()),
+                         ItemAttributes(journal_->Read(&Journal::item_instance), context_.GetEnvironment()),
                          journal_->Read(&Journal::direct)};
       for (const Vesk::Qeb::ItemKey& item : items_) {
         if (Common::Error failed = BackUpItem(item, run); failed.IsFailure()) return failed;
@@ -373,12 +374,16 @@ class FolderProcess final : public Vesk::Backup::BackupProcess {
     bool direct;
   };
 
-  // {"InstanceID": the environment's} or null when it has none.
-  static std::shared_ptr<const Lyx::View::Unit> InstanceOf(const std::shared_ptr<const Lyx::View::Unit>& environment) {
-    if (environment == nullptr) return nullptr;
-    const Lyx::View::Property* property = Lyx::Util::FindProperty(*environment, "InstanceID");
-    if (property == nullptr) return nullptr;
-    const Common::Guid* instance = Lyx::Util::GetValue<Common::Guid>(property->GetValue());
+  // {"InstanceID": `chosen`} unless it is null, else {"InstanceID": the environment's}, or null
+  // when it has none.
+  static std::shared_ptr<const Lyx::View::Unit> ItemAttributes(const Common::Guid& chosen,
+                                                               const std::shared_ptr<const Lyx::View::Unit>& environment) {
+    const Common::Guid* instance = chosen == Common::Guid() ? nullptr : &chosen;
+    if (instance == nullptr && environment != nullptr) {
+      if (const Lyx::View::Property* property = Lyx::Util::FindProperty(*environment, "InstanceID")) {
+        instance = Lyx::Util::GetValue<Common::Guid>(property->GetValue());
+      }
+    }
     if (instance == nullptr) return nullptr;
     const Lyx::Construction::UnitFactory& factory = Lyx::GetDefaultUnitFactory();
     std::unique_ptr<Lyx::Construction::Unit> attributes = factory.CreateComposite();
@@ -573,6 +578,7 @@ class BackuperModuleAddon final : public Core::Addon,
   void SetDirectProgress(bool direct) override { Set(&Journal::direct, direct); }
   void SetEntryObserver(EntryObserver observer) override { Set(&Journal::observer, std::move(observer)); }
   size_t ShutdownCalls() const override { return journal_->Read(&Journal::shutdowns); }
+  void SetItemInstance(const Common::Guid& instance) override { Set(&Journal::item_instance, instance); }
 
  private:
   template <typename T>

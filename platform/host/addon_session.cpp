@@ -98,20 +98,30 @@ std::vector<std::string> AddonSession::DeclareTypes() {
 
 RunRecord AddonSession::Run(Vum::CommandFactory& factory, const Lyx::View::Unit& argument,
                             const Common::String* cancelled_by,
-                            const std::function<void(const std::string&)>& printer) {
+                            const std::function<void(const std::string&)>& printer, const RunSetup& setup) {
   RunRecord run;
   std::unique_ptr<Vum::Command> command;
   run.creation = factory.CreateCommand(argument, command);
   run.made = command != nullptr;
   if (command == nullptr) return run;
-  ActivityContext context(services_);
+  ActivityContext context(setup.services != nullptr ? *setup.services : services_);
+  context.SetActivity(setup.activity_id, setup.environment);
   if (printer) context.SetPrinter(printer);
   if (cancelled_by != nullptr) context.Cancel(*cancelled_by);
   run.result = command->Execute(context);
   run.calls = context.Calls();
   const auto details = context.Details();
   if (!details.empty()) run.details = details.back();
+  const auto results = context.Results();
+  if (!results.empty()) run.result_unit = results.back();
   return run;
+}
+
+void* AddonSession::FindInterface(const char* type_name) const {
+  for (const auto& addon : addons_) {
+    if (void* found = addon->DynamicCast(type_name)) return found;
+  }
+  return nullptr;
 }
 
 void AddonSession::Unload() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/common/error.h"
+#include "core/common/guid.h"
 #include "core/common/string.h"
 #include "enterprise/common/lyx/forward.h"
 #include "platform/addon.h"
@@ -36,6 +37,15 @@ struct RunRecord {
   Common::Error result;     // of Execute
   std::vector<std::string> calls;  // of the context, in order
   std::shared_ptr<const Lyx::View::Unit> details;  // the last published, or null
+  std::shared_ptr<const Lyx::View::Unit> result_unit;  // the last set, or null
+};
+
+// Where a run takes place: the services (null: the session's own), and the activity's ID and
+// environment its context answers.
+struct RunSetup {
+  Runtime::ServiceProvider* services = nullptr;
+  Common::Guid activity_id;
+  std::shared_ptr<const Lyx::View::Unit> environment;
 };
 
 // Used by one thread. Addons are deleted before the module is unloaded.
@@ -67,7 +77,9 @@ class AddonSession {
   // context is cancelled by that user before the run. Each context call is also handed to
   // `printer` when set.
   RunRecord Run(Vum::CommandFactory& factory, const Lyx::View::Unit& argument, const Common::String* cancelled_by,
-                const std::function<void(const std::string&)>& printer = nullptr);
+                const std::function<void(const std::string&)>& printer = nullptr, const RunSetup& setup = {});
+  // The interface `type_name` of the first addon held that answers it, or null.
+  void* FindInterface(const char* type_name) const;
 
   // Deletes the addons (releasing their factories), then unloads the module.
   void Unload();

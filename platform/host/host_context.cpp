@@ -54,6 +54,12 @@ void ActivityContext::SetPrinter(std::function<void(const std::string&)> printer
   printer_ = std::move(printer);
 }
 
+void ActivityContext::SetActivity(const Common::Guid& activity_id, std::shared_ptr<const Lyx::View::Unit> environment) {
+  std::lock_guard<std::recursive_mutex> hold(lock_);
+  activity_id_ = activity_id;
+  environment_ = std::move(environment);
+}
+
 void ActivityContext::Cancel(const Common::String& user) {
   std::lock_guard<std::recursive_mutex> hold(lock_);
   if (cancelled_) return;
@@ -96,15 +102,17 @@ Common::Guid ActivityContext::GetProcessId() {
 }
 
 Common::Guid ActivityContext::GetActivityId() {
+  std::lock_guard<std::recursive_mutex> hold(lock_);
   Record("GetActivityId");
-  return Common::Guid();
+  return activity_id_;
 }
 
 Common::Guid ActivityContext::ReservedQueryId() { return Common::Guid(); }
 
 std::shared_ptr<const Lyx::View::Unit> ActivityContext::GetEnvironment() {
+  std::lock_guard<std::recursive_mutex> hold(lock_);
   Record("GetEnvironment");
-  return nullptr;
+  return environment_;
 }
 
 void ActivityContext::ReservedNotification() {}

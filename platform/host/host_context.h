@@ -38,6 +38,8 @@ class ActivityContext final : public Vum::ActivityContext, private Vum::CancelIn
 
   // Each recorded line is also handed to `printer`, when set.
   void SetPrinter(std::function<void(const std::string&)> printer);
+  // GetActivityId and GetEnvironment answer these from now on (the empty GUID and null before).
+  void SetActivity(const Common::Guid& activity_id, std::shared_ptr<const Lyx::View::Unit> environment);
   // Marks the activity cancelled by `user` and cancels the pushed handlers, newest first; a
   // handler pushed later is cancelled inside its push.
   void Cancel(const Common::String& user);
@@ -79,6 +81,8 @@ class ActivityContext final : public Vum::ActivityContext, private Vum::CancelIn
   std::vector<Vum::CancelHandler*> handlers_;
   bool cancelled_ = false;
   Common::String user_;
+  Common::Guid activity_id_;
+  std::shared_ptr<const Lyx::View::Unit> environment_;
 };
 
 }  // namespace Host

@@ -4,18 +4,28 @@
 // Without a path, the module is looked for beside this program; when the program cannot tell
 // where it is, it says so and exits with 2 rather than load a module from another folder.
 // It takes the module's addons, initialises them, shows their factories and declared types,
-// and runs the backup command twice: once as it is, once in a context a user cancelled. It
-// exits with 1 when a run's result is not the one expected of it.
+// and runs the backup command three times on a plan of one scratch folder, with the backuper
+// module beside it: once as it is (showing the folder's progress, the events and the stream),
+// once with the backuper's run switched to fail, once in a context a user cancelled. It exits
+// with 1 when a run's result is not the one expected of it.
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
-#include <utility>
 #include <string>
+#include <system_error>
+#include <utility>
 
 #include "core/common/guid.h"
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/lyx/unit_factory.h"
 #include "enterprise/common/vum/command/base_factory.h"
+#include "platform/backuper_control.h"
 #include "platform/host/addon_session.h"
+#include "platform/host/backup_run.h"
 #include "platform/host/host_errors.h"
 #include "platform/host/host_units.h"
 #include "platform/host/module_path.h"
@@ -28,11 +38,34 @@ namespace {
 constexpr char kBackupAddon[] = "N3Vum6Addons16IsolatedBusinessIN4Vesk6Backup13BackupCommandEEE";
 constexpr char kWorkflowAddon[] = "BackupWorkflowCommandAddon";
 
-std::unique_ptr<Lyx::Construction::Unit> Plan() {
-  const Lyx::Construction::UnitFactory& factory = Host::UnitFactory();
-  std::unique_ptr<Lyx::Construction::Unit> plan = factory.CreateComposite();
-  Host::SetProperty(*plan, "Name", factory.CreateString(u"Weekly"));
-  return plan;
+// The backuper module fails the second run's Run with this code.
+constexpr uint32_t kSwitchedFailure = 0x0FFF0210;
+
+// A fresh folder "addon_host.XXXXXX" under TMPDIR (or /tmp), or "" when none can be made.
+std::string MakeScratchFolder() {
+  const char* base = std::getenv("TMPDIR");
+  std::string path = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/addon_host.XXXXXX";
+  return mkdtemp(path.data()) != nullptr ? path : std::string();
+}
+
+// A small tree to back up: two files, a folder with one more, a link.
+bool MakeSourceTree(const std::string& source) {
+  std::error_code failed;
+  if (!std::filesystem::create_directories(source + "/notes", failed)) return false;
+  const std::pair<const char*, std::string> files[] = {
+      {"/report.txt", "The quarterly report.\n"}, {"/data.bin", std::string(200000, 'd')}, {"/notes/todo.txt", "back up\n"}};
+  for (const auto& [name, content] : files) {
+    std::ofstream file(source + name, std::ios::binary);
+    file << content;
+    if (!file) return false;
+  }
+  std::filesystem::create_symlink("report.txt", source + "/latest", failed);
+  return !failed;
+}
+
+// Context calls the folder runs make too often to be worth a line each.
+bool IsFrequentCall(const std::string& call) {
+  return call == "GetServices" || call == "GetActivityId" || call == "GetEnvironment";
 }
 
 void ShowFactory(Host::AddonSession& session, const char* addon) {
@@ -49,21 +82,30 @@ void ShowFactory(Host::AddonSession& session, const char* addon) {
               factory->IsBusiness() ? "business" : "not business");
 }
 
-// Runs the backup command; true when its result is `expected`.
-bool RunBackup(Host::AddonSession& session, const Common::String* cancelled_by, const Host::ExpectedResult& expected) {
+// Runs the backup command on the folder plan; true when its result is `expected`.
+bool RunBackup(Host::AddonSession& session, Host::BackupRun& backup, const std::string& source,
+               const std::string& location, const char* what, const Common::String* cancelled_by,
+               const Host::ExpectedResult& expected) {
   Vum::CommandFactory* factory = session.GetFactory(kBackupAddon);
   if (factory == nullptr) return false;
-  const std::unique_ptr<Lyx::Construction::Unit> plan = Plan();
-  std::printf("host: running the backup command on %s%s\n", Host::UnitText(*plan).c_str(),
-              cancelled_by != nullptr ? " in a context that \"operator\" cancelled" : "");
-  const Host::RunRecord run = session.Run(*factory, *plan, cancelled_by, [](const std::string& call) {
-    std::printf("host:   context: %s\n", call.c_str());
-  });
+  const std::unique_ptr<Lyx::Construction::Unit> plan = backup.FolderPlan(source, location);
+  std::printf("host: running the backup command on the folder %s into %s%s\n", source.c_str(), location.c_str(), what);
+  backup.ClearChildren();
+  const Host::RunSetup setup{&backup.Services(), backup.ActivityId(), backup.Environment()};
+  const Host::RunRecord run = session.Run(
+      *factory, *plan, cancelled_by,
+      [](const std::string& call) {
+        if (!IsFrequentCall(call)) std::printf("host:   context: %s\n", call.c_str());
+      },
+      setup);
   if (!run.made) {
     std::printf("host: no command was made: %s\n", Host::ErrorText(run.creation).c_str());
     return false;
   }
   std::printf("host: result: %s\n", Host::ErrorText(run.result).c_str());
+  for (const std::string& line : backup.Report(run.result_unit.get(), source, location)) {
+    std::printf("host:   %s\n", line.c_str());
+  }
   const std::string mismatch = Host::CheckRun(run, expected);
   if (!mismatch.empty()) {
     std::printf("host: unexpected result: %s\n", mismatch.c_str());
@@ -127,11 +169,39 @@ int main(int argc, char** argv) {
   ShowFactory(session, kBackupAddon);
   ShowFactory(session, kWorkflowAddon);
 
-  // Until the backup body exists, a run fails with "not supported yet" as its reason; the
-  // cancelled run names the user.
-  const Common::String user = u"operator";
-  const bool ran = RunBackup(session, nullptr, {0x01350016, 0x01350002, nullptr}) &&
-                   RunBackup(session, &user, {0x0135005E, 0, "operator"});
+  auto* control = static_cast<PlatformStandin::BackuperControl*>(
+      backuper.FindInterface("PN15PlatformStandin15BackuperControlE"));
+  const std::string scratch = MakeScratchFolder();
+  const std::string source = scratch + "/source";
+  const std::string location = scratch + "/location";
+  bool ran = false;
+  if (control == nullptr) {
+    std::printf("host: no backuper module: there is nothing to back the folder up with\n");
+  } else if (scratch.empty() || !MakeSourceTree(source) || mkdir(location.c_str(), 0700) != 0) {
+    std::printf("host: cannot make the scratch folders under %s\n", scratch.empty() ? "TMPDIR" : scratch.c_str());
+  } else {
+    Host::Services host_services;
+    const std::unique_ptr<Host::BackupRun> backup = Host::CreateBackupRun(host_services);
+    // The folder is an item of an instance of its own, so its progress is a child activity. The
+    // progress takes the callback: the store stand-in serves one request at a time on its
+    // thread, so a progress record's news could not wait there for the folder's resolution.
+    control->SetItemInstance(backup->OtherInstance());
+    control->SetDirectProgress(true);
+    const Common::String user = u"operator";
+    ran = RunBackup(session, *backup, source, location, "", nullptr, {0, 0, nullptr});
+    control->FailRun(kSwitchedFailure);
+    ran = RunBackup(session, *backup, source, location, " with the backuper's run switched to fail", nullptr,
+                    {0x01350016, kSwitchedFailure, nullptr}) &&
+          ran;
+    control->FailRun(0);
+    ran = RunBackup(session, *backup, source, location, " in a context that \"operator\" cancelled", &user,
+                    {0x0135005E, 0, "operator"}) &&
+          ran;
+  }
+  if (!scratch.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+  }
   std::printf("host: unloading the module\n");
   session.Unload();
   backuper.Unload();

@@ -475,7 +475,13 @@ class Printer final : public V::UnitReader {
     auto each = Each<const V::Property>([&](const V::Property& property) {
       if (!first) text += ", ";
       first = false;
-      text += '"' + std::string(property.GetName().GetText()) + "\": ";
+      const std::string name = property.GetName().GetText();
+      text += '"' + name + "\": ";
+      // A password is a secret: never shown.
+      if (name.size() >= 8 && name.compare(name.size() - 8, 8, "Password") == 0) {
+        text += "***";
+        return;
+      }
       property.GetValue().Accept(*this);
     });
     v.ForEach(each);

@@ -25,7 +25,8 @@ std::unique_ptr<Lyx::Construction::Unit> CopyUnit(const Lyx::View::Unit& unit);
 std::string GuidText(const Common::Guid& guid);
 
 // One line: composites {"Name": value, ...} in property order, arrays [a, b], texts quoted in
-// UTF-8, GUIDs upper case, blobs <N bytes>, errors <error 0x...>, nil null; traits are not shown.
+// UTF-8, GUIDs upper case, blobs <N bytes>, errors <error 0x...>, nil null, the value of every
+// property whose name ends in "Password" as ***; traits are not shown.
 std::string UnitText(const Lyx::View::Unit& unit);
 
 // Sets the property `name` (copied) of a composite to `value`; nothing for other kinds.

@@ -123,6 +123,12 @@ Common::Guid ConstUnit::GetGuid() const {
   return *value;
 }
 
+Common::String ConstUnit::GetString() const {
+  const Common::String* value = Util::GetValueOr<Common::String>(GetUnit(), nullptr);
+  if (value == nullptr) throw ModuleError(MakeFailedToConvertError(path_));
+  return *value;
+}
+
 bool ConstUnit::HasProperties() const {
   const View::Unit* unit = FindUnit();
   return unit != nullptr && Util::HasProperties(*unit);

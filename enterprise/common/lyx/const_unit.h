@@ -74,6 +74,8 @@ class ConstUnit {
   // The GUID value at the path. Fails as GetUnit does; a unit of another kind throws
   // Lyx::ModuleError 0xfa0018 "Failed to convert unit at '{0}'" with the path.
   Common::Guid GetGuid() const;
+  // The text value at the path, a copy. Fails as GetGuid does.
+  Common::String GetString() const;
   // False without a root or a unit; otherwise whether it is a composite with a property.
   bool HasProperties() const;
   // False without a root or a unit; otherwise the kind test.

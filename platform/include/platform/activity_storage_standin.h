@@ -8,6 +8,9 @@
 //   PlatformStandin::ActivityStorageStandin storage;
 //   storage.Put(current);
 //   auto fork = command.CreateFork(nullptr, nullptr);  // storage.Added() now holds its clone
+//
+// A RecordedActivity put in the storage tells a CloneRecorder what its clones, the children that
+// forks make, are told.
 #pragma once
 #include <cstdint>
 #include <iterator>
@@ -219,6 +222,87 @@ class ActivityStorageStandin final : public Vum::ActivityStorage {
   Common::Error add_error_;
   Common::Error get_error_;
   Common::Error remove_error_;
+};
+
+// What the clones of a RecordedActivity were told, each clone an entry in the order they were
+// made; they may outlive the activities that made them. Any thread.
+class CloneRecorder {
+ public:
+  struct Child {
+    int begins = 0;
+    std::vector<std::shared_ptr<const Lyx::View::Unit>> progress;  // copies
+    std::vector<Common::Error> finishes;
+  };
+
+  std::vector<Child> Children() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return children_;
+  }
+  // Forgets the clones made so far; later ones are recorded anew from the first entry.
+  void Clear() {
+    std::lock_guard<std::mutex> hold(lock_);
+    children_.clear();
+    ++generation_;
+  }
+
+ private:
+  friend class RecordedActivity;
+  // The new clone's entry and the generation it belongs to.
+  std::pair<size_t, uint64_t> Add() {
+    std::lock_guard<std::mutex> hold(lock_);
+    children_.emplace_back();
+    return {children_.size() - 1, generation_};
+  }
+  template <typename Change>
+  void Update(size_t index, uint64_t generation, Change change) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (generation == generation_ && index < children_.size()) change(children_[index]);
+  }
+
+  mutable std::mutex lock_;
+  std::vector<Child> children_;
+  uint64_t generation_ = 0;
+};
+
+// An activity that forwards everything to the one it owns; its clones are of the same kind and
+// tell `recorder` what they begin, report and finish.
+class RecordedActivity final : public Vum::ActivityDelegate {
+ public:
+  RecordedActivity(std::unique_ptr<Vum::Activity> activity, std::shared_ptr<CloneRecorder> recorder)
+      : ActivityDelegate(std::move(activity)), recorder_(std::move(recorder)) {}
+
+  void Begin() override {
+    Note([](CloneRecorder::Child& child) { ++child.begins; });
+    ActivityDelegate::Begin();
+  }
+  void SetProgress(const Lyx::View::Unit& progress) override {
+    std::shared_ptr<const Lyx::View::Unit> copy = Lyx::Util::Copy(progress, Lyx::GetDefaultUnitFactory());
+    Note([&copy](CloneRecorder::Child& child) { child.progress.push_back(copy); });
+    ActivityDelegate::SetProgress(progress);
+  }
+  void Finish(const Common::Error& result) override {
+    Note([&result](CloneRecorder::Child& child) { child.finishes.push_back(result); });
+    ActivityDelegate::Finish(result);
+  }
+  std::unique_ptr<Vum::Activity> Clone() override {
+    auto clone = std::make_unique<RecordedActivity>(ActivityDelegate::Clone(), recorder_);
+    const auto [index, generation] = recorder_->Add();
+    clone->entry_ = index;
+    clone->generation_ = generation;
+    clone->is_clone_ = true;
+    return clone;
+  }
+
+ private:
+  template <typename Change>
+  void Note(Change change) {
+    if (is_clone_) recorder_->Update(entry_, generation_, change);
+  }
+
+  std::shared_ptr<CloneRecorder> recorder_;
+  bool is_clone_ = false;
+  size_t entry_ = 0;
+  uint64_t generation_ = 0;
 };
 
 }  // namespace PlatformStandin

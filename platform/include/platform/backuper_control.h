@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/common/guid.h"
+
 namespace PlatformStandin {
 
 // The item type of the backuper: a folder, whose local ID is its absolute path.
@@ -37,6 +39,10 @@ class BackuperControl {
   virtual void SetEntryObserver(EntryObserver observer) = 0;
   // How often Shutdown was called.
   virtual size_t ShutdownCalls() const = 0;
+  // From now on the published folders carry `instance` as their "InstanceID" in place of the
+  // environment's, so that they are items of another instance than the run's; the null GUID
+  // gives them the environment's again.
+  virtual void SetItemInstance(const Common::Guid& instance) = 0;
 
  protected:
   ~BackuperControl() = default;

@@ -318,6 +318,28 @@ TEST_F(BackuperModuleTest, TheFolderIsPublishedAsAnItemWithTheEnvironmentsInstan
   EXPECT_EQ(*Lyx::Util::GetValue<Common::Guid>(instance.GetValue()), Id(kInstance));
 }
 
+TEST_F(BackuperModuleTest, AChosenInstanceReplacesTheEnvironmentsOnThePublishedFolder) {
+  constexpr char kChosen[] = "C0FFEE00-1234-5678-9ABC-DEF012345678";
+  for (const bool with_environment : {true, false}) {
+    SCOPED_TRACE(with_environment);
+    if (!with_environment) context_.SetEnvironment(nullptr);
+    control_->SetItemInstance(Id(kChosen));
+    const Common::Error result = Run(Plan());
+    control_->SetItemInstance(Common::Guid());
+    ASSERT_THAT(result, IsSuccess());
+    size_t items = 0;
+    for (const UnitPointer& unit : post_office_.Objects()) {
+      if (!Lyx::Util::HasTraitWithValue(*unit, "Is", u"Vesk::Qeb::Item")) continue;
+      ++items;
+      const std::unique_ptr<Vesk::Qeb::Item> item = Vesk::Qeb::Unit2Item(*unit, Factory());
+      ASSERT_NE(item->GetAttributes(), nullptr);
+      const Lyx::View::Property& instance = Lyx::Util::GetProperty(*item->GetAttributes(), "InstanceID");
+      EXPECT_EQ(*Lyx::Util::GetValue<Common::Guid>(instance.GetValue()), Id(kChosen));
+    }
+    EXPECT_EQ(items, 1u);
+  }
+}
+
 TEST_F(BackuperModuleTest, WithoutAnInstanceInTheEnvironmentTheItemHasNoAttributes) {
   context_.SetEnvironment(nullptr);
   ASSERT_THAT(Run(Plan()), IsSuccess());

@@ -232,6 +232,19 @@ TEST(ConstUnit, GetGuidReadsAGuidAndRefusesOtherKinds) {
   EXPECT_THAT(ExpectThrows<Common::Error>([&] { (void)root["none"].GetGuid(); }), HasCode(0xfa0001u));
 }
 
+TEST(ConstUnit, GetStringReadsATextAndRefusesOtherKinds) {
+  const Lyx::ConstUnit root(std::shared_ptr<const Lyx::View::Unit>(
+      Composite(Prop("s", Str(u"Scheduled")), Prop("e", Str(u"")), Prop("n", DWord(7)))));
+  EXPECT_EQ(root["s"].GetString(), u"Scheduled");
+  EXPECT_EQ(root["e"].GetString(), u"");
+
+  const Lyx::ModuleError refused = ExpectThrows<Lyx::ModuleError>([&] { (void)root["n"].GetString(); });
+  EXPECT_THAT(refused, HasCode(0xfa0018u));
+  EXPECT_THAT(refused, TextIs("Failed to convert unit at '.n'"));
+  EXPECT_THAT(ExpectThrows<Lyx::ModuleError>([&] { (void)root.GetString(); }), TextIs("Failed to convert unit at ''"));
+  EXPECT_THAT(ExpectThrows<Common::Error>([&] { (void)root["none"].GetString(); }), HasCode(0xfa0001u));
+}
+
 TEST(ConstTrait, ReadsTheTraitsOfItsOwner) {
   const Lyx::ConstUnit root(MakeTree());
   EXPECT_TRUE(root["n"].GetTrait("t").Exists());

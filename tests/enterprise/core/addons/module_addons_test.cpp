@@ -15,12 +15,14 @@
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "enterprise/common/lyx/property.h"
 #include "enterprise/common/lyx/property_utilities.h"
+#include "enterprise/common/lyx/serialize/list_unit.h"
 #include "enterprise/common/lyx/unit_equality.h"
 #include "enterprise/common/lyx/unit_value_getter.h"
 #include "enterprise/common/strings/utf8.h"
 #include "enterprise/common/vum/command/basic_addons.h"
 #include "enterprise/common/vum/command/factory_addon.h"
 #include "enterprise/common/vum/plain_types_addon.h"
+#include "enterprise/generated/backup_plan_common.h"
 #include "enterprise/core/addons/impl/loader_provider_client.h"
 #include "enterprise/managers/vesk/backupers/backup_command/backup_command.h"
 #include "enterprise/managers/vesk/workflow/backup_workflow_factory.h"
@@ -210,13 +212,20 @@ TEST(ModuleAddons, TheFactoriesAnswerTheirCommandsValues) {
   EXPECT_EQ(dynamic_cast<Vum::BaseCommandFactory&>(workflow).GetProvider(), &first.services);
 }
 
-TEST(ModuleAddons, TheBackupCommandReportsItsDetailsAndNotSupportedYet) {
+// The backup command reads its plan from "Root" of the argument unit.
+std::unique_ptr<Lyx::Construction::Unit> PlanWithoutStages() {
+  Vesk::Dto::BackupPlan plan;
+  plan.Name = u"Weekly";
+  return Lyx::Serialization::SerializeToUnit(plan, Factory());
+}
+
+TEST(ModuleAddons, TheBackupCommandReportsItsDetailsAndRefusesAPlanWithoutStages) {
   CommandTest::Host host;
   RecordingRegistrar registrar;
   Core::LoadModuleAddons(Core::TriggerList(), registrar);
   Vum::CommandFactory& factory = FactoryOf(*registrar.Find(kBackupAddonName), &host.services);
   std::unique_ptr<Vum::Command> command;
-  ASSERT_THAT(factory.CreateCommand(*Plan(), command), IsSuccess());
+  ASSERT_THAT(factory.CreateCommand(*PlanWithoutStages(), command), IsSuccess());
   ASSERT_NE(dynamic_cast<Vesk::Backup::BackupCommand*>(command.get()), nullptr);
   EXPECT_EQ(command->GetInfo().ID.ToString(), "8F01AC13-F59E-4851-9204-DE1FD77E36B4");
   EXPECT_EQ(command->GetInfo().Name, u"Backup");
@@ -225,10 +234,10 @@ TEST(ModuleAddons, TheBackupCommandReportsItsDetailsAndNotSupportedYet) {
   EXPECT_THAT(result, HasCode(0x01350016u));
   EXPECT_THAT(result, TextIs("The command \"Backup\" failed."));
   EXPECT_STREQ(result.GetAsciiParameter("CommandID"), "8F01AC13-F59E-4851-9204-DE1FD77E36B4");
-  EXPECT_THAT(result.GetReason(), HasCode(0x01350002u));
+  EXPECT_THAT(result.GetReason(), HasCode(0x01490004u));
   const auto details = host.context.Units(Kind::kDetails);
   ASSERT_EQ(details.size(), 1u);
-  EXPECT_TRUE(Lyx::Util::UnitsEqual(Lyx::Util::GetProperty(*details[0], "Argument").GetValue(), *Plan()));
+  EXPECT_EQ(Text(*details[0], "BackupPlanName"), "Weekly");
   EXPECT_EQ(Text(*details[0], "Specific"), "Business");
   EXPECT_TRUE(host.context.Units(Kind::kResult).empty());
 }
@@ -238,7 +247,7 @@ TEST(ModuleAddons, ACancelledBackupRunNamesTheUser) {
   RecordingRegistrar registrar;
   Core::LoadModuleAddons(Core::TriggerList(), registrar);
   std::unique_ptr<Vum::Command> command;
-  ASSERT_THAT(FactoryOf(*registrar.Find(kBackupAddonName), &host.services).CreateCommand(*Plan(), command),
+  ASSERT_THAT(FactoryOf(*registrar.Find(kBackupAddonName), &host.services).CreateCommand(*PlanWithoutStages(), command),
               IsSuccess());
   host.context.Cancel(u"operator");
   const Common::Error result = command->Execute(host.context);

@@ -1,0 +1,89 @@
+// Test pieces for the backup command: a host whose context offers every service a run uses
+// (locks, connectivity, location manager, object store, activity storage, session manager) with
+// the stand-in addon loader, and a plan written into the command's argument unit.
+#pragma once
+#include <memory>
+#include <utility>
+
+#include "core/common/guid.h"
+#include "enterprise/common/lyx/in_memory_unit_factory.h"
+#include "enterprise/common/lyx/merge.h"
+#include "enterprise/common/lyx/property_utilities.h"
+#include "enterprise/common/lyx/serialize/list_unit.h"
+#include "enterprise/common/lyx/unit.h"
+#include "enterprise/common/lyx/unit_match.h"
+#include "enterprise/common/vum/command/activity.h"
+#include "enterprise/core/addons/impl/loader_provider_client.h"
+#include "enterprise/generated/backup_plan_common.h"
+#include "enterprise/managers/vesk/backupers/backup_command/backup_command.h"
+#include "platform/activity_storage_standin.h"
+#include "platform/host_services_control.h"
+#include "platform/post_office_standin.h"
+#include "platform/session_manager_standin.h"
+#include "tests/enterprise/nrv/common/service_command.h"
+
+namespace BackupHost {
+
+using UnitPointer = std::shared_ptr<const Lyx::View::Unit>;
+
+inline constexpr char kActivity[] = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
+inline constexpr char kProcessRoot[] = "0E984725-C51C-4BF4-9960-E1C80E27ABA0";
+inline constexpr char kRunInstance[] = "A1B2C3D4-E5F6-0718-293A-4B5C6D7E8F90";
+inline constexpr char kPlanId[] = "11111111-2222-3333-4444-555555555555";
+
+inline const Lyx::Construction::UnitFactory& Factory() { return Lyx::GetDefaultUnitFactory(); }
+
+inline Common::Guid Id(const char* text) {
+  Common::Guid id;
+  id.Parse(text);
+  return id;
+}
+
+// NrvTest::ServiceHost with the object store (272, 273), the activity storage (308) holding the
+// run's activity (its children recorded), the session manager (344), an environment with "ProcessRoot" and
+// "InstanceID", and the stand-in addon loader.
+struct Host : NrvTest::ServiceHost {
+  Host() {
+    store.SetMatcher(
+        [](const Lyx::View::Unit& object, const Lyx::View::Unit& pattern) { return Lyx::MatchUnit(object, pattern); });
+    store.SetMerger([](const Lyx::View::Unit& object, const Lyx::View::Unit& change) {
+      return UnitPointer(Lyx::Util::Merge(object, change, Factory()));
+    });
+    store_component.Offer<Zud::PostOffice>(&store);
+    store_component.Offer<Zud::ObjectRegistry>(&store);
+    services.Register(272, &store_component);
+    services.Register(273, &store_component);
+    storage.Put(std::make_shared<PlatformStandin::RecordedActivity>(
+        std::make_unique<PlatformStandin::ActivityStandin>(Id(kActivity), UnitPointer(Factory().CreateComposite())),
+        children));
+    storage_component.Offer<Vum::ActivityStorage>(&storage);
+    services.Register(Vum::kActivityStorageServiceId, &storage_component);
+    session_component.Offer<Core::Sessions::SessionManager>(&sessions);
+    services.Register(Core::Sessions::kSessionManagerServiceId, &session_component);
+    context.SetIds(Common::Guid(), Id(kActivity));
+    std::unique_ptr<Lyx::Construction::Unit> environment = Factory().CreateComposite();
+    Lyx::Util::AddProperty(*environment, "ProcessRoot", Factory().CreateGuid(Id(kProcessRoot)), Factory());
+    Lyx::Util::AddProperty(*environment, "InstanceID", Factory().CreateGuid(Id(kRunInstance)), Factory());
+    context.SetEnvironment(UnitPointer(std::move(environment)));
+    AddonLoaderProviderClient::Set(&PlatformStandin::StandinAddonLoaderProvider());
+  }
+
+  PlatformStandin::PostOfficeStandin store;
+  PlatformStandin::ComponentStandin store_component;
+  // What the children forked from the run's activity are told.
+  std::shared_ptr<PlatformStandin::CloneRecorder> children = std::make_shared<PlatformStandin::CloneRecorder>();
+  PlatformStandin::ActivityStorageStandin storage;
+  PlatformStandin::ComponentStandin storage_component;
+  PlatformStandin::SessionManagerStandin sessions;
+  PlatformStandin::ComponentStandin session_component;
+};
+
+// A backup command holding `plan`, read back from the unit the plan writes.
+inline std::unique_ptr<Vesk::Backup::BackupCommand> MakeCommand(const Vesk::Dto::BackupPlan& plan) {
+  auto command = std::make_unique<Vesk::Backup::BackupCommand>();
+  std::unique_ptr<Lyx::Construction::Unit> argument = Lyx::Serialization::SerializeToUnit(plan, Factory());
+  command->SetArgument(argument, Factory());
+  return command;
+}
+
+}  // namespace BackupHost
