@@ -92,19 +92,16 @@ class PresetPublisherImpl final : public PresetPublisher {
   // Stops the evaluations, then deletes the key's object unless the first evaluation failed.
   ~PresetPublisherImpl() override {
     std::unique_ptr<Common::Timeout> timer;
-    std::unique_ptr<Common::Timeout> retired;
     {
       std::lock_guard<std::mutex> hold(mutex_);
       stopping_ = true;
       timer = std::move(timer_);
-      retired = std::move(retired_);
     }
     // Without the lock: a callback that runs may be waiting for it.
     timer.reset();
-    retired.reset();
     {
       std::unique_lock<std::mutex> hold(mutex_);
-      idle_.wait(hold, [this] { return !evaluating_; });
+      idle_.wait(hold, [this] { return !evaluating_ && !arming_; });
     }
     if (!started_) return;
     try {
@@ -121,7 +118,7 @@ class PresetPublisherImpl final : public PresetPublisher {
   void Start() {
     const bool go_on = Evaluate();
     started_ = true;
-    if (go_on) Arm();
+    Arm(go_on);
   }
 
  private:
@@ -133,7 +130,9 @@ class PresetPublisherImpl final : public PresetPublisher {
   // One evaluation on the timer's thread. One that throws is traced and is the last.
   void Fire() {
     {
-      std::lock_guard<std::mutex> hold(mutex_);
+      std::unique_lock<std::mutex> hold(mutex_);
+      // A timer may fire before the evaluation that made it has put it in place.
+      idle_.wait(hold, [this] { return !arming_; });
       if (stopping_) return;
       evaluating_ = true;
     }
@@ -143,34 +142,43 @@ class PresetPublisherImpl final : public PresetPublisher {
     } catch (const Common::Error& error) {
       Common::TraceError(Common::kLogError, error);
     }
-    std::unique_ptr<Common::Timeout> finished;
+    Arm(go_on);
+  }
+
+  // Ends an evaluation and, unless `go_on` is false or the publisher stops, arms the next one.
+  // The timer is made without the lock, which its callback takes under the timer's own lock.
+  // The running timer is destroyed here, on its own thread, so without waiting for itself. A
+  // timer that cannot be made is traced and ends the evaluations.
+  void Arm(bool go_on) {
     {
       std::lock_guard<std::mutex> hold(mutex_);
       evaluating_ = false;
-      if (go_on && !stopping_) finished = ArmLocked();
-      idle_.notify_all();
+      if (!go_on || stopping_) {
+        idle_.notify_all();
+        return;
+      }
+      arming_ = true;
     }
-    // The timer before this one, whose callback has returned: its thread is joined here.
-  }
-
-  void Arm() {
-    std::unique_ptr<Common::Timeout> finished;
-    std::lock_guard<std::mutex> hold(mutex_);
-    finished = ArmLocked();
-  }
-
-  // Under the lock: the running timer is kept until the next re-arm or the destruction, which
-  // destroy it from another thread than its own and so wait for its thread's end. Returns the
-  // timer before it. A timer that cannot be made is traced and ends the evaluations.
-  std::unique_ptr<Common::Timeout> ArmLocked() {
-    std::unique_ptr<Common::Timeout> finished = std::move(retired_);
-    retired_ = std::move(timer_);
+    std::unique_ptr<Common::Timeout> next;
     try {
-      timer_ = std::make_unique<Common::Timeout>(&PresetPublisherImpl::OnTimeout, this, schedule_.period_ms, true);
+      next = std::make_unique<Common::Timeout>(&PresetPublisherImpl::OnTimeout, this, schedule_.period_ms, true);
     } catch (const Common::Error& error) {
       Common::TraceError(Common::kLogError, error);
     }
-    return finished;
+    std::unique_ptr<Common::Timeout> finished;
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      arming_ = false;
+      if (stopping_) {
+        finished = std::move(next);
+      } else {
+        finished = std::move(timer_);
+        timer_ = std::move(next);
+      }
+      idle_.notify_all();
+    }
+    // Without the lock: a callback of a timer made here may be waiting for it.
+    finished.reset();
   }
 
   // Publishes the preset in force when its id changed, or cancels the run; false when no
@@ -234,8 +242,8 @@ class PresetPublisherImpl final : public PresetPublisher {
   // Guarded by mutex_.
   bool stopping_ = false;
   bool evaluating_ = false;
+  bool arming_ = false;
   std::unique_ptr<Common::Timeout> timer_;
-  std::unique_ptr<Common::Timeout> retired_;
 };
 
 // Held by the caller of GetPresetPublisher and by ReleasePresetPublisher, and for their whole
