@@ -106,7 +106,9 @@ TEST_F(ModuleAsHostSeesIt, TheFactoriesAnswerTheCommandsValues) {
   EXPECT_FALSE(workflow->IsBusiness());
 }
 
-TEST_F(ModuleAsHostSeesIt, ABackupRunPublishesItsDetailsAndReportsNotSupportedYet) {
+// The host's own unit holds no "Root": the command reads it as a default plan, which has no
+// stages.
+TEST_F(ModuleAsHostSeesIt, ABackupRunOfAPlanWithoutStagesPublishesItsDetailsAndFails) {
   session_.LoadAddons();
   session_.InitializeAll(2);
   Vum::CommandFactory* backup = session_.GetFactory(kBackupAddon);
@@ -115,10 +117,14 @@ TEST_F(ModuleAsHostSeesIt, ABackupRunPublishesItsDetailsAndReportsNotSupportedYe
   ASSERT_TRUE(run.creation.IsSuccess()) << Host::ErrorText(run.creation);
   ASSERT_TRUE(run.made);
   ASSERT_NE(run.details, nullptr);
-  EXPECT_EQ(Host::UnitText(*run.details), "{\"Argument\": {\"Name\": \"Weekly\"}, \"Specific\": \"Business\"}");
+  const std::string details = Host::UnitText(*run.details);
+  EXPECT_THAT(details, HasSubstr("\"BackupPlanID\": 00000000-0000-0000-0000-000000000000"));
+  EXPECT_THAT(details, HasSubstr("\"CentralizedPasswordID\": {\"Password\": ***, \"UserName\": \"\"}"));
+  EXPECT_THAT(details, HasSubstr("\"Sources\": []"));
+  EXPECT_THAT(details, HasSubstr("\"Specific\": \"Business\""));
   EXPECT_EQ(run.result.GetCode(), 0x01350016u) << Host::ErrorText(run.result);
   EXPECT_EQ(Host::AsciiParameter(run.result, "CommandID"), "8F01AC13-F59E-4851-9204-DE1FD77E36B4");
-  EXPECT_EQ(Host::ReasonCode(run.result), 0x01350002u);
+  EXPECT_EQ(Host::ReasonCode(run.result), 0x01490004u);
   EXPECT_THAT(Host::ErrorText(run.result), HasSubstr("0x01350016 The command \"Backup\" failed."));
   EXPECT_THAT(run.calls, ::testing::Contains("PushCancelHandler"));
   EXPECT_THAT(run.calls, ::testing::Contains("PopCancelHandler"));
@@ -171,10 +177,10 @@ TEST_F(ModuleAsHostSeesIt, RunsAreCheckedAgainstTheirExpectedResult) {
     const char* mismatch;
   };
   const CheckCase cases[] = {
-      {"plain as expected", &plain, {0x01350016, 0x01350002, nullptr}, ""},
+      {"plain as expected", &plain, {0x01350016, 0x01490004, nullptr}, ""},
       {"cancelled as expected", &cancelled, {0x0135005E, 0, "operator"}, ""},
       {"other code", &plain, {0x0135005E, 0, "operator"}, "expected the code 0x0135005E, got 0x01350016"},
-      {"other reason", &plain, {0x01350016, 0x01350003, nullptr}, "expected the reason 0x01350003, got 0x01350002"},
+      {"other reason", &plain, {0x01350016, 0x01350003, nullptr}, "expected the reason 0x01350003, got 0x01490004"},
       {"other user", &cancelled, {0x0135005E, 0, "admin"}, "expected the user \"admin\", got \"operator\""},
       {"no command", &none, {0x01350016, 0x01350002, nullptr}, "no command was made"},
   };

@@ -279,6 +279,7 @@ TEST_F(BackupCommandTest, EachItemGoesToTheFirstBackuperInAddressOrderThatListsI
   }
   // Both got the same progress callback, the reader of the run's item progress.
   EXPECT_EQ(first->callbacks[0], second->callbacks[0]);
+  host_.store.WaitIdle();
   EXPECT_EQ(host_.store.LiveSubscriptions(), 1u);
 }
 
@@ -329,6 +330,7 @@ TEST_F(BackupCommandTest, ARefusedProcessFailsTheRunAndTheNextRunBuildsAgain) {
   // The reader made by the first build serves the second; it is the only subscription.
   ASSERT_EQ(backuper->callbacks.size(), 2u);
   EXPECT_EQ(backuper->callbacks[0], backuper->callbacks[1]);
+  host_.store.WaitIdle();
   EXPECT_EQ(host_.store.LiveSubscriptions(), 1u);
 }
 
@@ -426,6 +428,9 @@ TEST_F(BackupCommandTest, TheSessionIsOpenedForTheRunAndReleasedBeforeTheMonitor
   EXPECT_EQ(opens[0].location_id, Common::Detail::SourceFileConstant("backup_command") + 263);
   EXPECT_EQ(opens[0].reserved, (std::array<uint8_t, 16>{}));
   EXPECT_EQ(host_.sessions.Releases(), 1u);
+  // The follower's observation ended with the run; the progress reader's lasts.
+  host_.store.WaitIdle();
+  EXPECT_EQ(host_.store.LiveSubscriptions(), 1u);
 }
 
 TEST_F(BackupCommandTest, ASessionManagerThatIsMissingOrFailsEndsTheRunBeforeAnyProcessRuns) {
