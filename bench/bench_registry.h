@@ -48,24 +48,28 @@ struct DataSet {
 };
 
 // Registers one case over `data_sets`; returns true, for use in a namespace-scope initialiser.
+// `configure`, when given, sets each benchmark's own run settings (repetitions, its clock).
 template <typename Data>
 bool RegisterCase(const std::string& name, const std::vector<DataSet<Data>>& data_sets,
-                  const std::vector<std::pair<std::string, DataBody<Data>>>& implementations) {
+                  const std::vector<std::pair<std::string, DataBody<Data>>>& implementations,
+                  void (*configure)(benchmark::internal::Benchmark*) = nullptr) {
   for (const DataSet<Data>& set : data_sets) {
     for (const auto& [implementation, body] : implementations) {
-      benchmark::RegisterBenchmark((name + "/" + set.name + "/" + implementation).c_str(),
-                                   [body, set](benchmark::State& state) {
-                                     const Data& data = set.get();
-                                     const uint64_t mallocs_before = MallocCount();
-                                     body(state, data);
-                                     const double mallocs = static_cast<double>(MallocCount() - mallocs_before);
-                                     const double units = static_cast<double>(set.units(data));
-                                     state.counters["units"] = units;
-                                     const double iterations = static_cast<double>(state.iterations());
-                                     if (iterations > 0 && units > 0)
-                                       state.counters["mallocs_per_unit"] = mallocs / iterations / units;
-                                   })
-          ->Unit(benchmark::kMicrosecond);
+      benchmark::internal::Benchmark* registered = benchmark::RegisterBenchmark(
+          (name + "/" + set.name + "/" + implementation).c_str(),
+          [body, set](benchmark::State& state) {
+            const Data& data = set.get();
+            const uint64_t mallocs_before = MallocCount();
+            body(state, data);
+            const double mallocs = static_cast<double>(MallocCount() - mallocs_before);
+            const double units = static_cast<double>(set.units(data));
+            state.counters["units"] = units;
+            const double iterations = static_cast<double>(state.iterations());
+            if (iterations > 0 && units > 0)
+              state.counters["mallocs_per_unit"] = mallocs / iterations / units;
+          });
+      registered->Unit(benchmark::kMicrosecond);
+      if (configure != nullptr) configure(registered);
     }
   }
   return true;
