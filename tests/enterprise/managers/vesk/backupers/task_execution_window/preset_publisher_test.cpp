@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/common/error.h"
+#include "enterprise/common/async/error.h"
 #include "enterprise/common/lyx/trait_utilities.h"
 #include "enterprise/common/lyx/unit_equality.h"
 #include "enterprise/common/lyx/unit_printing.h"
@@ -426,7 +427,8 @@ TEST(PresetPublisher, AFailedFirstEvaluationFailsTheRequestAndRegistersNothing) 
   host.store.Put(CurrentPresetObject(kKey, kDay));
   // The first registration is the removal of the object left behind, the second the write.
   host.store.FailNth(Kind::kRegister, 2, offline);
-  EXPECT_THAT(ExpectThrows<Common::Error>([&] { host.Get(Window()); }), HasCode(0x00fc0007u));
+  // The job that met the failure may add its own description around it.
+  EXPECT_TRUE(Async::ChainHoldsCode(ExpectThrows<Common::Error>([&] { host.Get(Window()); }), 0x00fc0007u));
   EXPECT_TRUE(host.Presets().empty());
   const int reads = host.clock.Reads();
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -443,7 +445,7 @@ TEST(PresetPublisher, AFailedDeleteBeforeTheStartFailsTheRequest) {
     host.store.FailNext(Kind::kReport, Common::Error(0x00fc0007, u"store offline", COMMON_ERROR_LOCATION()));
     TaskExecutionWindowConfigurationEx window = Window();
     window.Enabled = enabled;
-    EXPECT_THAT(ExpectThrows<Common::Error>([&] { host.Get(window); }), HasCode(0x00fc0007u));
+    EXPECT_TRUE(Async::ChainHoldsCode(ExpectThrows<Common::Error>([&] { host.Get(window); }), 0x00fc0007u));
     EXPECT_EQ(host.clock.Reads(), 0);
   }
 }
