@@ -79,6 +79,11 @@ class EscalationNotices final : public Runtime::NullActivityListener {
     std::lock_guard<std::mutex> hold(lock_);
     ids_.push_back(id);
     issues_.push_back(Lyx::Util::Copy(issue, Factory()));
+    signal_.notify_all();
+  }
+  bool WaitFor(size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock<std::mutex> hold(lock_);
+    return signal_.wait_for(hold, timeout, [&] { return issues_.size() >= count; });
   }
   std::vector<Unit> Issues() const {
     std::lock_guard<std::mutex> hold(lock_);
@@ -91,6 +96,7 @@ class EscalationNotices final : public Runtime::NullActivityListener {
 
  private:
   mutable std::mutex lock_;
+  mutable std::condition_variable signal_;
   std::vector<Common::Guid> ids_;
   std::vector<Unit> issues_;
 };
@@ -180,6 +186,8 @@ TEST_F(FacadeEscalation, EscalatedChildIsStoredAsState2WithItsIssueUntilTheSolut
   const Unit issues = Unit(Lyx::Util::Copy(Lyx::Util::GetProperty(*log.last, "EscalatedIssue").GetValue(), Factory()));
   ASSERT_EQ(Lyx::GetArraySize(*issues), 1u);
   EXPECT_TRUE(Lyx::Util::UnitsEqual(*Lyx::GetArrayElement(*issues, 0), *issue));
+  // The child wakes the waiter before it tells the listeners.
+  ASSERT_TRUE(notices->WaitFor(1, kPatience));
   ASSERT_EQ(notices->Issues().size(), 1u);
   EXPECT_EQ(notices->Ids()[0], client->GetActivityId());
   EXPECT_TRUE(Lyx::Util::UnitsEqual(*notices->Issues()[0], *issue));
