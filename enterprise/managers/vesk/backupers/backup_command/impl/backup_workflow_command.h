@@ -43,6 +43,10 @@ inline constexpr uint32_t kCredentialsResolverServiceId = 627;
 inline constexpr uint32_t kMachineInformationServiceId = 145;
 inline constexpr uint32_t kLocationManagerServiceId = 154;
 
+// Error locations of the workflow carry this constant plus their line, in this file.
+inline constexpr uint64_t kWorkflowFileConstant = 0x8EDC81EA38FAB80Cull;
+inline constexpr const char kWorkflowFile[] = "enterprise/managers/vesk/backupers/backup_command/impl/backup_workflow_command";
+
 // "F30407D6-601F-11E0-9C67-FF46DFD72085".
 const Common::Guid& BackupWorkflowCommandId();
 // "DCEA4CED-01A8-4D40-8EBA-D7EEEF96764C".
