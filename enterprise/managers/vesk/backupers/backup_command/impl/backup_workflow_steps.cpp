@@ -194,8 +194,12 @@ bool BackupWorkflowCommand::IsStageInitialSeedingVerified(const Runtime::Service
     return IsInitialSeedingVerified(manager, stage.LocationUri, stage.ArchiveName, credentials);
   } catch (const Common::Error& error) {
     Common::TraceError(Common::kLogDetail, error);
-    return false;
+  } catch (const std::exception& failure) {
+    COMMON_LOG(Common::kLogFailure, "[BackupWorkflowCommand] The archive manager failed: %s", failure.what());
+  } catch (...) {
+    COMMON_LOG(Common::kLogFailure, "[BackupWorkflowCommand] The archive manager failed");
   }
+  return false;
 }
 
 bool BackupWorkflowCommand::IsArchiveValidationEnabled() const {

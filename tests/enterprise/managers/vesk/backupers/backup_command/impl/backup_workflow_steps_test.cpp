@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -403,6 +404,72 @@ TEST(WorkflowStepList, ThrowsWhatTheInputsThrow) {
     BackupWorkflowCommand command(MakePlan(kEject), host.holder);
     const Common::Error error = ExpectThrows<Common::Error>([&] { command.BuildWorkflowSteps(host.context); });
     EXPECT_THAT(error, HasCode(0x17e0019));
+  }
+}
+
+// Host services that throw from their operations.
+class ThrowingLocations final : public LocationManagement::LocationManager {
+ public:
+  explicit ThrowingLocations(bool common_error) : common_error_(common_error) {}
+  Common::Error FindLocationsByUri(const std::vector<Common::String>&, const LocationManagement::LocationLookupOptions&,
+                                   std::vector<LocationManagement::LocationDescription>&) override {
+    Throw();
+  }
+  Common::Error GetLocationByUri(const Common::String&, const Common::Credentials&, bool,
+                                 LocationManagement::LocationDescription&) override {
+    Throw();
+  }
+
+ private:
+  [[noreturn]] void Throw() {
+    if (common_error_) throw Common::Error(0x00A50003, u"gone", COMMON_ERROR_LOCATION());
+    throw std::runtime_error("gone");
+  }
+  bool common_error_;
+};
+
+class ThrowingArchives final : public ArchiveManagement::ArchiveManagerInternal {
+ public:
+  Common::Error GetArchiveInfo(const Common::String&, const Common::String&, const Common::Credentials&,
+                               ArchiveManagement::ArchiveInfo&) override {
+    throw std::runtime_error("gone");
+  }
+};
+
+TEST(WorkflowStepList, HostServicesThatThrowEndAsCommonErrorsOrAsNo) {
+  {
+    SCOPED_TRACE("a location manager that throws another exception: no tape");
+    StepHost host;
+    ThrowingLocations locations(false);
+    PlatformStandin::ComponentStandin component;
+    component.Offer<LocationManagement::LocationManager>(&locations);
+    host.context_services.Register(154, &component);
+    BackupWorkflowCommand command(MakePlan(kEject | kTapeSecond), host.holder);
+    command.BuildWorkflowSteps(host.context);
+    const std::vector<Listed> expected = {kBackup, kNotify};
+    EXPECT_EQ(ListOf(command), expected);
+  }
+  {
+    SCOPED_TRACE("a location manager that throws a Common::Error: the build ends with it");
+    StepHost host;
+    ThrowingLocations locations(true);
+    PlatformStandin::ComponentStandin component;
+    component.Offer<LocationManagement::LocationManager>(&locations);
+    host.context_services.Register(154, &component);
+    BackupWorkflowCommand command(MakePlan(kEject | kTapeSecond), host.holder);
+    EXPECT_THAT(ExpectThrows<Common::Error>([&] { command.BuildWorkflowSteps(host.context); }), HasCode(0x00A50003));
+  }
+  {
+    SCOPED_TRACE("an archive manager that throws: not verified");
+    StepHost host;
+    ThrowingArchives archives;
+    PlatformStandin::ComponentStandin component;
+    component.Offer<ArchiveManagement::ArchiveManagerInternal>(&archives);
+    host.command_services.Register(365, &component);
+    EXPECT_FALSE(BackupWorkflowCommand::IsStageInitialSeedingVerified(host.holder, Vesk::Dto::Stage()));
+    BackupWorkflowCommand command(MakePlan(kSeeding), host.holder);
+    command.BuildWorkflowSteps(host.context);
+    EXPECT_EQ(command.GetSteps().size(), 4u);  // the validation among them
   }
 }
 
