@@ -16,6 +16,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "core/common/error.h"
+#include "core/common/error_location.h"
 #include "core/common/localized_text.h"
 #include "enterprise/common/lyx/blob_walking_route.h"
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
@@ -34,7 +36,8 @@
 #include "enterprise/managers/vesk/backupers/backup_command/impl/backup_workflow_command.h"
 #include "platform/activity_context_standin.h"
 #include "platform/archive_manager_standin.h"
-#include "platform/location_manager_standin.h"
+#include "platform/location_manager.h"
+#include "platform/lyx_view_control.h"
 #include "platform/service_provider_standin.h"
 
 namespace WorkflowStepsFuzz {
@@ -81,9 +84,36 @@ inline std::string EntryName(const Entry& entry) {
   return text != nullptr ? ConvertToUtf8(Common::String(text)) : std::string();
 }
 
+// A location manager that describes the URIs it was given, each with its kind; any other URI
+// fails.
+class Locations final : public LocationManagement::LocationManager {
+ public:
+  void Describe(const Common::String& uri, LocationManagement::LocationKind kind) { kinds_[uri] = kind; }
+
+  Common::Error FindLocationsByUri(const std::vector<Common::String>&, const LocationManagement::LocationLookupOptions&,
+                                   std::vector<LocationManagement::LocationDescription>&) override {
+    return Common::Error(0x00A5000E, u"No lookups here.", COMMON_ERROR_LOCATION());
+  }
+  Common::Error GetLocationByUri(const Common::String& uri, const Common::Credentials&, bool,
+                                 LocationManagement::LocationDescription& location) override {
+    const auto found = kinds_.find(uri);
+    if (found == kinds_.end()) return Common::Error(0x00A5000E, u"The location is not known.", COMMON_ERROR_LOCATION());
+    location.Kind = found->second;
+    location.StorageUri = uri;
+    return Common::Error();
+  }
+
+ private:
+  std::map<Common::String, LocationManagement::LocationKind> kinds_;
+};
+
 // The host a list is built in.
 struct Host {
   Host(uint8_t switches, const Vesk::Dto::BackupPlan& plan) {
+    // The command makes its results with the view unit factory, so a program that gave that
+    // factory no backing gets in-memory units behind it.
+    static const Lyx::Construction::UnitFactory* const backing = Lyx::Construction::MakeInMemoryUnitFactory().release();
+    PlatformStandin::InstallViewUnitBacking(*backing);
     archive_component.Offer<ArchiveManagement::ArchiveManagerInternal>(&archives);
     location_component.Offer<LocationManagement::LocationManager>(&locations);
     if ((switches & 4) == 0) command_services.Register(365, &archive_component);
@@ -95,11 +125,8 @@ struct Host {
     for (const Vesk::Dto::Stage& stage : plan.Route.Stages) {
       if ((switches & 1) != 0) archives.SetArchiveInfo(stage.LocationUri, stage.ArchiveName, verified);
       const bool tape = index < 5 && (switches & (8u << index)) != 0;
-      locations.DescribeLocation(stage.LocationUri,
-                                 {Common::Guid(), u"host",
-                                  tape ? LocationManagement::LocationKind::TAPE_LOCATION
-                                       : LocationManagement::LocationKind::LOCAL_FOLDER_LOCATION,
-                                  stage.LocationUri});
+      locations.Describe(stage.LocationUri, tape ? LocationManagement::LocationKind::TAPE_LOCATION
+                                                 : LocationManagement::LocationKind::LOCAL_FOLDER_LOCATION);
       ++index;
     }
   }
@@ -108,7 +135,7 @@ struct Host {
   PlatformStandin::ComponentStandin archive_component;
   PlatformStandin::ServiceProviderStandin command_services;
   Runtime::ServiceHolder holder{&command_services};
-  PlatformStandin::LocationManagerStandin locations;
+  Locations locations;
   PlatformStandin::ComponentStandin location_component;
   PlatformStandin::ServiceProviderStandin context_services;
   PlatformStandin::ActivityContextStandin context;
