@@ -1,5 +1,6 @@
-// The host's credentials resolver (service 627) as the module reaches it: turns a credentials
-// link into the credentials it names. Shared by the module and the host.
+// The host's credentials resolver (service 627, beside the profile services) as the module
+// reaches it: a credentials link turned into the user name and password it stands for. Shared
+// by the module and the host.
 #pragma once
 #include "core/common/error.h"
 #include "enterprise/managers/access/logon.h"
@@ -13,9 +14,10 @@ class CredentialsResolverManager {
   CredentialsResolverManager& operator=(const CredentialsResolverManager&) = delete;
   virtual ~CredentialsResolverManager() = default;
 
-  // Fills `resolved` (both texts empty on entry) with what `link` names. A returned error
-  // whose head code is not 0 is a failure. Blocks the caller.
-  virtual Common::Error Resolve(const Logon& link, Logon& resolved) = 0;
+  // The third slot: fills `credentials`, which the caller passes with both texts empty, with
+  // what `link` stands for. A returned error whose head code is not 0 is a failure. Blocks the
+  // calling thread until the resolver answers; any thread.
+  virtual Common::Error Resolve(const Logon& link, Logon& credentials) = 0;
 };
 
 }  // namespace AccessManagement

@@ -118,6 +118,17 @@ uint16_t ReadMachineType(const Qeb::Item& item) {
   return Lyx::Util::GetValue<uint16_t>(Lyx::Util::GetProperty(*attributes, kTypeAttribute).GetValue());
 }
 
+// The resolver the cache is handed for the plan's archive: service 627 when it answers to the
+// cache's resolver interface, else none.
+ArchiveManagement::CredentialsResolver* FindPlanResolver(const Runtime::ServiceHolder& services) {
+  if (!services.HasService(kCredentialsResolverServiceId)) return nullptr;
+  try {
+    return services.GetService<ArchiveManagement::CredentialsResolver>(kCredentialsResolverServiceId);
+  } catch (const Common::Error&) {
+    return nullptr;
+  }
+}
+
 }  // namespace
 
 const Common::Guid& BackupWorkflowCommandId() {
@@ -220,12 +231,12 @@ Common::Error BackupWorkflowCommand::SafeExecute(Vum::ActivityContext& context) 
 
     Runtime::ServiceHolder context_services(&context.GetServices());
     auto* information = context_services.GetService<MachineManagement::Information>(kMachineInformationServiceId);
-    MachineManagement::MachineInformationRecord record;
+    MachineManagement::MachineInformation record;
     const Common::Error queried = information->GetMachineInformation(record);
     if (queried.IsFailure()) throw queried;
     const uint32_t scheme = plan_.Scheme.Type;
     const bool calculated_scheme = scheme == 5 || (scheme >= 20 && scheme <= 23);
-    if ((record.Flags & 1u) == 0 && calculated_scheme) CalculateBackupType();
+    if ((record.Flags & MachineManagement::kMachineFlag) == 0 && calculated_scheme) CalculateBackupType();
 
     BuildWorkflowSteps(context.GetEnvironment());
     return ProcessWorkflowSteps();
@@ -289,7 +300,7 @@ Common::Error BackupWorkflowCommand::ProcessWorkflowSteps() {
 std::unique_ptr<ArchiveManagement::UpdatableStateHolder> BackupWorkflowCommand::HoldCurrentMetaInfoState() {
   try {
     ArchiveManagement::CacheManager& cache = GetCacheManager(*services_, kArchiveManagerServiceId);
-    auto* resolver = services_->GetService<ArchiveManagement::CredentialsResolver>(kCredentialsResolverServiceId);
+    ArchiveManagement::CredentialsResolver* resolver = FindPlanResolver(*services_);
     if (plan_.Route.Stages.empty()) return nullptr;
     return NRV::OpenArchiveAtLocation(cache, plan_.Route.Stages.front(), resolver);
   } catch (const Common::Error& error) {

@@ -459,9 +459,9 @@ TEST(WorkflowPreparation, OnlyACancellationOfHoldOrReindexEndsTheRun) {
     const Common::Error result = workflow.Execute(host.context);
     if (c.result != 0) {
       EXPECT_TRUE(Backup::IsCancellationError(result)) << Common::Error::GetDescriptionUtf8(result);
-      EXPECT_EQ(host.machine.calls, 0);
+      EXPECT_EQ(host.machine.Calls(), 0u);
     } else {
-      EXPECT_EQ(host.machine.calls, 1);
+      EXPECT_EQ(host.machine.Calls(), 1u);
       bool found = false;
       for (const std::string& line : capture.Lines()) {
         if (line.find(c.line) != std::string::npos) found = true;
@@ -481,7 +481,7 @@ TEST(WorkflowPreparation, MissingHostServicesEndTheRunBeforeAnyStep) {
   const std::vector<Case> cases = {
       {"no archive manager", [](WorkflowHost& h) { h.services.Remove(365); }, 0x00AC0002},
       {"no machine information", [](WorkflowHost& h) { h.services.Remove(145); }, 0x00AC0002},
-      {"machine information fails", [](WorkflowHost& h) { h.machine.failure = Failure(0x00770008u); }, 0x00770008},
+      {"machine information fails", [](WorkflowHost& h) { h.machine.FailWith(Failure(0x00770008u)); }, 0x00770008},
       {"hold fails", [](WorkflowHost& h) {
          h.archives.FailOpen(PlatformStandin::ArchiveManagerStandin::Open::kHold, Failure(0x0077000Au));
        }, 0x0077000A},

@@ -15,7 +15,7 @@
 #include "enterprise/managers/vesk/backupers/backup_command/impl/backup_workflow_command.h"
 #include "platform/archive_manager_standin.h"
 #include "platform/credentials_resolver.h"
-#include "platform/machine_information.h"
+#include "platform/machine_information_standin.h"
 #include "platform/message_processor_standin.h"
 #include "platform/post_office_standin.h"
 #include "tests/enterprise/common/vum/command/sub_command_test_support.h"
@@ -23,22 +23,6 @@
 namespace WorkflowTest {
 
 using Step = Vesk::Backup::BackupWorkflowCommand::WorkflowStep;
-
-// Answers with `record` or `failure`.
-class MachineInformationStandin final : public MachineManagement::Information {
- public:
-  Common::Error GetMachineInformation(MachineManagement::MachineInformationRecord& out) override {
-    std::lock_guard<std::mutex> hold(lock);
-    ++calls;
-    if (failure.IsFailure()) return failure;
-    out = record;
-    return Common::Error();
-  }
-  std::mutex lock;
-  MachineManagement::MachineInformationRecord record;
-  Common::Error failure;
-  int calls = 0;
-};
 
 // Resolves links by the password text of the link, from a table; an unknown link fails.
 class ResolverStandin final : public AccessManagement::CredentialsResolverManager,
@@ -80,7 +64,7 @@ struct WorkflowHost : SubCommandTest::SubHost {
   Runtime::ServiceHolder holder{&services};
   PlatformStandin::MessageProcessorStandin processor;
   PlatformStandin::PostOfficeStandin post_office;
-  MachineInformationStandin machine;
+  PlatformStandin::MachineInformationStandin machine;
   PlatformStandin::ArchiveManagerStandin archives;
   ResolverStandin resolver;
   PlatformStandin::ComponentStandin processor_component;
