@@ -238,7 +238,7 @@ Common::Error BackupWorkflowCommand::SafeExecute(Vum::ActivityContext& context) 
     const bool calculated_scheme = scheme == 5 || (scheme >= 20 && scheme <= 23);
     if ((record.Flags & MachineManagement::kMachineFlag) == 0 && calculated_scheme) CalculateBackupType();
 
-    BuildWorkflowSteps(context.GetEnvironment());
+    BuildWorkflowSteps(context);
     return ProcessWorkflowSteps();
   } catch (const Common::Error& error) {
     return error;

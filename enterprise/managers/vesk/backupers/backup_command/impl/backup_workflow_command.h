@@ -133,9 +133,15 @@ class BackupWorkflowCommand : public BaseWorkflowCommand {
   // protection environment whose step description is nested into the workflow's own.
   std::shared_ptr<const Lyx::View::Unit> MakeStepEnvironment(const std::shared_ptr<const Lyx::View::Unit>& environment);
 
-  // The step list and its progress scale for the plan and `environment` (the context's, may be
-  // null), into the empty list. Throws Common::Error.
+  // The step list and its progress scale for the plan and the environment of `context`, into the
+  // empty list; the location manager is looked up among the context's services when the media
+  // ejection rule needs it. Throws Common::Error.
+  void BuildWorkflowSteps(Vum::ActivityContext& context);
+  // The same with `environment` (may be null) in place of the context's, in the current run's
+  // context.
   void BuildWorkflowSteps(const std::shared_ptr<const Lyx::View::Unit>& environment);
+  // The same with `environment` (may be null) and the services of `context`.
+  void BuildWorkflowSteps(const std::shared_ptr<const Lyx::View::Unit>& environment, Vum::ActivityContext& context);
   void AddWorkflowStep(bool enabled, ProcessStepHandler::Ptr handler, WorkflowStepsType type,
                        const Common::String& name, int flags);
   void AddWorkflowStep(bool enabled, StepBody body, WorkflowStepsType type, const Common::String& name, int flags);
@@ -148,7 +154,7 @@ class BackupWorkflowCommand : public BaseWorkflowCommand {
   bool IsEsxLocation() const;
   static bool IsStageInitialSeedingVerified(const Runtime::ServiceHolder& services, const Dto::Stage& stage);
   bool IsArchiveValidationEnabled() const;
-  bool IsMediaEjectionEnabled();
+  bool IsMediaEjectionEnabled(Vum::ActivityContext& context);
   static bool IsSchedulerNotificationEnabled(const std::shared_ptr<const Lyx::View::Unit>& environment);
   // The weight of `type`; ThrowInvalidWorkflowStep above 16.
   static uint32_t GetStepWeight(WorkflowStepsType type);
