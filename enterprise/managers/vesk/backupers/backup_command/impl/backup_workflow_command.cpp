@@ -388,10 +388,6 @@ std::shared_ptr<const Lyx::View::Unit> BackupWorkflowCommand::MakeStepEnvironmen
   return std::shared_ptr<const Lyx::View::Unit>(own.CopyWithoutNil());
 }
 
-void BackupWorkflowCommand::AddConvertToVmSteps(bool) {}
-
-void BackupWorkflowCommand::AddConvertToVmStepForStage(const Dto::Stage&) {}
-
 bool BackupWorkflowCommand::IsOwnedByAnotherClusterNode(const Qeb::ItemKey&) { return false; }
 
 void BackupWorkflowCommand::CalculateBackupType() {}

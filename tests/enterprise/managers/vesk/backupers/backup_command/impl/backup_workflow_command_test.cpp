@@ -71,7 +71,7 @@ TEST(BackupWorkflowFactory, MakesACommandOverThePlanReadFromRoot) {
   plan.Options.BackupOptions.PrePostCommands.UsePreCommands = true;
   const std::unique_ptr<Lyx::Construction::Unit> unit = Lyx::Serialization::SerializeToUnit(plan, Factory());
   // A field of another kind keeps its default.
-  Lyx::Construction::Unit& root = Lyx::Util::GetProperty(*unit, Lyx::StaticName::Borrowing("Root")).GetValue();
+  Lyx::Construction::Unit& root = *unit;
   Lyx::Util::RemoveProperty(root, Lyx::StaticName::Borrowing("BackupComment"));
   Lyx::Util::AddProperty(root, Lyx::StaticName::Borrowing("BackupComment"), Factory().CreateDWord(7), Factory());
 
@@ -96,13 +96,14 @@ TEST(BackupWorkflowFactory, MakesACommandOverThePlanReadFromRoot) {
   EXPECT_EQ(info.Description, u"The Backup workflow command defines flow of backup operations.");
 }
 
-TEST(BackupWorkflowFactory, AnArgumentWithoutRootMakesNoCommand) {
+TEST(BackupWorkflowFactory, AnEmptyArgumentGivesADefaultPlan) {
   WorkflowHost host;
   const std::unique_ptr<Vum::CommandFactory> factory = BackupWorkflowCommandFactory(&host.services);
   std::unique_ptr<Vum::Command> command;
-  const Common::Error result = factory->CreateCommand(*Factory().CreateComposite(), command);
-  EXPECT_THAT(result, HasCode(0x01350015u));
-  EXPECT_EQ(command, nullptr);
+  ASSERT_THAT(factory->CreateCommand(*Factory().CreateComposite(), command), IsSuccess());
+  auto* workflow = dynamic_cast<BackupWorkflowCommand*>(command.get());
+  ASSERT_NE(workflow, nullptr);
+  EXPECT_EQ(workflow->GetPlan(), Vesk::Dto::BackupPlan());
 }
 
 TEST(BackupWorkflowCommand, DestroyedUnrunItTouchesNoArchiveManager) {

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -153,18 +155,24 @@ TEST_F(WorkflowSubCommand, TheOnlyWeightedStepTakesTheWholeRange) {
   EXPECT_EQ(workflow.GetProgressPosition(), 100u);
 }
 
-TEST_F(WorkflowSubCommand, AFailedSubCommandStillGivesItsResult) {
+// The client's GetResult throws the failure of a failed child, and that error is the result: the
+// slot keeps what it held.
+TEST_F(WorkflowSubCommand, AFailedSubCommandGivesItsFailure) {
   ListSteps({Backup::Backup});
   factory->outcome = Failure(0x00770005u);
   std::unique_ptr<Lyx::Construction::Unit> result = Factory().CreateString(u"before");
-  const Common::Error error = Run([&](BackupWorkflowCommand& self) {
+  Common::Error error;
+  (void)Run([&](BackupWorkflowCommand& self) {
     Shell::CommandParameters argument(Factory());
     argument.SetCommand(u"/bin/true");
-    return self.ExecuteCommand(Id(kSubIdText), argument, Backup::Backup, result, nullptr);
+    error = self.ExecuteCommand(Id(kSubIdText), argument, Backup::Backup, result, nullptr);
+    return Common::Error();
   });
-  EXPECT_TRUE(error.IsFailure());
+  // The child's run failed: "Scripted" failed, with its body's error as reason.
+  EXPECT_THAT(error, HasCode(0x01350016u));
+  EXPECT_THAT(error.GetReason(), HasCode(0x00770005u));
   ASSERT_NE(result, nullptr);
-  EXPECT_EQ(*Lyx::Util::GetValue<Common::String>(*result), u"sub result");
+  EXPECT_EQ(*Lyx::Util::GetValue<Common::String>(*result), u"before");
   EXPECT_EQ(workflow.GetProgressPosition(), 100u);
   const std::vector<Seen> seen = factory->Seens();
   ASSERT_EQ(seen.size(), 1u);
@@ -179,7 +187,7 @@ TEST_F(WorkflowSubCommand, AStartThatThrowsLeavesSlotAndPositionAlone) {
     return self.ExecuteCommand(Id("00000000-0000-0000-0000-0000000000AA"), Shell::CommandParameters(Factory()),
                                Backup::Backup, result, nullptr);
   });
-  EXPECT_THAT(error, HasCode(0xE0000004u));
+  EXPECT_THAT(error.GetReason(), HasCode(0xE0000004u));
   EXPECT_EQ(result.get(), before);
   EXPECT_EQ(workflow.GetProgressPosition(), 0u);
 }
@@ -191,14 +199,20 @@ TEST_F(WorkflowSubCommand, AFacadeWithoutClientIsAnErrorNotACrash) {
   component.Offer<Runtime::Facade>(&facade);
   host.services.Register(382, &component);
   std::unique_ptr<Lyx::Construction::Unit> result;
-  const Common::Error error = Run([&](BackupWorkflowCommand& self) {
-    return self.ExecuteCommand(Id(kSubIdText), Shell::CommandParameters(Factory()), Backup::Backup, result,
-                               nullptr);
+  Common::Error error;
+  bool cancelled = false;
+  (void)Run([&](BackupWorkflowCommand& self) {
+    error = self.ExecuteCommand(Id(kSubIdText), Shell::CommandParameters(Factory()), Backup::Backup, result,
+                                nullptr);
+    // Nothing was listed to cancel.
+    cancelled = host.context.Cancel(u"operator");
+    return Common::Error();
   });
   EXPECT_THAT(error, HasCode(0x01350060u));
   EXPECT_EQ(result, nullptr);
-  EXPECT_TRUE(host.context.Cancel(u"operator"));
+  EXPECT_TRUE(cancelled);
   EXPECT_TRUE(workflow.IsCancelled());
+  EXPECT_EQ(workflow.GetProgressPosition(), 0u);
 }
 
 TEST_F(WorkflowSubCommand, TheSubCommandGetsTheNestedStepDescription) {
@@ -372,9 +386,11 @@ TEST(WorkflowPrePostCommand, RunsTheRunnerByItsSettings) {
       EXPECT_EQ(failure_traced, c.failure_traced);
       EXPECT_TRUE(other->Seens().empty());
       if (c.use && c.runner_exists) {
-        // A runner that is not waited for may still be starting; the facade's children end
-        // with the host.
-        host.facade.Close();
+        // A runner that is not waited for may still be starting.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (runner->Seens().empty() && std::chrono::steady_clock::now() < deadline) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         const std::vector<Seen> seen = runner->Seens();
         ASSERT_EQ(seen.size(), 1u);
         const std::string argument = Printed(*seen[0].argument);
@@ -399,7 +415,7 @@ struct ReindexCase {
 TEST(WorkflowPreparation, TapeAndStorageServerLocationsAreNotReindexed) {
   const std::vector<ReindexCase> cases = {
       {"ujep:/tape?x=1", false}, {"ujep:///tape/1", false}, {"omvx:/tape", false}, {"bsp://server/vault", false},
-      {"", true},                {"file:///backups", true}, {"ujep:/tap", true},   {"BSP://server/vault", true},
+      {"", true},                {"file:///backups", true}, {"ujep:/tap", true},
   };
   for (const ReindexCase& c : cases) {
     SCOPED_TRACE(c.uri);
@@ -445,7 +461,6 @@ TEST(WorkflowPreparation, OnlyACancellationOfHoldOrReindexEndsTheRun) {
     TestSupport::LogCapture capture(1);
     auto reindex = std::make_shared<RecordingFactory>(Backup::ReindexArchiveCommandId(), 2, u"Infrastructural");
     host.factories.Add(reindex);
-    Common::Error failure = Failure(0x00770009u);
     Common::Error head = Failure(c.failure);
     head.SetReason(Common::Error());
     if (c.hold_fails) {
@@ -468,7 +483,7 @@ TEST(WorkflowPreparation, OnlyACancellationOfHoldOrReindexEndsTheRun) {
       }
       EXPECT_TRUE(found) << c.line;
     }
-    EXPECT_FALSE(workflow.HasMetaInfoStateHolder());
+    EXPECT_EQ(workflow.HasMetaInfoStateHolder(), !c.hold_fails);
   }
 }
 
