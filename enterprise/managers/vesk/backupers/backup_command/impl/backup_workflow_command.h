@@ -67,7 +67,7 @@ ArchiveManagement::ArchiveManagerInternal& GetArchiveManagerInternal(const Runti
 // Throws the lookup's errors and the resolver's failure.
 Common::String ResolveArchivePassword(const Dto::BackupPlan& plan, const Runtime::ServiceHolder& services);
 
-class BackupWorkflowCommand final : public BaseWorkflowCommand {
+class BackupWorkflowCommand : public BaseWorkflowCommand {
  public:
   class ProcessStepHandler : private Common::NonCopyable {
    public:
