@@ -27,15 +27,21 @@
 #include "core/common/error_location.h"
 #include "core/common/localized_text.h"
 #include "enterprise/common/lyx/blob_walking_route.h"
+#include "enterprise/common/lyx/const_unit.h"
+#include "enterprise/common/lyx/get_value_type_index.h"
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "enterprise/common/lyx/serialize/list_unit.h"
 #include "enterprise/common/lyx/unit.h"
+#include "enterprise/common/lyx/unit_value_getter.h"
+#include "enterprise/common/vum/command/machine_links.h"
 #include "enterprise/common/runtime/service_holder.h"
 #include "enterprise/common/strings/utf8.h"
 #include "enterprise/generated/backup_plan_common.h"
 #include "enterprise/managers/vesk/backupers/backup_command/impl/backup_workflow_command.h"
 #include "platform/activity_context_standin.h"
 #include "platform/archive_manager_standin.h"
+#include "platform/connectivity_provider.h"
+#include "platform/lock_manager.h"
 #include "platform/location_manager.h"
 #include "platform/lyx_view_control.h"
 #include "platform/service_provider_standin.h"
@@ -43,6 +49,8 @@
 namespace WorkflowStepsFuzz {
 
 using UnitPointer = std::shared_ptr<const Lyx::View::Unit>;
+
+inline constexpr uint32_t kLockManagerServiceId = 527;
 
 inline constexpr int kM = 1;
 inline constexpr int kF = 2;
@@ -88,14 +96,18 @@ inline std::string EntryName(const Entry& entry) {
 // fails.
 class Locations final : public LocationManagement::LocationManager {
  public:
-  void Describe(const Common::String& uri, LocationManagement::LocationKind kind) { kinds_[uri] = kind; }
+  void SetKind(const Common::String& uri, LocationManagement::LocationKind kind) { kinds_[uri] = kind; }
 
   Common::Error FindLocationsByUri(const std::vector<Common::String>&, const LocationManagement::LocationLookupOptions&,
                                    std::vector<LocationManagement::LocationDescription>&) override {
     return Common::Error(0x00A5000E, u"No lookups here.", COMMON_ERROR_LOCATION());
   }
-  Common::Error GetLocationByUri(const Common::String& uri, const Common::Credentials&, bool,
-                                 LocationManagement::LocationDescription& location) override {
+  Common::Error GetLocationByUri(const Common::String&, const Common::Credentials&, bool,
+                                 LocationManagement::LocationDescription&) override {
+    return Common::Error(0x00A5000E, u"No lookups here.", COMMON_ERROR_LOCATION());
+  }
+  Common::Error Describe(const Common::String& uri, const Common::Credentials&,
+                         LocationManagement::LocationDescription& location) override {
     const auto found = kinds_.find(uri);
     if (found == kinds_.end()) return Common::Error(0x00A5000E, u"The location is not known.", COMMON_ERROR_LOCATION());
     location.Kind = found->second;
@@ -105,6 +117,22 @@ class Locations final : public LocationManagement::LocationManager {
 
  private:
   std::map<Common::String, LocationManagement::LocationKind> kinds_;
+};
+
+// The run defines no machine links, so the connectivity service is only looked up.
+class NoConnectivity final : public Runtime::ConnectivityProvider {
+ public:
+  std::unique_ptr<Runtime::Connection> Connect(uint32_t, const Common::String&) override {
+    throw Common::Error(0x00A5000F, u"No connections here.", COMMON_ERROR_LOCATION());
+  }
+};
+
+// The run takes no locks, so the lock manager is only looked up.
+class NoLocks final : public Locking::LockManager {
+ public:
+  std::shared_ptr<Locking::Lock> GetLock(const Common::String&) override {
+    throw Common::Error(0x00A50010, u"No locks here.", COMMON_ERROR_LOCATION());
+  }
 };
 
 // The host a list is built in.
@@ -118,6 +146,10 @@ struct Host {
     location_component.Offer<LocationManagement::LocationManager>(&locations);
     if ((switches & 4) == 0) command_services.Register(365, &archive_component);
     if ((switches & 2) == 0) context_services.Register(154, &location_component);
+    connectivity_component.Offer<Runtime::ConnectivityProvider>(&connectivity);
+    lock_component.Offer<Locking::LockManager>(&locks);
+    context_services.Register(kLockManagerServiceId, &lock_component);
+    context_services.Register(Runtime::kConnectivityServiceId, &connectivity_component);
     context.SetServices(&context_services);
     ArchiveManagement::ArchiveInfo verified;
     verified.Attributes.emplace(u"initial-seeding-verified", Common::String(u"1"));
@@ -125,7 +157,7 @@ struct Host {
     for (const Vesk::Dto::Stage& stage : plan.Route.Stages) {
       if ((switches & 1) != 0) archives.SetArchiveInfo(stage.LocationUri, stage.ArchiveName, verified);
       const bool tape = index < 5 && (switches & (8u << index)) != 0;
-      locations.Describe(stage.LocationUri, tape ? LocationManagement::LocationKind::TAPE_LOCATION
+      locations.SetKind(stage.LocationUri, tape ? LocationManagement::LocationKind::TAPE_LOCATION
                                                  : LocationManagement::LocationKind::LOCAL_FOLDER_LOCATION);
       ++index;
     }
@@ -138,6 +170,10 @@ struct Host {
   Locations locations;
   PlatformStandin::ComponentStandin location_component;
   PlatformStandin::ServiceProviderStandin context_services;
+  NoConnectivity connectivity;
+  PlatformStandin::ComponentStandin connectivity_component;
+  NoLocks locks;
+  PlatformStandin::ComponentStandin lock_component;
   PlatformStandin::ActivityContextStandin context;
 };
 
@@ -148,28 +184,103 @@ struct Listed {
   bool operator==(const Listed&) const = default;
 };
 
-// The list and scale of one build, or the code it threw.
+// One step's environment as the workflow composes it: the step description's two fields.
+struct Composed {
+  uint32_t index;
+  uint32_t count;
+  bool operator==(const Composed&) const = default;
+};
+
+// The list and scale of one build, or the code it threw, and the step description of each
+// listed step's environment (none when making one threw).
 struct Built {
   std::vector<Listed> steps;
   double scale = 0;
   std::optional<uint32_t> thrown;
+  std::vector<std::optional<Composed>> environments;
+};
+
+inline std::optional<uint32_t> DWordAt(const Lyx::ConstUnit& unit) {
+  if (!unit.Exists()) return 0u;
+  if (Lyx::Util::GetValueTypeIndex(unit.GetUnit()) != 6) return std::nullopt;
+  return Lyx::Util::GetValue<uint32_t>(unit.GetUnit());
+}
+
+// The step description of `environment` read plainly: a missing description or field reads
+// as 0; none when the reading cannot tell (another kind, a "Nil" mark, a path that fails).
+inline std::optional<Composed> PlainDescription(const UnitPointer& environment) {
+  if (environment == nullptr) return Composed{0, 0};
+  try {
+    if (Lyx::Util::GetValueTypeIndex(*environment) != 16) return std::nullopt;
+    const Lyx::ConstUnit description = Lyx::ConstUnit(environment)["StepDescription"];
+    if (!description.Exists()) return Composed{0, 0};
+    if (!description.IsComposite()) return std::nullopt;
+    const Lyx::ConstUnit index = description["StepIndex"];
+    const Lyx::ConstUnit count = description["StepsCount"];
+    const Lyx::StaticName nil("Nil");
+    if (description.GetTrait(nil).Exists() || index.GetTrait(nil).Exists() || count.GetTrait(nil).Exists()) {
+      return std::nullopt;
+    }
+    const std::optional<uint32_t> index_value = DWordAt(index);
+    const std::optional<uint32_t> count_value = DWordAt(count);
+    if (!index_value || !count_value) return std::nullopt;
+    return Composed{*index_value, *count_value};
+  } catch (const Common::Error&) {
+    return std::nullopt;
+  }
+}
+
+// A workflow whose run builds the list and the environment of every listed step, in the
+// command's own context.
+class ListingWorkflow final : public Vesk::Backup::BackupWorkflowCommand {
+ public:
+  ListingWorkflow(const Vesk::Dto::BackupPlan& plan, const Runtime::ServiceHolder& services, Built& built)
+      : BackupWorkflowCommand(plan, services), built_(&built) {}
+
+  Common::Error SafeExecute(Vum::ActivityContext& context) override {
+    try {
+      BuildWorkflowSteps(context);
+    } catch (const Common::Error& error) {
+      built_->thrown = error.GetCode();
+      return Common::Error();
+    }
+    for (const WorkflowStep& step : GetSteps()) {
+      built_->steps.push_back(Listed{step.type, ConvertToUtf8(step.name), step.flags});
+    }
+    built_->scale = GetProgressScale();
+    const std::shared_ptr<const Lyx::View::Unit> environment = context.GetEnvironment();
+    for (uint32_t index = 0; index < GetSteps().size(); ++index) {
+      SetStepIndex(index);
+      try {
+        built_->environments.push_back(Description(MakeStepEnvironment(environment)));
+      } catch (const Common::Error&) {
+        built_->environments.push_back(std::nullopt);
+      }
+    }
+    return Common::Error();
+  }
+
+ private:
+  // The composed description must be there, with both fields as dwords.
+  static std::optional<Composed> Description(const UnitPointer& environment) {
+    if (environment == nullptr) return Composed{0xFFFFFFFFu, 0xFFFFFFFFu};
+    const Lyx::ConstUnit description = Lyx::ConstUnit(environment)["StepDescription"];
+    const Lyx::ConstUnit index = description["StepIndex"];
+    const Lyx::ConstUnit count = description["StepsCount"];
+    if (!index.Exists() || !count.Exists()) return Composed{0xFFFFFFFFu, 0xFFFFFFFFu};
+    return Composed{Lyx::Util::GetValue<uint32_t>(index.GetUnit()), Lyx::Util::GetValue<uint32_t>(count.GetUnit())};
+  }
+
+  Built* built_;
 };
 
 inline Built Build(uint8_t switches, const Vesk::Dto::BackupPlan& plan, const UnitPointer& environment) {
   Host host(switches, plan);
   host.context.SetEnvironment(environment);
-  Vesk::Backup::BackupWorkflowCommand command(plan, host.holder);
   Built built;
-  try {
-    command.BuildWorkflowSteps(host.context);
-  } catch (const Common::Error& error) {
-    built.thrown = error.GetCode();
-    return built;
-  }
-  for (const Vesk::Backup::BackupWorkflowCommand::WorkflowStep& step : command.GetSteps()) {
-    built.steps.push_back(Listed{step.type, ConvertToUtf8(step.name), step.flags});
-  }
-  built.scale = command.GetProgressScale();
+  ListingWorkflow command(plan, host.holder, built);
+  const Common::Error result = command.Execute(host.context);
+  if (result.IsFailure()) built.thrown = result.GetCode();
   return built;
 }
 
@@ -211,6 +322,29 @@ inline bool ListAgrees(const Built& built, std::string& why) {
   return true;
 }
 
+// Each listed step's environment carries the parent's description nested with the step's:
+// index parent index * count + step index, count count * parent count, in u32 arithmetic.
+inline bool CompositionAgrees(const Built& built, const UnitPointer& environment, std::string& why) {
+  if (built.environments.size() != built.steps.size()) {
+    why = "not every listed step has its environment";
+    return false;
+  }
+  const std::optional<Composed> parent = PlainDescription(environment);
+  if (!parent) return true;
+  const uint32_t count = static_cast<uint32_t>(built.steps.size());
+  for (uint32_t index = 0; index < count; ++index) {
+    const Composed expected{parent->index * count + index, count * parent->count};
+    if (built.environments[index] != std::optional<Composed>(expected)) {
+      std::ostringstream text;
+      text << "step " << index << " of " << count << " under {" << parent->index << ", " << parent->count
+           << "} is not {" << expected.index << ", " << expected.count << "}";
+      why = text.str();
+      return false;
+    }
+  }
+  return true;
+}
+
 // `built`, when given, gets the first build; it is left alone when the input gives no plan.
 inline bool PropertiesHold(const uint8_t* data, size_t size, std::string& why, Built* built = nullptr) {
   if (size < 3) return true;
@@ -234,11 +368,11 @@ inline bool PropertiesHold(const uint8_t* data, size_t size, std::string& why, B
     return false;
   }
   if (first.thrown) return true;
-  if (first.steps != second.steps || first.scale != second.scale) {
+  if (first.steps != second.steps || first.scale != second.scale || first.environments != second.environments) {
     why = "a second build lists other steps";
     return false;
   }
-  return ListAgrees(first, why);
+  return ListAgrees(first, why) && CompositionAgrees(first, environment, why);
 }
 
 }  // namespace WorkflowStepsFuzz

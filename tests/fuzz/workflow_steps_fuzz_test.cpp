@@ -46,6 +46,15 @@ TEST(WorkflowStepsFuzz, SeedsBuildListsAndErrors) {
     if (seed.name == "forensic_live_os") {
       ASSERT_FALSE(built.steps.empty());
       EXPECT_EQ(built.steps.front().name, "Backup");
+      // Four steps under the environment's {2, 5}: {2 * 4 + i, 4 * 5}.
+      ASSERT_EQ(built.environments.size(), 4u);
+      EXPECT_EQ(built.environments[0], std::optional<WorkflowStepsFuzz::Composed>({8, 20}));
+      EXPECT_EQ(built.environments[3], std::optional<WorkflowStepsFuzz::Composed>({11, 20}));
+    }
+    if (seed.name == "plain_plan_no_environment") {
+      // Without a parent description the count is 0.
+      ASSERT_EQ(built.environments.size(), 2u);
+      EXPECT_EQ(built.environments[1], std::optional<WorkflowStepsFuzz::Composed>({1, 0}));
     }
     if (seed.name == "to_be_continued_not_text") {
       EXPECT_EQ(built.thrown, std::optional<uint32_t>(0xfa000au));

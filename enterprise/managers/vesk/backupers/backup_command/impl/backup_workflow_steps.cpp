@@ -68,7 +68,7 @@ bool IsTapeLocation(LocationManagement::LocationManager& manager, const Dto::Sta
   const Common::Credentials credentials{stage.LocationCredentials.UserName, stage.LocationCredentials.Password};
   LocationManagement::LocationDescription location;
   try {
-    const Common::Error answer = manager.GetLocationByUri(stage.LocationUri, credentials, false, location);
+    const Common::Error answer = manager.Describe(stage.LocationUri, credentials, location);
     return answer.IsSuccess() && location.Kind == LocationManagement::LocationKind::TAPE_LOCATION;
   } catch (const Common::Error&) {
     throw;
@@ -188,8 +188,7 @@ bool BackupWorkflowCommand::IsEsxLocation() const {
 bool BackupWorkflowCommand::IsStageInitialSeedingVerified(const Runtime::ServiceHolder& services,
                                                           const Dto::Stage& stage) {
   try {
-    ArchiveManagement::ArchiveManagerInternal& manager =
-        *services.GetService<ArchiveManagement::ArchiveManagerInternal>(kArchiveManagerServiceId);
+    ArchiveManagement::ArchiveManagerInternal& manager = GetArchiveManagerInternal(services, kArchiveManagerServiceId);
     const Common::Credentials credentials{stage.LocationCredentials.UserName, stage.LocationCredentials.Password};
     return IsInitialSeedingVerified(manager, stage.LocationUri, stage.ArchiveName, credentials);
   } catch (const Common::Error& error) {

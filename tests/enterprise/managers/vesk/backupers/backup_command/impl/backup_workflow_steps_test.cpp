@@ -127,11 +127,8 @@ struct StepHost {
     location_component.Offer<LocationManagement::LocationManager>(&locations);
     context_services.Register(154, &location_component);
     context.SetServices(&context_services);
-    locations.DescribeLocation(kTapeUri, {Common::Guid(), u"host1", LocationManagement::LocationKind::TAPE_LOCATION,
-                                          kTapeUri});
-    locations.DescribeLocation(u"file:///backups", {Common::Guid(), u"host1",
-                                                    LocationManagement::LocationKind::LOCAL_FOLDER_LOCATION,
-                                                    u"file:///backups"});
+    locations.SetKind(kTapeUri, LocationManagement::LocationKind::TAPE_LOCATION);
+    locations.SetKind(u"file:///backups", LocationManagement::LocationKind::LOCAL_FOLDER_LOCATION);
   }
 
   PlatformStandin::ArchiveManagerStandin archives;
@@ -309,11 +306,10 @@ TEST(WorkflowStepList, AsksTheLocationManagerStageByStageUntilATape) {
     StepHost host;
     BackupWorkflowCommand command(MakePlan(kEject | kRuleAfter), host.holder);
     command.BuildWorkflowSteps(host.context);
-    const auto queries = host.locations.Queries();
+    const auto queries = host.locations.Describes();
     ASSERT_EQ(queries.size(), 2u);
     EXPECT_EQ(ConvertToUtf8(queries[0].uri), "file:///backups");
     EXPECT_EQ(ConvertToUtf8(queries[1].uri), "file:///second");
-    EXPECT_FALSE(queries[0].flag);
   }
   {
     // A tape first: no further stage is asked; the stage's credentials go with its URI.
@@ -323,7 +319,7 @@ TEST(WorkflowStepList, AsksTheLocationManagerStageByStageUntilATape) {
     plan.Route.Stages.front().LocationCredentials = {u"tape-user", u"tape-secret"};
     BackupWorkflowCommand command(plan, host.holder);
     command.BuildWorkflowSteps(host.context);
-    const auto queries = host.locations.Queries();
+    const auto queries = host.locations.Describes();
     ASSERT_EQ(queries.size(), 1u);
     EXPECT_EQ(ConvertToUtf8(queries[0].credentials.UserName), "tape-user");
     EXPECT_EQ(ConvertToUtf8(queries[0].credentials.Password), "tape-secret");
@@ -332,10 +328,10 @@ TEST(WorkflowStepList, AsksTheLocationManagerStageByStageUntilATape) {
   {
     // A failed answer moves on; without a tape the step is not listed.
     StepHost host;
-    host.locations.FailQueriesWith(Common::Error(0x00A50001, u"down", COMMON_ERROR_LOCATION()));
+    host.locations.FailDescribeWith(Common::Error(0x00A50001, u"down", COMMON_ERROR_LOCATION()));
     BackupWorkflowCommand command(MakePlan(kEject | kTapeSecond), host.holder);
     command.BuildWorkflowSteps(host.context);
-    EXPECT_EQ(host.locations.Queries().size(), 2u);
+    EXPECT_EQ(host.locations.Describes().size(), 2u);
     const std::vector<Listed> expected = {kBackup, kNotify};
     EXPECT_EQ(ListOf(command), expected);
   }
@@ -345,7 +341,7 @@ TEST(WorkflowStepList, AsksTheLocationManagerStageByStageUntilATape) {
     host.context_services.Remove(154);
     BackupWorkflowCommand command(MakePlan(kTapeSecond), host.holder);
     command.BuildWorkflowSteps(host.context);
-    EXPECT_TRUE(host.locations.Queries().empty());
+    EXPECT_TRUE(host.locations.Describes().empty());
   }
 }
 
@@ -417,6 +413,10 @@ class ThrowingLocations final : public LocationManagement::LocationManager {
   }
   Common::Error GetLocationByUri(const Common::String&, const Common::Credentials&, bool,
                                  LocationManagement::LocationDescription&) override {
+    Throw();
+  }
+  Common::Error Describe(const Common::String&, const Common::Credentials&,
+                         LocationManagement::LocationDescription&) override {
     Throw();
   }
 
