@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <thread>
 
 #include "core/common/error_location.h"
 #include "core/common/parameterized_error.h"
@@ -115,8 +116,11 @@ int WaitForEnd(pid_t pid, const StopSignal& stop, std::chrono::milliseconds grac
         (void)kill(-pid, SIGKILL);
         killed = true;
       }
+      // The signal stays raised: WaitFor would not wait any more.
+      std::this_thread::sleep_for(kPoll);
+    } else {
+      (void)stop.WaitFor(kPoll);
     }
-    (void)stop.WaitFor(kPoll);
   }
   // What the group still holds after a stop goes too.
   if (stopped) (void)kill(-pid, SIGKILL);

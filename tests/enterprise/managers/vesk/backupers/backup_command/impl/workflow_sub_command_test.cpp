@@ -19,6 +19,7 @@
 #include "enterprise/managers/vesk/protection/protection_environment.h"
 #include "enterprise/managers/vesk/workflow/shell_command_data.h"
 #include "enterprise/nrv/common/command_requests.h"
+#include "platform/recording_command.h"
 #include "tests/enterprise/managers/vesk/backupers/backup_command/impl/workflow_test_support.h"
 #include "tests/support/error_matchers.h"
 #include "tests/support/log_capture.h"
@@ -142,6 +143,39 @@ TEST_F(WorkflowSubCommand, SharesOfTheWeightedStepsAdvanceThePositionByTruncatio
               }),
               IsSuccess());
   EXPECT_EQ(positions, (std::vector<uint32_t>{75, 96, 99, 99}));
+}
+
+// The recording command's finished progress fills the step's share of the workflow's progress.
+TEST_F(WorkflowSubCommand, TheSubCommandsProgressFillsTheStepsShare) {
+  ListSteps({Backup::Backup, Backup::ArchiveValidation, Backup::MediaEjection});
+  const Common::Guid id = Id("7C3D4E5F-6071-4283-94A5-B6C7D8E9FA0B");
+  auto script = std::make_shared<PlatformStandin::RecordingScript>();
+  script->SetProgress({{100, 100}});
+  script->SetResult(Shared(Factory().CreateString(u"recorded")));
+  host.factories.Add(std::make_shared<PlatformStandin::RecordingCommandFactory>(id, script));
+  std::unique_ptr<Lyx::Construction::Unit> result;
+  ASSERT_THAT(Run([&](BackupWorkflowCommand& self) {
+                for (Backup::WorkflowStepsType type : {Backup::Backup, Backup::ArchiveValidation}) {
+                  const Common::Error error =
+                      self.ExecuteCommand(id, Shell::CommandParameters(Factory()), type, result, nullptr);
+                  if (error.IsFailure()) return error;
+                  self.SetStepIndex(self.GetStepIndex() + 1);
+                }
+                return Common::Error();
+              }),
+              IsSuccess());
+  std::vector<uint32_t> current;
+  for (const auto& unit : host.context.Units(PlatformStandin::ActivityContextStandin::UnitKind::kProgress)) {
+    current.push_back(Lyx::Util::GetValue<unsigned int>(
+        Lyx::Util::GetProperty(*unit, Lyx::StaticName::Borrowing("Current")).GetValue()));
+  }
+  EXPECT_THAT(current, ::testing::ElementsAre(75u, 96u));
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(*Lyx::Util::GetValue<Common::String>(*result), u"recorded");
+  const auto runs = script->Runs();
+  ASSERT_EQ(runs.size(), 2u);
+  ASSERT_NE(runs[1].environment, nullptr);
+  EXPECT_EQ(DwordAt(*runs[1].environment, "StepDescription", "StepIndex"), 1u);
 }
 
 TEST_F(WorkflowSubCommand, TheOnlyWeightedStepTakesTheWholeRange) {
