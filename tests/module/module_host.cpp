@@ -144,19 +144,18 @@ TEST_F(ModuleAsHostSeesIt, ACancelledRunNamesTheUser) {
   EXPECT_THAT(Host::ErrorText(run.result), HasSubstr("operator"));
 }
 
-TEST_F(ModuleAsHostSeesIt, TheWorkflowRunIsInfrastructural) {
+// The host program offers no archive manager: the workflow's run ends before its steps.
+TEST_F(ModuleAsHostSeesIt, TheWorkflowRunNeedsTheArchiveManager) {
   session_.LoadAddons();
   session_.InitializeAll(2);
   Vum::CommandFactory* workflow = session_.GetFactory(kWorkflowAddon);
   ASSERT_NE(workflow, nullptr);
   const Host::RunRecord run = session_.Run(*workflow, *Plan(), nullptr);
   ASSERT_TRUE(run.made);
-  ASSERT_NE(run.details, nullptr);
-  EXPECT_EQ(Host::UnitText(*run.details),
-            "{\"Argument\": {\"Name\": \"Weekly\"}, \"Specific\": \"Infrastructural\"}");
   EXPECT_EQ(run.result.GetCode(), 0x01350016u) << Host::ErrorText(run.result);
   EXPECT_EQ(Host::AsciiParameter(run.result, "CommandID"), "F30407D6-601F-11E0-9C67-FF46DFD72085");
-  EXPECT_EQ(Host::ReasonCode(run.result), 0x01350002u);
+  EXPECT_EQ(Host::ReasonCode(run.result), 0x00AC0002u) << Host::ErrorText(run.result);
+  EXPECT_THAT(Host::ErrorText(run.result), HasSubstr("The host service with the id 365 is not available."));
 }
 
 // How the host program judges a run: the real runs of the backup command against what it

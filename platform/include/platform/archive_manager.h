@@ -1,5 +1,5 @@
-// The host's archive manager as the module reaches it: it describes the archives at a
-// storage location. Shared by the module and the host.
+// The host's archive manager (service 365) as the module reaches it: it describes the archives
+// at a storage location and finishes validated ones. Shared by the module and the host.
 //
 // The module calls only GetArchiveInfo, the operation in the interface's twenty-second
 // virtual slot (the destructor fills the first two); the operations before it keep their
@@ -45,6 +45,26 @@ class ArchiveManagerInternal {
   // Blocks the calling thread until the manager answers.
   virtual Common::Error GetArchiveInfo(const Common::String& location_uri, const Common::String& archive_name,
                                        const Common::Credentials& credentials, ArchiveInfo& info) = 0;
+};
+
+// The archive manager's finishing of an archive after a validation. Shared by the module and
+// the host.
+class PostOperations {
+ public:
+  PostOperations() = default;
+  PostOperations(const PostOperations&) = delete;
+  PostOperations& operator=(const PostOperations&) = delete;
+  virtual ~PostOperations() = default;
+
+  // Slots 3 and 4: the interface's other operations, not the module's to call.
+  virtual void ReservedPostOperation03() {}
+  virtual void ReservedPostOperation04() {}
+  // The fifth slot: the archive file `archive_file_name` at `location_uri`, reached with
+  // `credentials`, has passed its validation. Blocks the calling thread until the manager
+  // answers.
+  virtual Common::Error FinishValidatedArchive(const Common::String& location_uri,
+                                               const Common::String& archive_file_name,
+                                               const Common::Credentials& credentials) = 0;
 };
 
 }  // namespace ArchiveManagement

@@ -1,8 +1,9 @@
 // A stand-in for the host's archive manager, for tests: it describes the archives a test
 // gives it, answers every other archive with an error chain, and records each call. As the
 // cache manager, each open records its arguments and returns an object whose destruction is
-// recorded, or null, or throws, as a test switches. Not part of what a real host gives the
-// module.
+// recorded, or null, or throws, as a test switches; the cache holds are counted. As the post
+// operations, it records each finished archive and answers success or a test's error. Not
+// part of what a real host gives the module.
 //
 //   PlatformStandin::ArchiveManagerStandin manager;
 //   ArchiveManagement::ArchiveInfo info;
@@ -34,7 +35,8 @@ inline constexpr uint32_t kArchiveManagerNoArchiveError = 0xa10007;
 inline constexpr uint32_t kArchiveManagerNotFoundReason = 0x40011;
 
 class ArchiveManagerStandin final : public ArchiveManagement::ArchiveManagerInternal,
-                                    public ArchiveManagement::CacheManager {
+                                    public ArchiveManagement::CacheManager,
+                                    public ArchiveManagement::PostOperations {
  public:
   // The cache's operations.
   enum class Open { kHold, kAtLocation, kArchive, kStream };
@@ -111,6 +113,32 @@ class ArchiveManagerStandin final : public ArchiveManagement::ArchiveManagerInte
     std::lock_guard<std::mutex> hold(destroyed_->lock);
     return destroyed_->live;
   }
+  // Cache holds returned so far, and those of them not destroyed yet.
+  size_t HoldsTaken() const {
+    std::lock_guard<std::mutex> hold(destroyed_->lock);
+    return destroyed_->holds_taken;
+  }
+  size_t LiveHolds() const {
+    std::lock_guard<std::mutex> hold(destroyed_->lock);
+    return destroyed_->live_holds;
+  }
+
+  // The FinishValidatedArchive calls so far, oldest first (`archive_name` is the file name).
+  std::vector<Call> Finished() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return finished_;
+  }
+  // From now on FinishValidatedArchive returns `error`; an empty error stops that.
+  void FailFinish(Common::Error error) {
+    std::lock_guard<std::mutex> hold(lock_);
+    finish_error_ = std::move(error);
+  }
+  Common::Error FinishValidatedArchive(const Common::String& location_uri, const Common::String& archive_file_name,
+                                       const Common::Credentials& credentials) override {
+    std::lock_guard<std::mutex> hold(lock_);
+    finished_.push_back(Call{location_uri, archive_file_name, credentials});
+    return finish_error_;
+  }
 
   std::unique_ptr<ArchiveManagement::CacheObject> HoldCache() override {
     return MakeObject<RecordedObject>(Open::kHold, Common::String(), nullptr, Common::Credentials(), "hold");
@@ -159,6 +187,8 @@ class ArchiveManagerStandin final : public ArchiveManagement::ArchiveManagerInte
     std::mutex lock;
     std::vector<std::string> labels;
     size_t live = 0;
+    size_t holds_taken = 0;
+    size_t live_holds = 0;
   };
   class RecordedObject final : public ArchiveManagement::CacheObject {
    public:
@@ -184,7 +214,9 @@ class ArchiveManagerStandin final : public ArchiveManagement::ArchiveManagerInte
     std::lock_guard<std::mutex> hold(log.lock);
     log.labels.push_back(label);
     --log.live;
+    if (label == kHoldLabel) --log.live_holds;
   }
+  static constexpr const char* kHoldLabel = "hold";
 
   template <typename Object>
   std::unique_ptr<Object> MakeObject(Open open, const Common::String& uri,
@@ -199,6 +231,10 @@ class ArchiveManagerStandin final : public ArchiveManagement::ArchiveManagerInte
     {
       std::lock_guard<std::mutex> count(destroyed_->lock);
       ++destroyed_->live;
+      if (open == Open::kHold) {
+        ++destroyed_->holds_taken;
+        ++destroyed_->live_holds;
+      }
     }
     return std::make_unique<Object>(destroyed_, std::move(label));
   }
@@ -210,6 +246,8 @@ class ArchiveManagerStandin final : public ArchiveManagement::ArchiveManagerInte
   std::map<Open, Common::Error> open_failures_;
   std::map<Open, bool> null_opens_;
   std::vector<OpenCall> opens_;
+  std::vector<Call> finished_;
+  Common::Error finish_error_;
   std::shared_ptr<DestroyedLog> destroyed_ = std::make_shared<DestroyedLog>();
 };
 

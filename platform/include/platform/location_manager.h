@@ -1,5 +1,5 @@
 // The host's location manager (service 154) as the module reaches it: the storage locations
-// that hold given URIs. Shared by the module and the host.
+// that hold given URIs, and the description of a location. Shared by the module and the host.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -49,6 +49,22 @@ class LocationManager {
   // not 0 is a failure. Any thread.
   virtual Common::Error GetLocationByUri(const Common::String& uri, const Common::Credentials& credentials, bool flag,
                                          LocationDescription& location) = 0;
+
+  // Slots 5 to 11: the manager's other operations, not the module's to call.
+  virtual void ReservedOperation05() {}
+  virtual void ReservedOperation06() {}
+  virtual void ReservedOperation07() {}
+  virtual void ReservedOperation08() {}
+  virtual void ReservedOperation09() {}
+  virtual void ReservedOperation10() {}
+  virtual void ReservedOperation11() {}
+
+  // The twelfth slot: fills `location` with the description of the location at `uri`,
+  // reached with `credentials` (its Kind is TAPE_LOCATION for a tape). A returned error whose
+  // head code is not 0 is a failure. Blocks the calling thread until the manager answers; any
+  // thread.
+  virtual Common::Error Describe(const Common::String& uri, const Common::Credentials& credentials,
+                                 LocationDescription& location) = 0;
 };
 
 }  // namespace LocationManagement

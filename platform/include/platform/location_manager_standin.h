@@ -1,5 +1,6 @@
-// A stand-in for the host's location manager, for tests: lookups by URI answered from a table
-// the test fills, an error the test may switch on, and every lookup recorded. Not part of what
+// A stand-in for the host's location manager, for tests: lookups by URI and descriptions of a
+// location's kind answered from tables the test fills, errors the test may switch on, and
+// every call recorded. Not part of what
 // a real host gives the module. Header-only; any thread.
 //
 //   PlatformStandin::LocationManagerStandin locations;
@@ -70,6 +71,23 @@ class LocationManagerStandin final : public LocationManagement::LocationManager 
     std::lock_guard<std::mutex> hold(lock_);
     return lookups_;
   }
+  // Describe of `uri` (compared exactly) answers a location of `kind` whose StorageUri is
+  // `uri` from now on; other URIs get kUnknownLocationCode.
+  void SetKind(const Common::String& uri, LocationManagement::LocationKind kind) {
+    std::lock_guard<std::mutex> hold(lock_);
+    kinds_[uri] = kind;
+  }
+  // From now on every Describe returns `error` and leaves `location` as it came; an error
+  // whose head code is 0 stops that.
+  void FailDescribeWith(const Common::Error& error) {
+    std::lock_guard<std::mutex> hold(lock_);
+    describe_error_ = error;
+  }
+  // The Describe calls so far, oldest first (`flag` false).
+  std::vector<Query> Describes() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return describes_;
+  }
 
   Common::Error FindLocationsByUri(const std::vector<Common::String>& uris,
                                    const LocationManagement::LocationLookupOptions& options,
@@ -99,6 +117,21 @@ class LocationManagerStandin final : public LocationManagement::LocationManager 
     return query_error_.value_or(Common::Error());
   }
 
+  Common::Error Describe(const Common::String& uri, const Common::Credentials& credentials,
+                         LocationManagement::LocationDescription& location) override {
+    std::lock_guard<std::mutex> hold(lock_);
+    describes_.push_back(Query{uri, credentials, false});
+    if (describe_error_.GetCode() != 0) return describe_error_;
+    const auto found = kinds_.find(uri);
+    if (found == kinds_.end()) {
+      return Common::Error(kUnknownLocationCode, u"The location is not known.", COMMON_ERROR_LOCATION());
+    }
+    location = LocationManagement::LocationDescription{};
+    location.Kind = found->second;
+    location.StorageUri = uri;
+    return Common::Error();
+  }
+
  private:
   mutable std::mutex lock_;
   std::map<Common::String, std::vector<LocationManagement::LocationDescription>> table_;
@@ -107,6 +140,9 @@ class LocationManagerStandin final : public LocationManagement::LocationManager 
   std::map<Common::String, LocationManagement::LocationDescription> described_;
   std::optional<Common::Error> query_error_;
   std::vector<Query> queries_;
+  std::map<Common::String, LocationManagement::LocationKind> kinds_;
+  Common::Error describe_error_;
+  std::vector<Query> describes_;
 };
 
 }  // namespace PlatformStandin

@@ -1,7 +1,8 @@
 // A stand-in for the host's profile services (service 627), for tests: one object answering
-// for the view and the vault. Credentials come from a table the test fills, keyed by (profile
-// or context ID, kind, URI compared exactly); the operational user context is switched by the
-// test; every call is recorded; any operation can be made to fail. Not part of what a real host
+// for the view, the vault and the credentials resolver. Credentials come from a table the test
+// fills, keyed by (profile or context ID, kind, URI compared exactly), and resolved links from
+// another (links compared exactly); the operational user context is switched by the test;
+// every call is recorded; any operation can be made to fail. Not part of what a real host
 // gives the module. Header-only; any thread.
 //
 //   PlatformStandin::ProfileServicesStandin profiles;
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "core/common/error_location.h"
+#include "platform/credentials_resolver.h"
 #include "platform/profile_services.h"
 #include "platform/service_provider.h"
 
@@ -28,7 +30,8 @@ namespace PlatformStandin {
 
 class ProfileServicesStandin final : public Runtime::ServiceComponent,
                                      public AccessManagement::ProfileView,
-                                     public AccessManagement::ProfileVault {
+                                     public AccessManagement::ProfileVault,
+                                     public AccessManagement::CredentialsResolverManager {
  public:
   enum class Operation {
     kHasOperationalContext,
@@ -49,10 +52,12 @@ class ProfileServicesStandin final : public Runtime::ServiceComponent,
     kVaultRunCommandA,
     kVaultQueryRecordC,
     kVaultRunCommandB,
+    kResolve,
   };
 
   // One call as it came; credentials are never recorded. `id` is the ID the host was asked
-  // about (the working ID for the vault), `other_id` the vault's other ID.
+  // about (the working ID for the vault), `other_id` the vault's other ID. A Resolve call has
+  // the link's two texts as `arguments` and `flag` true when the record to fill came empty.
   struct Call {
     Operation operation;
     std::optional<CallerIdentity> caller;
@@ -66,11 +71,18 @@ class ProfileServicesStandin final : public Runtime::ServiceComponent,
 
   // What GetUserContext throws while no operational context is switched on.
   static constexpr uint32_t kNoUserContextCode = 0xE0000627u;
+  // What Resolve returns for a link the table does not hold.
+  static constexpr uint32_t kUnknownLinkCode = 0xE0000629u;
 
   void AddCredentials(const Common::Guid& id, uint32_t kind, const Common::String& uri,
                       const Common::Credentials& credentials) {
     std::lock_guard<std::mutex> hold(lock_);
     credentials_[Key{id.Bytes(), kind, uri}] = credentials;
+  }
+  // Resolve of `link` fills in `credentials` from now on.
+  void AddLink(const AccessManagement::Logon& link, const AccessManagement::Logon& credentials) {
+    std::lock_guard<std::mutex> hold(lock_);
+    links_[LinkKey{link.UserName, link.Password}] = credentials;
   }
   // HasOperationalContext answers true from now on and GetUserContext these IDs.
   void SwitchOperationalContextOn(const Common::Guid& id, const Common::Guid& context_id) {
@@ -82,7 +94,8 @@ class ProfileServicesStandin final : public Runtime::ServiceComponent,
     user_context_.reset();
   }
   // From now on `operation` fails with `error`: the view's operations throw it, the vault's
-  // return it. An error whose head code is 0 lets the vault's answer as if it had succeeded.
+  // and the resolver's return it. An error whose head code is 0 lets the vault's and the
+  // resolver's answer as if they had succeeded.
   void FailWith(Operation operation, const Common::Error& error) {
     std::lock_guard<std::mutex> hold(lock_);
     failures_[operation] = error;
@@ -120,6 +133,9 @@ class ProfileServicesStandin final : public Runtime::ServiceComponent,
     if (name == typeid(AccessManagement::ProfileView*).name()) return static_cast<AccessManagement::ProfileView*>(this);
     if (name == typeid(AccessManagement::ProfileVault*).name()) {
       return static_cast<AccessManagement::ProfileVault*>(this);
+    }
+    if (name == typeid(AccessManagement::CredentialsResolverManager*).name()) {
+      return static_cast<AccessManagement::CredentialsResolverManager*>(this);
     }
     return nullptr;
   }
@@ -217,8 +233,24 @@ class ProfileServicesStandin final : public Runtime::ServiceComponent,
     return VaultCommand(Operation::kVaultRunCommandB, ids, caller, first, second);
   }
 
+  // A failure leaves `credentials` as it came.
+  Common::Error Resolve(const AccessManagement::Logon& link, AccessManagement::Logon& credentials) override {
+    std::lock_guard<std::mutex> hold(lock_);
+    Record(Call{Operation::kResolve, std::nullopt, {}, {}, 0, {}, {link.UserName, link.Password},
+                credentials.UserName.empty() && credentials.Password.empty()});
+    const Common::Error failure = Failure(Operation::kResolve);
+    if (failure.GetCode() != 0) return failure;
+    const auto found = links_.find(LinkKey{link.UserName, link.Password});
+    if (found == links_.end()) {
+      return Common::Error(kUnknownLinkCode, u"The stand-in resolver does not know the link.", COMMON_ERROR_LOCATION());
+    }
+    credentials = found->second;
+    return failure;
+  }
+
  private:
   using Key = std::tuple<std::array<uint8_t, 16>, uint32_t, Common::String>;
+  using LinkKey = std::pair<Common::String, Common::String>;
 
   void Record(Call call) { calls_.push_back(std::move(call)); }
   Common::Error Failure(Operation operation) const {
@@ -270,6 +302,7 @@ class ProfileServicesStandin final : public Runtime::ServiceComponent,
 
   mutable std::mutex lock_;
   std::map<Key, Common::Credentials> credentials_;
+  std::map<LinkKey, AccessManagement::Logon> links_;
   std::optional<std::pair<Common::Guid, Common::Guid>> user_context_;
   std::map<Operation, Common::Error> failures_;
   AccessManagement::ProfileRecord profile_record_;

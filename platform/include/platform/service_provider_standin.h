@@ -29,6 +29,12 @@ class ComponentStandin final : public Runtime::ServiceComponent {
   void Offer(T* interface_pointer) {
     OfferName(typeid(T*).name(), interface_pointer);
   }
+  // From now on the component answers null for `T`, as a service of another type does.
+  template <typename T>
+  void Withdraw() {
+    std::lock_guard<std::mutex> hold(lock_);
+    interfaces_.erase(typeid(T*).name());
+  }
 
   void* DynamicCast(const char* type_name) override {
     if (type_name == nullptr) return nullptr;

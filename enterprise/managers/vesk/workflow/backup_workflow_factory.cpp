@@ -1,36 +1,27 @@
 #include "enterprise/managers/vesk/workflow/backup_workflow_factory.h"
 
-#include "core/common/safe_assert.h"
-#include "enterprise/common/vum/command/basic_factory.h"
-#include "enterprise/common/vum/utils/not_supported_yet.h"
+#include "enterprise/common/lyx/in_memory_unit_factory.h"
+#include "enterprise/common/lyx/serialize/list_unit.h"
+#include "enterprise/generated/backup_plan_common.h"
+#include "enterprise/managers/vesk/backupers/backup_command/impl/backup_workflow_command.h"
 
-namespace Vesk::Workflow {
+namespace Vesk::Backup {
 
-Common::Guid BackupWorkflowCommandId() {
-  Common::Guid id;
-  const bool parsed = id.Parse("F30407D6-601F-11E0-9C67-FF46DFD72085");
-  (void)COMMON_SAFE_ASSERT(parsed);
-  return id;
+BackupWorkflowCommandFactory::BackupWorkflowCommandFactory(Runtime::ServiceProvider* provider)
+    : BaseCommandFactory({BackupWorkflowCommandId(), "default_queue", 2, u"Infrastructural"}), services_(provider) {
+  SetProvider(provider);
 }
 
-Common::Guid BackupWorkflowCommand::GetID() const { return BackupWorkflowCommandId(); }
-
-Common::String BackupWorkflowCommand::GetName() const { return u"Backup workflow"; }
-
-Common::String BackupWorkflowCommand::GetDescription() const {
-  return u"The Backup workflow command defines flow of backup operations.";
+std::unique_ptr<Vum::Command> BackupWorkflowCommandFactory::CreateCommandFromArgument(const Lyx::View::Unit& argument) {
+  const Lyx::Construction::UnitFactory* view_factory = Runtime::ServiceHolder::GetUnitFactory();
+  Dto::BackupPlan plan;
+  Lyx::Serialization::DeserializeFromUnit(argument, plan,
+                                          view_factory != nullptr ? *view_factory : Lyx::GetDefaultUnitFactory());
+  return std::make_unique<BackupWorkflowCommand>(plan, services_);
 }
 
-bool BackupWorkflowCommand::IsBusiness() const { return false; }
-
-std::unique_ptr<Lyx::Construction::Unit> BackupWorkflowCommand::ExecuteLogic() { throw Vum::NotSupportedYet(); }
-
-}  // namespace Vesk::Workflow
+}  // namespace Vesk::Backup
 
 std::unique_ptr<Vum::CommandFactory> BackupWorkflowCommandFactory(Runtime::ServiceProvider* provider) {
-  auto factory = std::make_unique<Vum::Factories::Basic<Vesk::Workflow::BackupWorkflowCommand>>(
-      Vum::BaseCommandFactory::Parameters{Vesk::Workflow::BackupWorkflowCommandId(), "default_queue", 2,
-                                          u"Infrastructural"});
-  factory->SetProvider(provider);
-  return factory;
+  return std::make_unique<Vesk::Backup::BackupWorkflowCommandFactory>(provider);
 }

@@ -1,37 +1,40 @@
-// The backup workflow command and its factory. The command's body reports "not supported
-// yet" for now.
+// The backup workflow command's factory: reads the plan from the argument's "Root" and makes
+// one command per run over the factory's service holder.
+//
+//   std::unique_ptr<Vum::CommandFactory> factory = BackupWorkflowCommandFactory(provider);
+//   std::unique_ptr<Vum::Command> command;
+//   factory->CreateCommand(plan_unit, command);
 #pragma once
 #include <memory>
 
-#include "core/common/guid.h"
-#include "core/common/string.h"
-#include "enterprise/common/lyx/unit.h"
+#include "enterprise/common/lyx/forward.h"
+#include "enterprise/common/runtime/service_holder.h"
 #include "enterprise/common/vum/command/base_factory.h"
 
 namespace Runtime {
 class ServiceProvider;
 }  // namespace Runtime
 
-namespace Vesk::Workflow {
+namespace Vesk::Backup {
 
-// "F30407D6-601F-11E0-9C67-FF46DFD72085".
-Common::Guid BackupWorkflowCommandId();
-
-// Keeps the plan's unit as it is given.
-class BackupWorkflowCommand : public virtual Vum::PublicCommand {
+// "default_queue", number 2, kind "Infrastructural". No mutable state after construction; the
+// commands it makes borrow its service holder, so it outlives them.
+class BackupWorkflowCommandFactory final : public Vum::BaseCommandFactory {
  public:
-  Common::Guid GetID() const override;
-  // "Backup workflow".
-  Common::String GetName() const override;
-  Common::String GetDescription() const override;
-  // False: the details are marked "Infrastructural".
-  bool IsBusiness() const override;
-  // Throws 0x01350002.
-  std::unique_ptr<Lyx::Construction::Unit> ExecuteLogic() override;
+  // `provider` is borrowed.
+  explicit BackupWorkflowCommandFactory(Runtime::ServiceProvider* provider);
+
+  // A command over the plan read from "Root" of `argument` (fields that fail to read keep their
+  // defaults). Errors of the reader are thrown as Common::Error.
+  std::unique_ptr<Vum::Command> CreateCommandFromArgument(const Lyx::View::Unit& argument) override;
+
+  const Runtime::ServiceHolder& GetServices() const { return services_; }
+
+ private:
+  Runtime::ServiceHolder services_;
 };
 
-}  // namespace Vesk::Workflow
+}  // namespace Vesk::Backup
 
-// The workflow command's factory: "default_queue", number 2, kind "Infrastructural", with
-// `provider` (borrowed) as its service provider.
+// The factory the workflow addon hands the host, over `provider` (borrowed).
 std::unique_ptr<Vum::CommandFactory> BackupWorkflowCommandFactory(Runtime::ServiceProvider* provider);

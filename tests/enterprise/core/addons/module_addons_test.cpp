@@ -26,6 +26,9 @@
 #include "enterprise/core/addons/impl/loader_provider_client.h"
 #include "enterprise/managers/vesk/backupers/backup_command/backup_command.h"
 #include "enterprise/managers/vesk/workflow/backup_workflow_factory.h"
+#include "enterprise/managers/vesk/backupers/backup_command/impl/backup_workflow_command.h"
+#include "enterprise/common/lyx/serialize/list_unit.h"
+#include "enterprise/generated/backup_plan_common.h"
 #include "platform/host_services_control.h"
 #include "tests/enterprise/common/vum/command/command_test_support.h"
 #include "tests/support/assertion_capture.h"
@@ -257,27 +260,24 @@ TEST(ModuleAddons, ACancelledBackupRunNamesTheUser) {
   EXPECT_STREQ(result.GetAsciiParameter("CommandID"), "8F01AC13-F59E-4851-9204-DE1FD77E36B4");
 }
 
-TEST(ModuleAddons, TheWorkflowCommandIsInfrastructuralAndNotSupportedYet) {
+TEST(ModuleAddons, TheWorkflowCommandIsInfrastructuralAndReadsItsPlan) {
   CommandTest::Host host;
   std::unique_ptr<Vum::CommandFactory> factory = BackupWorkflowCommandFactory(&host.services);
+  EXPECT_FALSE(factory->IsBusiness());
+  EXPECT_EQ(factory->GetNumber(), 2u);
+  Vesk::Dto::BackupPlan plan;
+  plan.Name = u"Weekly";
   std::unique_ptr<Vum::Command> command;
-  ASSERT_THAT(factory->CreateCommand(*Plan(), command), IsSuccess());
-  auto* workflow = dynamic_cast<Vesk::Workflow::BackupWorkflowCommand*>(command.get());
+  ASSERT_THAT(factory->CreateCommand(*Lyx::Serialization::SerializeToUnit(plan, Factory()), command), IsSuccess());
+  auto* workflow = dynamic_cast<Vesk::Backup::BackupWorkflowCommand*>(command.get());
   ASSERT_NE(workflow, nullptr);
+  EXPECT_EQ(workflow->GetPlan().Name, u"Weekly");
   const Vum::CommandInfo info = command->GetInfo();
   EXPECT_EQ(info.ID.ToString(), "F30407D6-601F-11E0-9C67-FF46DFD72085");
   EXPECT_EQ(info.Name, u"Backup workflow");
   EXPECT_EQ(info.Description, u"The Backup workflow command defines flow of backup operations.");
-  ASSERT_NE(workflow->GetArgument(), nullptr);
-  EXPECT_TRUE(Lyx::Util::UnitsEqual(*workflow->GetArgument(), *Plan()));
-
-  const Common::Error result = command->Execute(host.context);
-  EXPECT_THAT(result, HasCode(0x01350016u));
-  EXPECT_STREQ(result.GetAsciiParameter("CommandID"), "F30407D6-601F-11E0-9C67-FF46DFD72085");
-  EXPECT_THAT(result.GetReason(), HasCode(0x01350002u));
-  const auto details = host.context.Units(Kind::kDetails);
-  ASSERT_EQ(details.size(), 1u);
-  EXPECT_EQ(Text(*details[0], "Specific"), "Infrastructural");
+  ASSERT_NE(info.Details, nullptr);
+  EXPECT_EQ(Text(*info.Details, "Specific"), "Infrastructural");
 }
 
 // Records each declared name with its builder.
