@@ -175,4 +175,9 @@ void Unit::ResetRoot(std::shared_ptr<Construction::Unit> root, Common::String pa
 
 std::unique_ptr<Construction::Unit> MakeNilUnit(const Construction::UnitFactory& factory) { return factory.CreateNil(); }
 
+void SetUnitText(const Unit& handle, const Common::String& text) {
+  Unit target = handle;  // shares the handle's boxes
+  target.Set(handle.GetUnitFactory()->CreateString(text));
+}
+
 }  // namespace Lyx

@@ -117,4 +117,8 @@ class Unit : public ConstUnit {
 // A new nil unit of `factory`.
 std::unique_ptr<Construction::Unit> MakeNilUnit(const Construction::UnitFactory& factory);
 
+// Replaces the unit at `handle` (value and traits) by a new text unit of `text`, made with the
+// handle's factory; composites on the way are made as Set makes them.
+void SetUnitText(const Unit& handle, const Common::String& text);
+
 }  // namespace Lyx

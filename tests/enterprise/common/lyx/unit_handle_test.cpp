@@ -17,6 +17,7 @@
 #include "enterprise/common/lyx/unit_copy.h"
 #include "enterprise/common/lyx/unit_equality.h"
 #include "enterprise/common/lyx/unit_path.h"
+#include "enterprise/common/lyx/unit_printing.h"
 #include "enterprise/common/lyx/view_unit_factory.h"
 #include "enterprise/common/strings/utf8.h"
 #include "platform/lyx_view_control.h"
@@ -328,6 +329,18 @@ TEST(UnitHandle, AppliesConstraints) {
   const auto e = ExpectThrows<Common::Error>([&] { field.ApplyConstraint(nullptr); });
   EXPECT_THAT(e, HasCode(0xfa0001u));
   EXPECT_THAT(e, TextIs("No match pattern was given for the unit at the path \".f\"."));
+}
+
+// The text replaces the unit there with its traits, and makes what is missing on the way.
+TEST(UnitHandle, SetUnitTextReplacesTheUnitByAText) {
+  Lyx::Unit root(MakeTree());
+  Lyx::SetUnitText(root["t"], u"new");
+  Lyx::SetUnitText(root[".x.y"], u"made");
+  Lyx::SetUnitText(root["s"], u"");
+  const UnitPtr expected =
+      Composite(Prop("a", Composite(Prop("b", DWord(1)))), Prop("s", Str(u"")), Prop("arr", Array(Composite(Prop("x", DWord(2))))),
+                Prop("t", Str(u"new")), Prop("x", Composite(Prop("y", Str(u"made")))));
+  EXPECT_TRUE(Lyx::Util::UnitsEqual(root.GetUnit(), *expected)) << ConvertToUtf8(Lyx::Util::ToString(root.GetUnit()));
 }
 
 TEST(UnitHandle, MakesNilUnits) {
