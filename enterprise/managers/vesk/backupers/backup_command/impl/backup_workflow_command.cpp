@@ -392,9 +392,6 @@ bool BackupWorkflowCommand::IsOwnedByAnotherClusterNode(const Qeb::ItemKey&) { r
 
 void BackupWorkflowCommand::CalculateBackupType() {}
 
-Common::Error BackupWorkflowCommand::ProcessBeforeBackupStaging() { return Vum::NotSupportedYet(); }
-Common::Error BackupWorkflowCommand::ProcessAfterBackupStaging() { return Vum::NotSupportedYet(); }
-Common::Error BackupWorkflowCommand::ProcessBackup() { return Vum::NotSupportedYet(); }
 Common::Error BackupWorkflowCommand::ActivateOneClickRecovery() { return Vum::NotSupportedYet(); }
 Common::Error BackupWorkflowCommand::ProcessVMReplication() { return Vum::NotSupportedYet(); }
 Common::Error BackupWorkflowCommand::ForceAppendInitialSeeding() { return Vum::NotSupportedYet(); }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <type_traits>
+#include <utility>
 #include <list>
 #include <memory>
 #include <vector>
@@ -169,7 +170,14 @@ class BackupWorkflowCommand : public BaseWorkflowCommand {
   // Step bodies.
   Common::Error ProcessBeforeBackupStaging();
   Common::Error ProcessAfterBackupStaging();
+  // The staging command's argument: the plan and `run_type`; the other fields stay nil.
+  Staging::Request MakeStagingRequest(StagingRunType run_type) const;
   Common::Error ProcessBackup();
+  // Replays the stored backup result's events into the loaded addons' handlers with
+  // `location_credentials`, the result archive held open (`holder`, may be null, is told).
+  // Returns what fails on the way, never throws it.
+  Common::Error ForwardBackupEvents(const Common::Credentials& location_credentials,
+                                    ArchiveManagement::UpdatableStateHolder* holder);
   Common::Error ActivateOneClickRecovery();
   Common::Error ProcessVMReplication();
   Common::Error ForceAppendInitialSeeding();
@@ -202,6 +210,9 @@ class BackupWorkflowCommand : public BaseWorkflowCommand {
   Staging::Response& GetAfterBackupStagingResponse() { return after_staging_response_; }
   bool HasCacheHold() const { return cache_hold_ != nullptr; }
   bool HasMetaInfoStateHolder() const { return state_holder_ != nullptr; }
+  void SetMetaInfoStateHolder(std::unique_ptr<ArchiveManagement::UpdatableStateHolder> holder) {
+    state_holder_ = std::move(holder);
+  }
 
  private:
   // ExecuteCommand once the argument's unit can be made by `make_argument`.
@@ -210,6 +221,8 @@ class BackupWorkflowCommand : public BaseWorkflowCommand {
                                    WorkflowStepsType type, std::unique_ptr<Lyx::Construction::Unit>& result,
                                    const std::shared_ptr<const Lyx::View::Unit>& environment);
   static std::unique_ptr<Lyx::Construction::Unit> PlanToUnit(const Dto::BackupPlan& plan);
+  // One staging run: `run_type` under the step `type`; a result unit replaces `slot`.
+  Common::Error ProcessStaging(StagingRunType run_type, WorkflowStepsType type, Staging::Response& slot);
 
   Dto::BackupPlan plan_;
   const Runtime::ServiceHolder* services_;
