@@ -264,6 +264,16 @@ TEST_F(WorkflowBackupStep, AFailedBackupIsTheStepsErrorAndAResultlessOneStoresNo
   EXPECT_TRUE(host.archives.Opens().empty());
 }
 
+// A result without events is stored, opens nothing and reaches no handler.
+TEST_F(WorkflowBackupStep, AResultWithoutEventsIsStoredAndNothingIsReplayed) {
+  script->SetResult(Shared(Factory().CreateComposite()));
+  EXPECT_THAT(Run(Plan()), IsSuccess());
+  EXPECT_FALSE(workflow->GetBackupResult().HasOperationResult());
+  EXPECT_TRUE(handler->calls.empty());
+  EXPECT_TRUE(handler->finalized_with.empty());
+  EXPECT_TRUE(host.archives.Opens().empty());
+}
+
 // Two stages, online then local: until the online archive is verified for its seeding the events
 // go with the last stage's credentials and the state holder is not told; afterwards with the
 // first stage's, and the holder is told.
