@@ -15,3 +15,12 @@ Common::String GetLocalHostName() {
 }
 
 }  // namespace MigrationManagement
+
+namespace MigrationManagement {
+
+bool IsLocalHostAddress(const Common::String& host) {
+  static_cast<void>(host);
+  return false;
+}
+
+}  // namespace MigrationManagement
