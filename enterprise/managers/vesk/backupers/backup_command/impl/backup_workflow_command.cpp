@@ -396,7 +396,6 @@ Common::Error BackupWorkflowCommand::ProcessBeforeBackupStaging() { return Vum::
 Common::Error BackupWorkflowCommand::ProcessAfterBackupStaging() { return Vum::NotSupportedYet(); }
 Common::Error BackupWorkflowCommand::ProcessBackup() { return Vum::NotSupportedYet(); }
 Common::Error BackupWorkflowCommand::ActivateOneClickRecovery() { return Vum::NotSupportedYet(); }
-Common::Error BackupWorkflowCommand::ProcessVMReplication() { return Vum::NotSupportedYet(); }
 Common::Error BackupWorkflowCommand::ForceAppendInitialSeeding() { return Vum::NotSupportedYet(); }
 Common::Error BackupWorkflowCommand::ProcessArchiveValidation() { return Vum::NotSupportedYet(); }
 Common::Error BackupWorkflowCommand::ProcessMediaEjection() { return Vum::NotSupportedYet(); }
