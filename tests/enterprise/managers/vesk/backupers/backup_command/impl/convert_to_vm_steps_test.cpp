@@ -202,15 +202,17 @@ struct ConversionFixture : ::testing::Test {
     return plan;
   }
 
-  // Lists the steps of `plan` after the backup and runs the first.
+  // Lists the steps of `plan` after the backup and gives the first one's result.
   Common::Error ConvertFirst(const Vesk::Dto::BackupPlan& plan) {
     InContextWorkflow workflow(plan, host.holder);
-    workflow.body = [](BackupWorkflowCommand& self, Vum::ActivityContext&) {
+    Common::Error step = WorkflowTest::Failure(0x0FFF0001u, u"no step");
+    workflow.body = [&step](BackupWorkflowCommand& self, Vum::ActivityContext&) {
       self.AddStagingSteps(STAGING_RUN_TYPE_AFTER_BACKUP);
-      if (self.GetSteps().empty()) return WorkflowTest::Failure(0x0FFF0001u, u"no step");
-      return self.GetSteps().front().handler->Run();
+      if (!self.GetSteps().empty()) step = self.GetSteps().front().handler->Run();
+      return Common::Error();
     };
-    return workflow.Execute(host.context);
+    EXPECT_THAT(workflow.Execute(host.context), IsSuccess());
+    return step;
   }
 
   WorkflowHost host;

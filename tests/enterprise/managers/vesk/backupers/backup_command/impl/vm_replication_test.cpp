@@ -85,10 +85,16 @@ struct ReplicationFixture : ::testing::Test {
         Vesk::Backup::VmReplicationCommandId(), script));
   }
 
+  // The step's own result; the run itself succeeds.
   Common::Error Replicate(const Vesk::Dto::BackupPlan& plan) {
     InContextWorkflow workflow(plan, host.holder);
-    workflow.body = [](BackupWorkflowCommand& self, Vum::ActivityContext&) { return self.ProcessVMReplication(); };
-    return workflow.Execute(host.context);
+    Common::Error step;
+    workflow.body = [&step](BackupWorkflowCommand& self, Vum::ActivityContext&) {
+      step = self.ProcessVMReplication();
+      return Common::Error();
+    };
+    EXPECT_THAT(workflow.Execute(host.context), IsSuccess());
+    return step;
   }
 
   WorkflowHost host;
