@@ -57,13 +57,15 @@ inline constexpr int kF = 2;
 inline constexpr int kS = 4;
 
 // One entry of the step order: the type, the name (a plain text, or the key of a localized one
-// when `text` is null), the flags and the weight of the type.
+// when `text` is null), the flags and the weight of the type; an entry that repeats matches any
+// number of steps in a row.
 struct Entry {
   uint32_t type;
   const char* text;
   uint32_t key;
   int flags;
   uint32_t weight;
+  bool repeats = false;
 };
 
 inline const Entry kOrder[] = {
@@ -79,7 +81,9 @@ inline const Entry kOrder[] = {
     {14, "Resume Continuous Data Protection", 0, kF, 0},
     {9, nullptr, Common::Texts::kWorkflowStepVmReplication, kM, 100},
     {3, nullptr, Common::Texts::kWorkflowStepPostCommand, kM, 0},
+    {5, nullptr, Common::Texts::kWorkflowStepConvertToVm, kM, 15},
     {6, nullptr, Common::Texts::kWorkflowStepAfterBackupStaging, kM, 0},
+    {5, nullptr, Common::Texts::kWorkflowStepConvertToVm, kM, 15, true},
     {16, "Convert PDS archive to append-only mode", 0, kM, 0},
     {7, nullptr, Common::Texts::kWorkflowStepArchiveValidation, kM, 13},
     {8, nullptr, Common::Texts::kWorkflowStepMediaEjection, kM, 2},
@@ -310,7 +314,7 @@ inline bool ListAgrees(const Built& built, std::string& why) {
       return false;
     }
     sum += kOrder[at].weight;
-    ++at;
+    if (!kOrder[at].repeats) ++at;
   }
   const double scale = sum == 0 ? 0.0 : 100.0 / static_cast<double>(sum);
   if (built.scale != scale) {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/common/error.h"
@@ -93,6 +94,19 @@ class BackupWorkflowCommand : public BaseWorkflowCommand {
     StepBody body_;
   };
 
+  // Converts the stage it holds (a copy made when the step was listed).
+  class ConvertToVmProcessStepHandler final : public ProcessStepHandler {
+   public:
+    ConvertToVmProcessStepHandler(BackupWorkflowCommand* command, Dto::Stage stage)
+        : command_(command), stage_(std::move(stage)) {}
+    Common::Error Run() override;
+    const Dto::Stage& GetStage() const { return stage_; }
+
+   private:
+    BackupWorkflowCommand* command_;
+    Dto::Stage stage_;
+  };
+
   struct WorkflowStep {
     WorkflowStepsType type;
     Common::String name;
@@ -163,9 +177,16 @@ class BackupWorkflowCommand : public BaseWorkflowCommand {
   static double ComputeProgressScale(const std::vector<WorkflowStep>& steps);
   [[noreturn]] static void ThrowInvalidWorkflowStep();
 
-  // Conversion to a virtual machine: no such step is listed yet.
+  // Conversion to a virtual machine, after the backup only: the front stage's step, and the
+  // step of a later stage.
   void AddConvertToVmSteps(bool after_backup);
   void AddConvertToVmStepForStage(const Dto::Stage& stage);
+  // The stage's conversion settings are scheduled after a backup of the plan's type.
+  bool IsConversionToVMScheduled(const Dto::Stage& stage) const;
+  // Converts the stage's newest backup on this machine or on the settings' target host.
+  Common::Error ProcessConvertToVM(const Dto::Stage& stage);
+  Common::Error ProcessConvertToVMRemote(const Dto::Stage& stage);
+  Common::Error ProcessConvertToVMLocal(const Dto::Stage& stage);
 
   // Step bodies.
   Common::Error ProcessBeforeBackupStaging();

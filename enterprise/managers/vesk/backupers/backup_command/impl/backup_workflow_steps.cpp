@@ -141,10 +141,6 @@ void BackupWorkflowCommand::AddStagingSteps(StagingRunType run_type) {
                   LocalizedText(Common::Texts::kWorkflowStepBeforeBackupStaging), Mandatory);
 }
 
-// Conversion to a virtual machine lists no step yet.
-void BackupWorkflowCommand::AddConvertToVmSteps(bool) {}
-void BackupWorkflowCommand::AddConvertToVmStepForStage(const Dto::Stage&) {}
-
 bool BackupWorkflowCommand::HasStagingRule(StagingRunType run_type) const {
   if (run_type != STAGING_RUN_TYPE_BEFORE_BACKUP && run_type != STAGING_RUN_TYPE_AFTER_BACKUP) return false;
   for (const Dto::Stage& stage : plan_.Route.Stages) {
