@@ -395,9 +395,7 @@ void BackupWorkflowCommand::CalculateBackupType() {}
 Common::Error BackupWorkflowCommand::ProcessBeforeBackupStaging() { return Vum::NotSupportedYet(); }
 Common::Error BackupWorkflowCommand::ProcessAfterBackupStaging() { return Vum::NotSupportedYet(); }
 Common::Error BackupWorkflowCommand::ProcessBackup() { return Vum::NotSupportedYet(); }
-Common::Error BackupWorkflowCommand::ActivateOneClickRecovery() { return Vum::NotSupportedYet(); }
 Common::Error BackupWorkflowCommand::ProcessVMReplication() { return Vum::NotSupportedYet(); }
-Common::Error BackupWorkflowCommand::ForceAppendInitialSeeding() { return Vum::NotSupportedYet(); }
 Common::Error BackupWorkflowCommand::ProcessArchiveValidation() { return Vum::NotSupportedYet(); }
 Common::Error BackupWorkflowCommand::ProcessMediaEjection() { return Vum::NotSupportedYet(); }
 Common::Error BackupWorkflowCommand::NotifySchedulerManualStartCommand() { return Vum::NotSupportedYet(); }
