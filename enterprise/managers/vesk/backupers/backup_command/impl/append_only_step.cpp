@@ -9,6 +9,7 @@
 #include "core/common/log.h"
 #include "core/common/log_section.h"
 #include "core/common/safe_assert.h"
+#include "core/common/trace.h"
 #include "core/common/uri/log_text.h"
 #include "enterprise/backup/archive/initial_seeding.h"
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
@@ -94,6 +95,14 @@ Common::Error BackupWorkflowCommand::ForceAppendInitialSeeding() {
   {
     const std::shared_ptr<const Lyx::View::Unit> environment = MakeStepEnvironment(nullptr);
     client = Vum::StartCommandActivity(*this, AppendOnlyConversionCommandId(), *argument, environment);
+  }
+  // A cancel that came while the child was being listed did not reach it.
+  if (IsCancelled()) {
+    try {
+      client->Cancel();
+    } catch (const Common::Error& error) {
+      Common::TraceError(Common::kLogDetail, error);
+    }
   }
   try {
     (void)client->GetResult();
