@@ -392,8 +392,6 @@ bool BackupWorkflowCommand::IsOwnedByAnotherClusterNode(const Qeb::ItemKey&) { r
 
 void BackupWorkflowCommand::CalculateBackupType() {}
 
-Common::Error BackupWorkflowCommand::ActivateOneClickRecovery() { return Vum::NotSupportedYet(); }
-Common::Error BackupWorkflowCommand::ForceAppendInitialSeeding() { return Vum::NotSupportedYet(); }
 Common::Error BackupWorkflowCommand::ProcessArchiveValidation() { return Vum::NotSupportedYet(); }
 Common::Error BackupWorkflowCommand::ProcessMediaEjection() { return Vum::NotSupportedYet(); }
 Common::Error BackupWorkflowCommand::NotifySchedulerManualStartCommand() { return Vum::NotSupportedYet(); }
