@@ -346,6 +346,14 @@ Common::Error BackupWorkflowCommand::ExecuteCommandUnit(
       const std::shared_ptr<const Lyx::View::Unit> step_environment = MakeStepEnvironment(environment);
       client = Vum::StartCommandActivity(*this, id, *argument, step_environment);
     }
+    // A cancel that came while the child was being listed did not reach it.
+    if (IsCancelled()) {
+      try {
+        client->Cancel();
+      } catch (const Common::Error& error) {
+        Common::TraceError(Common::kLogDetail, error);
+      }
+    }
     const auto share = static_cast<int64_t>(static_cast<double>(GetStepWeight(type)) * progress_scale_);
     const uint32_t first = progress_position_;
     const uint32_t last = first + static_cast<uint32_t>(share);
