@@ -388,10 +388,6 @@ std::shared_ptr<const Lyx::View::Unit> BackupWorkflowCommand::MakeStepEnvironmen
   return std::shared_ptr<const Lyx::View::Unit>(own.CopyWithoutNil());
 }
 
-bool BackupWorkflowCommand::IsOwnedByAnotherClusterNode(const Qeb::ItemKey&) { return false; }
-
-void BackupWorkflowCommand::CalculateBackupType() {}
-
 Common::Error BackupWorkflowCommand::ProcessBeforeBackupStaging() { return Vum::NotSupportedYet(); }
 Common::Error BackupWorkflowCommand::ProcessAfterBackupStaging() { return Vum::NotSupportedYet(); }
 Common::Error BackupWorkflowCommand::ProcessBackup() { return Vum::NotSupportedYet(); }
