@@ -1,7 +1,8 @@
 // Fuzzes the readers of this machine's and the cluster's outside bytes; the first byte picks
 // the mode. Even: netlink datagrams through the walk of the link and address dumps, whose
 // record must equal an independent walk of the same bytes, with nothing read past a datagram.
-// Odd: the cluster mode.
+// Odd: a cluster object and a target through the ownership check, whose answer must equal a
+// plain scan of the resources.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "enterprise/migration/commands/common/impl/local_host_impl.h"
+#include "fuzz/cluster_check_property.h"
 
 namespace HostAndClusterFuzz {
 
@@ -248,8 +249,12 @@ inline bool NetlinkWalkAgrees(const uint8_t* data, size_t size, std::string& why
 
 // ---- Cluster mode ----------------------------------------------------------------------------
 //
-// A cluster object and a target through the ownership check; filled in with that check.
-inline bool ClusterCheckAgrees(const uint8_t*, size_t, std::string&) { return true; }
+// After the mode byte: one byte n, n bytes of the target's local ID, then the cluster object in
+// its unit byte form (fuzz/cluster_check_property.h). Only Common::Error leaves the check, and
+// its answer, or its failure, is that of a plain scan of the cluster's resources.
+inline bool ClusterCheckAgrees(const uint8_t* data, size_t size, std::string& why) {
+  return ClusterCheckFuzz::CheckAgreesWithScan(data, size, why);
+}
 
 // ---- Both ------------------------------------------------------------------------------------
 

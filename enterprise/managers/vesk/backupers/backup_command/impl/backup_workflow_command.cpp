@@ -396,10 +396,6 @@ std::shared_ptr<const Lyx::View::Unit> BackupWorkflowCommand::MakeStepEnvironmen
   return std::shared_ptr<const Lyx::View::Unit>(own.CopyWithoutNil());
 }
 
-bool BackupWorkflowCommand::IsOwnedByAnotherClusterNode(const Qeb::ItemKey&) { return false; }
-
-void BackupWorkflowCommand::CalculateBackupType() {}
-
 Common::Error BackupWorkflowCommand::ProcessArchiveValidation() { return Vum::NotSupportedYet(); }
 Common::Error BackupWorkflowCommand::ProcessMediaEjection() { return Vum::NotSupportedYet(); }
 Common::Error BackupWorkflowCommand::NotifySchedulerManualStartCommand() { return Vum::NotSupportedYet(); }

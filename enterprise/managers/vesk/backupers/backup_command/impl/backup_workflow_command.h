@@ -211,9 +211,13 @@ class BackupWorkflowCommand : public BaseWorkflowCommand {
   Common::Error ResumeContinuousDataProtection();
 
   // Preparation of the run.
-  // True when the clustered machine of `key` runs on another node; never yet.
+  // True when the virtual-machine cluster stored in the data-management layer lists `key`'s
+  // machine as a resource that another node owns (cluster_ownership_check.cpp). Throws the
+  // read's and the getters' Common::Error.
   bool IsOwnedByAnotherClusterNode(const Qeb::ItemKey& key);
-  // May change the plan's type, set level and comment; nothing yet.
+  // Runs the staging script "calculate_backup_set" in process (up to 5 times while it answers
+  // nothing) and takes its backup type, set level and comment into the plan
+  // (backup_type_calculation.cpp). Throws Common::Error.
   void CalculateBackupType();
 
   // State, for the steps and for tests.
