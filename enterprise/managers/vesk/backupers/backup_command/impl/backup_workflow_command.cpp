@@ -398,9 +398,6 @@ Common::Error BackupWorkflowCommand::ProcessBackup() { return Vum::NotSupportedY
 Common::Error BackupWorkflowCommand::ActivateOneClickRecovery() { return Vum::NotSupportedYet(); }
 Common::Error BackupWorkflowCommand::ProcessVMReplication() { return Vum::NotSupportedYet(); }
 Common::Error BackupWorkflowCommand::ForceAppendInitialSeeding() { return Vum::NotSupportedYet(); }
-Common::Error BackupWorkflowCommand::ProcessArchiveValidation() { return Vum::NotSupportedYet(); }
-Common::Error BackupWorkflowCommand::ProcessMediaEjection() { return Vum::NotSupportedYet(); }
-Common::Error BackupWorkflowCommand::NotifySchedulerManualStartCommand() { return Vum::NotSupportedYet(); }
 
 Common::Error BackupWorkflowCommand::CollectForensicData() {
   Logging::Section section(Common::kLogDetail, COMMON_LINE_TAG());
