@@ -1,5 +1,6 @@
 // The media ejection step (the slices this run wrote, ejected by the media ejection command)
 // and the notice of a manual start to the scheduler.
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "core/common/log_section.h"
 #include "core/common/safe_assert.h"
 #include "core/common/trace.h"
+#include "enterprise/common/async/operation_description.h"
 #include "enterprise/common/lyx/const_unit.h"
 #include "enterprise/common/vum/command/activity_context.h"
 #include "enterprise/common/vum/history/activity_environment.h"
@@ -22,6 +24,12 @@ namespace Vesk::Backup {
 namespace {
 
 constexpr const char16_t kSliceCreatedEvent[] = u"SliceCreated";
+
+// What the task manager throws besides a Common::Error.
+class TaskManagerDescription final : public Async::Detail::OperationExceptionDescription {
+ protected:
+  Common::String OperationName() const override { return u"The task manager"; }
+};
 
 Common::Guid ParseId(const char* text) {
   Common::Guid id;
@@ -95,7 +103,16 @@ Common::Error BackupWorkflowCommand::NotifySchedulerManualStartCommand() {
   if (task_id == Common::Guid()) return Common::Error();
 
   TaskManagement::TaskManager& tasks = *services_->GetService<TaskManagement::TaskManager>(kTaskManagerServiceId);
-  const Common::Error notified = tasks.NotifyManualStart(task_id);
+  Common::Error notified;
+  try {
+    notified = tasks.NotifyManualStart(task_id);
+  } catch (const Common::Error& error) {
+    notified = error;
+  } catch (const std::exception& failure) {
+    notified = TaskManagerDescription().DescribeStdException(failure);
+  } catch (...) {
+    notified = TaskManagerDescription().DescribeUnknownException();
+  }
   if (notified.IsFailure()) {
     if (Logging::Tracer* tracer = Logging_GetTracer(nullptr)) tracer->TraceError(0, Common::kLogInformation, notified);
   }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,13 @@ TEST_F(WorkflowArchiveValidation, TheArgumentAndThePostOperationOfEachCase) {
 // After a validated seeding copy the post operations are looked up: missing or of another type
 // is the step's error, and what the call returns is not examined.
 TEST_F(WorkflowArchiveValidation, ThePostOperationsOfTheArchiveManagerAfterASeedingValidation) {
+  class Throwing final : public ArchiveManagement::PostOperations {
+   public:
+    Common::Error FinishValidatedArchive(const Common::String&, const Common::String&,
+                                         const Common::Credentials&) override {
+      throw std::runtime_error("finish");
+    }
+  } throwing;
   struct Case {
     const char* name;
     std::function<void()> arrange;
@@ -227,6 +235,8 @@ TEST_F(WorkflowArchiveValidation, ThePostOperationsOfTheArchiveManagerAfterASeed
   };
   const Case cases[] = {
       {"the post operations failing", [&] { host.archives.FailFinish(Failure(0x00A10061u)); }, 0},
+      {"throwing another exception",
+       [&] { host.archive_component.Offer<ArchiveManagement::PostOperations>(&throwing); }, 0x00F90007u},
       {"of another type", [&] { host.archive_component.Withdraw<ArchiveManagement::PostOperations>(); }, 0x17e0019u},
       // The seeding check cannot ask either, so the copy is validated.
       {"365 missing", [&] { host.services.Remove(365); }, 0xac0002u},
@@ -254,19 +264,24 @@ TEST_F(WorkflowArchiveValidation, ThePostOperationsOfTheArchiveManagerAfterASeed
   }
 }
 
-// A backup result without a stream path: the seeding copy's name is asked for an empty file.
-TEST_F(WorkflowArchiveValidation, AResultWithoutStreamPathNamesNoArchive) {
-  Common::Error step;
+// A backup result without a stream path in the seeding case: the empty text is no URI, and the
+// error leaves the step before any validation.
+TEST_F(WorkflowArchiveValidation, AResultWithoutStreamPathThrowsBeforeTheValidation) {
+  Common::Error thrown;
   ASSERT_THAT(Run(PlanOf(SeedingStages()),
                   [&](BackupWorkflowCommand& self) {
                     Lyx::Util::RemoveProperty(self.GetBackupResult().Branch(), Lyx::StaticName("StreamPath"));
-                    step = self.ProcessArchiveValidation();
+                    try {
+                      (void)self.ProcessArchiveValidation();
+                    } catch (const Common::Error& error) {
+                      thrown = error;
+                    }
                     return Common::Error();
                   }),
               IsSuccess());
-  // An empty stream path is no URI.
-  EXPECT_THAT(step, HasCode(0x260001u));
+  EXPECT_THAT(thrown, HasCode(0x260001u));
   EXPECT_TRUE(validation->Runs().empty());
+  EXPECT_TRUE(host.archives.Finished().empty());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -519,6 +534,29 @@ TEST_F(WorkflowSchedulerNotice, AFailingTaskManagerIsTracedAtLevelTwo) {
   EXPECT_THAT(capture.Lines(),
               ::testing::Contains(::testing::AllOf(::testing::StartsWith("2 "),
                                                    ::testing::HasSubstr("[error ctx 0] 0x00e40007 scheduler busy"))));
+}
+
+// A task manager that throws something else is a failed notice too.
+TEST_F(WorkflowSchedulerNotice, ATaskManagerThatThrowsIsTracedAsAFailure) {
+  class Throwing final : public TaskManagement::TaskManager {
+   public:
+    Common::Error NotifyManualStart(const Common::Guid&) override { throw std::runtime_error("boom"); }
+  } throwing;
+  TestSupport::LogCapture capture;
+  task_component.Offer<TaskManagement::TaskManager>(&throwing);
+  host.context.SetEnvironment(EnvironmentWithTask(Factory().CreateGuid(Id("9E1D2C3B-4A59-4687-A5B4-C3D2E1F00918"))));
+  Common::Error step = Failure(1);
+  ASSERT_THAT(Run(PlanOf({}),
+                  [&](BackupWorkflowCommand& self) {
+                    step = self.NotifySchedulerManualStartCommand();
+                    return Common::Error();
+                  }),
+              IsSuccess());
+  EXPECT_THAT(step, IsSuccess());
+  EXPECT_THAT(capture.Lines(),
+              ::testing::Contains(::testing::AllOf(
+                  ::testing::StartsWith("2 "),
+                  ::testing::HasSubstr("[error ctx 0] 0x00f90007 The task manager failed with the exception \"boom\"."))));
 }
 
 // A missing or mistyped task manager, and a TaskId that is no GUID, throw out of the step.
