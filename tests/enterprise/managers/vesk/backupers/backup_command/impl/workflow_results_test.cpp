@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <list>
 #include <memory>
@@ -323,15 +324,13 @@ NRV::ArchiveEvent Event(const char16_t* name, const char16_t* uri) {
   return {name, info};
 }
 
-std::vector<std::string> SlicesOf(const std::shared_ptr<const Lyx::View::Unit>& argument) {
-  std::vector<std::string> slices;
-  const Lyx::View::Unit& list = FieldOf(argument, "SlicesUri").GetUnit();
-  for (const char* index : {"0", "1", "2", "3", "4", "5"}) {
-    const Lyx::ConstUnit element = Lyx::ConstUnit(list)[index];
-    if (!element.Exists()) break;
-    slices.push_back(ConvertToUtf8(element.GetString()));
+// The printed "SlicesUri" list of `slices`.
+std::string PrintedSlices(const std::vector<std::string>& slices) {
+  std::string printed = " Root (Array)\n   [IsContainer (Common::String) = vector]\n";
+  for (size_t i = 0; i < slices.size(); ++i) {
+    printed += "   " + std::to_string(i) + " (Common::String) = " + slices[i] + "\n";
   }
-  return slices;
+  return printed;
 }
 
 using WorkflowMediaEjection = Fixture;
@@ -413,7 +412,7 @@ TEST_F(WorkflowMediaEjection, TheSlicesOfTheRunAndTheLastStagesCredentials) {
     }
     ASSERT_EQ(recorded.size(), ++runs);
     const auto argument = recorded.back().argument;
-    EXPECT_EQ(SlicesOf(argument), c.slices);
+    EXPECT_EQ(ConvertToUtf8(Lyx::Util::ToString(FieldOf(argument, "SlicesUri").GetUnit())), PrintedSlices(c.slices));
     EXPECT_EQ(TextAt(argument, ".Credentials.UserName"), c.user);
     EXPECT_EQ(TextAt(argument, ".Credentials.Password"), c.user.empty() ? "" : c.user + "-secret");
   }
@@ -503,6 +502,7 @@ TEST_F(WorkflowSchedulerNotice, TheTaskOfTheActivityIsNotified) {
     SCOPED_TRACE(c.name);
     host.context.SetEnvironment(c.environment);
     const size_t before = tasks.Notified().size();
+    const auto lookups_before = host.services.Lookups();
     Common::Error step = Failure(1);
     ASSERT_THAT(Run(PlanOf({}),
                     [&](BackupWorkflowCommand& self) {
@@ -514,6 +514,10 @@ TEST_F(WorkflowSchedulerNotice, TheTaskOfTheActivityIsNotified) {
     const auto notified = tasks.Notified();
     EXPECT_EQ(std::vector<Common::Guid>(notified.begin() + static_cast<std::ptrdiff_t>(before), notified.end()),
               c.notified);
+    // Without a task the task manager is not even looked up.
+    const auto lookups = host.services.Lookups();
+    const auto asked = std::count(lookups.begin() + static_cast<std::ptrdiff_t>(lookups_before.size()), lookups.end(), 144u);
+    EXPECT_EQ(asked, c.notified.empty() ? 0 : 1);
   }
 }
 
