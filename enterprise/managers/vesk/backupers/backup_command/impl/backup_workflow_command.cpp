@@ -26,7 +26,6 @@
 #include "enterprise/common/vum/command/command_activity.h"
 #include "enterprise/common/vum/replica/activity_replica.h"
 #include "enterprise/common/vum/replica/replica_parameters.h"
-#include "enterprise/common/vum/utils/not_supported_yet.h"
 #include "enterprise/generated/backup_plan_common.h"
 #include "enterprise/managers/vesk/protection/protection_environment.h"
 #include "enterprise/managers/vesk/qeb/common/item.h"
@@ -396,9 +395,6 @@ std::shared_ptr<const Lyx::View::Unit> BackupWorkflowCommand::MakeStepEnvironmen
   return std::shared_ptr<const Lyx::View::Unit>(own.CopyWithoutNil());
 }
 
-Common::Error BackupWorkflowCommand::ProcessArchiveValidation() { return Vum::NotSupportedYet(); }
-Common::Error BackupWorkflowCommand::ProcessMediaEjection() { return Vum::NotSupportedYet(); }
-Common::Error BackupWorkflowCommand::NotifySchedulerManualStartCommand() { return Vum::NotSupportedYet(); }
 
 Common::Error BackupWorkflowCommand::CollectForensicData() {
   Logging::Section section(Common::kLogDetail, COMMON_LINE_TAG());

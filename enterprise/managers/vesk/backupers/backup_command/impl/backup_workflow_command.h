@@ -203,6 +203,8 @@ class BackupWorkflowCommand : public BaseWorkflowCommand {
   Common::Error ProcessVMReplication();
   Common::Error ForceAppendInitialSeeding();
   Common::Error ProcessArchiveValidation();
+  // The validation of `stage`'s archive, the normal case of the validation step.
+  Common::Error RunFirstStageValidation(const Dto::Stage& stage);
   Common::Error ProcessMediaEjection();
   Common::Error NotifySchedulerManualStartCommand();
   Common::Error CollectForensicData();
