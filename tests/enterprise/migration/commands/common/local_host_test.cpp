@@ -380,14 +380,14 @@ struct AddressCase {
 
 HostAddress MakeHostAddress(const Bytes& bytes, uint32_t length) {
   HostAddress address;
-  std::memcpy(address.address, bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(address.address, bytes.data(), bytes.size());
   address.length = length;
   return address;
 }
 
 LocalInterfaceAddress MakeLocalAddress(const Bytes& bytes, uint32_t length) {
   LocalInterfaceAddress address;
-  std::memcpy(address.address, bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(address.address, bytes.data(), bytes.size());
   address.length = length;
   return address;
 }

@@ -459,7 +459,7 @@ TEST(PresetPublisher, ALaterEvaluationThatFailsIsTracedAndTheLast) {
   host.clock.Set(kMondayDay);
   auto traced = [&] {
     for (const TestSupport::TracedError& traced : traces.Errors()) {
-      if (traced.level == 4 && traced.error.GetCode() == 0x00fc0007u) return true;
+      if (traced.level == 4 && Async::ChainHoldsCode(traced.error, 0x00fc0007u)) return true;
     }
     return false;
   };

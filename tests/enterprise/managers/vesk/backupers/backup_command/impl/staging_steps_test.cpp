@@ -131,7 +131,9 @@ TEST_F(WorkflowStagingSteps, EachRunSendsThePlanAndItsRunTypeAndFillsItsOwnSlot)
                 const std::u16string slices[] = {u"file:/one", u"file:/two"};
                 for (size_t i = 0; i < 2; ++i) {
                   script->SetResult(ResponseUnit(slices[i]));
-                  const Common::Error error = (self.*cases[i].step)();
+                  // A local copy: g++'s bounds check misreads the index of a member call through an array.
+                  const BackupWorkflowCommand::StepBody step = cases[i].step;
+                  const Common::Error error = (self.*step)();
                   if (error.IsFailure()) return error;
                   before.push_back(Slices(self.GetBeforeBackupStagingResponse()));
                   after.push_back(Slices(self.GetAfterBackupStagingResponse()));
