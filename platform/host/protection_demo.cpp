@@ -369,7 +369,7 @@ bool RunProtectionDemo(AddonSession& session, ProtectionRun& run, const DemoPeer
   run.SetResolvedPassword(ResolvedPassword());
 
   peers.backuper->ClearRecords();
-  peers.backuper->SetItemInstance(Common::Guid());
+  peers.backuper->SetItemInstance(run.ItemInstance());
   peers.backuper->SetDirectProgress(true);
   peers.backuper->FailRun(options.fail_backup ? kBackupFailure : 0);
   if (peers.events != nullptr) peers.events->ClearRecords();

@@ -2,6 +2,7 @@
 #include "platform/host/protection_run.h"
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,6 +15,7 @@
 #include "enterprise/common/lyx/merge.h"
 #include "enterprise/common/lyx/property_utilities.h"
 #include "enterprise/common/lyx/serialize/list_unit.h"
+#include "enterprise/common/lyx/trait_utilities.h"
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/lyx/unit_match.h"
 #include "enterprise/common/strings/utf8.h"
@@ -46,6 +48,7 @@ using UnitPointer = std::shared_ptr<const Lyx::View::Unit>;
 
 constexpr char kActivity[] = "2D7A4C1E-9B3F-4E58-A6D0-71C2E8F49B35";
 constexpr char kProcessRoot[] = "5E3B9A70-1C4D-4F26-8B19-D0A7E6C35F42";
+constexpr char kItemInstance[] = "B4E1F0A2-3C5D-4E6F-8071-92A3B4C5D6E7";
 constexpr char kTask[] = "9C41E7B2-6A05-4D83-B1F9-3E28C7D6A054";
 constexpr char kPlan[] = "7F2E6D1C-0B9A-4857-9C3D-E4F5A6B7C8D9";
 // The peer commands the workflow starts by ID besides the runners.
@@ -89,6 +92,116 @@ class Resolver final : public AccessManagement::CredentialsResolverManager,
   size_t calls_ = 0;
 };
 
+// A facade child's activity as the activity storage holds it. Its clones, the child activities
+// of the child's items, report their progress; the host folds it into the child's own: the
+// mean of the clones' latest percentages.
+class ChildActivity final : public Vum::Activity, public std::enable_shared_from_this<ChildActivity> {
+ public:
+  explicit ChildActivity(std::shared_ptr<PlatformStandin::FacadeChild> child) : child_(std::move(child)) {}
+
+  // Clone `index` reported `unit`.
+  void FoldProgress(size_t index, const Lyx::View::Unit& unit) {
+    Core::Progress progress;
+    if (Vum::Unit2CoreProgress(unit, progress, Factory()).IsFailure() || progress.GetTotal() == 0) return;
+    std::unique_ptr<Lyx::Construction::Unit> folded;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      if (index >= percents_.size()) return;
+      percents_[index] = static_cast<uint32_t>(uint64_t{progress.GetCurrent()} * 100 / progress.GetTotal());
+      uint64_t sum = 0;
+      for (const uint32_t percent : percents_) sum += percent;
+      folded = Factory().CreateComposite();
+      Lyx::Util::AddTrait(*folded, "Is", Factory().CreateString(u"Core::Progress"), Factory());
+      Lyx::Util::AddProperty(*folded, "Current", Factory().CreateDWord(static_cast<uint32_t>(sum / percents_.size())),
+                             Factory());
+      Lyx::Util::AddProperty(*folded, "Total", Factory().CreateDWord(100), Factory());
+    }
+    child_->SetProgress(*folded);
+  }
+
+  Common::Guid GetActivityId() override { return child_->GetActivityId(); }
+  void SetProgress(const Lyx::View::Unit& progress) override { child_->SetProgress(progress); }
+  void SetItemEnd(int64_t) override {}
+  void SetBottleneck(const Lyx::View::Unit& bottleneck) override { child_->SetBottleneck(bottleneck); }
+  void SetResult(const Lyx::View::Unit&) override {}
+  void SetState(uint32_t) override {}
+  void Begin() override {}
+  void Finish(const Common::Error&) override {}
+  Vum::ActivityRecord GetRecord() override {
+    return Vum::ActivityRecord{child_->GetActivityId(), u"protection step", Common::String(), nullptr};
+  }
+  std::shared_ptr<const Lyx::View::Unit> GetUnit() override { return nullptr; }
+  std::unique_ptr<Vum::Activity> Clone() override;
+  Vum::ActivityRecord Compose(const Vum::ActivityRecord& record, std::shared_ptr<const Lyx::View::Unit> unit) override {
+    return Vum::ActivityRecord{record.Id, record.Name, record.Description, std::move(unit)};
+  }
+  void ReportIssue(uint32_t, const Common::Error&) override {}
+
+ private:
+  const std::shared_ptr<PlatformStandin::FacadeChild> child_;
+  std::mutex lock_;
+  std::vector<uint32_t> percents_;
+};
+
+// A child activity of an item: a stand-in activity of its own whose progress its parent folds.
+class ItemActivity final : public Vum::ActivityDelegate {
+ public:
+  ItemActivity(std::shared_ptr<ChildActivity> parent, size_t index)
+      : ActivityDelegate(std::make_unique<PlatformStandin::ActivityStandin>(parent->GetActivityId(), nullptr)),
+        parent_(std::move(parent)),
+        index_(index) {}
+  void SetProgress(const Lyx::View::Unit& progress) override {
+    ActivityDelegate::SetProgress(progress);
+    parent_->FoldProgress(index_, progress);
+  }
+  std::unique_ptr<Vum::Activity> Clone() override { return parent_->Clone(); }
+
+ private:
+  const std::shared_ptr<ChildActivity> parent_;
+  const size_t index_;
+};
+
+std::unique_ptr<Vum::Activity> ChildActivity::Clone() {
+  size_t index = 0;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    index = percents_.size();
+    percents_.push_back(0);
+  }
+  return std::make_unique<ItemActivity>(shared_from_this(), index);
+}
+
+// The run's activity storage: the workflow's activity, the facade's children as ChildActivity,
+// and what forks add.
+class RunStorage final : public Vum::ActivityStorage {
+ public:
+  RunStorage(PlatformStandin::ActivityStorageStandin& inner, const PlatformStandin::FacadeStandin& facade)
+      : inner_(inner), facade_(facade) {}
+  std::shared_ptr<Async::Job> AddActivity(std::shared_ptr<Vum::Activity> activity,
+                                          Async::ActionHandler& handler) override {
+    return inner_.AddActivity(std::move(activity), handler);
+  }
+  Common::Error GetActivity(const Common::Guid& id, std::shared_ptr<Vum::Activity>& out) override {
+    for (const std::shared_ptr<PlatformStandin::FacadeChild>& child : facade_.Children()) {
+      if (child->GetActivityId() != id) continue;
+      std::lock_guard<std::mutex> hold(lock_);
+      std::shared_ptr<ChildActivity>& known = children_[child.get()];
+      if (known == nullptr) known = std::make_shared<ChildActivity>(child);
+      out = known;
+      return Common::Error();
+    }
+    return inner_.GetActivity(id, out);
+  }
+  Common::Error RemoveActivity(const Common::Guid& id) override { return inner_.RemoveActivity(id); }
+
+ private:
+  PlatformStandin::ActivityStorageStandin& inner_;
+  const PlatformStandin::FacadeStandin& facade_;
+  std::mutex lock_;
+  // By the children, which the facade keeps for its life.
+  std::map<const PlatformStandin::FacadeChild*, std::shared_ptr<ChildActivity>> children_;
+};
+
 class ProtectionRunImpl final : public ProtectionRun {
  public:
   explicit ProtectionRunImpl(Runtime::ServiceProvider& host) : features_(factories_), facade_(factories_, &services_) {
@@ -102,7 +215,7 @@ class ProtectionRunImpl final : public ProtectionRun {
     locations_component_.Offer<LocationManagement::LocationManager>(&locations_);
     storage_.Put(std::make_shared<PlatformStandin::ActivityStandin>(
         Id(kActivity), UnitPointer(Factory().CreateComposite()), u"protection run"));
-    storage_component_.Offer<Vum::ActivityStorage>(&storage_);
+    storage_component_.Offer<Vum::ActivityStorage>(&run_storage_);
     sessions_component_.Offer<Core::Sessions::SessionManager>(&sessions_);
     archives_component_.Offer<ArchiveManagement::CacheManager>(&archives_);
     archives_component_.Offer<ArchiveManagement::ArchiveManagerInternal>(&archives_);
@@ -149,6 +262,7 @@ class ProtectionRunImpl final : public ProtectionRun {
   }
   Common::Guid ActivityId() const override { return Id(kActivity); }
   Common::Guid TaskId() const override { return Id(kTask); }
+  Common::Guid ItemInstance() const override { return Id(kItemInstance); }
 
   UnitPointer Environment(const std::string& part) const override {
     std::unique_ptr<Lyx::Construction::Unit> environment = Factory().CreateComposite();
@@ -252,6 +366,8 @@ class ProtectionRunImpl final : public ProtectionRun {
   PlatformStandin::ComponentStandin processor_component_;
   PlatformStandin::ComponentStandin facade_component_;
   PlatformStandin::ComponentStandin features_component_;
+  // Reaches the facade only once children run.
+  RunStorage run_storage_{storage_, facade_};
   // Last: the facade waits for its children's runs, which use everything above.
   PlatformStandin::FeatureRegistryStandin features_;
   PlatformStandin::FacadeStandin facade_;

@@ -78,6 +78,9 @@ class ProtectionRun {
   // {"ToBeContinued": `part`}.
   virtual std::shared_ptr<const Lyx::View::Unit> Environment(const std::string& part) const = 0;
   virtual Common::Guid TaskId() const = 0;
+  // An instance other than the run's, for the items: each gets a child activity whose progress
+  // the host folds into the backup's.
+  virtual Common::Guid ItemInstance() const = 0;
   virtual std::unique_ptr<Lyx::Construction::Unit> DemoPlan(const DemoPlanSettings& settings) const = 0;
   // The tasks the scheduler notices named, oldest first, as GUID texts.
   virtual std::vector<std::string> NotifiedTasks() const = 0;
