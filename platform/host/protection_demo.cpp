@@ -283,6 +283,8 @@ bool ParseDemoOptions(int argc, char** argv, DemoOptions& options, std::string& 
       options.no_staging = true;
     } else if (option == "--part") {
       if (!value(options.part)) return false;
+      // The parts are those of a run split by forensic data.
+      options.forensic = true;
     } else if (option == "--cancel-during") {
       if (!value(options.cancel_during)) return false;
       if (CancelSteps().count(options.cancel_during) == 0) {
@@ -448,6 +450,7 @@ bool RunProtectionDemo(AddonSession& session, ProtectionRun& run, const DemoPeer
         (stat((scratch + "/post-command.marker").c_str(), &status) == 0 ? "present" : "absent"));
   for (const std::string& task : run.NotifiedTasks()) Print("scheduler notice for the task " + task);
   Print(run.PeerRuns());
+  Print("credentials links resolved: " + std::to_string(run.ResolverCalls()));
   if (peers.events != nullptr) {
     // The operation and URI of each replayed event, and its stream path; credentials are not shown.
     for (const std::string& line : peers.events->Records()) {

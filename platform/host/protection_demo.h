@@ -8,7 +8,8 @@
 // --fail-pre         the pre-command exits with 1
 // --continue-on-pre-error   the plan goes on after a failed pre-command
 // --cdp, --forensic  continuous data protection, forensic data collection
-// --part PART        the run's "ToBeContinued" (InLiveOS, InBootMedia)
+// --part PART        the run's "ToBeContinued" (InLiveOS, InBootMedia) in a run split by
+//                    forensic data (--forensic is implied)
 // --fail-backup      the backuper's run fails
 // --cancel-during STEP   cancels the run, as the host's account, once STEP (pre, backup, post,
 //                    staging, validation, notice) has begun
