@@ -35,7 +35,7 @@
 #include "platform/machine_information_standin.h"
 #include "platform/message_processor_standin.h"
 #include "platform/peer_commands_control.h"
-#include "platform/recording_command.h"
+#include "platform/peer_commands/archive_commands.h"
 #include "platform/post_office_standin.h"
 #include "platform/service_provider_standin.h"
 #include "platform/session_manager_standin.h"
@@ -51,10 +51,6 @@ constexpr char kProcessRoot[] = "5E3B9A70-1C4D-4F26-8B19-D0A7E6C35F42";
 constexpr char kItemInstance[] = "B4E1F0A2-3C5D-4E6F-8071-92A3B4C5D6E7";
 constexpr char kTask[] = "9C41E7B2-6A05-4D83-B1F9-3E28C7D6A054";
 constexpr char kPlan[] = "7F2E6D1C-0B9A-4857-9C3D-E4F5A6B7C8D9";
-// The peer commands the workflow starts by ID besides the runners.
-constexpr char kStagingCommand[] = "FFBC7082-9C55-47D1-A6D2-1744EC8D7481";
-constexpr char kValidationCommand[] = "E0D08CFE-0C57-11E0-9424-0D4CE0D72085";
-constexpr char kReindexCommand[] = "DCEA4CED-01A8-4D40-8EBA-D7EEEF96764C";
 
 const Lyx::Construction::UnitFactory& Factory() { return Lyx::GetDefaultUnitFactory(); }
 
@@ -247,19 +243,24 @@ class ProtectionRunImpl final : public ProtectionRun {
   Runtime::ServiceProvider& Services() override { return services_; }
   void AddFactory(std::shared_ptr<Vum::CommandFactory> factory) override { factories_.Add(std::move(factory)); }
 
-  void AddPeerCommands(PlatformStandin::PeerCommandsControl& peers) override {
+  void AddPeerCommands(PlatformStandin::PeerCommandsControl& peers, const std::string& scratch_parent) override {
     PlatformStandin::OfferRunners(peers, factories_);
-    validation_->SetProgress({{25, 100}, {50, 100}, {75, 100}, {100, 100}});
-    factories_.Add(peers.MakeRecordingFactory(Id(kStagingCommand), staging_));
-    factories_.Add(peers.MakeRecordingFactory(Id(kValidationCommand), validation_));
-    factories_.Add(peers.MakeRecordingFactory(Id(kReindexCommand), reindex_));
+    PlatformStandin::OfferArchiveCommands(peers, factories_, scratch_parent);
   }
 
   std::string PeerRuns() const override {
-    return "staging runs: " + std::to_string(staging_->Runs().size()) +
-           ", validation runs: " + std::to_string(validation_->Runs().size()) +
-           ", re-index runs: " + std::to_string(reindex_->Runs().size());
+    size_t staging = 0;
+    size_t validation = 0;
+    for (const Vum::CommandActivityRequest& request : facade_.Requests()) {
+      staging += request.CommandId == Id(PlatformStandin::kStagingCommandId) ? 1 : 0;
+      validation += request.CommandId == Id(PlatformStandin::kValidationCommandId) ? 1 : 0;
+    }
+    size_t reindex = 0;
+    for (const Common::Guid& id : features_.Lookups()) reindex += id == Id(PlatformStandin::kReindexCommandId) ? 1 : 0;
+    return "staging runs: " + std::to_string(staging) + ", validation runs: " + std::to_string(validation) +
+           ", re-index runs: " + std::to_string(reindex);
   }
+
   Common::Guid ActivityId() const override { return Id(kActivity); }
   Common::Guid TaskId() const override { return Id(kTask); }
   Common::Guid ItemInstance() const override { return Id(kItemInstance); }
@@ -342,10 +343,6 @@ class ProtectionRunImpl final : public ProtectionRun {
  private:
   PlatformStandin::ServiceProviderStandin services_;
   PlatformStandin::CommandFactoriesStandin factories_;
-  const std::shared_ptr<PlatformStandin::RecordingScript> staging_ = std::make_shared<PlatformStandin::RecordingScript>();
-  const std::shared_ptr<PlatformStandin::RecordingScript> validation_ =
-      std::make_shared<PlatformStandin::RecordingScript>();
-  const std::shared_ptr<PlatformStandin::RecordingScript> reindex_ = std::make_shared<PlatformStandin::RecordingScript>();
   PlatformStandin::PostOfficeStandin store_;
   PlatformStandin::LocationManagerStandin locations_;
   PlatformStandin::ActivityStorageStandin storage_;

@@ -66,11 +66,10 @@ class ProtectionRun {
   // A factory the facade and the registry hand out by its command ID; a later one with the
   // same ID hides an earlier one.
   virtual void AddFactory(std::shared_ptr<Vum::CommandFactory> factory) = 0;
-  // The peer-commands module's pre- and post-command runners, and its recording commands as the
-  // staging, archive validation (reporting progress 25, 50, 75 and 100 of 100) and re-index
-  // commands.
-  virtual void AddPeerCommands(PlatformStandin::PeerCommandsControl& peers) = 0;
-  // "staging runs: N, validation runs: N, re-index runs: N".
+  // The peer-commands module's pre- and post-command runners and its staging, archive
+  // validation (its scratch folders in `scratch_parent`) and re-index commands.
+  virtual void AddPeerCommands(PlatformStandin::PeerCommandsControl& peers, const std::string& scratch_parent) = 0;
+  // "staging runs: N, validation runs: N, re-index runs: N": the commands started.
   virtual std::string PeerRuns() const = 0;
   // The workflow's activity.
   virtual Common::Guid ActivityId() const = 0;
