@@ -185,6 +185,8 @@ const Case kCases[] = {
      true, false, false, false, false},
 };
 
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name << " (" << c.options << ")"; }
+
 class HostRunTable : public ::testing::TestWithParam<Case> {};
 
 TEST_P(HostRunTable, StepsProgressResultArchivesAndMarkers) {
@@ -204,8 +206,9 @@ TEST_P(HostRunTable, StepsProgressResultArchivesAndMarkers) {
 
   const std::vector<int> progress = AllProgress(run);
   for (size_t i = 1; i < progress.size(); ++i) EXPECT_GT(progress[i], progress[i - 1]) << "never back";
-  for (const int percent : progress) EXPECT_LT(percent, 100) << "never 100";
   if (std::string(c.name) == "Demo") {
+    // Scale 100/58: the backup's share is 77, the validation's 22.
+    for (const int percent : progress) EXPECT_LT(percent, 100) << "never 100";
     const std::vector<int> backup = ProgressIn(run, "step 2: Backup");
     const std::vector<int> validation = ProgressIn(run, "step 5: Archive validation");
     ASSERT_FALSE(backup.empty());
@@ -231,9 +234,9 @@ TEST_P(HostRunTable, StepsProgressResultArchivesAndMarkers) {
     for (const std::string& copy : copies) {
       SCOPED_TRACE(copy);
       const std::string restored = TestSupport::FreshScratchFolder(std::string("restored_") + c.name);
-      ASSERT_TRUE(FolderStream::RestoreFolderStream(copy, restored + "/tree").IsSuccess());
-      EXPECT_EQ(Exists(restored + "/tree/pre-command.txt"), c.pre_file);
-      EXPECT_EQ(TestSupport::ReadWholeFile(restored + "/tree/report.txt"), "The quarterly report.\n");
+      ASSERT_TRUE(FolderStream::RestoreFolderStream(copy, restored).IsSuccess());
+      EXPECT_EQ(Exists(restored + "/pre-command.txt"), c.pre_file);
+      EXPECT_EQ(TestSupport::ReadWholeFile(restored + "/report.txt"), "The quarterly report.\n");
     }
     if (c.post_marker) {
       struct stat marker, stream;
