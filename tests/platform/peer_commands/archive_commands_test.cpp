@@ -131,8 +131,6 @@ struct ArchiveCommands : ::testing::Test {
     PlatformStandin::OfferArchiveCommands(*control, factories, scratch);
   }
 
-  void TearDown() override { chmod(stage2.c_str(), 0700); }
-
   Vesk::Dto::BackupPlan Plan() const {
     Vesk::Dto::BackupPlan plan;
     for (const std::string& folder : {stage1, stage2}) {
@@ -340,16 +338,52 @@ TEST_F(ArchiveCommands, AMissingOrDamagedArchiveFailsValidationAndReindex) {
 }
 
 TEST_F(ArchiveCommands, AStage2ThatCannotBeWrittenFailsStagingAndKeepsWhatWasThere) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+  struct Case {
+    const char* name;
+    bool needs_non_root;
+    // Makes stage 2 refuse the copy; what it leaves there is compared before and after.
+    std::function<void(const std::string&)> prepare;
+  };
+  const std::vector<Case> cases = {
+      {"a folder without write permission", true,
+       [](const std::string& folder) {
+         ASSERT_TRUE(TestSupport::WriteWholeFile(folder + "/weekly-1.chunks", "older copy"));
+         ASSERT_EQ(chmod(folder.c_str(), 0500), 0);
+       }},
+      {"a folder in the copy's place", false,
+       [](const std::string& folder) {
+         ASSERT_EQ(mkdir((folder + "/weekly-1.chunks").c_str(), 0700), 0);
+         ASSERT_TRUE(TestSupport::WriteWholeFile(folder + "/weekly-1.chunks/kept", "kept"));
+       }},
+  };
   ASSERT_THAT(BackUp(), IsSuccess());
-  ASSERT_TRUE(TestSupport::WriteWholeFile(stage2 + "/weekly-1.chunks", "older copy"));
-  ASSERT_EQ(chmod(stage2.c_str(), 0500), 0);
-  const Common::Error staged = Run(kStaging, StagingArgument(STAGING_RUN_TYPE_AFTER_BACKUP));
-  ASSERT_TRUE(staged.IsFailure());
-  EXPECT_THAT(staged.GetReason(), HasCode(0x0FFF0324u));
-  ASSERT_EQ(chmod(stage2.c_str(), 0700), 0);
-  EXPECT_EQ(BackuperTest::Names(stage2), (std::vector<std::string>{"weekly-1.chunks"}));
-  EXPECT_EQ(TestSupport::ReadWholeFile(stage2 + "/weekly-1.chunks"), "older copy");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needs_non_root && geteuid() == 0) continue;  // root writes into any folder
+    const std::string folder = TestSupport::FreshScratchFolder("archive_commands_refusing");
+    c.prepare(folder);
+    const std::vector<std::string> before = BackuperTest::Lines(folder);
+    Vesk::Dto::BackupPlan plan = Plan();
+    plan.Route.Stages.back().LocationUri = U16("file://" + folder);
+    Staging::Request request(Factory());
+    request.SetBackupPlan(plan);
+    request.SetRunType(STAGING_RUN_TYPE_AFTER_BACKUP);
+    const Common::Error staged = Run(kStaging, UnitPointer(request.Copy()));
+    ASSERT_TRUE(staged.IsFailure());
+    EXPECT_THAT(staged.GetReason(), HasCode(0x0FFF0324u));
+    ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
+    EXPECT_EQ(BackuperTest::Lines(folder), before);
+  }
+  // A file in the folder's place.
+  const std::string file = stage2 + "/a file";
+  ASSERT_TRUE(TestSupport::WriteWholeFile(file, "text"));
+  Vesk::Dto::BackupPlan plan = Plan();
+  plan.Route.Stages.back().LocationUri = U16(file);
+  Staging::Request request(Factory());
+  request.SetBackupPlan(plan);
+  request.SetRunType(STAGING_RUN_TYPE_AFTER_BACKUP);
+  EXPECT_THAT(Run(kStaging, UnitPointer(request.Copy())).GetReason(), HasCode(0x0FFF0324u));
+  EXPECT_EQ(TestSupport::ReadWholeFile(file), "text");
 }
 
 TEST_F(ArchiveCommands, ALocationThatIsNoLocalFolderOrANameWithASlashIsRefused) {
