@@ -22,6 +22,7 @@
 #include "enterprise/common/lyx/property_utilities.h"
 #include "enterprise/common/lyx/serialize/lyx_serializer.h"
 #include "enterprise/common/lyx/static_name.h"
+#include "enterprise/common/lyx/trait_utilities.h"
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/lyx/unit_copy.h"
 #include "enterprise/common/lyx/unit_value_getter.h"
@@ -404,8 +405,19 @@ class ValidationCommand final : public Vum::CommandBase {
         return Wrapped(kValidationRestoreCode, "The archive file \"" + path + "\" does not restore.", restored,
                        COMMON_ERROR_LOCATION());
       }
+      ReportProgress(context, n, paths.size());
     }
     return Common::Success;
+  }
+
+  // `done` of `total` stream files restored, as a "Core::Progress" record.
+  static void ReportProgress(Vum::ActivityContext& context, size_t done, size_t total) {
+    const Lyx::Construction::UnitFactory& factory = Lyx::GetDefaultUnitFactory();
+    std::unique_ptr<Lyx::Construction::Unit> progress = factory.CreateComposite();
+    Lyx::Util::AddTrait(*progress, "Is", factory.CreateString(u"Core::Progress"), factory);
+    Lyx::Util::AddProperty(*progress, "Current", factory.CreateDWord(static_cast<uint32_t>(done)), factory);
+    Lyx::Util::AddProperty(*progress, "Total", factory.CreateDWord(static_cast<uint32_t>(total)), factory);
+    context.SetProgress(*progress);
   }
 
   const Common::String location_;
