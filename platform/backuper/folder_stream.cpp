@@ -237,6 +237,71 @@ Common::Error RestoreEntries(StreamReader& reader, const std::string& folder) {
   return Common::Success;
 }
 
+Common::Error CheckEntries(StreamReader& reader, uint64_t& entries) {
+  uint8_t magic[kMagicSize];
+  if (!reader.Take(magic, kMagicSize, "the file is shorter than its magic")) return reader.Failure();
+  if (std::memcmp(magic, kMagic, kMagicSize) != 0) return Malformed("the magic differs", 0, COMMON_ERROR_LOCATION());
+  entries = 0;
+  for (;;) {
+    const uint64_t entry_start = reader.Position();
+    uint8_t kind = 0;
+    if (!reader.Take(&kind, 1, "the stream ends without its end record")) return reader.Failure();
+    if (kind == kEndKind) break;
+    if (kind != kEntryKind) return Malformed("an unknown record kind", entry_start, COMMON_ERROR_LOCATION());
+    uint8_t length_bytes[4];
+    if (!reader.Take(length_bytes, 4, "an entry header ends early")) return reader.Failure();
+    const uint64_t units = GetLe(length_bytes, 4);
+    if (units == 0 || units > kMaxPathUnits) {
+      return Malformed("an entry path is empty or too long", entry_start, COMMON_ERROR_LOCATION());
+    }
+    std::string bytes(static_cast<size_t>(units) * 2, '\0');
+    if (!reader.Take(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), "an entry path ends early")) {
+      return reader.Failure();
+    }
+    std::u16string path(static_cast<size_t>(units), u'\0');
+    for (size_t i = 0; i < path.size(); ++i) {
+      path[i] = static_cast<char16_t>(GetLe(reinterpret_cast<const uint8_t*>(bytes.data()) + 2 * i, 2));
+    }
+    std::u16string parent;
+    std::u16string name;
+    if (!SplitPath(path, parent, name)) {
+      return Malformed("an entry path holds a name that is no entry name", entry_start, COMMON_ERROR_LOCATION());
+    }
+    reader.StartEntry();
+    uint8_t type = 0;
+    while (reader.NextChunk(&type) != nullptr) {
+    }
+    if (reader.Failure().IsFailure()) return reader.Failure();
+    ++entries;
+  }
+  uint8_t count[8];
+  if (!reader.Take(count, 8, "the end record ends early")) return reader.Failure();
+  if (GetLe(count, 8) != entries) {
+    return Malformed("the entry count differs", reader.Position() - 8, COMMON_ERROR_LOCATION());
+  }
+  if (!reader.AtEnd()) return Malformed("bytes follow the end record", reader.Position(), COMMON_ERROR_LOCATION());
+  return Common::Success;
+}
+
+// Runs `read` over the regular file at `stream_path`.
+template <typename Read>
+Common::Error OverStreamFile(const std::string& stream_path, Read read) {
+  const int fd = open(stream_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return PosixFailure(FileError::kOpenFailed, errno, COMMON_ERROR_LOCATION());
+  struct stat status;
+  Common::Error result;
+  if (fstat(fd, &status) != 0) {
+    result = PosixFailure(FileError::kReadFailed, errno, COMMON_ERROR_LOCATION());
+  } else if (!S_ISREG(status.st_mode)) {
+    result = FileError::Make(FileError::kItemConflict, COMMON_ERROR_LOCATION());
+  } else {
+    StreamReader reader(fd, static_cast<uint64_t>(status.st_size));
+    result = read(reader);
+  }
+  close(fd);
+  return result;
+}
+
 }  // namespace
 
 StreamWriter::StreamWriter(int fd) : fd_(fd) {}
@@ -310,20 +375,11 @@ std::unique_ptr<ChunkWriter> StreamWriter::NewChunk(uint8_t type) {
 }
 
 Common::Error RestoreFolderStream(const std::string& stream_path, const std::string& folder) {
-  const int fd = open(stream_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return PosixFailure(FileError::kOpenFailed, errno, COMMON_ERROR_LOCATION());
-  struct stat status;
-  Common::Error result;
-  if (fstat(fd, &status) != 0) {
-    result = PosixFailure(FileError::kReadFailed, errno, COMMON_ERROR_LOCATION());
-  } else if (!S_ISREG(status.st_mode)) {
-    result = FileError::Make(FileError::kItemConflict, COMMON_ERROR_LOCATION());
-  } else {
-    StreamReader reader(fd, static_cast<uint64_t>(status.st_size));
-    result = RestoreEntries(reader, folder);
-  }
-  close(fd);
-  return result;
+  return OverStreamFile(stream_path, [&](StreamReader& reader) { return RestoreEntries(reader, folder); });
+}
+
+Common::Error CheckFolderStream(const std::string& stream_path, uint64_t& entries) {
+  return OverStreamFile(stream_path, [&](StreamReader& reader) { return CheckEntries(reader, entries); });
 }
 
 }  // namespace FolderStream

@@ -63,4 +63,10 @@ class StreamWriter final : public ChunkSink {
 // returns it; the entries restored before it stay.
 [[nodiscard]] Common::Error RestoreFolderStream(const std::string& stream_path, const std::string& folder);
 
+// Reads the index of the stream file `stream_path` without restoring: the magic, each entry's
+// record and path and its chunk headers (payloads skipped), the end record's count against
+// the entries read, and nothing after it. A stream that breaks the form gives kMalformedCode;
+// on success `entries` holds the entry count.
+[[nodiscard]] Common::Error CheckFolderStream(const std::string& stream_path, uint64_t& entries);
+
 }  // namespace FolderStream

@@ -77,7 +77,8 @@ Vum::CommandFactory* AddonSession::GetFactory(const std::string& addon_name, Com
   auto* part = static_cast<Vum::FactoryAddon*>(addon->DynamicCast("PN3Vum12FactoryAddonE"));
   if (part == nullptr) return nullptr;
   Vum::CommandFactory* factory = nullptr;
-  Common::Error result = part->GetFactory(&services_, factory);
+  Common::Error result =
+      part->GetFactory(factory_services_ != nullptr ? factory_services_ : &services_, factory);
   if (error != nullptr) *error = result;
   return result.IsSuccess() ? factory : nullptr;
 }
@@ -108,7 +109,9 @@ RunRecord AddonSession::Run(Vum::CommandFactory& factory, const Lyx::View::Unit&
   context.SetActivity(setup.activity_id, setup.environment);
   if (printer) context.SetPrinter(printer);
   if (cancelled_by != nullptr) context.Cancel(*cancelled_by);
+  if (setup.context_observer) setup.context_observer(&context);
   run.result = command->Execute(context);
+  if (setup.context_observer) setup.context_observer(nullptr);
   run.calls = context.Calls();
   const auto details = context.Details();
   if (!details.empty()) run.details = details.back();

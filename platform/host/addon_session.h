@@ -46,6 +46,9 @@ struct RunSetup {
   Runtime::ServiceProvider* services = nullptr;
   Common::Guid activity_id;
   std::shared_ptr<const Lyx::View::Unit> environment;
+  // Told of the run's context before the command runs and again with null once it has ended,
+  // so that another thread can cancel the run meanwhile.
+  std::function<void(ActivityContext*)> context_observer;
 };
 
 // Used by one thread. Addons are deleted before the module is unloaded.
@@ -68,6 +71,9 @@ class AddonSession {
   // Initialises each held addon with `provider` (null: the stand-in addon-loader provider)
   // and `trace_level`.
   void InitializeAll(int32_t trace_level, Core::AddonLoaderProvider* provider = nullptr);
+  // The services that factories are made with from now on (null: the session's own); an addon
+  // keeps the services of its first factory. `provider` is borrowed.
+  void SetFactoryServices(Runtime::ServiceProvider* provider) { factory_services_ = provider; }
   // The named addon's factory (the addon keeps it), or null with the failure in `error`.
   Vum::CommandFactory* GetFactory(const std::string& addon_name, Common::Error* error = nullptr);
   // The UTF-8 names the addons' type declarations hand over, in order.
@@ -93,6 +99,7 @@ class AddonSession {
   std::vector<Offer> offers_;
   std::vector<std::unique_ptr<Core::Addon>> addons_;
   Services services_;
+  Runtime::ServiceProvider* factory_services_ = nullptr;
 };
 
 }  // namespace Host

@@ -1,13 +1,15 @@
 // Host program stand-in: loads the addon module the way the agent process does and runs it.
 //
-// Usage: addon_host [MODULE_PATH]
+// Usage: addon_host [OPTION...] [MODULE_PATH]
 // Without a path, the module is looked for beside this program; when the program cannot tell
 // where it is, it says so and exits with 2 rather than load a module from another folder.
 // It takes the module's addons, initialises them, shows their factories and declared types,
 // and runs the backup command three times on a plan of one scratch folder, with the backuper
 // module beside it: once as it is (showing the folder's progress, the events and the stream),
-// once with the backuper's run switched to fail, once in a context a user cancelled. It exits
-// with 1 when a run's result is not the one expected of it.
+// once with the backuper's run switched to fail, once in a context a user cancelled. Then it
+// runs the demo plan through the backup workflow command (platform/host/protection_demo.h for
+// the options and what it shows). It exits with 1 when a backup run's result is not the one
+// expected of it, 2 on a wrong option.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -29,9 +31,14 @@
 #include "platform/host/host_errors.h"
 #include "platform/host/host_units.h"
 #include "platform/host/module_path.h"
+#include "platform/host/protection_demo.h"
+#include "platform/host/protection_run.h"
 #include "platform/host/run_check.h"
 #include "platform/host/type_name.h"
+#include "platform/event_handler_addon_control.h"
+#include "platform/logging_control.h"
 #include "platform/lyx_view_control.h"
+#include "platform/peer_commands_control.h"
 
 namespace {
 
@@ -91,7 +98,7 @@ bool RunBackup(Host::AddonSession& session, Host::BackupRun& backup, const std::
   const std::unique_ptr<Lyx::Construction::Unit> plan = backup.FolderPlan(source, location);
   std::printf("host: running the backup command on the folder %s into %s%s\n", source.c_str(), location.c_str(), what);
   backup.ClearChildren();
-  const Host::RunSetup setup{&backup.Services(), backup.ActivityId(), backup.Environment()};
+  const Host::RunSetup setup{&backup.Services(), backup.ActivityId(), backup.Environment(), nullptr};
   const Host::RunRecord run = session.Run(
       *factory, *plan, cancelled_by,
       [](const std::string& call) {
@@ -117,10 +124,20 @@ bool RunBackup(Host::AddonSession& session, Host::BackupRun& backup, const std::
 }  // namespace
 
 int main(int argc, char** argv) {
+  Host::BlockInterrupts();
   std::string path;
-  if (argc > 1) {
-    path = argv[1];
-  } else {
+  Host::DemoOptions options;
+  std::string option_error;
+  if (!Host::ParseDemoOptions(argc, argv, options, path, option_error)) {
+    std::fprintf(stderr, "host: %s\n", option_error.c_str());
+    return 2;
+  }
+  if (!options.log_file.empty() && !PlatformStandin::SetLogFile(options.log_file)) {
+    std::fprintf(stderr, "host: cannot open the log file %s\n", options.log_file.c_str());
+    return 2;
+  }
+  if (options.log_level >= 0) PlatformStandin::SetLogThreshold(static_cast<uint32_t>(options.log_level));
+  if (path.empty()) {
     const std::optional<std::string> beside = Host::ModulePathBesideProgram();
     if (!beside) {
       std::fprintf(stderr, "host: cannot read /proc/self/exe to find the module beside this program; "
@@ -136,8 +153,10 @@ int main(int argc, char** argv) {
   // backuper of folders; the host's loaders visit their addons beside the module's own.
   Host::AddonSession peer;
   Host::AddonSession backuper;
+  Host::AddonSession peer_commands;
   const std::pair<Host::AddonSession*, const char*> peers[] = {{&peer, Host::kEventHandlerAddonFileName},
-                                                               {&backuper, Host::kBackuperModuleFileName}};
+                                                               {&backuper, Host::kBackuperModuleFileName},
+                                                               {&peer_commands, Host::kPeerCommandsFileName}};
   for (const auto& [session, file_name] : peers) {
     const std::optional<std::string> peer_path = Host::ModulePathBesideProgram("/proc/self/exe", file_name);
     if (!peer_path) continue;
@@ -150,8 +169,13 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The services of the protection run; the module's factories are made with them.
+  Host::Services host_services;
+  std::unique_ptr<Host::ProtectionRun> protection = Host::CreateProtectionRun(host_services);
+
   std::printf("host: loading module %s\n", path.c_str());
   Host::AddonSession session;
+  session.SetFactoryServices(&protection->Services());
   std::string error;
   if (!session.Load(path, error)) {
     std::fprintf(stderr, "host: cannot load module: %s\n", error.c_str());
@@ -180,7 +204,6 @@ int main(int argc, char** argv) {
   } else if (scratch.empty() || !MakeSourceTree(source) || mkdir(location.c_str(), 0700) != 0) {
     std::printf("host: cannot make the scratch folders under %s\n", scratch.empty() ? "TMPDIR" : scratch.c_str());
   } else {
-    Host::Services host_services;
     const std::unique_ptr<Host::BackupRun> backup = Host::CreateBackupRun(host_services);
     // The folder is an item of an instance of its own, so its progress is a child activity. The
     // progress takes the callback: the store stand-in serves one request at a time on its
@@ -202,9 +225,24 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     std::filesystem::remove_all(scratch, ignored);
   }
+
+  std::string result_line;
+  if (control != nullptr) {
+    const Host::DemoPeers demo_peers{
+        static_cast<PlatformStandin::PeerCommandsControl*>(
+            peer_commands.FindInterface("PN15PlatformStandin19PeerCommandsControlE")),
+        control,
+        static_cast<PlatformStandin::EventHandlerAddonControl*>(
+            peer.FindInterface("PN15PlatformStandin24EventHandlerAddonControlE"))};
+    if (!Host::RunProtectionDemo(session, *protection, demo_peers, options, result_line)) ran = false;
+  }
+  // The factories and children of the run go before the modules whose code they run.
+  protection.reset();
   std::printf("host: unloading the module\n");
   session.Unload();
+  peer_commands.Unload();
   backuper.Unload();
   peer.Unload();
+  if (!result_line.empty()) std::printf("host: result: %s\n", result_line.c_str());
   return ran ? 0 : 1;
 }

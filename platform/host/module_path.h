@@ -10,6 +10,8 @@ namespace Host {
 inline constexpr const char* kModuleFileName = "libbackup_addon_module.so";
 // The addon module with an archive-event handler factory that the host loads beside the module.
 inline constexpr const char* kEventHandlerAddonFileName = "libevent_handler_addon.so";
+// The peer-commands module with the workflow's runners and other commands, loaded beside it.
+inline constexpr const char* kPeerCommandsFileName = "libpeer_commands_module.so";
 // The backuper module of folders that the host loads beside the module.
 inline constexpr const char* kBackuperModuleFileName = "libbackuper_module.so";
 

@@ -1,5 +1,5 @@
 // A peer-commands module beside ours: one addon whose control hands out the pre- and
-// post-command runners and recording commands, as other components' commands that the
+// post-command runners, the archive commands and recording commands, as other components' commands that the
 // workflow starts by command ID.
 #include <memory>
 #include <string>
@@ -7,6 +7,7 @@
 
 #include "core/common/dynamic_caster.h"
 #include "platform/addon.h"
+#include "platform/peer_commands/archive_commands.h"
 #include "platform/peer_commands/runner_command.h"
 #include "platform/peer_commands_control.h"
 #include "platform/recording_command.h"
@@ -33,6 +34,15 @@ class PeerCommandsAddon final : public Core::Addon,
   std::shared_ptr<Vum::CommandFactory> MakeRecordingFactory(
       const Common::Guid& id, std::shared_ptr<PlatformStandin::RecordingScript> script) override {
     return std::make_shared<PlatformStandin::RecordingCommandFactory>(id, std::move(script));
+  }
+  std::shared_ptr<Vum::CommandFactory> MakeStagingFactory() override {
+    return std::make_shared<PlatformStandin::StagingFactory>();
+  }
+  std::shared_ptr<Vum::CommandFactory> MakeValidationFactory(const std::string& scratch_parent) override {
+    return std::make_shared<PlatformStandin::ValidationFactory>(scratch_parent);
+  }
+  std::shared_ptr<Vum::CommandFactory> MakeReindexFactory() override {
+    return std::make_shared<PlatformStandin::ReindexFactory>();
   }
   void SetOutputPath(const std::string& path) override { output_->SetPath(path); }
 

@@ -57,6 +57,7 @@ struct State {
   FILE* out = nullptr;  // null: standard error
   std::atomic<uint32_t> threshold{2};
   std::map<std::string, std::unique_ptr<ChannelTracer>, std::less<>> channels;
+  std::shared_ptr<const PlatformStandin::LogObserver> observer;
 };
 
 State& GetState() {
@@ -91,6 +92,7 @@ std::string DescribeTag(const LoggingLineTag& tag) {
 
 void WriteLines(const std::string& channel, uint32_t level, const std::string& tag, std::string_view text) {
   if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  const std::string_view whole = text;
   const std::string prefix = TimeStamp() + ' ' + std::to_string(level) + ' ' + channel + ' ' + tag + " | " +
                              std::string(t_section_depth * kIndentPerSection, ' ');
   std::string block;
@@ -102,10 +104,15 @@ void WriteLines(const std::string& channel, uint32_t level, const std::string& t
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
   } while (!text.empty());
   State& state = GetState();
-  std::lock_guard lock(state.mutex);
-  FILE* out = state.out != nullptr ? state.out : stderr;
-  std::fwrite(block.data(), 1, block.size(), out);
-  std::fflush(out);
+  std::shared_ptr<const PlatformStandin::LogObserver> observer;
+  {
+    std::lock_guard lock(state.mutex);
+    FILE* out = state.out != nullptr ? state.out : stderr;
+    std::fwrite(block.data(), 1, block.size(), out);
+    std::fflush(out);
+    observer = state.observer;
+  }
+  if (observer != nullptr && *observer) (*observer)(level, whole);
 }
 
 class ChannelTracer final : public Logging::Tracer {
@@ -231,6 +238,13 @@ void SetLogToStandardError() {
   std::lock_guard lock(state.mutex);
   if (state.out != nullptr) std::fclose(state.out);
   state.out = nullptr;
+}
+
+void SetLogObserver(LogObserver observer) {
+  auto shared = observer ? std::make_shared<const LogObserver>(std::move(observer)) : nullptr;
+  State& state = GetState();
+  std::lock_guard lock(state.mutex);
+  state.observer = std::move(shared);
 }
 
 void SetLogThreshold(uint32_t threshold) { GetState().threshold.store(threshold, std::memory_order_relaxed); }

@@ -1,13 +1,15 @@
 // What tests and the host program ask of the addon of the peer-commands module (built from
 // platform/peer_commands/), found through the addon's cast operation by the type name
 // "PN15PlatformStandin19PeerCommandsControlE": factories of the pre- and post-command runners
-// and of recording commands under any ID, for the host's factories that the feature-registry
-// and facade stand-ins hand out. Not part of what a real host gives the module. Any thread.
+// and of recording commands under any ID, and of the archive commands (staging, validation,
+// re-index: platform/peer_commands/archive_commands.h), for the host's factories that the
+// feature-registry and facade stand-ins hand out. Not part of what a real host gives the module. Any thread.
 //
 //   TestSupport::PeerModule peer(PEER_COMMANDS_PATH);
 //   auto* control = static_cast<PlatformStandin::PeerCommandsControl*>(
 //       peer.Find("PN15PlatformStandin19PeerCommandsControlE"));
 //   PlatformStandin::OfferRunners(*control, factories);
+//   PlatformStandin::OfferArchiveCommands(*control, factories);
 //
 // Factories, commands, units and errors the module made run its code: they must be gone before
 // the module is unloaded.
@@ -28,6 +30,13 @@ class PeerCommandsControl {
   // Recording commands under `id` that follow `script` (platform/recording_command.h).
   virtual std::shared_ptr<Vum::CommandFactory> MakeRecordingFactory(const Common::Guid& id,
                                                                     std::shared_ptr<RecordingScript> script) = 0;
+  // The staging command (copies the first stage's archive to the later stages), the archive
+  // validation command (restores every item into a fresh scratch folder under `scratch_parent`,
+  // an existing folder; empty: $TMPDIR or /tmp) and the re-index command (checks the archive's
+  // index), under the IDs the backup workflow starts them by.
+  virtual std::shared_ptr<Vum::CommandFactory> MakeStagingFactory() = 0;
+  virtual std::shared_ptr<Vum::CommandFactory> MakeValidationFactory(const std::string& scratch_parent) = 0;
+  virtual std::shared_ptr<Vum::CommandFactory> MakeReindexFactory() = 0;
   // The existing file that runners made from now on append their programs' output to (a
   // symbolic link is refused); empty: /dev/null.
   virtual void SetOutputPath(const std::string& path) = 0;
@@ -44,6 +53,14 @@ inline void OfferRunners(PeerCommandsControl& control, CommandFactoriesStandin& 
   post.Parse("4446F25F-8209-41FD-8E50-A1091C2CB721");
   factories.Add(control.MakeRunnerFactory(pre));
   factories.Add(control.MakeRunnerFactory(post));
+}
+
+// Adds the staging, archive validation and re-index commands to `factories`.
+inline void OfferArchiveCommands(PeerCommandsControl& control, CommandFactoriesStandin& factories,
+                                 const std::string& scratch_parent = std::string()) {
+  factories.Add(control.MakeStagingFactory());
+  factories.Add(control.MakeValidationFactory(scratch_parent));
+  factories.Add(control.MakeReindexFactory());
 }
 
 }  // namespace PlatformStandin

@@ -1,0 +1,75 @@
+// The archive commands of the peer-commands module, over the archives of the backuper module:
+// at a local stage (an absolute path or a file URI without a host) an archive named A is the
+// stream files "A-<n>.chunks" there, one per item (platform/backuper/folder_stream.h).
+// - Staging (Staging::Request): after the backup, copies each stream file of the first stage's
+//   archive to every later stage, under the later stage's archive name (or the first's when it
+//   has none), and answers a Staging::Response with one map per stage: the file URI of each
+//   stream file copied there to {1}. Before the backup it copies nothing and answers empty maps.
+// - Validation (NRV::PrepareValidationArgument): restores every stream file of the archive into
+//   its own folder of a new scratch folder, stopping at the first failure, then removes the
+//   scratch folder.
+// - Re-index (NRV::ReindexArchiveCommand::UriSpecifiedRequest): reads the index (the entry
+//   records and the end record) of every stream file of the archive.
+// No stream file of the archive, a damaged one or a location that is no local folder fails the
+// command; a cancel stops it between files and blocks of a copy.
+//
+//   factories.Add(std::make_shared<PlatformStandin::StagingFactory>());
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/common/error.h"
+#include "core/common/guid.h"
+#include "core/common/string.h"
+#include "enterprise/common/vum/command/base_factory.h"
+
+namespace PlatformStandin {
+
+inline constexpr char kStagingCommandId[] = "FFBC7082-9C55-47D1-A6D2-1744EC8D7481";
+inline constexpr char kValidationCommandId[] = "E0D08CFE-0C57-11E0-9424-0D4CE0D72085";
+inline constexpr char kReindexCommandId[] = "DCEA4CED-01A8-4D40-8EBA-D7EEEF96764C";
+
+inline constexpr uint32_t kArchiveLocationCode = 0x0FFF0321;    // no local folder, or no entry name
+inline constexpr uint32_t kArchiveMissingCode = 0x0FFF0322;     // no stream file of the archive
+inline constexpr uint32_t kArchiveDamagedCode = 0x0FFF0323;     // the stream's failure inside
+inline constexpr uint32_t kStagingCopyCode = 0x0FFF0324;        // the POSIX reason inside
+inline constexpr uint32_t kValidationScratchCode = 0x0FFF0325;  // the POSIX reason inside
+inline constexpr uint32_t kValidationRestoreCode = 0x0FFF0326;  // the restore's failure inside
+// The number a staging answer gives a stream file copied to the stage.
+inline constexpr uint32_t kCopiedSliceOperation = 1;
+
+// The folder of a local location: an absolute path, or a file URI without a host (or with
+// "localhost"), percent-decoded, without trailing '/'. Anything else fails with
+// kArchiveLocationCode.
+Common::Error LocalFolderOf(const Common::String& location, std::string& folder);
+
+// The names "<archive>-<n>.chunks" (n decimal, from 1) of the regular files in `folder`, by n.
+// An archive name that is no single entry name fails with kArchiveLocationCode.
+Common::Error ListArchiveFiles(const std::string& folder, const std::string& archive, std::vector<std::string>& names);
+
+class StagingFactory final : public Vum::BaseCommandFactory {
+ public:
+  StagingFactory();
+  std::unique_ptr<Vum::Command> CreateCommandFromArgument(const Lyx::View::Unit& argument) override;
+};
+
+class ValidationFactory final : public Vum::BaseCommandFactory {
+ public:
+  // `scratch_parent`: the existing folder the scratch folders are made in; empty: $TMPDIR, or
+  // /tmp without it.
+  explicit ValidationFactory(std::string scratch_parent = std::string());
+  std::unique_ptr<Vum::Command> CreateCommandFromArgument(const Lyx::View::Unit& argument) override;
+
+ private:
+  std::string scratch_parent_;
+};
+
+class ReindexFactory final : public Vum::BaseCommandFactory {
+ public:
+  ReindexFactory();
+  std::unique_ptr<Vum::Command> CreateCommandFromArgument(const Lyx::View::Unit& argument) override;
+};
+
+}  // namespace PlatformStandin
