@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -66,13 +67,42 @@ Common::String HostAccount() {
   return Common::String(name.begin(), name.end());
 }
 
+std::mutex& PrintLock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
+
+// Where the run's lines go while a run has its own printer.
+std::function<void(const std::string&)>& Printer() {
+  static auto* printer = new std::function<void(const std::string&)>;
+  return *printer;
+}
+
 // Lines of the run, from any thread, one at a time.
 void Print(const std::string& line) {
-  static std::mutex lock;
-  std::lock_guard<std::mutex> hold(lock);
+  std::lock_guard<std::mutex> hold(PrintLock());
+  if (Printer()) {
+    Printer()(line);
+    return;
+  }
   std::printf("host: %s\n", line.c_str());
   std::fflush(stdout);
 }
+
+// Gives the run's lines to `printer` while it lives.
+class PrinterScope {
+ public:
+  explicit PrinterScope(std::function<void(const std::string&)> printer) {
+    std::lock_guard<std::mutex> hold(PrintLock());
+    Printer() = std::move(printer);
+  }
+  ~PrinterScope() {
+    std::lock_guard<std::mutex> hold(PrintLock());
+    Printer() = nullptr;
+  }
+  PrinterScope(const PrinterScope&) = delete;
+  PrinterScope& operator=(const PrinterScope&) = delete;
+};
 
 // The run's context while it runs; cancels it, or the context it gets later, as one user.
 class Canceller {
@@ -322,6 +352,7 @@ bool ParseDemoOptions(int argc, char** argv, DemoOptions& options, std::string& 
 
 bool RunProtectionDemo(AddonSession& session, ProtectionRun& run, const DemoPeers& peers, const DemoOptions& options,
                        std::string& result_line) {
+  const PrinterScope printing(options.print);
   Vum::CommandFactory* workflow = session.GetFactory(kWorkflowAddon);
   Vum::CommandFactory* backup = session.GetFactory(kBackupAddon);
   if (workflow == nullptr || backup == nullptr) {
@@ -343,7 +374,7 @@ bool RunProtectionDemo(AddonSession& session, ProtectionRun& run, const DemoPeer
     }
   }
   DemoPlanSettings settings;
-  settings.source = scratch + "/source";
+  settings.source = options.source.empty() ? scratch + "/source" : options.source;
   settings.stage1 = scratch + "/stage1";
   settings.stage2 = scratch + "/stage2";
   settings.staging = !options.no_staging;
@@ -360,7 +391,7 @@ bool RunProtectionDemo(AddonSession& session, ProtectionRun& run, const DemoPeer
   settings.continue_on_pre_error = options.continue_on_pre_error;
   settings.post_program = "/bin/sh";
   settings.post_arguments = "-c \"echo post-command > post-command.marker\"";
-  if (!MakeSource(settings.source) || !MakeFolder(settings.stage1) || !MakeFolder(settings.stage2)) {
+  if ((options.source.empty() && !MakeSource(settings.source)) || !MakeFolder(settings.stage1) || !MakeFolder(settings.stage2)) {
     Print("cannot make the run's folders under " + scratch);
     return false;
   }
@@ -414,6 +445,18 @@ bool RunProtectionDemo(AddonSession& session, ProtectionRun& run, const DemoPeer
   long shown = -1;
   RunSetup setup{&run.Services(), run.ActivityId(), run.Environment(options.part),
                  [&canceller](ActivityContext* context) { canceller.Attach(context); }};
+  std::mutex timer_lock;
+  std::condition_variable timer_wake;
+  bool run_ended = false;
+  std::thread timer;
+  if (options.cancel_after) {
+    timer = std::thread([&] {
+      std::unique_lock<std::mutex> hold(timer_lock);
+      if (timer_wake.wait_for(hold, *options.cancel_after, [&] { return run_ended; })) return;
+      hold.unlock();
+      canceller.Cancel(user);
+    });
+  }
   const RunRecord record = session.Run(
       *workflow, *plan, nullptr,
       [&shown](const std::string& call) {
@@ -428,6 +471,14 @@ bool RunProtectionDemo(AddonSession& session, ProtectionRun& run, const DemoPeer
       },
       setup);
   PlatformStandin::SetLogObserver(nullptr);
+  if (timer.joinable()) {
+    {
+      std::lock_guard<std::mutex> hold(timer_lock);
+      run_ended = true;
+    }
+    timer_wake.notify_all();
+    timer.join();
+  }
   if (cancelling.joinable()) cancelling.join();
   peers.backuper->SetEntryObserver(nullptr);
   peers.backuper->FailRun(0);

@@ -24,6 +24,9 @@
 // as the workflow's progress rises, what the run left (archives, markers, notices, events),
 // and last "result: " with the result chain.
 #pragma once
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/host/addon_session.h"
@@ -51,6 +54,13 @@ struct DemoOptions {
   std::string scratch;
   std::string log_file;
   int log_level = -1;  // -1: the library's default
+  // For programs that run the demo themselves: an existing folder to back up in place of the
+  // generated one (the pre-command writes its file into it); where the run's lines go, without
+  // the "host: " in front (null: standard output); a cancel as the host's account this long
+  // after the workflow starts, unless it has ended by then.
+  std::string source;
+  std::function<void(const std::string&)> print;
+  std::optional<std::chrono::microseconds> cancel_after;
 };
 
 // Blocks SIGINT in the calling thread and the threads it starts from now on, so that the demo
