@@ -226,7 +226,7 @@ const char* const kFailoverSteps[] = {"Cleanup Forensic Data", "Resuming Continu
                                       "Resume Continuous Data Protection"};
 
 TEST_F(ProtectionRunConcurrency, RunsCancelledAtRandomMomentsEndCleanly) {
-  // The account's name as the module gets it: the demo cancels as the host's account.
+  // The demo cancels as the host's account.
   const std::string account = HostAccount();
   std::random_device device;
   unsigned seed = device();
@@ -252,7 +252,9 @@ TEST_F(ProtectionRunConcurrency, RunsCancelledAtRandomMomentsEndCleanly) {
   const size_t threads = ThreadCount();
 
   std::mt19937 random(seed);
-  std::uniform_int_distribution<long long> moment(0, length.count() * 5 / 4);
+  // The cancel's moment in thousandths of that length, so that a seed draws the same runs on
+  // any machine.
+  std::uniform_int_distribution<int> permille(0, 1250);
   size_t cancelled = 0;
   size_t succeeded = 0;
   for (int i = 0; i < kRuns; ++i) {
@@ -261,9 +263,10 @@ TEST_F(ProtectionRunConcurrency, RunsCancelledAtRandomMomentsEndCleanly) {
     options.forensic = random() % 4 == 0;
     const bool sleeping_pre = random() % 4 == 0;
     if (sleeping_pre) options.pre_command = "/bin/sleep 0.2";
-    options.cancel_after = std::chrono::microseconds(moment(random));
+    const int at = permille(random);
+    options.cancel_after = length * at / 1000;
     SCOPED_TRACE("run " + std::to_string(i) + " of seed " + std::to_string(seed) + ": cancel after " +
-                 std::to_string(options.cancel_after->count()) + " us" + (options.cdp ? ", cdp" : "") +
+                 std::to_string(at) + "/1000 of a run, " + std::to_string(options.cancel_after->count()) + " us" + (options.cdp ? ", cdp" : "") +
                  (options.forensic ? ", forensic" : "") + (sleeping_pre ? ", sleeping pre-command" : ""));
     const Run run = RunDemo("protection_run_concurrency_" + std::to_string(i), options);
     ASSERT_TRUE(run.made);
