@@ -257,6 +257,7 @@ TEST_F(ProtectionRunConcurrency, RunsCancelledAtRandomMomentsEndCleanly) {
   std::uniform_int_distribution<int> permille(0, 1250);
   size_t cancelled = 0;
   size_t succeeded = 0;
+  size_t with_failover = 0;
   for (int i = 0; i < kRuns; ++i) {
     Host::DemoOptions options;
     options.cdp = random() % 3 == 0;
@@ -305,6 +306,11 @@ TEST_F(ProtectionRunConcurrency, RunsCancelledAtRandomMomentsEndCleanly) {
       const size_t in_turn = begun[name] - std::min(begun[name], skipped[name]);
       EXPECT_LE(in_turn + Count(run.lines, std::string("failover: ") + name), 1u) << name;
     }
+    if (std::any_of(run.lines.begin(), run.lines.end(), [](const std::string& line) {
+          return line.starts_with("failover: ");
+        })) {
+      ++with_failover;
+    }
     const size_t cleanups = CleanupRuns(run.log);
     EXPECT_LE(cleanups, 1u);
     if (options.forensic) {
@@ -339,8 +345,9 @@ TEST_F(ProtectionRunConcurrency, RunsCancelledAtRandomMomentsEndCleanly) {
     std::error_code ignored;
     std::filesystem::remove_all(run.scratch, ignored);
   }
-  std::printf("ProtectionRunConcurrency: %zu runs cancelled, %zu succeeded (a run without a cancel took %lld us)\n",
-              cancelled, succeeded, static_cast<long long>(length.count()));
+  std::printf("ProtectionRunConcurrency: %zu runs cancelled, %zu succeeded, %zu ran failover steps (a run without a "
+              "cancel took %lld us)\n",
+              cancelled, succeeded, with_failover, static_cast<long long>(length.count()));
 }
 
 }  // namespace
