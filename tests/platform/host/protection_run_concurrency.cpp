@@ -135,7 +135,9 @@ class ProtectionRunConcurrency : public ::testing::Test {
 
   void SetUp() override {
     const std::pair<Host::AddonSession*, const char*> peers[] = {
-        {&events_, EVENT_HANDLER_ADDON_PATH}, {&backuper_, BACKUPER_MODULE_PATH}, {&peer_commands_, PEER_COMMANDS_PATH}};
+        {&events_, EVENT_HANDLER_ADDON_PATH},
+        {&backuper_, BACKUPER_MODULE_PATH},
+        {&peer_commands_, PEER_COMMANDS_PATH}};
     for (const auto& [session, path] : peers) {
       std::string error;
       ASSERT_TRUE(session->Load(path, error)) << error;
@@ -149,8 +151,8 @@ class ProtectionRunConcurrency : public ::testing::Test {
     session_.InitializeAll(2);
     peers_.peers = static_cast<PlatformStandin::PeerCommandsControl*>(
         peer_commands_.FindInterface("PN15PlatformStandin19PeerCommandsControlE"));
-    peers_.backuper =
-        static_cast<PlatformStandin::BackuperControl*>(backuper_.FindInterface("PN15PlatformStandin15BackuperControlE"));
+    peers_.backuper = static_cast<PlatformStandin::BackuperControl*>(
+        backuper_.FindInterface("PN15PlatformStandin15BackuperControlE"));
     peers_.events = static_cast<PlatformStandin::EventHandlerAddonControl*>(
         events_.FindInterface("PN15PlatformStandin24EventHandlerAddonControlE"));
     ASSERT_NE(peers_.peers, nullptr);
@@ -261,13 +263,16 @@ TEST_F(ProtectionRunConcurrency, RunsCancelledAtRandomMomentsEndCleanly) {
   for (int i = 0; i < kRuns; ++i) {
     Host::DemoOptions options;
     options.cdp = random() % 3 == 0;
-    options.forensic = random() % 4 == 0;
+    // Without the staging rule, the backup's failure resumes the protection as a failover step.
+    options.no_staging = options.cdp && random() % 2 == 0;
+    options.forensic = random() % 3 == 0;
     const bool sleeping_pre = random() % 4 == 0;
     if (sleeping_pre) options.pre_command = "/bin/sleep 0.2";
     const int at = permille(random);
     options.cancel_after = length * at / 1000;
     SCOPED_TRACE("run " + std::to_string(i) + " of seed " + std::to_string(seed) + ": cancel after " +
-                 std::to_string(at) + "/1000 of a run, " + std::to_string(options.cancel_after->count()) + " us" + (options.cdp ? ", cdp" : "") +
+                 std::to_string(at) + "/1000 of a run, " + std::to_string(options.cancel_after->count()) + " us" +
+                 (options.cdp ? ", cdp" : "") + (options.no_staging ? ", no staging" : "") +
                  (options.forensic ? ", forensic" : "") + (sleeping_pre ? ", sleeping pre-command" : ""));
     const Run run = RunDemo("protection_run_concurrency_" + std::to_string(i), options);
     ASSERT_TRUE(run.made);
