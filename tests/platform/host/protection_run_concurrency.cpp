@@ -289,6 +289,7 @@ TEST_F(ProtectionRunConcurrency, RunsCancelledAtRandomMomentsEndCleanly) {
 
     // Each step begins at most once, one mandatory step fails at most, and each failover step
     // runs at most once: in its turn, or after the failed step.
+    std::vector<std::string> order;
     std::map<std::string, size_t> begun;
     std::map<std::string, size_t> skipped;
     size_t failed_steps = 0;
@@ -296,7 +297,10 @@ TEST_F(ProtectionRunConcurrency, RunsCancelledAtRandomMomentsEndCleanly) {
       static const std::regex step("^step [0-9]+: (.*)$");
       static const std::regex failed("^step [0-9]+ failed: .*$");
       std::smatch match;
-      if (std::regex_match(line, match, step)) ++begun[match[1]];
+      if (std::regex_match(line, match, step)) {
+        order.push_back(match[1]);
+        ++begun[match[1]];
+      }
       if (std::regex_match(line, failed)) ++failed_steps;
       if (line.starts_with("skip: ") && line.ends_with(": skipped since no errors so far")) {
         ++skipped[line.substr(6, line.size() - 6 - 32)];
@@ -307,10 +311,11 @@ TEST_F(ProtectionRunConcurrency, RunsCancelledAtRandomMomentsEndCleanly) {
     if (success) {
       EXPECT_EQ(failed_steps, 0u);
     }
-    for (const char* name : kFailoverSteps) {
-      const size_t in_turn = begun[name] - std::min(begun[name], skipped[name]);
-      EXPECT_LE(in_turn + Count(run.lines, std::string("failover: ") + name), 1u) << name;
-    }
+    // Runs of the step: begun in its turn and not skipped, or as a failover step.
+    const auto runs_shown = [&](const std::string& name) {
+      return begun[name] - std::min(begun[name], skipped[name]) + Count(run.lines, "failover: " + name);
+    };
+    for (const char* name : kFailoverSteps) EXPECT_LE(runs_shown(name), 1u) << name;
     if (std::any_of(run.lines.begin(), run.lines.end(), [](const std::string& line) {
           return line.starts_with("failover: ");
         })) {
@@ -319,10 +324,7 @@ TEST_F(ProtectionRunConcurrency, RunsCancelledAtRandomMomentsEndCleanly) {
     const size_t cleanups = CleanupRuns(run.log);
     EXPECT_LE(cleanups, 1u);
     if (options.forensic) {
-      const size_t cleanup_shown = begun["Cleanup Forensic Data"] - std::min(begun["Cleanup Forensic Data"],
-                                                                             skipped["Cleanup Forensic Data"]) +
-                                   Count(run.lines, "failover: Cleanup Forensic Data");
-      EXPECT_EQ(cleanups, cleanup_shown) << "the clean-up's runs as its lines show them";
+      EXPECT_EQ(cleanups, runs_shown("Cleanup Forensic Data")) << "the clean-up's runs as its lines show them";
     }
 
     // Nothing left running.
@@ -335,8 +337,9 @@ TEST_F(ProtectionRunConcurrency, RunsCancelledAtRandomMomentsEndCleanly) {
     // A cancel in the backup leaves no archive, not even a partial one; a successful run of a
     // plan that backs up leaves its archive.
     const std::vector<std::string> archives = FilesIn(run.scratch + "/stage1");
-    const bool backed_up = begun.count("Backup") != 0 && !options.forensic;
-    const bool past_backup = begun.count("Post-backup command") != 0;
+    const auto backup = std::find(order.begin(), order.end(), "Backup");
+    const bool backed_up = backup != order.end();
+    const bool past_backup = backed_up && backup + 1 != order.end();
     if (success && backed_up) {
       EXPECT_EQ(archives.size(), 1u) << "the successful run's archive";
     } else if (!past_backup) {
