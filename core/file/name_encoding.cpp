@@ -1,4 +1,4 @@
-// One ICU converter per process (ICU's default, the locale's character set) with escape
+// One ICU converter per copy of this code (ICU's default, the locale's character set) with escape
 // callbacks for bytes it cannot decode, guarded by one recursive mutex.
 #include "core/file/name_encoding.h"
 
@@ -31,9 +31,18 @@ UChar EscapeOf(char byte) {
 // Guards opening the converter and every conversion: an ICU converter holds state.
 Common::Mutex g_converter_lock;
 
-// Set once, under the lock, and never closed. Released so that the unlocked fast path sees a
-// fully opened converter or none.
+// Set once, under the lock, and closed as this copy of the code goes (its module unloaded, or
+// the process ending). Released so that the unlocked fast path sees a fully opened converter or
+// none.
 std::atomic<UConverter*> g_converter{nullptr};
+
+// After the lock and the converter, so that it goes before them.
+struct ConverterCloser {
+  ~ConverterCloser() {
+    Common::ScopedLock<Common::Mutex> guard(g_converter_lock);
+    if (UConverter* open = g_converter.exchange(nullptr, std::memory_order_acq_rel); open != nullptr) ucnv_close(open);
+  }
+} g_converter_closer;
 
 // Which units of one decoding's output the to-Unicode callback wrote as escapes.
 struct EscapeMarks {

@@ -425,7 +425,10 @@ bool RunProtectionDemo(AddonSession& session, ProtectionRun& run, const DemoPeer
       (void)canceller.WaitCancelled(kPatience);
     });
   }
-  StepWatch steps(options.cancel_during == "backup" ? std::string() : cancel_step, [&] {
+  // Shared with the log observer: a thread that took the observer before it was removed may
+  // still hand it a line after this run has returned (not a step's: the workflow has ended).
+  const std::string watched_step = options.cancel_during == "backup" ? std::string() : cancel_step;
+  const auto steps = std::make_shared<StepWatch>(watched_step, [&] {
     if (cancel_started.exchange(true)) return;
     const size_t children = run.StartedChildren();
     const bool has_child = options.cancel_during != "notice";
@@ -437,7 +440,7 @@ bool RunProtectionDemo(AddonSession& session, ProtectionRun& run, const DemoPeer
       canceller.Cancel(user);
     });
   });
-  PlatformStandin::SetLogObserver([&steps](uint32_t, std::string_view text) { steps.See(text); });
+  PlatformStandin::SetLogObserver([steps](uint32_t, std::string_view text) { steps->See(text); });
 
   std::unique_ptr<Lyx::Construction::Unit> plan = run.DemoPlan(settings);
   Print("running the backup workflow on the demo plan: " + settings.source + " into " + settings.stage1 + " and " +
