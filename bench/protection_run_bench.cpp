@@ -339,7 +339,9 @@ struct ProtectionRuns {
     timing.whole = Seconds(end->at - start->at);
     timing.mallocs = end->mallocs - start->mallocs;
     for (int step = 0; step < kSteps; ++step) {
-      if (begun[step] == nullptr || ended[step] == nullptr) return Fail(std::string("our run: no step ") + kStepNames[step]);
+      if (begun[step] == nullptr || ended[step] == nullptr) {
+        return Fail(std::string("our run: no step ") + kStepNames[step]);
+      }
       timing.steps[step] = Seconds(ended[step]->at - begun[step]->at);
       timing.step_mallocs[step] = ended[step]->mallocs - begun[step]->mallocs;
     }
