@@ -241,7 +241,7 @@ void BackUpThroughTheCommand(benchmark::State& state, const BackupFolder& folder
   if (!folder.made) return state.SkipWithError("no scratch folder");
   HostRun* host = StartedHost(folder);
   if (host == nullptr) return state.SkipWithError("the modules do not load");
-  const Host::RunSetup setup{&host->backup->Services(), host->backup->ActivityId(), host->backup->Environment()};
+  const Host::RunSetup setup{&host->backup->Services(), host->backup->ActivityId(), host->backup->Environment(), nullptr};
   const std::string stream = folder.location + "/" + kStreamName;
   for (auto _ : state) {
     host->backup->ClearChildren();

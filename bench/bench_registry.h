@@ -19,8 +19,10 @@
 // case beside its peers. "lyx" or "module" is ours; bench/run prints its time over each peer's.
 // Each benchmark reports "mallocs_per_unit", the calls of the C allocator per iteration and
 // unit made by the benchmark's thread (set-up outside the loop included, spread over the
-// iterations); on the unit trees "lyx", "nlohmann" and "msgpack" also report "bytes_per_unit",
-// the heap bytes per unit of the in-memory tree their cases make.
+// iterations; a body that counts other threads' calls sets it itself, one whose work runs in
+// other processes sets "other_process" and reports none); on the unit trees "lyx",
+// "nlohmann" and "msgpack" also report "bytes_per_unit", the heap bytes per unit of the
+// in-memory tree their cases make.
 #pragma once
 #include <benchmark/benchmark.h>
 
@@ -65,7 +67,9 @@ bool RegisterCase(const std::string& name, const std::vector<DataSet<Data>>& dat
             const double units = static_cast<double>(set.units(data));
             state.counters["units"] = units;
             const double iterations = static_cast<double>(state.iterations());
-            if (iterations > 0 && units > 0)
+            const bool counted =
+                state.counters.count("mallocs_per_unit") != 0 || state.counters.count("other_process") != 0;
+            if (!counted && iterations > 0 && units > 0)
               state.counters["mallocs_per_unit"] = mallocs / iterations / units;
           });
       registered->Unit(benchmark::kMicrosecond);

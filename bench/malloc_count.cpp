@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -26,6 +27,14 @@ AlignedAllocFunction g_memalign = nullptr;
 PosixMemalignFunction g_posix_memalign = nullptr;
 
 constinit thread_local uint64_t t_count = 0;
+// Calls made by every thread while the count of all threads is on.
+constinit std::atomic<bool> g_all_on{false};
+constinit std::atomic<uint64_t> g_all_count{0};
+
+void Count() noexcept {
+  ++t_count;
+  if (g_all_on.load(std::memory_order_relaxed)) g_all_count.fetch_add(1, std::memory_order_relaxed);
+}
 
 // Blocks for dlsym's own allocations before the real functions are known; never freed.
 alignas(64) unsigned char g_bootstrap[64 * 1024];
@@ -64,7 +73,7 @@ extern "C" {
 void* malloc(size_t size) {
   Resolve();
   if (g_malloc == nullptr) return BootstrapBlock(size);
-  ++t_count;
+  Count();
   return g_malloc(size);
 }
 
@@ -75,7 +84,7 @@ void* calloc(size_t count, size_t size) {
     if (block != nullptr) std::memset(block, 0, count * size);
     return block;
   }
-  ++t_count;
+  Count();
   return g_calloc(count, size);
 }
 
@@ -89,7 +98,7 @@ void* realloc(void* block, size_t size) {
     }
     return moved;
   }
-  ++t_count;
+  Count();
   return g_realloc(block, size);
 }
 
@@ -101,19 +110,19 @@ void free(void* block) {
 
 void* aligned_alloc(size_t alignment, size_t size) {
   Resolve();
-  ++t_count;
+  Count();
   return g_aligned_alloc(alignment, size);
 }
 
 void* memalign(size_t alignment, size_t size) {
   Resolve();
-  ++t_count;
+  Count();
   return g_memalign(alignment, size);
 }
 
 int posix_memalign(void** block, size_t alignment, size_t size) {
   Resolve();
-  ++t_count;
+  Count();
   return g_posix_memalign(block, alignment, size);
 }
 
@@ -122,5 +131,9 @@ int posix_memalign(void** block, size_t alignment, size_t size) {
 namespace Bench {
 
 uint64_t MallocCount() noexcept { return t_count; }
+
+void CountAllThreads(bool on) noexcept { g_all_on.store(on, std::memory_order_relaxed); }
+
+uint64_t AllThreadsMallocCount() noexcept { return g_all_count.load(std::memory_order_relaxed); }
 
 }  // namespace Bench

@@ -9,4 +9,9 @@ namespace Bench {
 // Allocations the calling thread has made since it started.
 uint64_t MallocCount() noexcept;
 
+// Counting the calls of every thread, for work that runs on threads the benchmark does not own;
+// off by default (then the count stays as it is).
+void CountAllThreads(bool on) noexcept;
+uint64_t AllThreadsMallocCount() noexcept;
+
 }  // namespace Bench
