@@ -175,7 +175,7 @@ bool SplitPath(const std::u16string& path, std::u16string& parent, std::u16strin
   return true;
 }
 
-Common::Error RestoreEntries(StreamReader& reader, const std::string& folder) {
+Common::Error RestoreEntries(StreamReader& reader, const std::string& folder, OperationCallback* callback) {
   uint8_t magic[kMagicSize];
   if (!reader.Take(magic, kMagicSize, "the file is shorter than its magic")) return reader.Failure();
   if (std::memcmp(magic, kMagic, kMagicSize) != 0) return Malformed("the magic differs", 0, COMMON_ERROR_LOCATION());
@@ -185,6 +185,9 @@ Common::Error RestoreEntries(StreamReader& reader, const std::string& folder) {
   folders.emplace(std::u16string(), std::make_unique<posix_dir>(folder));
   uint64_t entries = 0;
   for (;;) {
+    if (callback != nullptr && callback->IsCancelled()) {
+      return FileError::Make(FileError::kCancelled, COMMON_ERROR_LOCATION());
+    }
     const uint64_t entry_start = reader.Position();
     uint8_t kind = 0;
     if (!reader.Take(&kind, 1, "the stream ends without its end record")) return reader.Failure();
@@ -215,7 +218,7 @@ Common::Error RestoreEntries(StreamReader& reader, const std::string& folder) {
     }
     rio_dir& dir = *holder->second;
     reader.StartEntry();
-    const RestoreContext context{&reader, nullptr, 0};
+    const RestoreContext context{&reader, callback, 0};
     const Common::Error restored = PosixRestoreFile(&dir, dir.GetFullPath(), name.c_str(), context);
     if (reader.Failure().IsFailure()) return reader.Failure();
     if (restored.IsFailure()) return restored;
@@ -374,8 +377,9 @@ std::unique_ptr<ChunkWriter> StreamWriter::NewChunk(uint8_t type) {
   return std::make_unique<StreamChunkWriter>(*this, offset_ - 8);
 }
 
-Common::Error RestoreFolderStream(const std::string& stream_path, const std::string& folder) {
-  return OverStreamFile(stream_path, [&](StreamReader& reader) { return RestoreEntries(reader, folder); });
+Common::Error RestoreFolderStream(const std::string& stream_path, const std::string& folder,
+                                  OperationCallback* callback) {
+  return OverStreamFile(stream_path, [&](StreamReader& reader) { return RestoreEntries(reader, folder, callback); });
 }
 
 Common::Error CheckFolderStream(const std::string& stream_path, uint64_t& entries) {

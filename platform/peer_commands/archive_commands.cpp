@@ -129,6 +129,19 @@ class StopFlag {
   std::atomic<bool> raised_{false};
 };
 
+// Tells the restore engine of a raised flag; the engine's questions fail the item, as without a
+// callback.
+class StopCallback final : public OperationCallback {
+ public:
+  explicit StopCallback(const StopFlag& stop) : stop_(stop) {}
+  void Progress(uint64_t) override {}
+  bool IsCancelled() override { return stop_.IsRaised(); }
+  uint32_t AskOnError(const Common::Error&, const char16_t*) override { return 0; }
+
+ private:
+  const StopFlag& stop_;
+};
+
 // The stream files of the archive `archive` at `location`, as full paths by number; none fails.
 Common::Error FindArchive(const Common::String& location, const Common::String& archive, std::string& folder,
                           std::vector<std::string>& paths) {
@@ -145,11 +158,11 @@ Common::Error FindArchive(const Common::String& location, const Common::String& 
   return Common::Success;
 }
 
-// Copies the regular file `name` of `from_fd` as `target` into `to_fd`: a new inode under a
-// partial name with the source's mode, owner (when allowed) and times, renamed over `target`
-// once complete. A failure or a stop leaves `target` as it was.
+// Copies the regular file `name` of `from_fd` into `to_fd` for `target`: a new inode under a
+// partial name, set in `partial`, with the source's mode, owner (when allowed) and times, for the
+// caller to rename over `target` once complete. A failure or a stop removes it.
 Common::Error CopyFile(int from_fd, const std::string& name, int to_fd, const std::string& target,
-                       const StopFlag& stop, bool& stopped) {
+                       const StopFlag& stop, bool& stopped, std::string& partial) {
   const Descriptor source(openat(from_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (source.Get() < 0) {
     return PosixFailure(kStagingCopyCode, "The file \"" + name + "\" cannot be opened.", errno, COMMON_ERROR_LOCATION());
@@ -159,7 +172,7 @@ Common::Error CopyFile(int from_fd, const std::string& name, int to_fd, const st
     return PosixFailure(kStagingCopyCode, "The file \"" + name + "\" is no regular file.",
                         errno != 0 ? errno : EINVAL, COMMON_ERROR_LOCATION());
   }
-  std::string partial;
+  partial.clear();
   Descriptor copy;
   for (unsigned n = 1; n <= kNameTries && copy.Get() < 0; ++n) {
     partial = "." + target + "." + std::to_string(n) + ".partial";
@@ -203,8 +216,6 @@ Common::Error CopyFile(int from_fd, const std::string& name, int to_fd, const st
   if (futimens(copy.Get(), times) != 0) return fail("setting the times", errno);
   if (fsync(copy.Get()) != 0) return fail("flushing", errno);
   if (close(copy.Release()) != 0) return fail("closing", errno);
-  if (renameat(to_fd, partial.c_str(), to_fd, target.c_str()) != 0) return fail("renaming", errno);
-  fsync(to_fd);
   return Common::Success;
 }
 
@@ -314,17 +325,39 @@ class StagingCommand final : public Vum::CommandBase {
         }
         COMMON_LOG(Common::kLogInformation, "Copying the archive %s from %s to %s", source_archive.c_str(),
                    from.c_str(), to.c_str());
+        // The complete copies (partial name, target), renamed once all are there: a stop or a
+        // failure leaves the stage as it was.
+        std::vector<std::pair<std::string, std::string>> ready;
+        const auto discard = [&] {
+          for (const auto& [partial, target] : ready) unlinkat(to_fd.Get(), partial.c_str(), 0);
+        };
         for (const std::string& path : paths) {
           const std::string name = path.substr(path.rfind('/') + 1);
           const std::string target = archive + name.substr(source_archive.size());
           bool stopped = false;
-          if (Common::Error failed = CopyFile(from_fd.Get(), name, to_fd.Get(), target, stop_, stopped);
+          std::string partial;
+          if (Common::Error failed = CopyFile(from_fd.Get(), name, to_fd.Get(), target, stop_, stopped, partial);
               failed.IsFailure()) {
+            discard();
             return failed;
           }
-          if (stopped) return MakeCancelledResult(GetID(), context);
+          if (stopped) {
+            discard();
+            return MakeCancelledResult(GetID(), context);
+          }
+          ready.emplace_back(partial, target);
+        }
+        for (size_t put = 0; put < ready.size(); ++put) {
+          const auto& [partial, target] = ready[put];
+          if (renameat(to_fd.Get(), partial.c_str(), to_fd.Get(), target.c_str()) != 0) {
+            const int reason = errno;
+            for (size_t left = put; left < ready.size(); ++left) unlinkat(to_fd.Get(), ready[left].first.c_str(), 0);
+            return PosixFailure(kStagingCopyCode, "The copy \"" + target + "\" cannot be put in place.", reason,
+                                COMMON_ERROR_LOCATION());
+          }
           copied[index - 1].push_back(Common::MakeU16String(FileUri(Join(to, target)).c_str()));
         }
+        fsync(to_fd.Get());
       }
     }
     context.SetResult(*ResponseUnit(copied));
@@ -398,7 +431,9 @@ class ValidationCommand final : public Vum::CommandBase {
         return PosixFailure(kValidationScratchCode, "The scratch folder \"" + target + "\" cannot be made.", errno,
                             COMMON_ERROR_LOCATION());
       }
-      const Common::Error restored = FolderStream::RestoreFolderStream(path, target);
+      StopCallback callback(stop_);
+      const Common::Error restored = FolderStream::RestoreFolderStream(path, target, &callback);
+      if (stop_.IsRaised()) return MakeCancelledResult(GetID(), context);
       if (restored.IsFailure()) {
         COMMON_LOG(Common::kLogFailure, "Restoring %s failed: %s", path.c_str(),
                    Common::Error::GetDescriptionUtf8(restored).c_str());

@@ -4,14 +4,17 @@
 // - Staging (Staging::Request): after the backup, copies each stream file of the first stage's
 //   archive to every later stage, under the later stage's archive name (or the first's when it
 //   has none), and answers a Staging::Response with one map per stage: the file URI of each
-//   stream file copied there to {1}. Before the backup it copies nothing and answers empty maps.
+//   stream file copied there to {1}. The copies of a stage take their names once all are
+//   complete; a failure or a cancel before that leaves the stage as it was. Before the backup it
+//   copies nothing and answers empty maps.
 // - Validation (NRV::PrepareValidationArgument): restores every stream file of the archive into
 //   its own folder of a new scratch folder, stopping at the first failure, then removes the
 //   scratch folder.
 // - Re-index (NRV::ReindexArchiveCommand::UriSpecifiedRequest): reads the index (the entry
 //   records and the end record) of every stream file of the archive.
 // No stream file of the archive, a damaged one or a location that is no local folder fails the
-// command; a cancel stops it between files and blocks of a copy.
+// command; a cancel stops it between files, blocks of a copy and entries and blocks of a
+// restore.
 //
 //   factories.Add(std::make_shared<PlatformStandin::StagingFactory>());
 #pragma once

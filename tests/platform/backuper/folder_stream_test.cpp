@@ -214,6 +214,58 @@ TEST_F(FolderStreamTest, AnEntryUnderARestoredLinkIsRefusedAndNothingLandsOutsid
   }
 }
 
+// Cancels once `cancel_after` progress calls have come; counts the bytes they tell of.
+class CancelAfter final : public OperationCallback {
+ public:
+  explicit CancelAfter(int cancel_after) : left_(cancel_after) {}
+  void Progress(uint64_t bytes) override {
+    bytes_ += bytes;
+    --left_;
+  }
+  bool IsCancelled() override { return left_ <= 0; }
+  uint32_t AskOnError(const Common::Error&, const char16_t*) override { return 0; }
+  uint64_t Bytes() const { return bytes_; }
+
+ private:
+  int left_;
+  uint64_t bytes_ = 0;
+};
+
+TEST_F(FolderStreamTest, ACancelStopsTheRestoreBeforeTheNextEntryOrBlock) {
+  // Four blocks of the restore engine (16 KiB each), then a second entry.
+  const std::string big(4 * 16384, 'b');
+  ASSERT_TRUE(TestSupport::WriteWholeFile(
+      stream_, Stream({EntryBytes("big", Chunk(4, big)), EntryBytes("later", Chunk(4, "later"))})));
+  struct Case {
+    const char* what;
+    int cancel_after;  // progress calls
+    std::vector<uint32_t> codes;  // the result's chain; a cancelled entry is removed
+    std::vector<std::string> made;
+    uint64_t bytes;
+  };
+  const Case cases[] = {
+      {"before the start", 0, {0x4000f}, {}, 0},
+      {"after the first block", 1, {0x4001a, 0x4000f}, {}, 16384},
+      {"after the last block of the first entry", 4, {0x4001a, 0x4000f}, {}, 4 * 16384},
+      {"never", 1000, {}, {"big", "later"}, 4 * 16384 + 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string target = folder_ + "/" + std::to_string(&c - cases);
+    ASSERT_EQ(mkdir(target.c_str(), 0700), 0);
+    CancelAfter callback(c.cancel_after);
+    const Common::Error result = FolderStream::RestoreFolderStream(stream_, target, &callback);
+    std::vector<uint32_t> codes;
+    for (Common::Error link = result; link.IsFailure(); link = link.GetReason()) codes.push_back(link.GetCode());
+    EXPECT_EQ(codes, c.codes);
+    if (c.codes.empty()) {
+      EXPECT_EQ(TestSupport::ReadWholeFile(target + "/big"), big);
+    }
+    EXPECT_EQ(BackuperTest::Names(target), c.made);
+    EXPECT_EQ(callback.Bytes(), c.bytes);
+  }
+}
+
 TEST_F(FolderStreamTest, AStreamThatIsNoRegularFileIsRefused) {
   EXPECT_THAT(FolderStream::RestoreFolderStream(folder_ + "/missing", target_), HasCode(0x40007u));
   EXPECT_THAT(FolderStream::RestoreFolderStream(target_, target_), HasCode(0x4000du));

@@ -10,10 +10,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/common/guid.h"
@@ -138,9 +141,14 @@ struct ArchiveCommands : ::testing::Test {
       stage.LocationUri = U16("file://" + folder);
       stage.ArchiveName = u"weekly";
     }
-    Vesk::Dto::BackupSource& item = plan.Target.Inclusions.emplace_back();
-    item.Item = std::make_shared<Vesk::Qeb::ReadOnlyItem>(Vesk::Qeb::ItemKey{U16(source), PlatformStandin::kFolderItemType},
-                                                          u"", std::vector<Vesk::Qeb::ItemKey>{}, U16(source), nullptr);
+    std::vector<std::string> items = more_sources;
+    items.insert(items.begin(), source);
+    for (const std::string& folder : items) {
+      Vesk::Dto::BackupSource& item = plan.Target.Inclusions.emplace_back();
+      item.Item = std::make_shared<Vesk::Qeb::ReadOnlyItem>(
+          Vesk::Qeb::ItemKey{U16(folder), PlatformStandin::kFolderItemType}, u"", std::vector<Vesk::Qeb::ItemKey>{},
+          U16(folder), nullptr);
+    }
     return plan;
   }
 
@@ -219,6 +227,8 @@ struct ArchiveCommands : ::testing::Test {
   PlatformStandin::ServiceProviderStandin backup_services;
   PlatformStandin::ActivityContextStandin backup_context;
   std::string source;
+  // Items backed up after the source, each into a stream file of its own.
+  std::vector<std::string> more_sources;
   std::string stage1;
   std::string stage2;
   std::string scratch;
@@ -395,6 +405,114 @@ TEST_F(ArchiveCommands, ALocationThatIsNoLocalFolderOrANameWithASlashIsRefused) 
   escaping.SetLocationUri(U16("file://" + stage1));
   escaping.SetArchiveName(u"../weekly");
   EXPECT_THAT(Run(kValidation, UnitPointer(escaping.Copy())).GetReason(), HasCode(0x0FFF0321u));
+}
+
+// The archive of two items (two stream files of 3 MiB and more each), and at stage 2 the older
+// copy of one of them and a file of another kind.
+struct ArchiveCommandsCancel : ArchiveCommands {
+  void SetUp() override {
+    ArchiveCommands::SetUp();
+    if (HasFatalFailure()) return;
+    const std::string second = TestSupport::FreshScratchFolder(
+        "archive_commands_second_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    ASSERT_FALSE(second.empty());
+    ASSERT_TRUE(MakeSource(second));
+    more_sources.push_back(second);
+    ASSERT_THAT(BackUp(), IsSuccess());
+    ASSERT_EQ(BackuperTest::Names(stage1), (std::vector<std::string>{"weekly-1.chunks", "weekly-2.chunks"}));
+    ResetStage2();
+  }
+
+  void ResetStage2() {
+    for (const std::string& name : BackuperTest::Names(stage2)) ASSERT_EQ(unlink((stage2 + "/" + name).c_str()), 0);
+    ASSERT_TRUE(TestSupport::WriteWholeFile(stage2 + "/weekly-1.chunks", "older copy"));
+    ASSERT_TRUE(TestSupport::WriteWholeFile(stage2 + "/kept.txt", "kept"));
+  }
+  // The stage as it is before every staging of a case.
+  static std::vector<std::string> Stage2Before() { return {"kept.txt", "weekly-1.chunks"}; }
+
+  // The command `id` made by its factory and run in a context cancelled by "operator" first.
+  Common::Error RunCancelledFirst(const char* id, const UnitPointer& argument) {
+    const std::shared_ptr<Vum::CommandFactory> factory = factories.Find(SubCommandTest::Id(id));
+    if (factory == nullptr) return Common::Error(1, "no factory", COMMON_ERROR_LOCATION());
+    std::unique_ptr<Vum::Command> command;
+    if (Common::Error created = factory->CreateCommand(*argument, command); created.IsFailure()) return created;
+    PlatformStandin::ActivityContextStandin context;
+    context.SetServices(&host.services);
+    context.Cancel(u"operator");
+    return command->Execute(context);
+  }
+};
+
+// A cancelled result names who cancelled.
+void ExpectCancelledBy(const Common::Error& result, const char16_t* user) {
+  EXPECT_THAT(result, HasCode(0x0135005Eu));
+  EXPECT_EQ(Common::String(result.GetWideParameter("UserName")), Common::String(user));
+}
+
+TEST_F(ArchiveCommandsCancel, ACancelBeforeTheStartCopiesAndRestoresNothing) {
+  const std::vector<std::string> before = BackuperTest::Lines(stage2);
+  ExpectCancelledBy(RunCancelledFirst(kStaging, StagingArgument(STAGING_RUN_TYPE_AFTER_BACKUP)), u"operator");
+  EXPECT_EQ(BackuperTest::Lines(stage2), before);
+  EXPECT_EQ(TestSupport::ReadWholeFile(stage2 + "/weekly-1.chunks"), "older copy");
+  ExpectCancelledBy(RunCancelledFirst(kValidation, ValidationArgument(stage1)), u"operator");
+  EXPECT_TRUE(BackuperTest::Names(scratch).empty());
+}
+
+// The commands run on the facade's thread; the test's thread cancels them at seeded moments from
+// the start to past their end, and each outcome is checked whichever moment it landed on.
+struct ArchiveCommandsCancelConcurrency : ArchiveCommandsCancel {
+  // Runs `id` on `argument` and cancels it after `delay`; its thrown result, or success.
+  Common::Error RunAndCancel(const char* id, const UnitPointer& argument, std::chrono::microseconds delay) {
+    std::unique_ptr<Runtime::ActivityClient> client =
+        facade.StartActivity(RunnerTest::Request(SubCommandTest::Id(id), argument));
+    std::thread canceller([&] {
+      std::this_thread::sleep_for(delay);
+      client->Cancel();
+    });
+    Common::Error result;
+    try {
+      (void)client->GetResult();
+    } catch (const Common::Error& error) {
+      result = error;
+    }
+    canceller.join();
+    return result;
+  }
+};
+
+TEST_F(ArchiveCommandsCancelConcurrency, ACancelWhileTheCopyOrTheRestoreRunsEndsCancelledOrDoneAndLeavesNothing) {
+  std::mt19937 random(68);
+  const std::vector<std::string> copies = {"kept.txt", "weekly-1.chunks", "weekly-2.chunks"};
+  int cancelled = 0;
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    // From at once to well past the end of a run on an idle machine.
+    const std::chrono::microseconds delay(round == 0 ? 0 : static_cast<long>(random() % (20000u << (round % 4))));
+    ResetStage2();
+    const Common::Error staged = RunAndCancel(kStaging, StagingArgument(STAGING_RUN_TYPE_AFTER_BACKUP), delay);
+    if (staged.IsFailure()) {
+      ++cancelled;
+      ExpectCancelledBy(staged, u"facade");
+      EXPECT_EQ(BackuperTest::Names(stage2), Stage2Before());
+      EXPECT_EQ(TestSupport::ReadWholeFile(stage2 + "/weekly-1.chunks"), "older copy");
+    } else {
+      EXPECT_EQ(BackuperTest::Names(stage2), copies);
+      for (const char* name : {"/weekly-1.chunks", "/weekly-2.chunks"}) {
+        EXPECT_EQ(TestSupport::ReadWholeFile(stage2 + name), TestSupport::ReadWholeFile(stage1 + name)) << name;
+      }
+    }
+    EXPECT_EQ(TestSupport::ReadWholeFile(stage2 + "/kept.txt"), "kept");
+
+    const Common::Error validated = RunAndCancel(kValidation, ValidationArgument(stage1), delay);
+    if (validated.IsFailure()) {
+      ++cancelled;
+      ExpectCancelledBy(validated, u"facade");
+    }
+    EXPECT_TRUE(BackuperTest::Names(scratch).empty());
+  }
+  // What the moments gave, for the log; every outcome above holds either way.
+  std::printf("cancelled %d of 24 runs\n", cancelled);
 }
 
 }  // namespace
