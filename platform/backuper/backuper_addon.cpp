@@ -94,32 +94,8 @@ Common::Error LocalFolderOf(const Common::String& location, std::string& folder)
   const Common::Error refused = Failure(
       kNotLocalCode, "The location \"" + text + "\" is no local folder: give an absolute path or a file URI of one.",
       COMMON_ERROR_LOCATION());
-  std::string path;
-  if (text.rfind('/', 0) == 0) {
-    path = text;
-  } else if (text.rfind("file:", 0) == 0) {
-    std::string rest = text.substr(5);
-    if (rest.rfind("//", 0) == 0) {
-      const size_t end = rest.find('/', 2);
-      const std::string host = rest.substr(2, end == std::string::npos ? std::string::npos : end - 2);
-      if (!host.empty() && host != "localhost") return refused;
-      rest = end == std::string::npos ? std::string() : rest.substr(end);
-    }
-    try {
-      path = UriUtils::DecodeSymbols(rest);
-    } catch (const Common::Error&) {
-      return refused;
-    }
-  }
-  if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos) return refused;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  folder = path;
+  if (!FolderStream::LocalFolderPath(text, folder)) return refused;
   return Common::Success;
-}
-
-bool IsEntryName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-         name.find('\0') == std::string::npos;
 }
 
 std::string Join(const std::string& folder, const std::string& name) {
@@ -509,7 +485,7 @@ class FolderBackuper final : public Vesk::Backup::Backuper {
       std::string folder;
       if (Common::Error refused = LocalFolderOf(stage.LocationUri, folder); refused.IsFailure()) return refused;
       const std::string archive = ConvertToUtf8(stage.ArchiveName);
-      if (!IsEntryName(archive)) {
+      if (!FolderStream::IsEntryName(archive)) {
         return Failure(kBadPlanCode, "The archive name \"" + archive + "\" is no single entry name.",
                        COMMON_ERROR_LOCATION());
       }

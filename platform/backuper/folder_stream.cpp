@@ -14,6 +14,7 @@
 
 #include "core/common/error_location.h"
 #include "core/common/file_object.h"
+#include "core/common/uri/utils.h"
 #include "core/file/unix/posix_backup.h"
 #include "core/file/unix/posix_dir.h"
 
@@ -175,10 +176,56 @@ bool SplitPath(const std::u16string& path, std::u16string& parent, std::u16strin
   return true;
 }
 
-Common::Error RestoreEntries(StreamReader& reader, const std::string& folder, OperationCallback* callback) {
+Common::Error ReadMagic(StreamReader& reader) {
   uint8_t magic[kMagicSize];
   if (!reader.Take(magic, kMagicSize, "the file is shorter than its magic")) return reader.Failure();
   if (std::memcmp(magic, kMagic, kMagicSize) != 0) return Malformed("the magic differs", 0, COMMON_ERROR_LOCATION());
+  return Common::Success;
+}
+
+// The next record's kind and, for an entry, its path with the path's parent and name; `ended` on
+// the end record.
+Common::Error ReadEntryHeader(StreamReader& reader, bool& ended, std::u16string& path, std::u16string& parent,
+                              std::u16string& name) {
+  const uint64_t entry_start = reader.Position();
+  uint8_t kind = 0;
+  if (!reader.Take(&kind, 1, "the stream ends without its end record")) return reader.Failure();
+  ended = kind == kEndKind;
+  if (ended) return Common::Success;
+  if (kind != kEntryKind) return Malformed("an unknown record kind", entry_start, COMMON_ERROR_LOCATION());
+  uint8_t length_bytes[4];
+  if (!reader.Take(length_bytes, 4, "an entry header ends early")) return reader.Failure();
+  const uint64_t units = GetLe(length_bytes, 4);
+  if (units == 0 || units > kMaxPathUnits) {
+    return Malformed("an entry path is empty or too long", entry_start, COMMON_ERROR_LOCATION());
+  }
+  std::string bytes(static_cast<size_t>(units) * 2, '\0');
+  if (!reader.Take(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), "an entry path ends early")) {
+    return reader.Failure();
+  }
+  path.assign(static_cast<size_t>(units), u'\0');
+  for (size_t i = 0; i < path.size(); ++i) {
+    path[i] = static_cast<char16_t>(GetLe(reinterpret_cast<const uint8_t*>(bytes.data()) + 2 * i, 2));
+  }
+  if (!SplitPath(path, parent, name)) {
+    return Malformed("an entry path holds a name that is no entry name", entry_start, COMMON_ERROR_LOCATION());
+  }
+  return Common::Success;
+}
+
+// The end record's entry count, which must be `entries`, and nothing after it.
+Common::Error ReadEndRecord(StreamReader& reader, uint64_t entries) {
+  uint8_t count[8];
+  if (!reader.Take(count, 8, "the end record ends early")) return reader.Failure();
+  if (GetLe(count, 8) != entries) {
+    return Malformed("the entry count differs", reader.Position() - 8, COMMON_ERROR_LOCATION());
+  }
+  if (!reader.AtEnd()) return Malformed("bytes follow the end record", reader.Position(), COMMON_ERROR_LOCATION());
+  return Common::Success;
+}
+
+Common::Error RestoreEntries(StreamReader& reader, const std::string& folder, OperationCallback* callback) {
+  if (Common::Error read = ReadMagic(reader); read.IsFailure()) return read;
 
   // The folders this restore made, by relative path; "" is the target itself.
   std::map<std::u16string, std::unique_ptr<rio_dir>> folders;
@@ -189,29 +236,12 @@ Common::Error RestoreEntries(StreamReader& reader, const std::string& folder, Op
       return FileError::Make(FileError::kCancelled, COMMON_ERROR_LOCATION());
     }
     const uint64_t entry_start = reader.Position();
-    uint8_t kind = 0;
-    if (!reader.Take(&kind, 1, "the stream ends without its end record")) return reader.Failure();
-    if (kind == kEndKind) break;
-    if (kind != kEntryKind) return Malformed("an unknown record kind", entry_start, COMMON_ERROR_LOCATION());
-    uint8_t length_bytes[4];
-    if (!reader.Take(length_bytes, 4, "an entry header ends early")) return reader.Failure();
-    const uint64_t units = GetLe(length_bytes, 4);
-    if (units == 0 || units > kMaxPathUnits) {
-      return Malformed("an entry path is empty or too long", entry_start, COMMON_ERROR_LOCATION());
-    }
-    std::string bytes(static_cast<size_t>(units) * 2, '\0');
-    if (!reader.Take(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), "an entry path ends early")) {
-      return reader.Failure();
-    }
-    std::u16string path(static_cast<size_t>(units), u'\0');
-    for (size_t i = 0; i < path.size(); ++i) {
-      path[i] = static_cast<char16_t>(GetLe(reinterpret_cast<const uint8_t*>(bytes.data()) + 2 * i, 2));
-    }
+    bool ended = false;
+    std::u16string path;
     std::u16string parent;
     std::u16string name;
-    if (!SplitPath(path, parent, name)) {
-      return Malformed("an entry path holds a name that is no entry name", entry_start, COMMON_ERROR_LOCATION());
-    }
+    if (Common::Error read = ReadEntryHeader(reader, ended, path, parent, name); read.IsFailure()) return read;
+    if (ended) break;
     const auto holder = folders.find(parent);
     if (holder == folders.end()) {
       return Malformed("an entry's parent is no folder of the stream", entry_start, COMMON_ERROR_LOCATION());
@@ -231,45 +261,19 @@ Common::Error RestoreEntries(StreamReader& reader, const std::string& folder, Op
       folders[path] = std::move(opened);
     }
   }
-  uint8_t count[8];
-  if (!reader.Take(count, 8, "the end record ends early")) return reader.Failure();
-  if (GetLe(count, 8) != entries) {
-    return Malformed("the entry count differs", reader.Position() - 8, COMMON_ERROR_LOCATION());
-  }
-  if (!reader.AtEnd()) return Malformed("bytes follow the end record", reader.Position(), COMMON_ERROR_LOCATION());
-  return Common::Success;
+  return ReadEndRecord(reader, entries);
 }
 
 Common::Error CheckEntries(StreamReader& reader, uint64_t& entries) {
-  uint8_t magic[kMagicSize];
-  if (!reader.Take(magic, kMagicSize, "the file is shorter than its magic")) return reader.Failure();
-  if (std::memcmp(magic, kMagic, kMagicSize) != 0) return Malformed("the magic differs", 0, COMMON_ERROR_LOCATION());
+  if (Common::Error read = ReadMagic(reader); read.IsFailure()) return read;
   entries = 0;
   for (;;) {
-    const uint64_t entry_start = reader.Position();
-    uint8_t kind = 0;
-    if (!reader.Take(&kind, 1, "the stream ends without its end record")) return reader.Failure();
-    if (kind == kEndKind) break;
-    if (kind != kEntryKind) return Malformed("an unknown record kind", entry_start, COMMON_ERROR_LOCATION());
-    uint8_t length_bytes[4];
-    if (!reader.Take(length_bytes, 4, "an entry header ends early")) return reader.Failure();
-    const uint64_t units = GetLe(length_bytes, 4);
-    if (units == 0 || units > kMaxPathUnits) {
-      return Malformed("an entry path is empty or too long", entry_start, COMMON_ERROR_LOCATION());
-    }
-    std::string bytes(static_cast<size_t>(units) * 2, '\0');
-    if (!reader.Take(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), "an entry path ends early")) {
-      return reader.Failure();
-    }
-    std::u16string path(static_cast<size_t>(units), u'\0');
-    for (size_t i = 0; i < path.size(); ++i) {
-      path[i] = static_cast<char16_t>(GetLe(reinterpret_cast<const uint8_t*>(bytes.data()) + 2 * i, 2));
-    }
+    bool ended = false;
+    std::u16string path;
     std::u16string parent;
     std::u16string name;
-    if (!SplitPath(path, parent, name)) {
-      return Malformed("an entry path holds a name that is no entry name", entry_start, COMMON_ERROR_LOCATION());
-    }
+    if (Common::Error read = ReadEntryHeader(reader, ended, path, parent, name); read.IsFailure()) return read;
+    if (ended) break;
     reader.StartEntry();
     uint8_t type = 0;
     while (reader.NextChunk(&type) != nullptr) {
@@ -277,13 +281,7 @@ Common::Error CheckEntries(StreamReader& reader, uint64_t& entries) {
     if (reader.Failure().IsFailure()) return reader.Failure();
     ++entries;
   }
-  uint8_t count[8];
-  if (!reader.Take(count, 8, "the end record ends early")) return reader.Failure();
-  if (GetLe(count, 8) != entries) {
-    return Malformed("the entry count differs", reader.Position() - 8, COMMON_ERROR_LOCATION());
-  }
-  if (!reader.AtEnd()) return Malformed("bytes follow the end record", reader.Position(), COMMON_ERROR_LOCATION());
-  return Common::Success;
+  return ReadEndRecord(reader, entries);
 }
 
 // Runs `read` over the regular file at `stream_path`.
@@ -384,6 +382,35 @@ Common::Error RestoreFolderStream(const std::string& stream_path, const std::str
 
 Common::Error CheckFolderStream(const std::string& stream_path, uint64_t& entries) {
   return OverStreamFile(stream_path, [&](StreamReader& reader) { return CheckEntries(reader, entries); });
+}
+
+bool LocalFolderPath(const std::string& location, std::string& folder) {
+  std::string path;
+  if (location.rfind('/', 0) == 0) {
+    path = location;
+  } else if (location.rfind("file:", 0) == 0) {
+    std::string rest = location.substr(5);
+    if (rest.rfind("//", 0) == 0) {
+      const size_t end = rest.find('/', 2);
+      const std::string host = rest.substr(2, end == std::string::npos ? std::string::npos : end - 2);
+      if (!host.empty() && host != "localhost") return false;
+      rest = end == std::string::npos ? std::string() : rest.substr(end);
+    }
+    try {
+      path = UriUtils::DecodeSymbols(rest);
+    } catch (const Common::Error&) {
+      return false;
+    }
+  }
+  if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos) return false;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  folder = path;
+  return true;
+}
+
+bool IsEntryName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
 }
 
 }  // namespace FolderStream

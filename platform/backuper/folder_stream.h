@@ -56,6 +56,13 @@ class StreamWriter final : public ChunkSink {
   uint64_t entries_ = 0;
 };
 
+// The folder of a local location (UTF-8): an absolute path, or a file URI without a host (or
+// with "localhost"), percent-decoded, without trailing '/'. False for anything else.
+bool LocalFolderPath(const std::string& location, std::string& folder);
+
+// A single entry name: not empty, not "." or "..", without '/' or NUL.
+bool IsEntryName(const std::string& name);
+
 // Restores the stream file `stream_path` into the existing folder `folder`, which should be
 // empty: every entry is made there with PosixRestoreFile. An entry whose parent is no folder
 // that this restore made is refused (so a link in the stream never leads outside), as is a

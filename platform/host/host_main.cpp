@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -53,21 +52,6 @@ std::string MakeScratchFolder() {
   const char* base = std::getenv("TMPDIR");
   std::string path = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/addon_host.XXXXXX";
   return mkdtemp(path.data()) != nullptr ? path : std::string();
-}
-
-// A small tree to back up: two files, a folder with one more, a link.
-bool MakeSourceTree(const std::string& source) {
-  std::error_code failed;
-  if (!std::filesystem::create_directories(source + "/notes", failed)) return false;
-  const std::pair<const char*, std::string> files[] = {
-      {"/report.txt", "The quarterly report.\n"}, {"/data.bin", std::string(200000, 'd')}, {"/notes/todo.txt", "back up\n"}};
-  for (const auto& [name, content] : files) {
-    std::ofstream file(source + name, std::ios::binary);
-    file << content;
-    if (!file) return false;
-  }
-  std::filesystem::create_symlink("report.txt", source + "/latest", failed);
-  return !failed;
 }
 
 // Context calls the folder runs make too often to be worth a line each.
@@ -201,7 +185,7 @@ int main(int argc, char** argv) {
   bool ran = false;
   if (control == nullptr) {
     std::printf("host: no backuper module: there is nothing to back the folder up with\n");
-  } else if (scratch.empty() || !MakeSourceTree(source) || mkdir(location.c_str(), 0700) != 0) {
+  } else if (scratch.empty() || !Host::MakeSampleTree(source, 200000) || mkdir(location.c_str(), 0700) != 0) {
     std::printf("host: cannot make the scratch folders under %s\n", scratch.empty() ? "TMPDIR" : scratch.c_str());
   } else {
     const std::unique_ptr<Host::BackupRun> backup = Host::CreateBackupRun(host_services);

@@ -250,21 +250,6 @@ std::vector<std::string> FilesIn(const std::string& folder) {
 
 bool MakeFolder(const std::string& path) { return mkdir(path.c_str(), 0700) == 0; }
 
-// The demo's source: two files, a folder with one more, a link.
-bool MakeSource(const std::string& source) {
-  std::error_code failed;
-  if (!std::filesystem::create_directories(source + "/notes", failed)) return false;
-  const std::pair<const char*, std::string> files[] = {
-      {"/report.txt", "The quarterly report.\n"}, {"/data.bin", std::string(300000, 'd')}, {"/notes/todo.txt", "back up\n"}};
-  for (const auto& [name, content] : files) {
-    std::ofstream file(source + name, std::ios::binary);
-    file << content;
-    if (!file) return false;
-  }
-  std::filesystem::create_symlink("report.txt", source + "/latest", failed);
-  return !failed;
-}
-
 // The password every link resolves to: the environment's ADDON_HOST_RESOLVED_PASSWORD, else
 // random.
 std::string ResolvedPassword() {
@@ -280,6 +265,21 @@ std::string ResolvedPassword() {
 }
 
 }  // namespace
+
+bool MakeSampleTree(const std::string& source, size_t data_bytes) {
+  std::error_code failed;
+  if (!std::filesystem::create_directories(source + "/notes", failed)) return false;
+  const std::pair<const char*, std::string> files[] = {{"/report.txt", "The quarterly report.\n"},
+                                                       {"/data.bin", std::string(data_bytes, 'd')},
+                                                       {"/notes/todo.txt", "back up\n"}};
+  for (const auto& [name, content] : files) {
+    std::ofstream file(source + name, std::ios::binary);
+    file << content;
+    if (!file) return false;
+  }
+  std::filesystem::create_symlink("report.txt", source + "/latest", failed);
+  return !failed;
+}
 
 void BlockInterrupts() {
   sigset_t signals;
@@ -391,7 +391,7 @@ bool RunProtectionDemo(AddonSession& session, ProtectionRun& run, const DemoPeer
   settings.continue_on_pre_error = options.continue_on_pre_error;
   settings.post_program = "/bin/sh";
   settings.post_arguments = "-c \"echo post-command > post-command.marker\"";
-  if ((options.source.empty() && !MakeSource(settings.source)) || !MakeFolder(settings.stage1) || !MakeFolder(settings.stage2)) {
+  if ((options.source.empty() && !MakeSampleTree(settings.source, 300000)) || !MakeFolder(settings.stage1) || !MakeFolder(settings.stage2)) {
     Print("cannot make the run's folders under " + scratch);
     return false;
   }

@@ -25,6 +25,7 @@
 // and last "result: " with the result chain.
 #pragma once
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -62,6 +63,10 @@ struct DemoOptions {
   std::function<void(const std::string&)> print;
   std::optional<std::chrono::microseconds> cancel_after;
 };
+
+// A small tree to back up at `source` (made with its parents): "report.txt", "data.bin" of
+// `data_bytes` bytes, "notes/todo.txt" and the link "latest" to "report.txt".
+bool MakeSampleTree(const std::string& source, size_t data_bytes);
 
 // Blocks SIGINT in the calling thread and the threads it starts from now on, so that the demo
 // run takes Ctrl-C as a cancel; the first thing the program does.

@@ -35,6 +35,7 @@
 #include "enterprise/serialize/scopes.h"
 #include "enterprise/serialize/serializer.h"
 #include "platform/backuper/folder_stream.h"
+#include "platform/peer_commands/runner_command.h"
 
 namespace PlatformStandin {
 namespace {
@@ -68,11 +69,6 @@ Common::Error Wrapped(uint32_t code, const std::string& text, const Common::Erro
   Common::Error error = Failure(code, text, location);
   error.SetReason(reason);
   return error;
-}
-
-bool IsEntryName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-         name.find('\0') == std::string::npos;
 }
 
 std::string Join(const std::string& folder, const std::string& name) {
@@ -110,14 +106,6 @@ class Descriptor {
  private:
   int fd_;
 };
-
-Common::String ReadText(const Lyx::View::Unit& unit, const Lyx::StaticName& name) {
-  static const Common::String kEmpty;
-  if (!Lyx::Util::IsComposite(unit)) return kEmpty;
-  const Lyx::View::Property* property = Lyx::Util::FindProperty(unit, name);
-  if (property == nullptr) return kEmpty;
-  return *Lyx::Util::GetValueOr<Common::String>(property->GetValue(), &kEmpty);
-}
 
 // Set from the cancelling thread, read by the running one.
 class StopFlag {
@@ -314,7 +302,7 @@ class StagingCommand final : public Vum::CommandBase {
         if (Common::Error refused = LocalFolderOf(stage.LocationUri, to); refused.IsFailure()) return refused;
         const std::string source_archive = ConvertToUtf8(first.ArchiveName);
         const std::string archive = stage.ArchiveName.empty() ? source_archive : ConvertToUtf8(stage.ArchiveName);
-        if (!IsEntryName(archive)) {
+        if (!FolderStream::IsEntryName(archive)) {
           return Failure(kArchiveLocationCode, "The archive name \"" + archive + "\" is no single entry name.",
                          COMMON_ERROR_LOCATION());
         }
@@ -509,32 +497,13 @@ Common::Error LocalFolderOf(const Common::String& location, std::string& folder)
   const Common::Error refused = Failure(
       kArchiveLocationCode, "The location \"" + text + "\" is no local folder: give an absolute path or a file URI.",
       COMMON_ERROR_LOCATION());
-  std::string path;
-  if (text.rfind('/', 0) == 0) {
-    path = text;
-  } else if (text.rfind("file:", 0) == 0) {
-    std::string rest = text.substr(5);
-    if (rest.rfind("//", 0) == 0) {
-      const size_t end = rest.find('/', 2);
-      const std::string host = rest.substr(2, end == std::string::npos ? std::string::npos : end - 2);
-      if (!host.empty() && host != "localhost") return refused;
-      rest = end == std::string::npos ? std::string() : rest.substr(end);
-    }
-    try {
-      path = UriUtils::DecodeSymbols(rest);
-    } catch (const Common::Error&) {
-      return refused;
-    }
-  }
-  if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos) return refused;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  folder = path;
+  if (!FolderStream::LocalFolderPath(text, folder)) return refused;
   return Common::Success;
 }
 
 Common::Error ListArchiveFiles(const std::string& folder, const std::string& archive, std::vector<std::string>& names) {
   names.clear();
-  if (!IsEntryName(archive)) {
+  if (!FolderStream::IsEntryName(archive)) {
     return Failure(kArchiveLocationCode, "The archive name \"" + archive + "\" is no single entry name.",
                    COMMON_ERROR_LOCATION());
   }
@@ -575,7 +544,7 @@ std::unique_ptr<Vum::Command> StagingFactory::CreateCommandFromArgument(const Ly
   bool after_backup = false;
   if (Lyx::Util::IsComposite(argument)) {
     if (const Lyx::View::Property* run_type = Lyx::Util::FindProperty(argument, "RunType")) {
-      after_backup = ReadText(run_type->GetValue(), "StagingRunType") == u"STAGING_RUN_TYPE_AFTER_BACKUP";
+      after_backup = ReadArgumentText(run_type->GetValue(), "StagingRunType") == u"STAGING_RUN_TYPE_AFTER_BACKUP";
     }
     if (const Lyx::View::Property* unit = Lyx::Util::FindProperty(argument, "BackupPlan")) {
       try {
@@ -593,14 +562,14 @@ ValidationFactory::ValidationFactory(std::string scratch_parent)
       scratch_parent_(std::move(scratch_parent)) {}
 
 std::unique_ptr<Vum::Command> ValidationFactory::CreateCommandFromArgument(const Lyx::View::Unit& argument) {
-  return std::make_unique<ValidationCommand>(ReadText(argument, "LocationUri"), ReadText(argument, "ArchiveName"),
+  return std::make_unique<ValidationCommand>(ReadArgumentText(argument, "LocationUri"), ReadArgumentText(argument, "ArchiveName"),
                                              scratch_parent_);
 }
 
 ReindexFactory::ReindexFactory() : BaseCommandFactory({Parse(kReindexCommandId), "default_queue", 0, u"Business"}) {}
 
 std::unique_ptr<Vum::Command> ReindexFactory::CreateCommandFromArgument(const Lyx::View::Unit& argument) {
-  return std::make_unique<ReindexCommand>(ReadText(argument, "ArchiveUri"));
+  return std::make_unique<ReindexCommand>(ReadArgumentText(argument, "ArchiveUri"));
 }
 
 }  // namespace PlatformStandin

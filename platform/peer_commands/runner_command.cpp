@@ -26,14 +26,6 @@ Common::Guid Parse(const char* text) {
   return id;
 }
 
-Common::String ReadText(const Lyx::View::Unit& unit, const Lyx::StaticName& name) {
-  static const Common::String kEmpty;
-  if (!Lyx::Util::IsComposite(unit)) return kEmpty;
-  const Lyx::View::Property* property = Lyx::Util::FindProperty(unit, name);
-  if (property == nullptr) return kEmpty;
-  return *Lyx::Util::GetValueOr<Common::String>(property->GetValue(), &kEmpty);
-}
-
 class RunnerCommand final : public Vum::CommandBase {
  public:
   RunnerCommand(const Common::Guid& id, std::string program, std::string arguments, std::string directory,
@@ -86,10 +78,18 @@ RunnerFactory::RunnerFactory(const Common::Guid& id, std::shared_ptr<RunnerOutpu
     : BaseCommandFactory({id, "default_queue", 0, u"Business"}), output_(std::move(output)) {}
 
 std::unique_ptr<Vum::Command> RunnerFactory::CreateCommandFromArgument(const Lyx::View::Unit& argument) {
-  return std::make_unique<RunnerCommand>(GetID(), ConvertToUtf8(ReadText(argument, "Command")),
-                                         ConvertToUtf8(ReadText(argument, "Arguments")),
-                                         ConvertToUtf8(ReadText(argument, "WorkingDirectory")),
+  return std::make_unique<RunnerCommand>(GetID(), ConvertToUtf8(ReadArgumentText(argument, "Command")),
+                                         ConvertToUtf8(ReadArgumentText(argument, "Arguments")),
+                                         ConvertToUtf8(ReadArgumentText(argument, "WorkingDirectory")),
                                          output_ ? output_->Path() : std::string());
+}
+
+Common::String ReadArgumentText(const Lyx::View::Unit& unit, const Lyx::StaticName& name) {
+  static const Common::String kEmpty;
+  if (!Lyx::Util::IsComposite(unit)) return kEmpty;
+  const Lyx::View::Property* property = Lyx::Util::FindProperty(unit, name);
+  if (property == nullptr) return kEmpty;
+  return *Lyx::Util::GetValueOr<Common::String>(property->GetValue(), &kEmpty);
 }
 
 }  // namespace PlatformStandin

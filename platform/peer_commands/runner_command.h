@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/common/guid.h"
+#include "enterprise/common/lyx/static_name.h"
 #include "enterprise/common/vum/command/base_factory.h"
 
 namespace PlatformStandin {
@@ -23,6 +24,10 @@ inline constexpr char kPreCommandRunnerId[] = "73417128-5DAC-4263-83CD-4332EF280
 inline constexpr char kPostCommandRunnerId[] = "4446F25F-8209-41FD-8E50-A1091C2CB721";
 Common::Guid PreCommandRunnerId();
 Common::Guid PostCommandRunnerId();
+
+// The text property `name` of a command's argument unit; "" when the unit is no composite or has
+// no such text.
+Common::String ReadArgumentText(const Lyx::View::Unit& unit, const Lyx::StaticName& name);
 
 // Where the programs' output goes: the path of an existing file, or empty for /dev/null.
 // Shared by a factory and its commands; any thread.
