@@ -1,16 +1,16 @@
 // Helpers of the host program's tests: the host's account, the entries of a folder and the
 // processes working in one.
 #pragma once
-#include <dirent.h>
 #include <pwd.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "tests/platform/peer_commands/runner_test_support.h"
 
 namespace HostTest {
 
@@ -33,21 +33,13 @@ inline std::vector<std::string> FilesIn(const std::string& folder) {
 // Live processes whose working folder is `folder`.
 inline std::vector<pid_t> ProcessesIn(const std::string& folder) {
   std::vector<pid_t> found;
-  DIR* proc = opendir("/proc");
-  if (proc == nullptr) return found;
-  while (const dirent* entry = readdir(proc)) {
-    const std::string name(entry->d_name);
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat("/proc/" + name + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z') continue;
+  for (const RunnerTest::Process& process : RunnerTest::Processes()) {
+    if (process.state == 'Z') continue;
     std::error_code failed;
-    const std::filesystem::path cwd = std::filesystem::read_symlink("/proc/" + name + "/cwd", failed);
-    if (!failed && cwd == folder) found.push_back(static_cast<pid_t>(std::stol(name)));
+    const std::filesystem::path cwd =
+        std::filesystem::read_symlink("/proc/" + std::to_string(process.pid) + "/cwd", failed);
+    if (!failed && cwd == folder) found.push_back(process.pid);
   }
-  closedir(proc);
   return found;
 }
 
