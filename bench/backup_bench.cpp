@@ -10,25 +10,20 @@
 // folder is read once (page cache warm); after it, its output is checked and removed and the
 // file system synced, untimed, so one output of each side exists at a time. Wall time of one
 // run per repetition; "units" are the files.
-#include <fcntl.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
-#include <cstring>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "bench/bench_files.h"
 #include "bench/bench_registry.h"
 #include "core/common/guid.h"
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
@@ -52,114 +47,24 @@ namespace {
     PlatformStandin::InstallViewUnitBacking(*Lyx::Construction::MakeInMemoryUnitFactory().release());
 
 constexpr char kBackupAddon[] = "N3Vum6Addons16IsolatedBusinessIN4Vesk6Backup13BackupCommandEEE";
-constexpr size_t kSmallFiles = 10000;
-constexpr size_t kSmallSize = 4096;
-constexpr size_t kLargeFiles = 10;
-constexpr size_t kLargeSize = size_t{32} << 20;
 // The stream of the plan's archive "weekly" in an empty location.
 constexpr char kStreamName[] = "weekly-1.chunks";
 
 using Clock = std::chrono::steady_clock;
 
-// Pseudo-random bytes (xorshift64), so that no file is like another or compresses.
-void Fill(std::vector<unsigned char>& bytes, uint64_t& state) {
-  for (size_t i = 0; i + 8 <= bytes.size(); i += 8) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    for (int b = 0; b < 8; ++b) bytes[i + b] = static_cast<unsigned char>(state >> (8 * b));
-  }
-}
-
-bool WriteFile(const std::string& path, const std::vector<unsigned char>& bytes) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
-    if (put <= 0) break;
-    done += static_cast<size_t>(put);
-  }
-  return close(fd) == 0 && done == bytes.size();
-}
-
-// Flushes the file system that holds `path`, so that no write-back of one run meets the next.
-void SyncFileSystem(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  syncfs(fd);
-  close(fd);
-}
-
-uint64_t FileSize(const std::string& path) {
-  struct stat status;
-  return lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) ? static_cast<uint64_t>(status.st_size) : 0;
-}
-
 // The scratch folder: "source" (what is backed up), "location" (our stream) and "tar" (the
 // peer's file). Removed with everything in it when the program exits.
-struct BackupFolder {
-  std::string scratch;
-  std::string source;
+struct BackupFolder : Bench::SourceFolder {
   std::string location;
   std::string tar_file;
-  std::vector<std::string> files;
-  uint64_t bytes = 0;
   bool made = false;
-  std::string failure;
-
-  ~BackupFolder() {
-    if (scratch.empty()) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(scratch, ignored);
-  }
 
   bool Make() {
-    const char* base = std::getenv("TMPDIR");
-    std::string path = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/backup_bench.XXXXXX";
-    if (mkdtemp(path.data()) == nullptr) return Fail(path);
-    scratch = path;
-    source = scratch + "/source";
+    if (!SourceFolder::Make("backup_bench", {"location", "tar"})) return false;
     location = scratch + "/location";
     tar_file = scratch + "/tar/source.tar";
-    for (const std::string& folder : {source, source + "/small", source + "/large", location, scratch + "/tar"}) {
-      if (mkdir(folder.c_str(), 0700) != 0) return Fail(folder);
-    }
-    uint64_t state = 0x9E3779B97F4A7C15u;
-    std::vector<unsigned char> small(kSmallSize);
-    for (size_t i = 0; i < kSmallFiles; ++i) {
-      char name[32];
-      std::snprintf(name, sizeof name, "/small/f%05zu.bin", i);
-      files.push_back(source + name);
-    }
-    for (size_t i = 0; i < kLargeFiles; ++i) files.push_back(source + "/large/f" + std::to_string(i) + ".bin");
-    std::vector<unsigned char> large(kLargeSize);
-    for (size_t i = 0; i < files.size(); ++i) {
-      std::vector<unsigned char>& content = i < kSmallFiles ? small : large;
-      Fill(content, state);
-      if (!WriteFile(files[i], content)) return Fail(files[i]);
-      bytes += content.size();
-    }
-    SyncFileSystem(scratch);
     made = true;
     return true;
-  }
-
-  bool Fail(const std::string& path) {
-    failure = path + ": " + std::strerror(errno);
-    return false;
-  }
-
-  // Reads every file once, so that both sides find the folder in the page cache.
-  void Warm() const {
-    std::vector<unsigned char> buffer(1 << 20);
-    for (const std::string& file : files) {
-      const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0) continue;
-      while (read(fd, buffer.data(), buffer.size()) > 0) {
-      }
-      close(fd);
-    }
   }
 };
 
@@ -234,7 +139,7 @@ double Seconds(Clock::time_point start) { return std::chrono::duration<double>(C
 void SetRates(benchmark::State& state, const BackupFolder& folder, double seconds) {
   state.SetIterationTime(seconds);
   state.counters["files_per_s"] = static_cast<double>(folder.files.size()) / seconds;
-  state.counters["MB_per_s"] = static_cast<double>(folder.bytes) / 1e6 / seconds;
+  state.counters["MB_per_s"] = static_cast<double>(folder.written) / 1e6 / seconds;
 }
 
 void BackUpThroughTheCommand(benchmark::State& state, const BackupFolder& folder) {
@@ -250,11 +155,11 @@ void BackUpThroughTheCommand(benchmark::State& state, const BackupFolder& folder
     const Clock::time_point start = Clock::now();
     const Host::RunRecord run = host->module.Run(*host->factory, *host->plan, nullptr, nullptr, setup);
     const double seconds = Seconds(start);
-    const uint64_t size = FileSize(stream);
+    const uint64_t size = Bench::FileSize(stream);
     unlink(stream.c_str());
-    SyncFileSystem(folder.scratch);
+    Bench::SyncFileSystem(folder.scratch);
     if (!run.made || run.result.IsFailure()) return state.SkipWithError(Host::ErrorText(run.result).c_str());
-    if (size < folder.bytes) return state.SkipWithError("the stream is shorter than the folder's files");
+    if (size < folder.written) return state.SkipWithError("the stream is shorter than the folder's files");
     SetRates(state, folder, seconds);
   }
 }
@@ -272,11 +177,11 @@ void BackUpWithTar(benchmark::State& state, const BackupFolder& folder) {
     int status = -1;
     if (posix_spawnp(&child, "tar", nullptr, nullptr, arguments, environ) == 0) waitpid(child, &status, 0);
     const double seconds = Seconds(start);
-    const uint64_t size = FileSize(folder.tar_file);
+    const uint64_t size = Bench::FileSize(folder.tar_file);
     unlink(folder.tar_file.c_str());
-    SyncFileSystem(folder.scratch);
+    Bench::SyncFileSystem(folder.scratch);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return state.SkipWithError("tar failed");
-    if (size < folder.bytes) return state.SkipWithError("the tar file is shorter than the folder's files");
+    if (size < folder.written) return state.SkipWithError("the tar file is shorter than the folder's files");
     SetRates(state, folder, seconds);
   }
 }

@@ -21,7 +21,6 @@
 // synced, untimed. "units" are the folder's files; per step the files and bytes of the folder
 // are taken as that step's work. tar and cp are other processes: their allocations are not
 // counted ("other_process").
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -32,7 +31,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -40,6 +38,7 @@
 #include <system_error>
 #include <vector>
 
+#include "bench/bench_files.h"
 #include "bench/bench_registry.h"
 #include "bench/malloc_count.h"
 #include "platform/backuper_control.h"
@@ -57,10 +56,6 @@ extern char** environ;
 
 namespace {
 
-constexpr size_t kSmallFiles = 10000;
-constexpr size_t kSmallSize = 4096;
-constexpr size_t kLargeFiles = 10;
-constexpr size_t kLargeSize = size_t{32} << 20;
 constexpr int kTimedRuns = 5;
 
 using Clock = std::chrono::steady_clock;
@@ -77,40 +72,6 @@ struct Timing {
   uint64_t mallocs = 0;
   uint64_t step_mallocs[kSteps] = {};
 };
-
-// Pseudo-random bytes (xorshift64), so that no file is like another or compresses.
-void Fill(std::vector<unsigned char>& bytes, uint64_t& state) {
-  for (size_t i = 0; i + 8 <= bytes.size(); i += 8) {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    for (int b = 0; b < 8; ++b) bytes[i + b] = static_cast<unsigned char>(state >> (8 * b));
-  }
-}
-
-bool WriteFile(const std::string& path, const std::vector<unsigned char>& bytes) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
-    if (put <= 0) break;
-    done += static_cast<size_t>(put);
-  }
-  return close(fd) == 0 && done == bytes.size();
-}
-
-void SyncFileSystem(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  syncfs(fd);
-  close(fd);
-}
-
-uint64_t FileSize(const std::string& path) {
-  struct stat status;
-  return lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) ? static_cast<uint64_t>(status.st_size) : 0;
-}
 
 // The size of the only regular file in `folder`, or 0.
 uint64_t OnlyFileSize(const std::string& folder) {
@@ -200,55 +161,17 @@ struct Modules {
 // The scratch folder: "source" (what is backed up; our run's folders are made beside it) and
 // "peer" (tar's stages and its fresh folder). The folder, the measured runs and the failure
 // that stopped them, if any.
-struct ProtectionRuns {
-  std::string scratch;
-  std::string source;
+struct ProtectionRuns : Bench::SourceFolder {
   std::string peer;
-  std::vector<std::string> files;
   size_t file_count = 0;
   uint64_t bytes = 0;
   std::vector<Timing> ours;
   std::vector<Timing> tar;
-  std::string failure;
-
-  ~ProtectionRuns() {
-    if (scratch.empty()) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(scratch, ignored);
-  }
 
   bool Make() {
-    const char* base = std::getenv("TMPDIR");
-    std::string path = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/protection_run_bench.XXXXXX";
-    if (mkdtemp(path.data()) == nullptr) return FailErrno(path);
-    scratch = path;
-    source = scratch + "/source";
+    if (!SourceFolder::Make("protection_run_bench", {"peer"})) return false;
     peer = scratch + "/peer";
-    for (const std::string& folder : {source, source + "/small", source + "/large", peer}) {
-      if (mkdir(folder.c_str(), 0700) != 0) return FailErrno(folder);
-    }
-    uint64_t state = 0x9E3779B97F4A7C15u;
-    for (size_t i = 0; i < kSmallFiles; ++i) {
-      char name[32];
-      std::snprintf(name, sizeof name, "/small/f%05zu.bin", i);
-      files.push_back(source + name);
-    }
-    for (size_t i = 0; i < kLargeFiles; ++i) files.push_back(source + "/large/f" + std::to_string(i) + ".bin");
-    std::vector<unsigned char> small(kSmallSize);
-    std::vector<unsigned char> large(kLargeSize);
-    for (size_t i = 0; i < files.size(); ++i) {
-      std::vector<unsigned char>& content = i < kSmallFiles ? small : large;
-      Fill(content, state);
-      if (!WriteFile(files[i], content)) return FailErrno(files[i]);
-    }
-    SyncFileSystem(scratch);
     return true;
-  }
-
-  bool FailErrno(const std::string& path) { return Fail(path + ": " + std::strerror(errno)); }
-  bool Fail(const std::string& text) {
-    failure = text;
-    return false;
   }
 
   // Counts the folder's files and bytes as they are now.
@@ -261,18 +184,6 @@ struct ProtectionRuns {
       if (!it->is_regular_file(failed)) continue;
       ++file_count;
       bytes += it->file_size(failed);
-    }
-  }
-
-  // Reads every file once, so that both sides find the folder in the page cache.
-  void Warm() const {
-    std::vector<unsigned char> buffer(1 << 20);
-    for (const std::string& file : files) {
-      const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0) continue;
-      while (read(fd, buffer.data(), buffer.size()) > 0) {
-      }
-      close(fd);
     }
   }
 
@@ -308,7 +219,7 @@ struct ProtectionRuns {
     const uint64_t stage1 = OnlyFileSize(scratch + "/stage1");
     const uint64_t stage2 = OnlyFileSize(scratch + "/stage2");
     for (const char* output : {"/stage1", "/stage2", "/post-command.marker"}) Remove(scratch + output);
-    SyncFileSystem(scratch);
+    Bench::SyncFileSystem(scratch);
     if (!ran || result != "success") return Fail("our run: " + (ran ? result : std::string("not made")));
     if (stage1 < bytes || stage2 != stage1) return Fail("our run: the archives are short or differ");
 
@@ -368,13 +279,13 @@ struct ProtectionRuns {
     const bool made = copied && mkdir(restore.c_str(), 0700) == 0;
     const bool extracted = made && RunProgram({"tar", "-xf", archive, "-C", restore});
     const Clock::time_point extracted_at = Clock::now();
-    const uint64_t archive_size = FileSize(archive);
-    const uint64_t copy_size = FileSize(copy);
-    const uint64_t restored = FileSize(restore + "/source/large/f0.bin");
+    const uint64_t archive_size = Bench::FileSize(archive);
+    const uint64_t copy_size = Bench::FileSize(copy);
+    const uint64_t restored = Bench::FileSize(restore + "/source/large/f0.bin");
     for (const std::string& folder : {stage1, stage2, restore}) Remove(folder);
-    SyncFileSystem(scratch);
+    Bench::SyncFileSystem(scratch);
     if (!extracted) return Fail("tar, cp or tar -xf failed");
-    if (archive_size < bytes || copy_size != archive_size || restored != kLargeSize) {
+    if (archive_size < bytes || copy_size != archive_size || restored != Bench::kLargeSize) {
       return Fail("the tar file is short, its copy differs or it did not extract");
     }
     timing.whole = Seconds(extracted_at - start);

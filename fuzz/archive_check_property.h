@@ -6,7 +6,6 @@
 // A check passing says nothing of the restore: the check reads chunk headers only, not the
 // entries' parents or their chunks' content.
 #pragma once
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "core/common/error.h"
+#include "fuzz/stream_fuzz_support.h"
 #include "platform/backuper/folder_stream.h"
 
 namespace ArchiveCheckFuzz {
@@ -34,15 +34,7 @@ inline std::string ReadAll(const std::string& path) {
   return bytes.str();
 }
 
-inline std::vector<std::string> Listing(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code failed;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, failed)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using StreamFuzzSupport::Listing;
 
 // `root` is an existing folder of its own for the check (a tmpfs folder in the fuzz target).
 inline bool CheckAndRestoreAgree(const uint8_t* data, size_t size, const std::string& root, std::string& why,

@@ -22,6 +22,7 @@
 #include "core/file/unix/posix_backup.h"
 #include "core/file/unix/posix_dir.h"
 #include "fuzz/chunk_stream_memory.h"
+#include "fuzz/stream_fuzz_support.h"
 
 namespace ChunkStreamFuzz {
 
@@ -119,15 +120,7 @@ inline Item Describe(const std::string& path) {
   return item;
 }
 
-inline std::vector<std::string> Listing(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code failed;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, failed)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using StreamFuzzSupport::Listing;
 
 // `root` is an existing folder of its own for the check (a tmpfs folder in the fuzz target).
 // `restored`, when given, tells whether the first restore succeeded.

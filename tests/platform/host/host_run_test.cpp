@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -12,23 +11,23 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "core/common/error.h"
 #include "platform/backuper/folder_stream.h"
-#include "tests/platform/peer_commands/runner_test_support.h"
+#include "tests/platform/host/host_test_support.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
 
 using ::testing::ElementsAreArray;
+using HostTest::FilesIn;
+using HostTest::HostAccount;
+using HostTest::ProcessesIn;
 
 struct HostRun {
   int status = -1;
@@ -100,23 +99,9 @@ std::vector<std::string> ResultCodes(const HostRun& run) {
   return codes;
 }
 
-std::vector<std::string> FilesIn(const std::string& folder) {
-  std::vector<std::string> files;
-  std::error_code failed;
-  for (std::filesystem::directory_iterator it(folder, failed), end; !failed && it != end; it.increment(failed)) {
-    files.push_back(it->path().filename().string());
-  }
-  return files;
-}
-
 bool Exists(const std::string& path) {
   struct stat status;
   return lstat(path.c_str(), &status) == 0;
-}
-
-std::string HostAccount() {
-  const passwd* entry = getpwuid(getuid());
-  return entry != nullptr ? entry->pw_name : "uid " + std::to_string(getuid());
 }
 
 struct Case {
@@ -262,19 +247,6 @@ TEST_P(HostRunTable, StepsProgressResultArchivesAndMarkers) {
 
 INSTANTIATE_TEST_SUITE_P(Options, HostRunTable, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
-
-// Live processes whose working folder is `folder`.
-std::vector<pid_t> ProcessesIn(const std::string& folder) {
-  std::vector<pid_t> found;
-  for (const RunnerTest::Process& process : RunnerTest::Processes()) {
-    if (process.state == 'Z') continue;
-    std::error_code failed;
-    const std::filesystem::path cwd =
-        std::filesystem::read_symlink("/proc/" + std::to_string(process.pid) + "/cwd", failed);
-    if (!failed && cwd == folder) found.push_back(process.pid);
-  }
-  return found;
-}
 
 TEST(HostRunCancels, ACancelEndsTheRunNamingTheHostAccountAndLeavesNothing) {
   struct CancelCase {

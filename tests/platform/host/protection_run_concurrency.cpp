@@ -4,8 +4,6 @@
 // PROTECTION_RUN_SEED=N replays the runs of seed N.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <dirent.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,18 +33,18 @@
 #include "platform/lyx_view_control.h"
 #include "platform/peer_commands_control.h"
 #include "platform/host/host_units.h"
+#include "tests/platform/host/host_test_support.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
 
+using HostTest::FilesIn;
+using HostTest::HostAccount;
+using HostTest::ProcessesIn;
+
 constexpr int kRuns = 50;
 constexpr auto kPatience = std::chrono::seconds(60);
 constexpr char kCancelled[] = "0x0135005E";
-
-std::string HostAccount() {
-  const passwd* entry = getpwuid(getuid());
-  return entry != nullptr ? entry->pw_name : "uid " + std::to_string(getuid());
-}
 
 // Waits until `done` holds or the patience runs out; its last answer.
 template <typename Condition>
@@ -67,36 +65,6 @@ size_t ThreadCount() {
     ++count;
   }
   return count;
-}
-
-// Live processes whose working folder is `folder`.
-std::vector<pid_t> ProcessesIn(const std::string& folder) {
-  std::vector<pid_t> found;
-  DIR* proc = opendir("/proc");
-  if (proc == nullptr) return found;
-  while (const dirent* entry = readdir(proc)) {
-    const std::string name(entry->d_name);
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat("/proc/" + name + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z') continue;
-    std::error_code failed;
-    const std::filesystem::path cwd = std::filesystem::read_symlink("/proc/" + name + "/cwd", failed);
-    if (!failed && cwd == folder) found.push_back(static_cast<pid_t>(std::stol(name)));
-  }
-  closedir(proc);
-  return found;
-}
-
-std::vector<std::string> FilesIn(const std::string& folder) {
-  std::vector<std::string> files;
-  std::error_code failed;
-  for (std::filesystem::directory_iterator it(folder, failed), end; !failed && it != end; it.increment(failed)) {
-    files.push_back(it->path().filename().string());
-  }
-  return files;
 }
 
 // The codes of a result chain, outermost first.

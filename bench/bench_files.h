@@ -1,0 +1,133 @@
+// The folder the backup cases back up: kSmallFiles files of 4 KiB and kLargeFiles of 32 MiB of
+// pseudo-random bytes in "source" of a scratch folder under TMPDIR (or /tmp), which is removed
+// with everything in it when the folder goes; and the file helpers of those cases.
+#pragma once
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace Bench {
+
+constexpr size_t kSmallFiles = 10000;
+constexpr size_t kSmallSize = 4096;
+constexpr size_t kLargeFiles = 10;
+constexpr size_t kLargeSize = size_t{32} << 20;
+
+// Pseudo-random bytes (xorshift64), so that no file is like another or compresses.
+inline void Fill(std::vector<unsigned char>& bytes, uint64_t& state) {
+  for (size_t i = 0; i + 8 <= bytes.size(); i += 8) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    for (int b = 0; b < 8; ++b) bytes[i + b] = static_cast<unsigned char>(state >> (8 * b));
+  }
+}
+
+// Writes `bytes` into a new file `path`.
+inline bool WriteFile(const std::string& path, const std::vector<unsigned char>& bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+    if (put <= 0) break;
+    done += static_cast<size_t>(put);
+  }
+  return close(fd) == 0 && done == bytes.size();
+}
+
+// Flushes the file system that holds `path`, so that no write-back of one run meets the next.
+inline void SyncFileSystem(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  syncfs(fd);
+  close(fd);
+}
+
+// The size of the regular file `path`, or 0.
+inline uint64_t FileSize(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) ? static_cast<uint64_t>(status.st_size) : 0;
+}
+
+struct SourceFolder {
+  std::string scratch;
+  std::string source;
+  std::vector<std::string> files;
+  uint64_t written = 0;  // bytes of the files Make wrote
+  std::string failure;
+
+  SourceFolder() = default;
+  SourceFolder(const SourceFolder&) = delete;
+  SourceFolder& operator=(const SourceFolder&) = delete;
+
+  ~SourceFolder() {
+    if (scratch.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+  }
+
+  // Makes the scratch folder NAME.XXXXXX, its "source" with the files, and the empty `beside`
+  // folders (paths in the scratch folder); the failure says what failed.
+  bool Make(const std::string& name, std::initializer_list<const char*> beside) {
+    const char* base = std::getenv("TMPDIR");
+    std::string path = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/" + name + ".XXXXXX";
+    if (mkdtemp(path.data()) == nullptr) return FailErrno(path);
+    scratch = path;
+    source = scratch + "/source";
+    std::vector<std::string> folders = {source, source + "/small", source + "/large"};
+    for (const char* folder : beside) folders.push_back(scratch + "/" + folder);
+    for (const std::string& folder : folders) {
+      if (mkdir(folder.c_str(), 0700) != 0) return FailErrno(folder);
+    }
+    uint64_t state = 0x9E3779B97F4A7C15u;
+    for (size_t i = 0; i < kSmallFiles; ++i) {
+      char file_name[32];
+      std::snprintf(file_name, sizeof file_name, "/small/f%05zu.bin", i);
+      files.push_back(source + file_name);
+    }
+    for (size_t i = 0; i < kLargeFiles; ++i) files.push_back(source + "/large/f" + std::to_string(i) + ".bin");
+    std::vector<unsigned char> small(kSmallSize);
+    std::vector<unsigned char> large(kLargeSize);
+    for (size_t i = 0; i < files.size(); ++i) {
+      std::vector<unsigned char>& content = i < kSmallFiles ? small : large;
+      Fill(content, state);
+      if (!WriteFile(files[i], content)) return FailErrno(files[i]);
+      written += content.size();
+    }
+    SyncFileSystem(scratch);
+    return true;
+  }
+
+  bool FailErrno(const std::string& path) { return Fail(path + ": " + std::strerror(errno)); }
+  bool Fail(const std::string& text) {
+    failure = text;
+    return false;
+  }
+
+  // Reads every file once, so that the runs find the folder in the page cache.
+  void Warm() const {
+    std::vector<unsigned char> buffer(1 << 20);
+    for (const std::string& file : files) {
+      const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) continue;
+      while (read(fd, buffer.data(), buffer.size()) > 0) {
+      }
+      close(fd);
+    }
+  }
+};
+
+}  // namespace Bench
