@@ -3,7 +3,8 @@
 // fresh formatters give the same text and the same reports, a call makes at most 16 reports
 // and one line counting the rest, and the text stays within the formatter's limit and, for
 // patterns without "concord" and "ellipsis" (the types that can write more than they read),
-// within a bound linear in the pattern's length.
+// within a bound linear in the pattern's length. A type may also be spelled by nested
+// arguments' texts, so patterns with an argument in a type field count as those types too.
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -48,6 +49,34 @@ inline std::vector<TextFormat::Argument> FixedArguments() {
   return arguments;
 }
 
+// Whether an argument opens inside another's type field, where its text becomes part of the
+// type's name. Reads the pattern as the formatter does: U+F800 toggles quoting, a comma starts
+// the next of fields 1 to 4, and units outside arguments are plain text.
+inline bool TypeMayBeSpelledByArguments(const Common::String& pattern) {
+  constexpr char16_t kQuote = u'\uF800';
+  constexpr uint32_t kTypeField = 2;
+  constexpr uint32_t kLastField = 4;
+  std::vector<uint32_t> open;  // the field each open argument is in, outermost first
+  bool quoting = false;
+  for (const char16_t unit : pattern) {
+    if (unit == kQuote) {
+      quoting = !quoting;
+    } else if (quoting) {
+      continue;
+    } else if (unit == u'{') {
+      if (!open.empty() && open.back() == kTypeField) return true;
+      open.push_back(1);
+    } else if (open.empty()) {
+      continue;
+    } else if (unit == u',') {
+      open.back() = std::min(open.back() + 1, kLastField);
+    } else if (unit == u'}') {
+      open.pop_back();
+    }
+  }
+  return false;
+}
+
 // Formats `data` as a pattern with two fresh formatters. `reports` gives every safe-assertion
 // message so far, one a line. False with the reason in `why` when the texts or reports
 // differ, there are more report lines than a call may make, or the text is longer than a bound.
@@ -81,7 +110,8 @@ inline bool FormattersAgree(const uint8_t* data, size_t size, const std::functio
     why = "the text has " + std::to_string(first.size()) + " units, more than the formatter's limit";
     return false;
   }
-  if (pattern.find(u"concord") != Common::String::npos || pattern.find(u"ellipsis") != Common::String::npos) {
+  if (pattern.find(u"concord") != Common::String::npos || pattern.find(u"ellipsis") != Common::String::npos ||
+      TypeMayBeSpelledByArguments(pattern)) {
     return true;
   }
   const size_t own_units = arguments[3].GetText().size() +
