@@ -274,7 +274,13 @@ void TextWriter::WriteText(const Frame& frame, size_t i) {
     t.remove_suffix(1);
     trailing_removed = true;
     if (t.empty()) {
-      newline_and_indent();
+      // The reader drops white space right after a start tag, so there the space is a
+      // reference; laid out with indentation, texts do not read back exactly anyway.
+      if (i == 0 && !numbered) {
+        out_ += "&#32;";
+      } else {
+        newline_and_indent();
+      }
       return;
     }
   }

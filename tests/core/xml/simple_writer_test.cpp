@@ -49,6 +49,12 @@ TEST(XmlTextWriter, WithoutIndentationOnlySpacesBetweenChildrenBreakLines) {
   XmlTests::Loaded again = Load(Save(a, 0));
   ASSERT_TRUE(again.ok);
   EXPECT_EQ(again.root->Text, (std::vector<Common::String>{u"x", u" y ", u"z"}));
+  // A line break right after the start tag would be dropped by the reader.
+  a.Text = {u" ", u" ", u" "};
+  EXPECT_EQ(Save(a, kXmlNoDeclaration), "<a>&#32;<b/>\r\n<c/>&#32;</a>\r\n");
+  again = Load(Save(a, 0));
+  ASSERT_TRUE(again.ok);
+  EXPECT_EQ(again.root->Text, (std::vector<Common::String>{u" ", u" ", u" "}));
 }
 
 TEST(XmlTextWriter, IndentedTextsAroundChildren) {
