@@ -144,12 +144,7 @@ struct Modules {
     }
     module.LoadAddons();
     module.InitializeAll(2);
-    peers.peers = static_cast<PlatformStandin::PeerCommandsControl*>(
-        peer_commands.FindInterface("PN15PlatformStandin19PeerCommandsControlE"));
-    peers.backuper = static_cast<PlatformStandin::BackuperControl*>(
-        backuper.FindInterface("PN15PlatformStandin15BackuperControlE"));
-    peers.events = static_cast<PlatformStandin::EventHandlerAddonControl*>(
-        events.FindInterface("PN15PlatformStandin24EventHandlerAddonControlE"));
+    peers = ::Host::FindDemoPeers(peer_commands, backuper, events);
     if (peers.peers == nullptr || peers.backuper == nullptr) {
       failure = "no peer-commands or backuper control";
       return false;

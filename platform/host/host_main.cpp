@@ -212,12 +212,7 @@ int main(int argc, char** argv) {
 
   std::string result_line;
   if (control != nullptr) {
-    const Host::DemoPeers demo_peers{
-        static_cast<PlatformStandin::PeerCommandsControl*>(
-            peer_commands.FindInterface("PN15PlatformStandin19PeerCommandsControlE")),
-        control,
-        static_cast<PlatformStandin::EventHandlerAddonControl*>(
-            peer.FindInterface("PN15PlatformStandin24EventHandlerAddonControlE"))};
+    const Host::DemoPeers demo_peers = Host::FindDemoPeers(peer_commands, backuper, peer);
     if (!Host::RunProtectionDemo(session, *protection, demo_peers, options, result_line)) ran = false;
   }
   // The factories and children of the run go before the modules whose code they run.

@@ -350,6 +350,14 @@ bool ParseDemoOptions(int argc, char** argv, DemoOptions& options, std::string& 
   return true;
 }
 
+DemoPeers FindDemoPeers(const AddonSession& peer_commands, const AddonSession& backuper, const AddonSession& events) {
+  return {static_cast<PlatformStandin::PeerCommandsControl*>(
+              peer_commands.FindInterface("PN15PlatformStandin19PeerCommandsControlE")),
+          static_cast<PlatformStandin::BackuperControl*>(backuper.FindInterface("PN15PlatformStandin15BackuperControlE")),
+          static_cast<PlatformStandin::EventHandlerAddonControl*>(
+              events.FindInterface("PN15PlatformStandin24EventHandlerAddonControlE"))};
+}
+
 bool RunProtectionDemo(AddonSession& session, ProtectionRun& run, const DemoPeers& peers, const DemoOptions& options,
                        std::string& result_line) {
   const PrinterScope printing(options.print);

@@ -82,6 +82,9 @@ struct DemoPeers {
   PlatformStandin::EventHandlerAddonControl* events = nullptr;
 };
 
+// The controls the loaded peer modules offer.
+DemoPeers FindDemoPeers(const AddonSession& peer_commands, const AddonSession& backuper, const AddonSession& events);
+
 // Runs the demo plan through the workflow command of `session` in `run`'s services, printing as
 // it goes; the result line is printed by the caller and given in `result_line`. False when the
 // run could not be made.

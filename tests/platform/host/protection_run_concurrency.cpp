@@ -117,12 +117,7 @@ class ProtectionRunConcurrency : public ::testing::Test {
     ASSERT_TRUE(session_.Load(MODULE_PATH, error)) << error;
     session_.LoadAddons();
     session_.InitializeAll(2);
-    peers_.peers = static_cast<PlatformStandin::PeerCommandsControl*>(
-        peer_commands_.FindInterface("PN15PlatformStandin19PeerCommandsControlE"));
-    peers_.backuper = static_cast<PlatformStandin::BackuperControl*>(
-        backuper_.FindInterface("PN15PlatformStandin15BackuperControlE"));
-    peers_.events = static_cast<PlatformStandin::EventHandlerAddonControl*>(
-        events_.FindInterface("PN15PlatformStandin24EventHandlerAddonControlE"));
+    peers_ = Host::FindDemoPeers(peer_commands_, backuper_, events_);
     ASSERT_NE(peers_.peers, nullptr);
     ASSERT_NE(peers_.backuper, nullptr);
     ASSERT_NE(peers_.events, nullptr);
