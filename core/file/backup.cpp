@@ -529,7 +529,7 @@ Common::Error CommonRestoreChunkProcessor::ProcessChunk(uint8_t type, std::uniqu
         target_.Error = RestoreWindowsStream(*this, payload, *target_.FileTarget, context.Callback);
       }
       if (target_.Error.IsFailure()) return Common::Success;
-      target_.FileTarget->Flush();
+      if ((context.Flags & RestoreFlags::kNoFlush) == 0) target_.FileTarget->Flush();
       target_.Error = TakeFileObjectError(*target_.FileTarget);
       return Common::Success;
     }

@@ -92,6 +92,9 @@ struct RestoreContext {
 
 namespace RestoreFlags {
 inline constexpr uint32_t kNoTimes = 0x2;  // chunks of type 5 are skipped unread
+// A file's content is not flushed to its device once written: for a restore whose tree is
+// thrown away afterwards.
+inline constexpr uint32_t kNoFlush = 0x4;
 }  // namespace RestoreFlags
 
 // Borrowed by a backup for its run.

@@ -224,7 +224,8 @@ Common::Error ReadEndRecord(StreamReader& reader, uint64_t entries) {
   return Common::Success;
 }
 
-Common::Error RestoreEntries(StreamReader& reader, const std::string& folder, OperationCallback* callback) {
+Common::Error RestoreEntries(StreamReader& reader, const std::string& folder, OperationCallback* callback,
+                             uint32_t flags) {
   if (Common::Error read = ReadMagic(reader); read.IsFailure()) return read;
 
   // The folders this restore made, by relative path; "" is the target itself.
@@ -248,7 +249,7 @@ Common::Error RestoreEntries(StreamReader& reader, const std::string& folder, Op
     }
     rio_dir& dir = *holder->second;
     reader.StartEntry();
-    const RestoreContext context{&reader, callback, 0};
+    const RestoreContext context{&reader, callback, flags};
     const Common::Error restored = PosixRestoreFile(&dir, dir.GetFullPath(), name.c_str(), context);
     if (reader.Failure().IsFailure()) return reader.Failure();
     if (restored.IsFailure()) return restored;
@@ -376,8 +377,10 @@ std::unique_ptr<ChunkWriter> StreamWriter::NewChunk(uint8_t type) {
 }
 
 Common::Error RestoreFolderStream(const std::string& stream_path, const std::string& folder,
-                                  OperationCallback* callback) {
-  return OverStreamFile(stream_path, [&](StreamReader& reader) { return RestoreEntries(reader, folder, callback); });
+                                  OperationCallback* callback, RestoreFlush flush) {
+  const uint32_t flags = flush == RestoreFlush::kNone ? RestoreFlags::kNoFlush : 0;
+  return OverStreamFile(stream_path,
+                        [&](StreamReader& reader) { return RestoreEntries(reader, folder, callback, flags); });
 }
 
 Common::Error CheckFolderStream(const std::string& stream_path, uint64_t& entries) {

@@ -66,12 +66,15 @@ bool IsEntryName(const std::string& name);
 // Restores the stream file `stream_path` into the existing folder `folder`, which should be
 // empty: every entry is made there with PosixRestoreFile. An entry whose parent is no folder
 // that this restore made is refused (so a link in the stream never leads outside), as is a
-// path that breaks the form; both give kMalformedCode. Stops at the first failure and
+// path that breaks the form; both give kMalformedCode. With RestoreFlush::kNone no restored
+// file is flushed to its device (for a tree that is removed after it was checked). Stops at the first failure and
 // returns it; the entries restored before it stay. `callback` (borrowed, may be null) gets the
 // restore engine's progress and questions; once it tells of a cancel the restore stops before
 // the next entry or block with FileError::kCancelled.
+enum class RestoreFlush { kEachFile, kNone };
 [[nodiscard]] Common::Error RestoreFolderStream(const std::string& stream_path, const std::string& folder,
-                                                OperationCallback* callback = nullptr);
+                                                OperationCallback* callback = nullptr,
+                                                RestoreFlush flush = RestoreFlush::kEachFile);
 
 // Reads the index of the stream file `stream_path` without restoring: the magic, each entry's
 // record and path and its chunk headers (payloads skipped), the end record's count against
