@@ -61,8 +61,8 @@ std::string MakeScratchFolder() {
   return !failed && mkdtemp(path.data()) != nullptr ? path : std::string();
 }
 
-// --restore: the stream into an existing empty folder. 0 restored, 1 the restore failed, 2 no
-// such folder.
+// --restore: the stream into an existing empty folder. 0 restored, 1 the restore failed (what
+// it restored before the failure stays), 2 no such folder or one that is not empty.
 int RestoreStream(const std::string& stream, const std::string& given) {
   std::error_code failed;
   const std::filesystem::path folder = std::filesystem::canonical(given, failed);
