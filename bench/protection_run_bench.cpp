@@ -7,9 +7,9 @@
 // stage 1, `cp` of that tar file to stage 2, `tar -xf` of it into a fresh empty folder; nothing
 // compressed.
 //
-// The folder: 10,000 files of 4 KiB and 10 of 32 MiB of pseudo-random bytes (and the
-// pre-command's small file, which the first run leaves there), made once in a scratch folder
-// under TMPDIR (or /tmp) that holds every output too, on the same file system; removed at exit.
+// The folder: 10,000 files of 4 KiB and 10 of 32 MiB of pseudo-random bytes, made once in a
+// scratch folder under TMPDIR (or /tmp) that holds every output too, on the same file system;
+// removed at exit.
 // The run's lines are taken with a steady-clock time and the count of allocations of every
 // thread each, so each step's wall time is known. The module's log lines go to /dev/null (at
 // the default level, whose workflow lines name the steps).
@@ -198,7 +198,7 @@ struct ProtectionRuns : Bench::SourceFolder {
     std::vector<Line> lines;
     lines.reserve(256);
     ::Host::DemoOptions options;
-    options.scratch = scratch;  // the pre-command writes "source/pre-command.txt" there
+    options.scratch = scratch;  // the pre-command writes "pre-command.txt" there, beside the source
     options.source = source;
     options.print = [&](const std::string& text) {
       const Clock::time_point at = Clock::now();

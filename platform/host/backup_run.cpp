@@ -19,6 +19,8 @@
 #include <utility>
 
 #include "core/common/error.h"
+#include "core/common/uri/log_text.h"
+#include "core/common/uri/uri.h"
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "enterprise/common/lyx/merge.h"
 #include "enterprise/common/lyx/plain_object.h"
@@ -136,7 +138,12 @@ class BackupRunImpl final : public BackupRun {
     plan.ID = Id(kPlan);
     plan.Name = u"Folder backup";
     Vesk::Dto::Stage& stage = plan.Route.Stages.emplace_back();
-    stage.LocationUri = Common::MakeU16String(("file://" + location).c_str());
+    try {
+      // The URI value encodes the path, so that no '%' in a name is read as an escape.
+      stage.LocationUri = Uri(Common::MakeU16String(location.c_str())).ToString();
+    } catch (const Common::Error&) {
+      return nullptr;
+    }
     stage.ArchiveName = u"weekly";
     const Common::String path = Common::MakeU16String(folder.c_str());
     const Vesk::Qeb::ItemKey key(path, PlatformStandin::kFolderItemType);
@@ -215,6 +222,14 @@ class BackupRunImpl final : public BackupRun {
 };
 
 }  // namespace
+
+Common::Error RestoreStream(const std::string& stream_path, const std::string& folder) {
+  return FolderStream::RestoreFolderStream(stream_path, folder);
+}
+
+std::string WithoutPasswords(const std::string& text) {
+  return UriUtils::WithoutPasswordUtf8(Common::MakeU16String(text.c_str()));
+}
 
 std::unique_ptr<BackupRun> CreateBackupRun(Runtime::ServiceProvider& host) {
   return std::make_unique<BackupRunImpl>(host);

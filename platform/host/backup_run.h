@@ -9,11 +9,13 @@
 //   std::unique_ptr<Lyx::Construction::Unit> plan = run->FolderPlan("/data", "/backups");
 //   ... run the command with run->Services(), run->ActivityId(), run->Environment() ...
 //   for (const std::string& line : run->Report(result, "/data")) std::puts(line.c_str());
+//   Common::Error restored = Host::RestoreStream("/backups/weekly-1.chunks", "/tmp/empty");
 #pragma once
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/common/error.h"
 #include "core/common/guid.h"
 #include "enterprise/common/lyx/forward.h"
 #include "platform/service_provider.h"
@@ -38,7 +40,8 @@ class BackupRun {
   // {"ProcessRoot": a GUID, "InstanceID": the run's instance}.
   virtual std::shared_ptr<const Lyx::View::Unit> Environment() const = 0;
   // The unit of a plan whose one item is the folder `folder` (type "Folder") and whose one
-  // stage is the folder `location`, archive "weekly".
+  // stage is the folder `location` (absolute), archive "weekly"; null when `location` makes
+  // no file URI.
   virtual std::unique_ptr<Lyx::Construction::Unit> FolderPlan(const std::string& folder,
                                                               const std::string& location) const = 0;
   // Lines saying what the last run left: the progress and end of each child activity, the
@@ -53,5 +56,13 @@ class BackupRun {
 
 // `host` is borrowed and must outlive the run object.
 __attribute__((visibility("default"))) std::unique_ptr<BackupRun> CreateBackupRun(Runtime::ServiceProvider& host);
+
+// Restores the stream file `stream_path` into the existing folder `folder` with the restore
+// engine the archive validation uses; what the engine returned.
+[[nodiscard]] __attribute__((visibility("default"))) Common::Error RestoreStream(const std::string& stream_path,
+                                                                               const std::string& folder);
+
+// `text` (UTF-8) without the password of any "user:password@" part of a URI in it.
+__attribute__((visibility("default"))) std::string WithoutPasswords(const std::string& text);
 
 }  // namespace Host

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -51,6 +53,15 @@ const std::map<std::string, std::string>& CancelSteps() {
       {"post", "Post-backup command"},     {"staging", "Staging after backup"},
       {"validation", "Archive validation"}, {"notice", "Scheduler notification"}};
   return *steps;
+}
+
+// The signals that cancel a run.
+sigset_t Interrupts() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  return signals;
 }
 
 // The name of the account this program runs as.
@@ -133,18 +144,17 @@ class Canceller {
   Common::String user_;
 };
 
-// Ctrl-C while it lives cancels through `canceller`: SIGINT, which every thread of the program
-// blocks (BlockInterrupts), is waited for on a thread of its own.
+// Ctrl-C or SIGTERM while it lives cancels through `canceller`: the signals, which every
+// thread of the program blocks (BlockInterrupts), are waited for on a thread of its own.
 class InterruptWatch {
  public:
-  explicit InterruptWatch(Canceller& canceller, Common::String user) {
-    sigemptyset(&signals_);
-    sigaddset(&signals_, SIGINT);
+  explicit InterruptWatch(Canceller& canceller, Common::String user) : signals_(Interrupts()) {
     thread_ = std::thread([this, &canceller, user = std::move(user)] {
       const timespec tick{0, 100000000};
       while (!stop_.load()) {
-        if (sigtimedwait(&signals_, nullptr, &tick) == SIGINT) {
-          Print("Ctrl-C: cancelling the run");
+        const int signal = sigtimedwait(&signals_, nullptr, &tick);
+        if (signal == SIGINT || signal == SIGTERM) {
+          Print(signal == SIGINT ? "Ctrl-C: cancelling the run" : "SIGTERM: cancelling the run");
           canceller.Cancel(user);
         }
       }
@@ -156,7 +166,7 @@ class InterruptWatch {
   }
 
  private:
-  sigset_t signals_;
+  const sigset_t signals_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
 };
@@ -250,6 +260,28 @@ std::vector<std::string> FilesIn(const std::string& folder) {
 
 bool MakeFolder(const std::string& path) { return mkdir(path.c_str(), 0700) == 0; }
 
+// The paths of the regular files in `first`, in name order, then those in `second`.
+std::vector<std::string> ArchivePaths(const std::string& first, const std::string& second) {
+  std::vector<std::string> paths;
+  for (const std::string* folder : {&first, &second}) {
+    std::vector<std::string> names;
+    std::error_code failed;
+    for (std::filesystem::directory_iterator it(*folder, failed), end; !failed && it != end; it.increment(failed)) {
+      if (it->is_regular_file(failed)) names.push_back(it->path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) paths.push_back(*folder + "/" + name);
+  }
+  return paths;
+}
+
+// A stage folder: made, or one that is there from an earlier run into the same target.
+bool StageFolder(const std::string& path) {
+  if (MakeFolder(path)) return true;
+  struct stat status;
+  return errno == EEXIST && lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 // The password every link resolves to: the environment's ADDON_HOST_RESOLVED_PASSWORD, else
 // random.
 std::string ResolvedPassword() {
@@ -282,13 +314,76 @@ bool MakeSampleTree(const std::string& source, size_t data_bytes) {
 }
 
 void BlockInterrupts() {
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
+  const sigset_t signals = Interrupts();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 }
 
+void UnblockInterrupts() {
+  const sigset_t signals = Interrupts();
+  pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+}
+
+bool TakePendingInterrupt() {
+  const sigset_t signals = Interrupts();
+  const timespec now{0, 0};
+  return sigtimedwait(&signals, nullptr, &now) > 0;
+}
+
+const std::vector<std::string>& UsageLines() {
+  static const auto* lines = new std::vector<std::string>{
+      "usage: addon_host [OPTION...] [MODULE_PATH]   or   addon_host --restore STREAM FOLDER",
+      "  -h, --help               show these lines and exit",
+      "  --verbose                list every addon, factory and declared type and each check of the backup "
+      "command in full",
+      "  --source FOLDER          back up FOLDER, only read, in place of a sample tree (the pre-command's file "
+      "goes into the scratch folder)",
+      "  --target FOLDER          make the stage folders stage1 and stage2 in FOLDER, not in the scratch folder",
+      "  --scratch FOLDER         the run's folders go into the existing FOLDER, which is kept; without it a fresh "
+      "folder under TMPDIR, kept only when it holds the archives of a successful run",
+      "  --fail-pre               the pre-command exits with 1",
+      "  --continue-on-pre-error  the plan goes on after a failed pre-command",
+      "  --cdp                    continuous data protection",
+      "  --forensic               forensic data collection",
+      "  --part PART              the run's part of a run split by forensic data: InLiveOS or InBootMedia "
+      "(--forensic is implied)",
+      "  --fail-backup            the backuper's run fails",
+      "  --cancel-during STEP     cancel the run as the host's account once STEP (pre, backup, post, staging, "
+      "validation, notice) has begun; the notice step comes after the run's last cancel point, so a run cancelled "
+      "there still succeeds",
+      "  --no-staging             the plan has no after-backup staging rule",
+      "  --pre-command \"PROGRAM ARGS\"  the pre-command in place of the demo's",
+      "  --log FILE               append the module's log lines to FILE in place of standard error",
+      "  --log-level N            the lowest level of log lines written, 0 to 10 (default 2)",
+      "  --restore STREAM FOLDER  restore the archive file STREAM into FOLDER (an existing empty folder) and exit",
+      "  MODULE_PATH              the module to load; without it, the one beside this program",
+      "Ctrl-C (SIGINT) or SIGTERM cancels the run as the host's account and ends its commands.",
+      "Exit codes: 0 the protection run or the restore succeeded; 1 it failed or was cancelled, or a check of the "
+      "backup command did not give its expected result; 2 a wrong option or folder."};
+  return *lines;
+}
+
+std::string ShellQuoted(const std::string& path) {
+  std::string quoted = "'";
+  for (const char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 bool ParseDemoOptions(int argc, char** argv, DemoOptions& options, std::string& module_path, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      options.help = true;
+      return true;
+    }
+  }
+  if (argc > 1 && std::strcmp(argv[1], "--restore") == 0) {
+    if (argc != 4) {
+      error = "--restore takes a stream file and a folder, and no other option";
+      return false;
+    }
+    options.restore_stream = argv[2];
+    options.restore_folder = argv[3];
+    return true;
+  }
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     const auto value = [&](std::string& slot) {
@@ -297,6 +392,17 @@ bool ParseDemoOptions(int argc, char** argv, DemoOptions& options, std::string& 
         return false;
       }
       slot = argv[++i];
+      return true;
+    };
+    const auto folder = [&](std::string& slot) {
+      if (!value(slot)) return false;
+      std::error_code failed;
+      const std::filesystem::path found = std::filesystem::canonical(slot, failed);
+      if (failed || !std::filesystem::is_directory(found, failed)) {
+        error = option + " takes an existing folder: " + slot + (failed ? ": " + failed.message() : " is none");
+        return false;
+      }
+      slot = found.string();
       return true;
     };
     if (option == "--fail-pre") {
@@ -311,8 +417,14 @@ bool ParseDemoOptions(int argc, char** argv, DemoOptions& options, std::string& 
       options.fail_backup = true;
     } else if (option == "--no-staging") {
       options.no_staging = true;
+    } else if (option == "--verbose") {
+      options.verbose = true;
     } else if (option == "--part") {
       if (!value(options.part)) return false;
+      if (options.part != "InLiveOS" && options.part != "InBootMedia") {
+        error = "--part takes InLiveOS or InBootMedia, not " + options.part;
+        return false;
+      }
       // The parts are those of a run split by forensic data.
       options.forensic = true;
     } else if (option == "--cancel-during") {
@@ -324,7 +436,11 @@ bool ParseDemoOptions(int argc, char** argv, DemoOptions& options, std::string& 
     } else if (option == "--pre-command") {
       if (!value(options.pre_command)) return false;
     } else if (option == "--scratch") {
-      if (!value(options.scratch)) return false;
+      if (!folder(options.scratch)) return false;
+    } else if (option == "--source") {
+      if (!folder(options.source)) return false;
+    } else if (option == "--target") {
+      if (!folder(options.target)) return false;
     } else if (option == "--log") {
       if (!value(options.log_file)) return false;
     } else if (option == "--log-level") {
@@ -337,7 +453,10 @@ bool ParseDemoOptions(int argc, char** argv, DemoOptions& options, std::string& 
         return false;
       }
       options.log_level = static_cast<int>(parsed);
-    } else if (option.starts_with("--")) {
+    } else if (option == "--restore") {
+      error = "--restore takes a stream file and a folder, and no other option";
+      return false;
+    } else if (option.size() > 1 && option[0] == '-') {
       error = "unknown option " + option;
       return false;
     } else if (module_path.empty()) {
@@ -345,6 +464,17 @@ bool ParseDemoOptions(int argc, char** argv, DemoOptions& options, std::string& 
     } else {
       error = "more than one module path";
       return false;
+    }
+  }
+  // The run writes into the stage folders and the scratch folder, never into the source.
+  if (!options.source.empty()) {
+    const std::string inside = options.source == "/" ? "/" : options.source + "/";
+    for (const auto& [option, folder] :
+         {std::pair{"--target", &options.target}, std::pair{"--scratch", &options.scratch}}) {
+      if (!folder->empty() && (*folder + "/").starts_with(inside)) {
+        error = std::string(option) + " " + *folder + " lies in the --source folder, which is only read";
+        return false;
+      }
     }
   }
   return true;
@@ -359,7 +489,7 @@ DemoPeers FindDemoPeers(const AddonSession& peer_commands, const AddonSession& b
 }
 
 bool RunProtectionDemo(AddonSession& session, ProtectionRun& run, const DemoPeers& peers, const DemoOptions& options,
-                       std::string& result_line) {
+                       std::string& result_line, DemoOutcome* outcome) {
   const PrinterScope printing(options.print);
   Vum::CommandFactory* workflow = session.GetFactory(kWorkflowAddon);
   Vum::CommandFactory* backup = session.GetFactory(kBackupAddon);
@@ -372,25 +502,43 @@ bool RunProtectionDemo(AddonSession& session, ProtectionRun& run, const DemoPeer
     return false;
   }
 
+  for (const std::string* given : {&options.scratch, &options.source, &options.target}) {
+    struct stat status;
+    if (!given->empty() && ((*given)[0] != '/' || stat(given->c_str(), &status) != 0 || !S_ISDIR(status.st_mode))) {
+      Print("no protection run: " + *given + " is no absolute path of an existing folder");
+      return false;
+    }
+  }
   std::string scratch = options.scratch;
   if (scratch.empty()) {
     const char* base = std::getenv("TMPDIR");
-    scratch = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/addon_host_run.XXXXXX";
-    if (mkdtemp(scratch.data()) == nullptr) {
+    std::error_code failed;
+    scratch = std::filesystem::absolute(base != nullptr && *base != 0 ? base : "/tmp", failed).string() +
+              "/addon_host_run.XXXXXX";
+    if (failed || mkdtemp(scratch.data()) == nullptr) {
       Print("cannot make a scratch folder for the protection run");
       return false;
     }
   }
+  // The folder made here goes at the end unless it holds the archives of a successful run.
+  const auto remove_made = [&options, &scratch] {
+    if (!options.scratch.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+  };
+  const std::string stages = options.target.empty() ? scratch : options.target;
   DemoPlanSettings settings;
   settings.source = options.source.empty() ? scratch + "/source" : options.source;
-  settings.stage1 = scratch + "/stage1";
-  settings.stage2 = scratch + "/stage2";
+  settings.stage1 = stages + "/stage1";
+  settings.stage2 = stages + "/stage2";
   settings.staging = !options.no_staging;
   settings.cdp = options.cdp;
   settings.forensic = options.forensic;
   settings.command_folder = scratch;
   settings.pre_program = "/bin/sh";
-  settings.pre_arguments = options.fail_pre ? "-c \"exit 1\"" : "-c \"echo pre-command > source/pre-command.txt\"";
+  // A folder of the user's is only read: the file goes beside it, into the scratch folder.
+  const std::string pre_file = options.source.empty() ? "source/pre-command.txt" : "pre-command.txt";
+  settings.pre_arguments = options.fail_pre ? "-c \"exit 1\"" : "-c \"echo pre-command > " + pre_file + "\"";
   if (!options.pre_command.empty()) {
     const size_t blank = options.pre_command.find(' ');
     settings.pre_program = options.pre_command.substr(0, blank);
@@ -399,10 +547,19 @@ bool RunProtectionDemo(AddonSession& session, ProtectionRun& run, const DemoPeer
   settings.continue_on_pre_error = options.continue_on_pre_error;
   settings.post_program = "/bin/sh";
   settings.post_arguments = "-c \"echo post-command > post-command.marker\"";
-  if ((options.source.empty() && !MakeSampleTree(settings.source, 300000)) || !MakeFolder(settings.stage1) || !MakeFolder(settings.stage2)) {
+  if ((options.source.empty() && !MakeSampleTree(settings.source, 300000)) || !StageFolder(settings.stage1) ||
+      !StageFolder(settings.stage2)) {
     Print("cannot make the run's folders under " + scratch);
+    remove_made();
     return false;
   }
+  std::unique_ptr<Lyx::Construction::Unit> plan = run.DemoPlan(settings);
+  if (plan == nullptr) {
+    Print("cannot make the demo plan: a stage folder's path makes no file URI");
+    remove_made();
+    return false;
+  }
+  const std::vector<std::string> archives_before = ArchivePaths(settings.stage1, settings.stage2);
 
   // The host's factories: the module's backup command and the peer commands.
   run.AddFactory(std::shared_ptr<Vum::CommandFactory>(backup, [](Vum::CommandFactory*) {}));
@@ -450,7 +607,6 @@ bool RunProtectionDemo(AddonSession& session, ProtectionRun& run, const DemoPeer
   });
   PlatformStandin::SetLogObserver([steps](uint32_t, std::string_view text) { steps->See(text); });
 
-  std::unique_ptr<Lyx::Construction::Unit> plan = run.DemoPlan(settings);
   Print("running the backup workflow on the demo plan: " + settings.source + " into " + settings.stage1 + " and " +
         settings.stage2);
   long shown = -1;
@@ -508,6 +664,10 @@ bool RunProtectionDemo(AddonSession& session, ProtectionRun& run, const DemoPeer
   struct stat status;
   Print(std::string("pre-command file in the source: ") +
         (stat((settings.source + "/pre-command.txt").c_str(), &status) == 0 ? "present" : "absent"));
+  if (!options.source.empty()) {
+    Print(std::string("pre-command file in the scratch folder: ") +
+          (stat((scratch + "/pre-command.txt").c_str(), &status) == 0 ? "present" : "absent"));
+  }
   Print(std::string("post-command marker: ") +
         (stat((scratch + "/post-command.marker").c_str(), &status) == 0 ? "present" : "absent"));
   for (const std::string& task : run.NotifiedTasks()) Print("scheduler notice for the task " + task);
@@ -524,9 +684,19 @@ bool RunProtectionDemo(AddonSession& session, ProtectionRun& run, const DemoPeer
       Print("event handler: " + shown_line);
     }
   }
-  if (options.scratch.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(scratch, ignored);
+  const bool succeeded = record.made && record.result.IsSuccess();
+  // Without a target, the archives are in the folder made here: it stays after a success.
+  if (!succeeded || !options.target.empty()) remove_made();
+  if (outcome != nullptr) {
+    outcome->succeeded = succeeded;
+    outcome->kept_archives.clear();
+    if (succeeded) {
+      for (const std::string& path : ArchivePaths(settings.stage1, settings.stage2)) {
+        if (std::find(archives_before.begin(), archives_before.end(), path) == archives_before.end()) {
+          outcome->kept_archives.push_back(path);
+        }
+      }
+    }
   }
   result_line = record.made ? ErrorText(record.result) : "no command was made: " + ErrorText(record.creation);
   return true;

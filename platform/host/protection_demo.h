@@ -1,34 +1,19 @@
 // The host program's protection run: the demo plan through the backup workflow command, with
-// the peer commands and the backuper module beside the module, and what the run shows.
-//
-//   addon_host [--fail-pre] [--continue-on-pre-error] [--cdp] [--forensic] [--part PART]
-//              [--fail-backup] [--cancel-during STEP] [--no-staging] [--pre-command "PROGRAM ARGS"]
-//              [--scratch FOLDER] [--log FILE] [--log-level N] [MODULE_PATH]
-//
-// --fail-pre         the pre-command exits with 1
-// --continue-on-pre-error   the plan goes on after a failed pre-command
-// --cdp, --forensic  continuous data protection, forensic data collection
-// --part PART        the run's "ToBeContinued" (InLiveOS, InBootMedia) in a run split by
-//                    forensic data (--forensic is implied)
-// --fail-backup      the backuper's run fails
-// --cancel-during STEP   cancels the run, as the host's account, once STEP (pre, backup, post,
-//                    staging, validation, notice) has begun
-// --no-staging       the plan has no after-backup staging rule
-// --pre-command      the pre-command in place of the demo's
-// --scratch FOLDER   the run's folders go into FOLDER (an existing empty folder), which is kept
-// --log FILE, --log-level N   where the module's log lines go and the lowest level written
-// Ctrl-C cancels the run as the host's account (a Ctrl-C before it cancels it as it begins).
+// the peer commands and the backuper module beside the module, and what the run shows. The
+// program's options and their help lines are here too (UsageLines).
 //
 // Output lines of the run (each after "host: "): "step N: NAME" as each step begins, "skip:
 // ..." for a skipped step, "failover: NAME" for each failover step that runs, "progress P%"
-// as the workflow's progress rises, what the run left (archives, markers, notices, events),
-// and last "result: " with the result chain.
+// as the workflow's progress rises, what the run left (archives, markers, notices, events);
+// then the program's "result: " with the result chain and, after a success, where the
+// archives are kept and the command that restores one.
 #pragma once
 #include <chrono>
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/host/addon_session.h"
 
@@ -52,14 +37,23 @@ struct DemoOptions {
   std::string part;
   std::string cancel_during;
   std::string pre_command;
+  // Existing folders, absolute: the run's folders (empty: a fresh one under TMPDIR), the folder
+  // backed up (empty: a sample tree made in the scratch folder, into which the pre-command
+  // writes its file; else the folder is only read and the file goes into the scratch folder),
+  // the parent of the stage folders (empty: the scratch folder).
   std::string scratch;
+  std::string source;
+  std::string target;
   std::string log_file;
   int log_level = -1;  // -1: the library's default
-  // For programs that run the demo themselves: an existing folder to back up in place of the
-  // generated one (the pre-command writes its file into it); where the run's lines go, without
-  // the "host: " in front (null: standard output); a cancel as the host's account this long
-  // after the workflow starts, unless it has ended by then.
-  std::string source;
+  // What the program shows and does; not read by RunProtectionDemo.
+  bool verbose = false;
+  bool help = false;
+  std::string restore_stream;  // with restore_folder: restore it instead of a run
+  std::string restore_folder;
+  // For programs that run the demo themselves: where the run's lines go, without the "host: "
+  // in front (null: standard output); a cancel as the host's account this long after the
+  // workflow starts, unless it has ended by then.
   std::function<void(const std::string&)> print;
   std::optional<std::chrono::microseconds> cancel_after;
 };
@@ -68,12 +62,25 @@ struct DemoOptions {
 // `data_bytes` bytes, "notes/todo.txt" and the link "latest" to "report.txt".
 bool MakeSampleTree(const std::string& source, size_t data_bytes);
 
-// Blocks SIGINT in the calling thread and the threads it starts from now on, so that the demo
-// run takes Ctrl-C as a cancel; the first thing the program does.
+// Blocks SIGINT and SIGTERM in the calling thread and the threads it starts from now on, so
+// that the demo run takes Ctrl-C and a termination request as a cancel; the first thing the
+// program does.
 void BlockInterrupts();
+// Unblocks them again in the calling thread, for a program that runs no protection run.
+void UnblockInterrupts();
+// True when SIGINT or SIGTERM came while no run was there to cancel; takes the signal.
+bool TakePendingInterrupt();
 
-// Options first, then at most one module path; false with the reason in `error`.
+// The program's help: the usage line first, then one line per option.
+const std::vector<std::string>& UsageLines();
+
+// Options first, then at most one module path; false with the reason in `error`. The folders
+// of --scratch, --source and --target must exist; they are made absolute.
 bool ParseDemoOptions(int argc, char** argv, DemoOptions& options, std::string& module_path, std::string& error);
+
+// The path of `path` as one word of a POSIX shell: in single quotes unless it is made of plain
+// characters alone.
+std::string ShellQuoted(const std::string& path);
 
 // The peer modules' controls (null: that module is missing).
 struct DemoPeers {
@@ -85,10 +92,17 @@ struct DemoPeers {
 // The controls the loaded peer modules offer.
 DemoPeers FindDemoPeers(const AddonSession& peer_commands, const AddonSession& backuper, const AddonSession& events);
 
+// What a run left for the caller to tell: whether it succeeded, and its archive files (one path
+// a line, stage 1 first) that stay after the program ends.
+struct DemoOutcome {
+  bool succeeded = false;
+  std::vector<std::string> kept_archives;
+};
+
 // Runs the demo plan through the workflow command of `session` in `run`'s services, printing as
-// it goes; the result line is printed by the caller and given in `result_line`. False when the
-// run could not be made.
+// it goes; the result line is printed by the caller and given in `result_line`, and `outcome`
+// (may be null) gets what the run left. False when the run could not be made.
 bool RunProtectionDemo(AddonSession& session, ProtectionRun& run, const DemoPeers& peers, const DemoOptions& options,
-                       std::string& result_line);
+                       std::string& result_line, DemoOutcome* outcome = nullptr);
 
 }  // namespace Host

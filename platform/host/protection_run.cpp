@@ -11,6 +11,7 @@
 
 #include "core/common/error.h"
 #include "core/common/error_location.h"
+#include "core/common/uri/uri.h"
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "enterprise/common/lyx/merge.h"
 #include "enterprise/common/lyx/property_utilities.h"
@@ -280,7 +281,12 @@ class ProtectionRunImpl final : public ProtectionRun {
     plan.Type = 0;  // full
     for (const std::string* folder : {&settings.stage1, &settings.stage2}) {
       Vesk::Dto::Stage& stage = plan.Route.Stages.emplace_back();
-      stage.LocationUri = Wide("file://" + *folder);
+      try {
+        // The URI value encodes the path, so that no '%' or "%2e" in a name is read as an escape.
+        stage.LocationUri = Uri(Wide(*folder)).ToString();
+      } catch (const Common::Error&) {
+        return nullptr;
+      }
       stage.ArchiveName = u"demo";
     }
     Vesk::Dto::Stage& first = plan.Route.Stages.front();

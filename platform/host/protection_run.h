@@ -32,7 +32,7 @@ class PeerCommandsControl;
 namespace Host {
 
 // The demo plan: the folder `source`, stages 1 and 2 as the folders `stage1` and `stage2`
-// (archive "demo"), an after-backup staging rule (unless `staging` is false), validation of
+// (absolute paths; archive "demo"), an after-backup staging rule (unless `staging` is false), validation of
 // the first stage after full backups, the pre-command and the post-command.
 struct DemoPlanSettings {
   std::string source;
@@ -80,6 +80,7 @@ class ProtectionRun {
   // An instance other than the run's, for the items: each gets a child activity whose progress
   // the host folds into the backup's.
   virtual Common::Guid ItemInstance() const = 0;
+  // Null when a stage folder makes no file URI.
   virtual std::unique_ptr<Lyx::Construction::Unit> DemoPlan(const DemoPlanSettings& settings) const = 0;
   // The tasks the scheduler notices named, oldest first, as GUID texts.
   virtual std::vector<std::string> NotifiedTasks() const = 0;

@@ -9,8 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -30,24 +33,44 @@ using HostTest::HostAccount;
 using HostTest::ProcessesIn;
 
 struct HostRun {
-  int status = -1;
+  int status = -1;                 // as std::system gives it
   std::vector<std::string> lines;  // of standard output
   std::string output;              // standard output and standard error
   std::string scratch;
   double seconds = 0;
 };
 
-// Runs the host program with `options` in a fresh scratch folder it keeps, and `environment`
-// ("NAME=value " pairs) in front.
-HostRun RunHost(const std::string& name, const std::string& options, const std::string& environment = "") {
+// A fresh folder for `name` in the test scratch folder, by its real path as the host program
+// shows folders.
+std::string FreshFolder(const std::string& name) {
+  const std::string made = TestSupport::FreshScratchFolder(name);
+  std::error_code failed;
+  const std::string real = std::filesystem::canonical(made, failed).string();
+  return failed ? made : real;
+}
+
+// The exit code of a std::system or waitpid status, or 128 + the signal that ended the program.
+int ExitCode(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+// `text` as one word of the shell.
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Runs the host program with `arguments` as they stand, in the folder `cwd`, with
+// `environment` ("NAME=value " pairs) in front; its output goes to files in `folder`.
+HostRun RunProgram(const std::string& folder, const std::string& arguments, const std::string& cwd,
+                   const std::string& environment = "") {
   HostRun run;
-  const std::string folder = TestSupport::FreshScratchFolder("host_run_" + name);
-  run.scratch = folder + "/run";
-  EXPECT_EQ(mkdir(run.scratch.c_str(), 0700), 0);
   const std::string out = folder + "/out.txt";
   const std::string err = folder + "/err.txt";
-  const std::string command = environment + " '" ADDON_HOST_PATH "' --scratch '" + run.scratch + "' " + options +
-                              " '" ADDON_MODULE_PATH "' >'" + out + "' 2>'" + err + "'";
+  const std::string command = "cd " + Quoted(cwd) + " && " + environment + " '" ADDON_HOST_PATH "' " + arguments +
+                              " >" + Quoted(out) + " 2>" + Quoted(err);
   const auto start = std::chrono::steady_clock::now();
   run.status = std::system(command.c_str());
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -56,6 +79,26 @@ HostRun RunHost(const std::string& name, const std::string& options, const std::
   for (std::string line; std::getline(lines, line);) run.lines.push_back(line);
   run.output = text + TestSupport::ReadWholeFile(err);
   return run;
+}
+
+// Runs the host program with `options` in a fresh scratch folder it keeps, and `environment`
+// ("NAME=value " pairs) in front.
+HostRun RunHost(const std::string& name, const std::string& options, const std::string& environment = "") {
+  const std::string folder = FreshFolder("host_run_" + name);
+  const std::string scratch = folder + "/run";
+  EXPECT_EQ(mkdir(scratch.c_str(), 0700), 0);
+  HostRun run = RunProgram(folder, "--scratch " + Quoted(scratch) + " " + options + " '" ADDON_MODULE_PATH "'",
+                           folder, environment);
+  run.scratch = scratch;
+  return run;
+}
+
+// The protection run's result line: the last that starts with "host: result: ", or "".
+std::string ResultLine(const HostRun& run) {
+  for (auto it = run.lines.rbegin(); it != run.lines.rend(); ++it) {
+    if (it->starts_with("host: result: ")) return *it;
+  }
+  return std::string();
 }
 
 // The step, skip and failover lines of the workflow run, in order.
@@ -89,11 +132,10 @@ std::vector<int> AllProgress(const HostRun& run) {
   return progress;
 }
 
-// The codes of the last line's result chain, outermost first.
+// The codes of the result line's chain, outermost first.
 std::vector<std::string> ResultCodes(const HostRun& run) {
   std::vector<std::string> codes;
-  if (run.lines.empty()) return codes;
-  const std::string& last = run.lines.back();
+  const std::string last = ResultLine(run);
   static const std::regex code("(^host: result: |<- )(0x[0-9A-F]{8})");
   for (std::sregex_iterator it(last.begin(), last.end(), code), end; it != end; ++it) codes.push_back((*it)[2]);
   return codes;
@@ -177,16 +219,27 @@ class HostRunTable : public ::testing::TestWithParam<Case> {};
 TEST_P(HostRunTable, StepsProgressResultArchivesAndMarkers) {
   const Case& c = GetParam();
   const HostRun run = RunHost(c.name, c.options);
-  ASSERT_EQ(run.status, 0) << run.output;
+  // 0 for a run that succeeded, 1 for one that failed.
+  EXPECT_EQ(ExitCode(run.status), c.codes.empty() ? 0 : 1) << run.output;
   EXPECT_THAT(StepLines(run), ElementsAreArray(c.steps)) << run.output;
-  ASSERT_FALSE(run.lines.empty());
-  const std::string& last = run.lines.back();
-  ASSERT_TRUE(last.starts_with("host: result: ")) << last;
-  if (c.codes.empty()) {
-    EXPECT_EQ(last, "host: result: success");
-  } else {
+  const std::string last = ResultLine(run);
+  ASSERT_FALSE(last.empty()) << run.output;
+  if (!c.codes.empty()) {
     EXPECT_THAT(ResultCodes(run), ElementsAreArray(c.codes)) << last;
     EXPECT_NE(last.find(c.reason_text), std::string::npos) << last;
+    EXPECT_EQ(run.lines.back(), last) << "a failed run's result is its last line";
+  } else if (c.archive) {
+    // The last lines say where the archives are and how to restore one.
+    const std::string stream = run.scratch + "/stage1/demo-1.chunks";
+    const std::vector<std::string> closing = {
+        "host: result: success",
+        "host: the archives are kept: " + stream + (c.replay ? ", " + run.scratch + "/stage2/demo-1.chunks" : ""),
+        "host: restore one into an existing empty folder FOLDER with: '" ADDON_HOST_PATH "' --restore '" + stream +
+            "' FOLDER"};
+    ASSERT_GE(run.lines.size(), closing.size());
+    EXPECT_THAT(std::vector<std::string>(run.lines.end() - 3, run.lines.end()), ElementsAreArray(closing));
+  } else {
+    EXPECT_EQ(run.lines.back(), "host: result: success");
   }
 
   const std::vector<int> progress = AllProgress(run);
@@ -262,10 +315,10 @@ TEST(HostRunCancels, ACancelEndsTheRunNamingTheHostAccountAndLeavesNothing) {
   for (const CancelCase& c : cases) {
     SCOPED_TRACE(c.name);
     const HostRun run = RunHost(c.name, c.options);
-    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(ExitCode(run.status), 1) << run.output;
     EXPECT_LT(run.seconds, 120.0);
     EXPECT_THAT(StepLines(run), ::testing::Contains(c.failed_step)) << run.output;
-    const std::string& last = run.lines.back();
+    const std::string last = ResultLine(run);
     EXPECT_TRUE(last.starts_with("host: result: 0x0135005E ")) << last;
     EXPECT_NE(last.find("UserName=" + HostAccount() + "}"), std::string::npos) << last;
     EXPECT_TRUE(FilesIn(run.scratch + "/stage1").empty()) << "no archive, no partial one";
@@ -275,40 +328,273 @@ TEST(HostRunCancels, ACancelEndsTheRunNamingTheHostAccountAndLeavesNothing) {
   }
 }
 
-// Ctrl-C (SIGINT to the host program) while the pre-command runs cancels the run as the host's
-// account.
-TEST(HostRunCancels, CtrlCCancelsTheRunAsTheHostAccount) {
-  const std::string folder = TestSupport::FreshScratchFolder("host_run_interrupt");
-  const std::string scratch = folder + "/run";
-  ASSERT_EQ(mkdir(scratch.c_str(), 0700), 0);
-  const std::string out = folder + "/out.txt";
-  posix_spawn_file_actions_t actions;
-  ASSERT_EQ(posix_spawn_file_actions_init(&actions), 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> arguments = {ADDON_HOST_PATH, "--scratch", scratch, "--pre-command", "sleep 30",
-                                        ADDON_MODULE_PATH};
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t host = 0;
-  ASSERT_EQ(posix_spawn(&host, ADDON_HOST_PATH, &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (ProcessesIn(scratch).empty() && std::chrono::steady_clock::now() < give_up) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+// Ctrl-C (SIGINT to the host program) or SIGTERM while the pre-command runs cancels the run as
+// the host's account, ends the pre-command and makes the program exit with 1.
+TEST(HostRunCancels, CtrlCAndSigtermCancelTheRunAsTheHostAccountAndEndThePreCommand) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    const std::string folder = FreshFolder("host_run_signal_" + std::to_string(signal));
+    const std::string scratch = folder + "/run";
+    ASSERT_EQ(mkdir(scratch.c_str(), 0700), 0);
+    const std::string out = folder + "/out.txt";
+    posix_spawn_file_actions_t actions;
+    ASSERT_EQ(posix_spawn_file_actions_init(&actions), 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> arguments = {ADDON_HOST_PATH, "--scratch", scratch, "--pre-command", "sleep 30",
+                                          ADDON_MODULE_PATH};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t host = 0;
+    ASSERT_EQ(posix_spawn(&host, ADDON_HOST_PATH, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (ProcessesIn(scratch).empty() && std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(ProcessesIn(scratch).empty()) << "the pre-command ran";
+    ASSERT_EQ(kill(host, signal), 0);
+    int status = -1;
+    ASSERT_EQ(waitpid(host, &status, 0), host);
+    EXPECT_EQ(ExitCode(status), 1);
+    const std::string text = TestSupport::ReadWholeFile(out);
+    const size_t last = text.rfind("host: result: ");
+    ASSERT_NE(last, std::string::npos) << text;
+    EXPECT_TRUE(text.compare(last, 25, "host: result: 0x0135005E ") == 0) << text.substr(last);
+    EXPECT_NE(text.find("UserName=" + HostAccount() + "}", last), std::string::npos) << text.substr(last);
+    // The pre-command would live on with parent 1 if the program ended without its cancel.
+    const std::vector<pid_t> left = ProcessesIn(scratch);
+    EXPECT_TRUE(left.empty()) << "no process is left";
+    for (const pid_t process : left) kill(process, SIGKILL);
   }
-  EXPECT_FALSE(ProcessesIn(scratch).empty()) << "the pre-command ran";
-  ASSERT_EQ(kill(host, SIGINT), 0);
-  int status = -1;
-  ASSERT_EQ(waitpid(host, &status, 0), host);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  const std::string text = TestSupport::ReadWholeFile(out);
-  const size_t last = text.rfind("host: result: ");
-  ASSERT_NE(last, std::string::npos) << text;
-  EXPECT_TRUE(text.compare(last, 25, "host: result: 0x0135005E ") == 0) << text.substr(last);
-  EXPECT_NE(text.find("UserName=" + HostAccount() + "}", last), std::string::npos) << text.substr(last);
-  EXPECT_TRUE(ProcessesIn(scratch).empty()) << "no process is left";
+}
+
+// One entry of a tree: its kind and mode, a file's contents or a link's target.
+struct Entry {
+  char kind;  // 'd', 'f', 'l'
+  mode_t mode;
+  std::string data;
+  bool operator==(const Entry&) const = default;
+};
+
+void PrintTo(const Entry& entry, std::ostream* out) {
+  *out << entry.kind << " " << std::oct << entry.mode << std::dec << " \"" << entry.data << "\"";
+}
+
+// Every entry under `root` by its relative path; walked without following links.
+std::map<std::string, Entry> TreeOf(const std::string& root) {
+  std::map<std::string, Entry> tree;
+  std::error_code failed;
+  for (std::filesystem::recursive_directory_iterator it(root, failed), end; !failed && it != end;
+       it.increment(failed)) {
+    const std::string path = it->path().string();
+    struct stat status;
+    if (lstat(path.c_str(), &status) != 0) continue;
+    Entry entry{'?', static_cast<mode_t>(status.st_mode & 07777), ""};
+    if (S_ISDIR(status.st_mode)) {
+      entry.kind = 'd';
+    } else if (S_ISREG(status.st_mode)) {
+      entry.kind = 'f';
+      entry.data = TestSupport::ReadWholeFile(path);
+    } else if (S_ISLNK(status.st_mode)) {
+      entry.kind = 'l';
+      entry.mode = 0;  // a link's own mode means nothing
+      entry.data = std::filesystem::read_symlink(path, failed).string();
+    }
+    tree[it->path().lexically_relative(root).string()] = entry;
+  }
+  return tree;
+}
+
+TEST(HostProgramOptions, HelpListsEveryOptionAndExitsWithZero) {
+  const std::string folder = FreshFolder("host_help");
+  const char* const options[] = {"--help",       "-h",        "--verbose",   "--source",
+                                 "--target",     "--scratch", "--fail-pre",  "--continue-on-pre-error",
+                                 "--cdp",        "--forensic", "--part",     "--fail-backup",
+                                 "--cancel-during", "--no-staging", "--pre-command", "--log",
+                                 "--log-level",  "--restore"};
+  for (const char* asked : {"--help", "-h", "--cdp --help"}) {
+    SCOPED_TRACE(asked);
+    const HostRun run = RunProgram(folder, asked, folder);
+    EXPECT_EQ(ExitCode(run.status), 0) << run.output;
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.front(), "usage: addon_host [OPTION...] [MODULE_PATH]   or   addon_host --restore STREAM FOLDER");
+    for (const char* option : options) {
+      const std::regex listed("^  (-h, )?" + std::string(option) + "( |,).*");
+      EXPECT_TRUE(std::any_of(run.lines.begin(), run.lines.end(),
+                              [&](const std::string& line) { return std::regex_match(line, listed); }))
+          << option << " is listed";
+    }
+    EXPECT_THAT(run.lines, ::testing::Contains(::testing::StartsWith("Exit codes: 0 ")));
+    EXPECT_EQ(run.output.find("host: "), std::string::npos) << "nothing runs";
+  }
+}
+
+// A wrong option or folder: exit 2 with the reason and the usage line on standard error, and
+// nothing run or made.
+TEST(HostProgramOptions, WrongOptionsAndFoldersExitWithTwoAndRunNothing) {
+  const std::string folder = FreshFolder("host_usage");
+  ASSERT_TRUE(TestSupport::WriteWholeFile(folder + "/file", "x"));
+  ASSERT_EQ(mkdir((folder + "/sub").c_str(), 0700), 0);
+  const std::string missing = folder + "/missing/run";
+  struct UsageCase {
+    std::string arguments;
+    std::string reason;
+  };
+  const UsageCase cases[] = {
+      {"--bogus", "host: unknown option --bogus"},
+      {"-x", "host: unknown option -x"},
+      {"--part Elsewhere", "host: --part takes InLiveOS or InBootMedia, not Elsewhere"},
+      {"--part", "host: --part needs a value"},
+      {"--scratch " + Quoted(missing), "host: --scratch takes an existing folder: " + missing},
+      {"--scratch " + Quoted(folder + "/file"), "host: --scratch takes an existing folder: " + folder + "/file"},
+      {"--source " + Quoted(missing), "host: --source takes an existing folder: " + missing},
+      {"--target missing", "host: --target takes an existing folder: missing"},
+      {"--source . --target sub", "host: --target " + folder + "/sub lies in the --source folder, which is only read"},
+      {"--scratch . --source .", "host: --scratch " + folder + " lies in the --source folder, which is only read"},
+      {"--restore a", "host: --restore takes a stream file and a folder, and no other option"},
+      {"--cdp --restore a b", "host: --restore takes a stream file and a folder, and no other option"},
+  };
+  for (const UsageCase& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const HostRun run = RunProgram(folder, c.arguments, folder);
+    EXPECT_EQ(ExitCode(run.status), 2) << run.output;
+    EXPECT_TRUE(run.lines.empty()) << run.output;
+    const std::string errors = TestSupport::ReadWholeFile(folder + "/err.txt");
+    EXPECT_TRUE(errors.starts_with(c.reason)) << errors;
+    EXPECT_NE(errors.find("\nusage: addon_host [OPTION...] [MODULE_PATH]   or   addon_host --restore STREAM FOLDER\n"),
+              std::string::npos)
+        << errors;
+  }
+  EXPECT_FALSE(Exists(folder + "/missing")) << "a missing scratch folder is not made";
+}
+
+// Scratch folders whose names hold what a file URI reads as escapes, and one given relative to
+// the working folder: the run succeeds and everything stays inside.
+TEST(HostProgramOptions, ScratchNamesWithEscapesAndARelativeScratchStayInside) {
+  struct NameCase {
+    const char* name;
+    const char* scratch;  // under the test's folder
+    bool relative;
+  };
+  const NameCase cases[] = {
+      {"DotDot", "runs/%2e%2e", false},
+      {"Percent", "runs/50%", false},
+      {"Relative", "runs/run", true},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = FreshFolder(std::string("host_scratch_") + c.name);
+    const std::string scratch = folder + "/" + c.scratch;
+    std::filesystem::create_directories(scratch);
+    const HostRun run = RunProgram(
+        folder, "--scratch " + Quoted(c.relative ? c.scratch : scratch) + " '" ADDON_MODULE_PATH "'", folder);
+    EXPECT_EQ(ExitCode(run.status), 0) << run.output;
+    EXPECT_EQ(ResultLine(run), "host: result: success") << run.output;
+    EXPECT_THAT(FilesIn(scratch + "/stage1"), ElementsAreArray({"demo-1.chunks"}));
+    EXPECT_THAT(FilesIn(scratch + "/stage2"), ElementsAreArray({"demo-1.chunks"}));
+    EXPECT_THAT(FilesIn(folder + "/runs"), ElementsAreArray({std::string(c.scratch).substr(5)})) << "nothing beside it";
+    EXPECT_TRUE(Exists(scratch + "/source/pre-command.txt"));
+  }
+}
+
+// --source backs up a folder of the user's without writing into it, --target takes the stages,
+// and --restore of the stream that the last lines name gives the same tree.
+TEST(HostProgramOptions, SourceIntoTargetLeavesTheSourceAloneAndRestoresAsIt) {
+  const std::string folder = FreshFolder("host_source_target");
+  const std::string source = folder + "/mine";
+  const std::string target = folder + "/backups";
+  const std::string temporary = folder + "/tmp";
+  for (const std::string& made : {source, source + "/a", source + "/a/b", source + "/empty", target, temporary}) {
+    ASSERT_EQ(mkdir(made.c_str(), 0700), 0) << made;
+  }
+  ASSERT_TRUE(TestSupport::WriteWholeFile(source + "/top.txt", "top of the tree\n"));
+  ASSERT_TRUE(TestSupport::WriteWholeFile(source + "/a/b/deep.bin", std::string(70000, '\x5a') + "end"));
+  ASSERT_TRUE(TestSupport::WriteWholeFile(source + "/a/script.sh", "#!/bin/sh\n"));
+  ASSERT_TRUE(TestSupport::WriteWholeFile(source + "/a/b/empty.txt", ""));
+  ASSERT_EQ(symlink("a/b/deep.bin", (source + "/link").c_str()), 0);
+  ASSERT_EQ(chmod((source + "/top.txt").c_str(), 0640), 0);
+  ASSERT_EQ(chmod((source + "/a/script.sh").c_str(), 0751), 0);
+  ASSERT_EQ(chmod((source + "/a/b/deep.bin").c_str(), 0400), 0);
+  ASSERT_EQ(chmod((source + "/a").c_str(), 0750), 0);
+  ASSERT_EQ(chmod((source + "/empty").c_str(), 0711), 0);
+  const std::map<std::string, Entry> before = TreeOf(source);
+  ASSERT_EQ(before.size(), 8u);
+
+  // Relative folders, as a user gives them; without --scratch the run's folder is made under
+  // TMPDIR and goes at the end.
+  const HostRun run = RunProgram(folder, "--source mine --target backups '" ADDON_MODULE_PATH "'", folder,
+                                 "TMPDIR=" + Quoted(temporary));
+  ASSERT_EQ(ExitCode(run.status), 0) << run.output;
+  EXPECT_EQ(TreeOf(source), before) << "the source is only read";
+  EXPECT_TRUE(FilesIn(temporary).empty());
+  EXPECT_THAT(FilesIn(target), ::testing::UnorderedElementsAre("stage1", "stage2"));
+  const std::string stream = target + "/stage1/demo-1.chunks";
+  ASSERT_GE(run.lines.size(), 3u);
+  EXPECT_EQ(run.lines[run.lines.size() - 3], "host: result: success");
+  EXPECT_EQ(run.lines[run.lines.size() - 2],
+            "host: the archives are kept: " + stream + ", " + target + "/stage2/demo-1.chunks");
+  const std::string restore_line = "host: restore one into an existing empty folder FOLDER with: '" ADDON_HOST_PATH
+                                   "' --restore '" + stream + "' FOLDER";
+  ASSERT_EQ(run.lines.back(), restore_line);
+
+  // The printed command, with a fresh folder for FOLDER.
+  const std::string fresh = folder + "/fresh";
+  ASSERT_EQ(mkdir(fresh.c_str(), 0700), 0);
+  const HostRun restore = RunProgram(folder, "--restore " + Quoted(stream) + " fresh", folder);
+  EXPECT_EQ(ExitCode(restore.status), 0) << restore.output;
+  EXPECT_EQ(TreeOf(fresh), before);
+
+  // A folder that is not empty is refused and left as it is; a stream that is no stream fails.
+  const HostRun again = RunProgram(folder, "--restore " + Quoted(stream) + " fresh", folder);
+  EXPECT_EQ(ExitCode(again.status), 2) << again.output;
+  EXPECT_EQ(TestSupport::ReadWholeFile(folder + "/err.txt"),
+            "host: --restore takes an existing empty folder: fresh is not empty\n");
+  EXPECT_EQ(TreeOf(fresh), before);
+  const std::string empty = folder + "/empty";
+  ASSERT_EQ(mkdir(empty.c_str(), 0700), 0);
+  const HostRun broken = RunProgram(folder, "--restore mine/top.txt empty", folder);
+  EXPECT_EQ(ExitCode(broken.status), 1) << broken.output;
+  EXPECT_TRUE(TestSupport::ReadWholeFile(folder + "/err.txt").starts_with("host: cannot restore mine/top.txt: 0x"))
+      << broken.output;
+}
+
+// The default output sums up the module's addons, factories and types in a line each and
+// begins the protection run after them; --verbose lists them all.
+TEST(HostProgramOptions, TheListingIsSummedUpUnlessVerbose) {
+  const HostRun brief = RunHost("Brief", "");
+  const HostRun verbose = RunHost("Verbose", "--verbose");
+  ASSERT_EQ(ExitCode(brief.status), 0) << brief.output;
+  ASSERT_EQ(ExitCode(verbose.status), 0) << verbose.output;
+  const auto before_run = [](const HostRun& run) {
+    std::vector<std::string> lines;
+    for (const std::string& line : run.lines) {
+      if (line.starts_with("host: running the backup workflow")) break;
+      lines.push_back(line);
+    }
+    return lines;
+  };
+  const std::vector<std::string> summary = before_run(brief);
+  ASSERT_EQ(summary.size(), 5u) << brief.output;
+  EXPECT_EQ(summary[0], "host: peer addons taken: EventHandlerAddon, FolderBackuperAddon, PeerCommandsAddon");
+  EXPECT_EQ(summary[1], "host: module " ADDON_MODULE_PATH ": 3 of 3 addons taken, 3 initialised at trace level 2");
+  EXPECT_TRUE(std::regex_match(summary[2], std::regex("host: [0-9]+ declared types"))) << summary[2];
+  EXPECT_EQ(summary[3],
+            "host: factories: backup command 8F01AC13-F59E-4851-9204-DE1FD77E36B4, workflow "
+            "F30407D6-601F-11E0-9C67-FF46DFD72085");
+  EXPECT_EQ(summary[4],
+            "host: backup command checks on a folder (a run, a failed run, a cancelled run): each gave its expected "
+            "result");
+  const size_t types = std::strtoul(summary[2].c_str() + 6, nullptr, 10);
+  const std::vector<std::string> listing = before_run(verbose);
+  EXPECT_EQ(static_cast<size_t>(std::count_if(listing.begin(), listing.end(),
+                                              [](const std::string& line) { return line.starts_with("host:   type "); })),
+            types);
+  EXPECT_THAT(listing, ::testing::Contains("host: addon BackupWorkflowCommandAddon (taken)"));
+  EXPECT_THAT(listing, ::testing::Contains(::testing::StartsWith("host: factory of BackupWorkflowCommandAddon: ")));
+  EXPECT_THAT(listing, ::testing::Contains(::testing::StartsWith("host:   context: ")));
+  EXPECT_EQ(StepLines(brief), StepLines(verbose));
 }
 
 TEST(HostRunSecrets, TheResolvedPasswordIsShownNowhere) {
@@ -317,7 +603,7 @@ TEST(HostRunSecrets, TheResolvedPasswordIsShownNowhere) {
   std::remove(log.c_str());
   const HostRun run = RunHost("Secrets", "--log '" + log + "' --log-level 0", "ADDON_HOST_RESOLVED_PASSWORD=" + canary);
   ASSERT_EQ(run.status, 0) << run.output;
-  ASSERT_EQ(run.lines.back(), "host: result: success");
+  ASSERT_EQ(ResultLine(run), "host: result: success");
   // The resolver was asked, so the password was in the run.
   EXPECT_THAT(run.lines, ::testing::Contains(::testing::StartsWith("host: credentials links resolved: ")));
   EXPECT_THAT(run.lines, ::testing::Not(::testing::Contains("host: credentials links resolved: 0")));
