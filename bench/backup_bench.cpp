@@ -2,18 +2,22 @@
 // the factory of the loaded module (libbackup_addon_module.so) and run in a host context over the
 // host's services, with the backuper module (libbackuper_module.so) loaded beside it, which
 // writes the folder into a chunk stream file; the same settings as the host program's first run
-// (the folder an item of another instance, its progress through the callback). The peer:
-// `tar -cf` of the same folder, its output on the same file system, nothing compressed.
+// (the folder an item of another instance, its progress through the callback). The peers:
+// `tar -cf` of the same folder, its output on the same file system, nothing compressed; and
+// "tar_synced", the same followed by `sync` of the tar file (one fsync), as our backup flushes
+// its stream.
 //
-// The folder: 10,000 files of 4 KiB and 10 of 32 MiB of pseudo-random bytes, in a scratch folder
-// under TMPDIR (or /tmp) that also holds both outputs, removed at exit. Before each timed run the
-// folder is read once (page cache warm); after it, its output is checked and removed and the
-// file system synced, untimed, so one output of each side exists at a time. Wall time of one
-// run per repetition; "units" are the files.
+// The folders ("tree": 10,000 files of 4 KiB and 10 of 32 MiB; "small_files": 100,000 files of
+// 100 bytes; pseudo-random bytes), each in a scratch folder under TMPDIR (or /tmp) that also
+// holds both outputs, removed at exit. Before each timed run the folder is read once (page cache
+// warm); after it, its output is checked and removed and the file system synced, untimed, so
+// one output of each side exists at a time. Wall time of one run per repetition; "units" are the
+// files; our allocations are those of every thread during the run.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +29,7 @@
 
 #include "bench/bench_files.h"
 #include "bench/bench_registry.h"
+#include "bench/malloc_count.h"
 #include "core/common/guid.h"
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "enterprise/common/lyx/unit.h"
@@ -59,8 +64,8 @@ struct BackupFolder : Bench::SourceFolder {
   std::string tar_file;
   bool made = false;
 
-  bool Make() {
-    if (!SourceFolder::Make("backup_bench", {"location", "tar"})) return false;
+  bool Make(const Bench::TreeShape& shape) {
+    if (!SourceFolder::Make("backup_bench", shape, {"location", "tar"})) return false;
     location = scratch + "/location";
     tar_file = scratch + "/tar/source.tar";
     made = true;
@@ -68,20 +73,28 @@ struct BackupFolder : Bench::SourceFolder {
   }
 };
 
-const BackupFolder& Folder() {
-  static BackupFolder folder;
-  [[maybe_unused]] static const bool made = [] {
-    if (folder.Make()) return true;
+void MakeFolder(BackupFolder& folder, const Bench::TreeShape& shape) {
+  if (!folder.Make(shape)) {
     std::fprintf(stderr, "backup bench: cannot make the scratch folder: %s\n", folder.failure.c_str());
-    return false;
-  }();
+  }
+}
+
+const BackupFolder& MixedFolder() {
+  static BackupFolder folder;
+  [[maybe_unused]] static const bool made = (MakeFolder(folder, Bench::kMixedTree), true);
+  return folder;
+}
+
+const BackupFolder& SmallFilesFolder() {
+  static BackupFolder folder;
+  [[maybe_unused]] static const bool made = (MakeFolder(folder, Bench::kSmallFilesTree), true);
   return folder;
 }
 
 size_t FileCount(const BackupFolder& folder) { return folder.files.size(); }
 
 // What the host program has for a run: the backuper module and the module loaded, the module's
-// addons initialised, the host's services of a run and the folder plan.
+// addons initialised and the host's services of a run.
 struct HostRun {
   Host::AddonSession backuper;
   Host::AddonSession module;
@@ -89,7 +102,6 @@ struct HostRun {
   std::unique_ptr<Host::BackupRun> backup;
   PlatformStandin::BackuperControl* control = nullptr;
   Vum::CommandFactory* factory = nullptr;
-  std::unique_ptr<Lyx::Construction::Unit> plan;
   std::string failure;
 
   ~HostRun() {
@@ -98,7 +110,7 @@ struct HostRun {
     backuper.Unload();
   }
 
-  bool Start(const BackupFolder& folder) {
+  bool Start() {
     const std::optional<std::string> backuper_path =
         Host::ModulePathBesideProgram("/proc/self/exe", Host::kBackuperModuleFileName);
     const std::optional<std::string> module_path = Host::ModulePathBesideProgram();
@@ -114,7 +126,6 @@ struct HostRun {
     backup = Host::CreateBackupRun(host_services);
     control->SetItemInstance(backup->OtherInstance());
     control->SetDirectProgress(true);
-    plan = backup->FolderPlan(folder.source, folder.location);
     return true;
   }
 
@@ -124,10 +135,10 @@ struct HostRun {
   }
 };
 
-HostRun* StartedHost(const BackupFolder& folder) {
+HostRun* StartedHost() {
   static HostRun host;
   static const bool started = [&] {
-    if (host.Start(folder)) return true;
+    if (host.Start()) return true;
     std::fprintf(stderr, "backup bench: %s\n", host.failure.c_str());
     return false;
   }();
@@ -144,45 +155,61 @@ void SetRates(benchmark::State& state, const BackupFolder& folder, double second
 
 void BackUpThroughTheCommand(benchmark::State& state, const BackupFolder& folder) {
   if (!folder.made) return state.SkipWithError("no scratch folder");
-  HostRun* host = StartedHost(folder);
+  HostRun* host = StartedHost();
   if (host == nullptr) return state.SkipWithError("the modules do not load");
   const Host::RunSetup setup{&host->backup->Services(), host->backup->ActivityId(), host->backup->Environment(), nullptr};
+  const std::unique_ptr<Lyx::Construction::Unit> plan = host->backup->FolderPlan(folder.source, folder.location);
   const std::string stream = folder.location + "/" + kStreamName;
   for (auto _ : state) {
     host->backup->ClearChildren();
     host->control->ClearRecords();
     folder.Warm();
+    Bench::CountAllThreads(true);
+    const uint64_t mallocs = Bench::AllThreadsMallocCount();
     const Clock::time_point start = Clock::now();
-    const Host::RunRecord run = host->module.Run(*host->factory, *host->plan, nullptr, nullptr, setup);
+    const Host::RunRecord run = host->module.Run(*host->factory, *plan, nullptr, nullptr, setup);
     const double seconds = Seconds(start);
+    const uint64_t made = Bench::AllThreadsMallocCount() - mallocs;
+    Bench::CountAllThreads(false);
     const uint64_t size = Bench::FileSize(stream);
     unlink(stream.c_str());
     Bench::SyncFileSystem(folder.scratch);
     if (!run.made || run.result.IsFailure()) return state.SkipWithError(Host::ErrorText(run.result).c_str());
     if (size < folder.written) return state.SkipWithError("the stream is shorter than the folder's files");
     SetRates(state, folder, seconds);
+    state.counters["mallocs_per_unit"] = static_cast<double>(made) / static_cast<double>(folder.files.size());
   }
 }
 
-void BackUpWithTar(benchmark::State& state, const BackupFolder& folder) {
+// Runs PROGRAM ARGUMENTS... and waits for it; true when it exits with 0.
+bool RunProgram(std::vector<std::string> words) {
+  std::vector<char*> arguments;
+  for (std::string& word : words) arguments.push_back(word.data());
+  arguments.push_back(nullptr);
+  pid_t child = 0;
+  int status = -1;
+  if (posix_spawnp(&child, arguments[0], nullptr, nullptr, arguments.data(), environ) != 0) return false;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// tar -cf SCRATCH/tar/source.tar -C SCRATCH source; with `synced`, sync of the tar file.
+void BackUpWithTar(benchmark::State& state, const BackupFolder& folder, bool synced) {
   if (!folder.made) return state.SkipWithError("no scratch folder");
-  // tar -cf SCRATCH/tar/source.tar -C SCRATCH source
-  std::string words[] = {"tar", "-cf", folder.tar_file, "-C", folder.scratch, "source"};
-  char* const arguments[] = {words[0].data(), words[1].data(), words[2].data(), words[3].data(),
-                             words[4].data(), words[5].data(), nullptr};
   for (auto _ : state) {
     folder.Warm();
     const Clock::time_point start = Clock::now();
-    pid_t child = 0;
-    int status = -1;
-    if (posix_spawnp(&child, "tar", nullptr, nullptr, arguments, environ) == 0) waitpid(child, &status, 0);
+    const bool archived = RunProgram({"tar", "-cf", folder.tar_file, "-C", folder.scratch, "source"}) &&
+                          (!synced || RunProgram({"sync", folder.tar_file}));
     const double seconds = Seconds(start);
     const uint64_t size = Bench::FileSize(folder.tar_file);
     unlink(folder.tar_file.c_str());
     Bench::SyncFileSystem(folder.scratch);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return state.SkipWithError("tar failed");
+    if (!archived) return state.SkipWithError("tar or sync failed");
     if (size < folder.written) return state.SkipWithError("the tar file is shorter than the folder's files");
     SetRates(state, folder, seconds);
+    state.counters["other_process"] = 1;
   }
 }
 
@@ -192,7 +219,10 @@ void OneRunEach(benchmark::internal::Benchmark* benchmark) {
 }
 
 [[maybe_unused]] const bool kBackup = Bench::RegisterCase<BackupFolder>(
-    "BackupFolder", {{"tree", &Folder, &FileCount}},
-    {{"module", &BackUpThroughTheCommand}, {"tar", &BackUpWithTar}}, &OneRunEach);
+    "BackupFolder", {{"tree", &MixedFolder, &FileCount}, {"small_files", &SmallFilesFolder, &FileCount}},
+    {{"module", &BackUpThroughTheCommand},
+     {"tar", [](benchmark::State& state, const BackupFolder& folder) { BackUpWithTar(state, folder, false); }},
+     {"tar_synced", [](benchmark::State& state, const BackupFolder& folder) { BackUpWithTar(state, folder, true); }}},
+    &OneRunEach);
 
 }  // namespace

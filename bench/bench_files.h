@@ -1,6 +1,7 @@
-// The folder the backup cases back up: kSmallFiles files of 4 KiB and kLargeFiles of 32 MiB of
-// pseudo-random bytes in "source" of a scratch folder under TMPDIR (or /tmp), which is removed
-// with everything in it when the folder goes; and the file helpers of those cases.
+// The folders the backup cases back up, of a tree shape: its small files in "source/small" and
+// its large ones in "source/large", of pseudo-random bytes, in a scratch folder under TMPDIR (or
+// /tmp), which is removed with everything in it when the folder goes; and the file helpers of
+// those cases.
 #pragma once
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,18 +21,24 @@
 
 namespace Bench {
 
-constexpr size_t kSmallFiles = 10000;
-constexpr size_t kSmallSize = 4096;
-constexpr size_t kLargeFiles = 10;
-constexpr size_t kLargeSize = size_t{32} << 20;
+struct TreeShape {
+  size_t small_files;
+  size_t small_size;
+  size_t large_files;
+  size_t large_size;
+};
+// 10,000 files of 4 KiB and 10 of 32 MiB.
+inline constexpr TreeShape kMixedTree{10000, 4096, 10, size_t{32} << 20};
+// 100,000 files of 100 bytes.
+inline constexpr TreeShape kSmallFilesTree{100000, 100, 0, 0};
 
 // Pseudo-random bytes (xorshift64), so that no file is like another or compresses.
 inline void Fill(std::vector<unsigned char>& bytes, uint64_t& state) {
-  for (size_t i = 0; i + 8 <= bytes.size(); i += 8) {
+  for (size_t i = 0; i < bytes.size(); i += 8) {
     state ^= state << 13;
     state ^= state >> 7;
     state ^= state << 17;
-    for (int b = 0; b < 8; ++b) bytes[i + b] = static_cast<unsigned char>(state >> (8 * b));
+    for (size_t b = 0; b < 8 && i + b < bytes.size(); ++b) bytes[i + b] = static_cast<unsigned char>(state >> (8 * b));
   }
 }
 
@@ -79,9 +86,9 @@ struct SourceFolder {
     std::filesystem::remove_all(scratch, ignored);
   }
 
-  // Makes the scratch folder NAME.XXXXXX, its "source" with the files, and the empty `beside`
-  // folders (paths in the scratch folder); the failure says what failed.
-  bool Make(const std::string& name, std::initializer_list<const char*> beside) {
+  // Makes the scratch folder NAME.XXXXXX, its "source" with the files of `shape`, and the empty
+  // `beside` folders (paths in the scratch folder); the failure says what failed.
+  bool Make(const std::string& name, const TreeShape& shape, std::initializer_list<const char*> beside) {
     const char* base = std::getenv("TMPDIR");
     std::string path = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/" + name + ".XXXXXX";
     if (mkdtemp(path.data()) == nullptr) return FailErrno(path);
@@ -93,16 +100,16 @@ struct SourceFolder {
       if (mkdir(folder.c_str(), 0700) != 0) return FailErrno(folder);
     }
     uint64_t state = 0x9E3779B97F4A7C15u;
-    for (size_t i = 0; i < kSmallFiles; ++i) {
-      char file_name[32];
+    for (size_t i = 0; i < shape.small_files; ++i) {
+      char file_name[40];
       std::snprintf(file_name, sizeof file_name, "/small/f%05zu.bin", i);
       files.push_back(source + file_name);
     }
-    for (size_t i = 0; i < kLargeFiles; ++i) files.push_back(source + "/large/f" + std::to_string(i) + ".bin");
-    std::vector<unsigned char> small(kSmallSize);
-    std::vector<unsigned char> large(kLargeSize);
+    for (size_t i = 0; i < shape.large_files; ++i) files.push_back(source + "/large/f" + std::to_string(i) + ".bin");
+    std::vector<unsigned char> small(shape.small_size);
+    std::vector<unsigned char> large(shape.large_size);
     for (size_t i = 0; i < files.size(); ++i) {
-      std::vector<unsigned char>& content = i < kSmallFiles ? small : large;
+      std::vector<unsigned char>& content = i < shape.small_files ? small : large;
       Fill(content, state);
       if (!WriteFile(files[i], content)) return FailErrno(files[i]);
       written += content.size();

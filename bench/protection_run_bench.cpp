@@ -3,35 +3,45 @@
 // peer-commands module and the event-handler addon beside it, as the host program runs it; its
 // steps pre-command, backup (the folder into one chunk stream file at stage 1), post-command,
 // staging (the archive copied to stage 2), validation (stage 1 restored into a fresh folder,
-// then removed) and the scheduler notice. The peer, in sequence: `tar -cf` of the folder into
-// stage 1, `cp` of that tar file to stage 2, `tar -xf` of it into a fresh empty folder; nothing
-// compressed.
+// then removed) and the scheduler notice. The peer ("tar"), in sequence: `tar -cf` of the folder
+// into stage 1, `cp` of that tar file to stage 2, `tar -xf` of it into a fresh empty folder;
+// nothing compressed. "tar_synced" is the same followed by `sync` of the tar file and its copy
+// (one fsync each), as our backup and staging flush their outputs; that flush counts in its whole
+// run, not in its steps.
 //
-// The folder: 10,000 files of 4 KiB and 10 of 32 MiB of pseudo-random bytes, made once in a
-// scratch folder under TMPDIR (or /tmp) that holds every output too, on the same file system;
-// removed at exit.
+// The folders ("tree": 10,000 files of 4 KiB and 10 of 32 MiB; "small_files": 100,000 files of
+// 100 bytes; pseudo-random bytes), each made once in a scratch folder under TMPDIR (or /tmp) that
+// holds every output too, on the same file system; removed at exit.
 // The run's lines are taken with a steady-clock time and the count of allocations of every
 // thread each, so each step's wall time is known. The module's log lines go to /dev/null (at
 // the default level, whose workflow lines name the steps).
 //
-// The runs: one untimed warm-up of each, then five of each interleaved (ours, tar, ours, tar,
-// ...), all made once when the case is first run; the repetitions of "module" and "tar" report
+// The runs: one untimed warm-up of each, then five of each interleaved (ours, tar, tar_synced,
+// ours, ...), all made once when the case is first run; the repetitions of each side report
 // them in turn, so Google Benchmark's medians are those of the five. Before each run the folder
 // is read (page cache warm); after it, its outputs are checked and removed and the file system
 // synced, untimed. "units" are the folder's files; per step the files and bytes of the folder
 // are taken as that step's work. tar and cp are other processes: their allocations are not
 // counted ("other_process").
+//
+// With BENCH_STRACE=FOLDER set, one more run of each side follows, untimed, under `strace -f -c`
+// (ours: the strace attached to this process for the run; the peer: each program under its
+// own), whose summaries go to FOLDER/DATASET-SIDE*.txt, for system calls per file.
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -163,8 +173,14 @@ struct ProtectionRuns : Bench::SourceFolder {
   std::vector<Timing> ours;
   std::vector<Timing> tar;
 
-  bool Make() {
-    if (!SourceFolder::Make("protection_run_bench", {"peer"})) return false;
+  std::vector<Timing> tar_synced;
+  Bench::TreeShape shape{};
+  std::string name;
+
+  bool Make(const std::string& data_set, const Bench::TreeShape& tree) {
+    name = data_set;
+    shape = tree;
+    if (!SourceFolder::Make("protection_run_bench", shape, {"peer"})) return false;
     peer = scratch + "/peer";
     return true;
   }
@@ -255,8 +271,16 @@ struct ProtectionRuns : Bench::SourceFolder {
   }
 
   // tar -cf PEER/stage1/source.tar -C SCRATCH source; cp it to PEER/stage2; tar -xf it into
-  // the fresh PEER/restore.
-  bool RunTar(Timing& timing) {
+  // the fresh PEER/restore; with `synced`, sync of both tar files. `trace`: the prefix of
+  // each program's words.
+  bool RunTar(Timing& timing, bool synced, const std::vector<std::string>& trace = {}) {
+    const auto traced = [&](const std::string& key, std::vector<std::string> words) {
+      if (trace.empty()) return words;
+      std::vector<std::string> all = trace;
+      all.back() += "-" + key + ".txt";
+      all.insert(all.end(), words.begin(), words.end());
+      return all;
+    };
     const std::string stage1 = peer + "/stage1";
     const std::string stage2 = peer + "/stage2";
     const std::string restore = peer + "/restore";
@@ -267,56 +291,101 @@ struct ProtectionRuns : Bench::SourceFolder {
     const std::string copy = stage2 + "/source.tar";
     Warm();
     const Clock::time_point start = Clock::now();
-    const bool archived = RunProgram({"tar", "-cf", archive, "-C", scratch, "source"});
+    const bool archived = RunProgram(traced("tar-cf", {"tar", "-cf", archive, "-C", scratch, "source"}));
     const Clock::time_point archived_at = Clock::now();
-    const bool copied = archived && RunProgram({"cp", archive, copy});
+    const bool copied = archived && RunProgram(traced("cp", {"cp", archive, copy}));
     const Clock::time_point copied_at = Clock::now();
     const bool made = copied && mkdir(restore.c_str(), 0700) == 0;
-    const bool extracted = made && RunProgram({"tar", "-xf", archive, "-C", restore});
+    const bool extracted = made && RunProgram(traced("tar-xf", {"tar", "-xf", archive, "-C", restore}));
     const Clock::time_point extracted_at = Clock::now();
+    const bool flushed = extracted && (!synced || RunProgram(traced("sync", {"sync", archive, copy})));
+    const Clock::time_point end = Clock::now();
     const uint64_t archive_size = Bench::FileSize(archive);
     const uint64_t copy_size = Bench::FileSize(copy);
-    const uint64_t restored = Bench::FileSize(restore + "/source/large/f0.bin");
+    // The last file of the folder, restored.
+    const std::string last = files.back().substr(source.size());
+    const uint64_t restored = Bench::FileSize(restore + "/source" + last);
     for (const std::string& folder : {stage1, stage2, restore}) Remove(folder);
     Bench::SyncFileSystem(scratch);
-    if (!extracted) return Fail("tar, cp or tar -xf failed");
-    if (archive_size < bytes || copy_size != archive_size || restored != Bench::kLargeSize) {
+    if (!flushed) return Fail("tar, cp, tar -xf or sync failed");
+    if (archive_size < bytes || copy_size != archive_size || restored != Bench::FileSize(files.back())) {
       return Fail("the tar file is short, its copy differs or it did not extract");
     }
-    timing.whole = Seconds(extracted_at - start);
+    timing.whole = Seconds(end - start);
     timing.steps[kBackup] = Seconds(archived_at - start);
     timing.steps[kStaging] = Seconds(copied_at - archived_at);
     timing.steps[kValidation] = Seconds(extracted_at - copied_at);
     return true;
   }
 
-  // One warm-up of each, then the timed runs, interleaved.
-  bool Measure() {
-    Modules host;
-    if (!host.Start(failure)) return false;
+  // One warm-up of each, then the timed runs, interleaved; the traced runs when asked.
+  bool Measure(Modules& host) {
     Timing warm_up;
     if (!RunOurs(host, warm_up)) return false;
     Count();
-    if (!RunTar(warm_up)) return false;
+    if (!RunTar(warm_up, false) || !RunTar(warm_up, true)) return false;
     for (int run = 0; run < kTimedRuns; ++run) {
-      if (!RunOurs(host, ours.emplace_back()) || !RunTar(tar.emplace_back())) return false;
+      if (!RunOurs(host, ours.emplace_back()) || !RunTar(tar.emplace_back(), false) ||
+          !RunTar(tar_synced.emplace_back(), true)) {
+        return false;
+      }
     }
-    return true;
+    const char* trace_folder = std::getenv("BENCH_STRACE");
+    if (trace_folder == nullptr || *trace_folder == 0) return true;
+    const std::string prefix = std::string(trace_folder) + "/" + name;
+    Timing traced;
+    if (!RunTar(traced, true, {"strace", "-f", "-c", "-o", prefix + "-tar"})) return false;
+    // strace attached to this process (every thread, and those the run starts) for our run.
+    const std::string summary = prefix + "-module.txt";
+    std::vector<std::string> words = {"strace", "-f", "-c", "-o", summary, "-p", std::to_string(getpid())};
+    std::vector<char*> arguments;
+    for (std::string& word : words) arguments.push_back(word.data());
+    arguments.push_back(nullptr);
+    pid_t tracer = 0;
+    if (posix_spawnp(&tracer, "strace", nullptr, nullptr, arguments.data(), environ) != 0) return Fail("no strace");
+    sleep(2);  // attached by then
+    const bool ran = RunOurs(host, traced);
+    kill(tracer, SIGINT);
+    int status = 0;
+    while (waitpid(tracer, &status, 0) < 0 && errno == EINTR) {
+    }
+    std::ofstream(prefix + "-files.txt") << file_count << " files\n";
+    return ran;
   }
 };
 
-const ProtectionRuns& Runs() {
-  static ProtectionRuns runs;
-  [[maybe_unused]] static const bool measured = [] {
-    // The module's lines pass at the default level, for the step lines, into nothing.
-    if (!PlatformStandin::SetLogFile("/dev/null")) std::fprintf(stderr, "protection run bench: log lines stay on\n");
+// The modules, loaded once for every data set and kept loaded until the program ends.
+Modules* StartedModules(std::string& failure) {
+  static Modules* const host = new Modules;
+  static std::string start_failure;
+  static const bool started = [] {
     // The host's units back the module's (unless another case installed its backing first).
     PlatformStandin::InstallViewUnitBacking(::Host::UnitFactory());
-    const bool done = runs.Make() && runs.Measure();
-    PlatformStandin::SetLogToStandardError();
-    if (!done) std::fprintf(stderr, "protection run bench: %s\n", runs.failure.c_str());
-    return done;
+    return host->Start(start_failure);
   }();
+  failure = start_failure;
+  return started ? host : nullptr;
+}
+
+// The folder of `shape` made and measured once.
+void MakeAndMeasure(ProtectionRuns& runs, const std::string& name, const Bench::TreeShape& shape) {
+  // The module's lines pass at the default level, for the step lines, into nothing.
+  if (!PlatformStandin::SetLogFile("/dev/null")) std::fprintf(stderr, "protection run bench: log lines stay on\n");
+  Modules* host = StartedModules(runs.failure);
+  const bool done = host != nullptr && runs.Make(name, shape) && runs.Measure(*host);
+  PlatformStandin::SetLogToStandardError();
+  if (!done) std::fprintf(stderr, "protection run bench: %s\n", runs.failure.c_str());
+}
+
+const ProtectionRuns& MixedRuns() {
+  static ProtectionRuns runs;
+  [[maybe_unused]] static const bool measured = (MakeAndMeasure(runs, "tree", Bench::kMixedTree), true);
+  return runs;
+}
+
+const ProtectionRuns& SmallFileRuns() {
+  static ProtectionRuns runs;
+  [[maybe_unused]] static const bool measured = (MakeAndMeasure(runs, "small_files", Bench::kSmallFilesTree), true);
   return runs;
 }
 
@@ -348,14 +417,18 @@ void Report(benchmark::State& state, const ProtectionRuns& runs, const std::vect
   }
 }
 
-void Ours(benchmark::State& state, const ProtectionRuns& runs) {
-  static size_t next = 0;
-  Report(state, runs, runs.ours, next, true);
+// The repetitions' turns, by data set.
+size_t& Next(const ProtectionRuns& runs, int side) {
+  static std::map<const ProtectionRuns*, std::array<size_t, 3>> turns;
+  return turns[&runs][side];
 }
 
-void Tar(benchmark::State& state, const ProtectionRuns& runs) {
-  static size_t next = 0;
-  Report(state, runs, runs.tar, next, false);
+void Ours(benchmark::State& state, const ProtectionRuns& runs) { Report(state, runs, runs.ours, Next(runs, 0), true); }
+
+void Tar(benchmark::State& state, const ProtectionRuns& runs) { Report(state, runs, runs.tar, Next(runs, 1), false); }
+
+void TarSynced(benchmark::State& state, const ProtectionRuns& runs) {
+  Report(state, runs, runs.tar_synced, Next(runs, 2), false);
 }
 
 void FiveRuns(benchmark::internal::Benchmark* benchmark) {
@@ -363,6 +436,7 @@ void FiveRuns(benchmark::internal::Benchmark* benchmark) {
 }
 
 [[maybe_unused]] const bool kProtectionRun = Bench::RegisterCase<ProtectionRuns>(
-    "ProtectionRun", {{"tree", &Runs, &FileCount}}, {{"module", &Ours}, {"tar", &Tar}}, &FiveRuns);
+    "ProtectionRun", {{"tree", &MixedRuns, &FileCount}, {"small_files", &SmallFileRuns, &FileCount}},
+    {{"module", &Ours}, {"tar", &Tar}, {"tar_synced", &TarSynced}}, &FiveRuns);
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <utility>
 
 #include "core/common/error_location.h"
@@ -41,7 +44,10 @@ namespace PlatformStandin {
 namespace {
 
 constexpr char kSuffix[] = ".chunks";
+// The buffer of a copy by read and write.
 constexpr size_t kCopyBlock = 1 << 20;
+// The most a copy_file_range call is given, so that a stop is seen between pieces.
+constexpr size_t kCopyPiece = size_t{8} << 20;
 // Tries of a free name for a partial copy or a scratch folder.
 constexpr unsigned kNameTries = 10000;
 
@@ -146,9 +152,63 @@ Common::Error FindArchive(const Common::String& location, const Common::String& 
   return Common::Success;
 }
 
+// Fails the copy of `name` with the POSIX reason.
+Common::Error ContentFailure(const std::string& name, const char* what, int errno_value) {
+  return PosixFailure(kStagingCopyCode, "The copy of \"" + name + "\" failed: " + what + ".", errno_value,
+                      COMMON_ERROR_LOCATION());
+}
+
+// copy_file_range's answers for a pair of files it cannot copy between, where read and write can.
+bool CopyRangeUnsupported(int errno_value) {
+  return errno_value == EXDEV || errno_value == EINVAL || errno_value == ENOSYS || errno_value == EOPNOTSUPP;
+}
+
+std::atomic<int> g_clone_fails{0};
+std::atomic<int> g_copy_range_fails{0};
+
+int CloneInto(int to_fd, int from_fd) {
+  if (const int injected = g_clone_fails.load(std::memory_order_relaxed); injected != 0) {
+    errno = injected;
+    return -1;
+  }
+  return ioctl(to_fd, FICLONE, from_fd);
+}
+
+ssize_t CopyRange(int from_fd, int to_fd, size_t size) {
+  if (const int injected = g_copy_range_fails.load(std::memory_order_relaxed); injected != 0) {
+    errno = injected;
+    return -1;
+  }
+  return copy_file_range(from_fd, nullptr, to_fd, nullptr, size, 0);
+}
+
+// Copies the rest of `from_fd` to `to_fd` through a buffer, from both files' offsets.
+Common::Error CopyByReadAndWrite(int from_fd, int to_fd, const std::string& name, const std::function<bool()>& stop,
+                                 bool& stopped) {
+  std::vector<char> block(kCopyBlock);
+  for (;;) {
+    if (stop()) {
+      stopped = true;
+      return Common::Success;
+    }
+    const ssize_t got = read(from_fd, block.data(), block.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return ContentFailure(name, "reading", errno);
+    if (got == 0) return Common::Success;
+    size_t put = 0;
+    while (put < static_cast<size_t>(got)) {
+      const ssize_t written = write(to_fd, block.data() + put, static_cast<size_t>(got) - put);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) return ContentFailure(name, "writing", written < 0 ? errno : ENOSPC);
+      put += static_cast<size_t>(written);
+    }
+  }
+}
+
 // Copies the regular file `name` of `from_fd` into `to_fd` for `target`: a new inode under a
-// partial name, set in `partial`, with the source's mode, owner (when allowed) and times, for the
-// caller to rename over `target` once complete. A failure or a stop removes it.
+// partial name, set in `partial`, with the source's mode, owner (when allowed) and times,
+// flushed to its device, for the caller to rename over `target` once complete. A failure or a
+// stop removes it.
 Common::Error CopyFile(int from_fd, const std::string& name, int to_fd, const std::string& target,
                        const StopFlag& stop, bool& stopped, std::string& partial) {
   const Descriptor source(openat(from_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
@@ -179,24 +239,16 @@ Common::Error CopyFile(int from_fd, const std::string& name, int to_fd, const st
     return PosixFailure(kStagingCopyCode, "The copy of \"" + name + "\" failed: " + what + ".", errno_value,
                         COMMON_ERROR_LOCATION());
   };
-  std::vector<char> block(kCopyBlock);
-  for (;;) {
-    if (stop.IsRaised()) {
-      stopped = true;
-      unlinkat(to_fd, partial.c_str(), 0);
-      return Common::Success;
-    }
-    const ssize_t got = read(source.Get(), block.data(), block.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return fail("reading", errno);
-    if (got == 0) break;
-    size_t put = 0;
-    while (put < static_cast<size_t>(got)) {
-      const ssize_t written = write(copy.Get(), block.data() + put, static_cast<size_t>(got) - put);
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) return fail("writing", written < 0 ? errno : ENOSPC);
-      put += static_cast<size_t>(written);
-    }
+  CopyMethod method = CopyMethod::kClone;
+  const Common::Error copied =
+      CopyContent(source.Get(), copy.Get(), name, [&] { return stop.IsRaised(); }, stopped, method);
+  if (copied.IsFailure()) {
+    unlinkat(to_fd, partial.c_str(), 0);
+    return copied;
+  }
+  if (stopped) {
+    unlinkat(to_fd, partial.c_str(), 0);
+    return Common::Success;
   }
   if (fchown(copy.Get(), status.st_uid, status.st_gid) != 0 && errno != EPERM) return fail("setting the owner", errno);
   if (fchmod(copy.Get(), status.st_mode & 07777) != 0) return fail("setting the mode", errno);
@@ -361,7 +413,8 @@ class StagingCommand final : public Vum::CommandBase {
   StopFlag stop_;
 };
 
-// Restores each of `paths` into its own folder of a new folder in `parent` and removes that.
+// Restores each of `paths` into its own folder of a new folder in `parent` and removes that; the
+// restored files are not flushed, as they go right after.
 class ValidationCommand final : public Vum::CommandBase {
  public:
   ValidationCommand(Common::String location, Common::String archive, std::string scratch_parent)
@@ -420,7 +473,8 @@ class ValidationCommand final : public Vum::CommandBase {
                             COMMON_ERROR_LOCATION());
       }
       StopCallback callback(stop_);
-      const Common::Error restored = FolderStream::RestoreFolderStream(path, target, &callback);
+      const Common::Error restored =
+          FolderStream::RestoreFolderStream(path, target, &callback, FolderStream::RestoreFlush::kNone);
       if (stop_.IsRaised()) return MakeCancelledResult(GetID(), context);
       if (restored.IsFailure()) {
         COMMON_LOG(Common::kLogFailure, "Restoring %s failed: %s", path.c_str(),
@@ -535,6 +589,39 @@ Common::Error ListArchiveFiles(const std::string& folder, const std::string& arc
   for (auto& [number, name] : found) names.push_back(std::move(name));
   return Common::Success;
 }
+
+Common::Error CopyContent(int from_fd, int to_fd, const std::string& name, const std::function<bool()>& stop,
+                          bool& stopped, CopyMethod& method) {
+  stopped = false;
+  if (stop()) {
+    stopped = true;
+    return Common::Success;
+  }
+  method = CopyMethod::kClone;
+  if (CloneInto(to_fd, from_fd) == 0) return Common::Success;
+  method = CopyMethod::kCopyRange;
+  for (;;) {
+    if (stop()) {
+      stopped = true;
+      return Common::Success;
+    }
+    const ssize_t put = CopyRange(from_fd, to_fd, kCopyPiece);
+    if (put > 0) continue;
+    if (put == 0) return Common::Success;
+    if (errno == EINTR) continue;
+    if (!CopyRangeUnsupported(errno)) return ContentFailure(name, "copying", errno);
+    break;
+  }
+  method = CopyMethod::kReadWrite;
+  return CopyByReadAndWrite(from_fd, to_fd, name, stop, stopped);
+}
+
+namespace Detail {
+void SetFastCopyFailures(int clone_errno, int copy_range_errno) noexcept {
+  g_clone_fails.store(clone_errno, std::memory_order_relaxed);
+  g_copy_range_fails.store(copy_range_errno, std::memory_order_relaxed);
+}
+}  // namespace Detail
 
 StagingFactory::StagingFactory() : BaseCommandFactory({Parse(kStagingCommandId), "default_queue", 0, u"Business"}) {}
 

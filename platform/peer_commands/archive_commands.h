@@ -4,12 +4,12 @@
 // - Staging (Staging::Request): after the backup, copies each stream file of the first stage's
 //   archive to every later stage, under the later stage's archive name (or the first's when it
 //   has none), and answers a Staging::Response with one map per stage: the file URI of each
-//   stream file copied there to {1}. The copies of a stage take their names once all are
-//   complete; a failure or a cancel before that leaves the stage as it was. Before the backup it
-//   copies nothing and answers empty maps.
+//   stream file copied there to {1}. Each copy is flushed to its device before the copies of a
+//   stage take their names, once all are complete; a failure or a cancel before that leaves the
+//   stage as it was. Before the backup it copies nothing and answers empty maps.
 // - Validation (NRV::PrepareValidationArgument): restores every stream file of the archive into
 //   its own folder of a new scratch folder, stopping at the first failure, then removes the
-//   scratch folder.
+//   scratch folder; nothing restored is flushed to its device.
 // - Re-index (NRV::ReindexArchiveCommand::UriSpecifiedRequest): reads the index (the entry
 //   records and the end record) of every stream file of the archive.
 // No stream file of the archive, a damaged one or a location that is no local folder fails the
@@ -19,6 +19,7 @@
 //   factories.Add(std::make_shared<PlatformStandin::StagingFactory>());
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,23 @@ Common::Error LocalFolderOf(const Common::String& location, std::string& folder)
 // The names "<archive>-<n>.chunks" (n decimal, from 1) of the regular files in `folder`, by n.
 // An archive name that is no single entry name fails with kArchiveLocationCode.
 Common::Error ListArchiveFiles(const std::string& folder, const std::string& archive, std::vector<std::string>& names);
+
+// How CopyContent moved the bytes.
+enum class CopyMethod { kClone, kCopyRange, kReadWrite };
+
+// Copies the regular file `from_fd` into the empty `to_fd`, both at offset 0: a FICLONE first,
+// else copy_file_range in pieces of at most 8 MiB, else (where that gives EXDEV, EINVAL, ENOSYS
+// or EOPNOTSUPP) read and write through a buffer of 1 MiB, from where copy_file_range stopped.
+// `stop` is asked before each piece or block; once it answers true the copy ends unfinished
+// with `stopped` set. `method` tells what moved the bytes. A failure is kStagingCopyCode with
+// the POSIX reason, its text naming `name`. Flushes nothing.
+Common::Error CopyContent(int from_fd, int to_fd, const std::string& name, const std::function<bool()>& stop,
+                          bool& stopped, CopyMethod& method);
+
+namespace Detail {
+// Test hook: while not 0, FICLONE and copy_file_range fail with these errno values.
+void SetFastCopyFailures(int clone_errno, int copy_range_errno) noexcept;
+}  // namespace Detail
 
 class StagingFactory final : public Vum::BaseCommandFactory {
  public:

@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -37,6 +38,7 @@
 #include "platform/backuper_control.h"
 #include "platform/facade_standin.h"
 #include "platform/feature_registry_standin.h"
+#include "platform/peer_commands/archive_commands.h"
 #include "platform/peer_commands_control.h"
 #include "platform/post_office_standin.h"
 #include "platform/service_provider_standin.h"
@@ -259,20 +261,36 @@ TEST_F(ArchiveCommands, TheArchiveAndItsStagedCopyEachRestoreAsTheSource) {
   }
 }
 
-TEST_F(ArchiveCommands, TheStagedCopyKeepsTheFilesModeAndTimesAndLeavesNoPartialFile) {
+TEST_F(ArchiveCommands, TheStagedCopyKeepsTheFilesModeOwnerAndTimesIsANewInodeAndLeavesNoPartialFile) {
   ASSERT_THAT(BackUp(), IsSuccess());
   const timespec times[2] = {kOldTime, kOldTime};
   ASSERT_EQ(chmod((stage1 + "/weekly-1.chunks").c_str(), 0604), 0);
   ASSERT_EQ(utimensat(AT_FDCWD, (stage1 + "/weekly-1.chunks").c_str(), times, 0), 0);
+  // The older copy at stage 2 is a hard link of a file elsewhere, which must keep its bytes.
+  const std::string elsewhere = scratch + "/linked older copy";
+  ASSERT_TRUE(TestSupport::WriteWholeFile(elsewhere, "older copy"));
+  ASSERT_EQ(link(elsewhere.c_str(), (stage2 + "/weekly-1.chunks").c_str()), 0);
+  struct stat older;
+  ASSERT_EQ(lstat(elsewhere.c_str(), &older), 0);
+  struct stat original;
+  ASSERT_EQ(lstat((stage1 + "/weekly-1.chunks").c_str(), &original), 0);
   ASSERT_THAT(Run(kStaging, StagingArgument(STAGING_RUN_TYPE_AFTER_BACKUP)), IsSuccess());
   struct stat copy;
   ASSERT_EQ(lstat((stage2 + "/weekly-1.chunks").c_str(), &copy), 0);
   EXPECT_TRUE(S_ISREG(copy.st_mode));
   EXPECT_EQ(copy.st_mode & 07777, 0604u);
+  EXPECT_EQ(copy.st_uid, original.st_uid);
+  EXPECT_EQ(copy.st_gid, original.st_gid);
   EXPECT_EQ(copy.st_mtim.tv_sec, kOldTime.tv_sec);
   EXPECT_EQ(copy.st_mtim.tv_nsec, kOldTime.tv_nsec);
+  EXPECT_EQ(copy.st_atim.tv_sec, kOldTime.tv_sec);
+  EXPECT_EQ(copy.st_atim.tv_nsec, kOldTime.tv_nsec);
+  EXPECT_NE(copy.st_ino, older.st_ino);
+  EXPECT_EQ(copy.st_nlink, 1u);
+  EXPECT_EQ(TestSupport::ReadWholeFile(elsewhere), "older copy");
   EXPECT_EQ(TestSupport::ReadWholeFile(stage2 + "/weekly-1.chunks"), TestSupport::ReadWholeFile(stage1 + "/weekly-1.chunks"));
   EXPECT_EQ(BackuperTest::Names(stage2), (std::vector<std::string>{"weekly-1.chunks"}));
+  EXPECT_EQ(BackuperTest::Names(scratch), (std::vector<std::string>{"linked older copy"}));
 }
 
 TEST_F(ArchiveCommands, StagingBeforeTheBackupCopiesNothingAndAnswersEmptyStages) {
@@ -513,6 +531,114 @@ TEST_F(ArchiveCommandsCancelConcurrency, ACancelWhileTheCopyOrTheRestoreRunsEnds
   }
   // What the moments gave, for the log; every outcome above holds either way.
   std::printf("cancelled %d of 24 runs\n", cancelled);
+}
+
+// 20 MiB and 5 bytes of random bytes in "source" of a fresh folder, and an empty "copy" beside.
+struct CopyContent : ::testing::Test {
+  void SetUp() override {
+    folder = TestSupport::FreshScratchFolder(
+        "archive_copy_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    ASSERT_FALSE(folder.empty());
+    std::mt19937 random(68);
+    bytes.assign((20u << 20) + 5, '\0');
+    for (char& byte : bytes) byte = static_cast<char>(random());
+    ASSERT_TRUE(TestSupport::WriteWholeFile(folder + "/source", bytes));
+    from = open((folder + "/source").c_str(), O_RDONLY | O_CLOEXEC);
+    to = open((folder + "/copy").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(from, 0);
+    ASSERT_GE(to, 0);
+  }
+  void TearDown() override {
+    PlatformStandin::Detail::SetFastCopyFailures(0, 0);
+    if (from >= 0) close(from);
+    if (to >= 0) close(to);
+  }
+  off_t CopySize() const {
+    struct stat status;
+    return fstat(to, &status) == 0 ? status.st_size : -1;
+  }
+
+  std::string folder;
+  std::string bytes;
+  int from = -1;
+  int to = -1;
+};
+
+TEST_F(CopyContent, EachWayCopiesEveryByteAndAnUnsupportedCopyRangeFallsBackToReadAndWrite) {
+  using PlatformStandin::CopyMethod;
+  struct Case {
+    const char* name;
+    int clone_errno;
+    int copy_range_errno;
+    std::vector<CopyMethod> methods;  // any of these
+  };
+  const std::vector<Case> cases = {
+      {"as the file system allows", 0, 0, {CopyMethod::kClone, CopyMethod::kCopyRange, CopyMethod::kReadWrite}},
+      {"no clone", EOPNOTSUPP, 0, {CopyMethod::kCopyRange, CopyMethod::kReadWrite}},
+      {"copy_file_range across file systems", EXDEV, EXDEV, {CopyMethod::kReadWrite}},
+      {"copy_file_range refusing the files", EXDEV, EINVAL, {CopyMethod::kReadWrite}},
+      {"no copy_file_range", EXDEV, ENOSYS, {CopyMethod::kReadWrite}},
+      {"copy_file_range unsupported", EXDEV, EOPNOTSUPP, {CopyMethod::kReadWrite}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(lseek(from, 0, SEEK_SET), 0);
+    ASSERT_EQ(ftruncate(to, 0), 0);
+    ASSERT_EQ(lseek(to, 0, SEEK_SET), 0);
+    PlatformStandin::Detail::SetFastCopyFailures(c.clone_errno, c.copy_range_errno);
+    bool stopped = true;
+    CopyMethod method = CopyMethod::kClone;
+    EXPECT_THAT(PlatformStandin::CopyContent(from, to, "source", [] { return false; }, stopped, method), IsSuccess());
+    EXPECT_FALSE(stopped);
+    EXPECT_THAT(c.methods, ::testing::Contains(method));
+    EXPECT_EQ(TestSupport::ReadWholeFile(folder + "/copy"), bytes);
+  }
+}
+
+TEST_F(CopyContent, AnotherFailureOfCopyRangeFailsTheCopyWithThePosixReason) {
+  PlatformStandin::Detail::SetFastCopyFailures(EOPNOTSUPP, EIO);
+  bool stopped = true;
+  PlatformStandin::CopyMethod method = PlatformStandin::CopyMethod::kClone;
+  const Common::Error failed = PlatformStandin::CopyContent(from, to, "source", [] { return false; }, stopped, method);
+  EXPECT_THAT(failed, HasCode(0x0FFF0324u));
+  EXPECT_THAT(failed.GetReason(), HasCode(Common::kPosixErrorCode));
+  EXPECT_THAT(failed, TestSupport::TextContains("\"source\""));
+  EXPECT_EQ(CopySize(), 0);
+}
+
+TEST_F(CopyContent, AStopIsSeenBetweenPiecesOfAtMost8MiBOrBlocksOf1MiB) {
+  using PlatformStandin::CopyMethod;
+  struct Case {
+    const char* name;
+    int copy_range_errno;
+    CopyMethod method;
+    int stop_on;  // the question answered with the stop
+    off_t most;   // copied before the stop, at most
+  };
+  // The first question comes before the copy begins, one before each piece or block after it
+  // (and one before the piece that copy_file_range refuses).
+  const std::vector<Case> cases = {
+      {"copy_file_range", 0, CopyMethod::kCopyRange, 3, 8 << 20},
+      {"read and write", ENOSYS, CopyMethod::kReadWrite, 4, 1 << 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(lseek(from, 0, SEEK_SET), 0);
+    ASSERT_EQ(ftruncate(to, 0), 0);
+    ASSERT_EQ(lseek(to, 0, SEEK_SET), 0);
+    PlatformStandin::Detail::SetFastCopyFailures(EOPNOTSUPP, c.copy_range_errno);
+    int asked = 0;
+    bool stopped = false;
+    CopyMethod method = CopyMethod::kClone;
+    EXPECT_THAT(PlatformStandin::CopyContent(from, to, "source", [&] { return ++asked == c.stop_on; }, stopped, method),
+                IsSuccess());
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(asked, c.stop_on);
+    if (c.copy_range_errno == 0 && method == CopyMethod::kReadWrite) continue;  // no copy_file_range here
+    EXPECT_EQ(method, c.method);
+    EXPECT_GT(CopySize(), 0);
+    EXPECT_LE(CopySize(), c.most);
+  }
 }
 
 }  // namespace
