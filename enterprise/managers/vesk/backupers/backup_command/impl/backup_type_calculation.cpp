@@ -131,6 +131,7 @@ void BackupWorkflowCommand::CalculateBackupType() {
   std::unique_ptr<Lyx::Construction::Unit> result;
   for (int attempts = kScriptAttempts;;) {
     client = Vum::ProcessInOriginalContext(*this, StagingScriptCommandId(), *request, nullptr);
+    if (CancelChildStartedAfterCancel(*this, *client)) throw MakeCancelledResult(GetID(), *GetActivityContext());
     result = Lyx::Util::Copy(client->GetResult(), factory);
     if (Lyx::Util::GetValueTypeIndex(*result) != 0) break;
     --attempts;
