@@ -1,5 +1,6 @@
 #include "enterprise/common/zud/synchronous_data_store.h"
 
+#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -41,8 +42,12 @@ void Write(const ServiceHolder& holder, const Core::EntryPoint& entry, const Lyx
   PerformOrThrow(write);
 }
 
+// The most bytes of a pattern's or options' printout that an error text carries.
+constexpr size_t kMaxPrintedUnitBytes = 4096;
+
+// Secrets masked, as every unit printout in an error.
 Common::String TextOf(const std::shared_ptr<const Lyx::View::Unit>& unit) {
-  return unit ? Lyx::Util::ToString(*unit) : Common::String();
+  return unit ? Lyx::Util::ToMaskedString(*unit, kMaxPrintedUnitBytes) : Common::String();
 }
 
 }  // namespace

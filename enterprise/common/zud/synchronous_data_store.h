@@ -47,7 +47,8 @@ Common::Error PerformAndWait(Async::Action& action);
 // PerformAndWait; a failure is thrown.
 void PerformOrThrow(Async::Action& action);
 
-// 0x00fc0026 at `location`: the localized text, then the view's pattern and options as text.
+// 0x00fc0026 at `location`: the localized text, then the view's pattern and options as text,
+// with secrets masked and each printout cut after 4096 bytes.
 Common::Error MakeMoreThanOneObjectError(const Common::ErrorLocation& location, const ViewSpec& view);
 
 }  // namespace Zud

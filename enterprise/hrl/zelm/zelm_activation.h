@@ -10,6 +10,7 @@
 #pragma once
 #include "enterprise/common/lyx/declared_record.h"
 #include "enterprise/generated/zelm_common.h"
+#include "enterprise/hrl/zelm/one_click_recovery_printing.h"
 
 namespace HRL::ZELM {
 

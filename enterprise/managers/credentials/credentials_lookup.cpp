@@ -1,6 +1,7 @@
 // The credentials lookups and their front.
 #include "enterprise/managers/credentials/credentials_lookup.h"
 
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -107,6 +108,14 @@ bool ReadBoolOption(const Lyx::ConstUnit& options, const char* name) {
 }
 
 }  // namespace
+
+void PrintTo(const CredentialsLookupResult& value, std::ostream* out) {
+  if (value.IsNull) {
+    *out << "null";
+    return;
+  }
+  Common::PrintTo(value.Credentials, out);
+}
 
 void TryToAddOperationalAccessor(CredentialsLookups& lookups, const AccessManagement::ProfileServices& services,
                                  const std::shared_ptr<const Lyx::View::Unit>& options) {

@@ -10,6 +10,7 @@
 // is used by one thread at a time.
 #pragma once
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -37,6 +38,9 @@ struct CredentialsLookupResult {
   bool IsNull = true;
   Common::Credentials Credentials;
 };
+
+// "null" for a null result, otherwise its credentials with the password shown as "***".
+void PrintTo(const CredentialsLookupResult& value, std::ostream* out);
 
 class CredentialsLookup : private Common::NonCopyable {
  public:

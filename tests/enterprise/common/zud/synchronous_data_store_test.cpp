@@ -141,6 +141,26 @@ TEST_P(SynchronousDataStoreTest, AFailedRequestIsThrownUnchanged) {
   }
 }
 
+// The pattern and the options of the text go through the masking printer: a property named
+// "...Password" and a unit marked "Obscured" show "***", everything else as it is.
+TEST(SynchronousDataStore, TheMoreThanOneTextMasksTheViewsSecrets) {
+  const Shared pattern(Composite(Prop("LocationUri", Str(u"smb://server/share")),
+                                 Prop("LocationPassword", Str(u"canary-pw"))));
+  const Shared options(Composite(Prop("Key", WithTrait(Str(u"canary-key"), "Obscured", Bool(true))),
+                                 Prop("Tag", DWord(1))));
+  const Common::Error error =
+      Zud::MakeMoreThanOneObjectError(Common::ErrorLocation{7, nullptr, nullptr, 0}, Zud::ViewSpec(pattern, options));
+  EXPECT_THAT(error, HasCode(0x00fc0026u));
+  EXPECT_EQ(error.GetText(), std::u16string(kTooMany) +
+                                 u"\nPattern:  Root (Composite)\n"
+                                 u"   LocationPassword (Common::String) = ***\n"
+                                 u"   LocationUri (Common::String) = smb://server/share\n"
+                                 u"\nOptions:  Root (Composite)\n"
+                                 u"   Key (Common::String) = ***\n"
+                                 u"     [Obscured (b) = 1]\n"
+                                 u"   Tag (j) = 1\n");
+}
+
 TEST(SynchronousDataStore, AMissingMemberThrowsAtTheFunctionsOwnLocation) {
   PlatformStandin::PostOfficeStandin post_office;
   Counter counter;

@@ -403,4 +403,11 @@ TEST(CredentialsLookupSecrets, NoMarkerReachesALogATraceOrAnError) {
   }
 }
 
+TEST(CredentialsLookupResultPrinting, ANullResultAndAnAnswerWithItsPasswordMasked) {
+  EXPECT_EQ(::testing::PrintToString(CredentialsManagement::CredentialsLookupResult{}), "null");
+  EXPECT_EQ(::testing::PrintToString(CredentialsManagement::CredentialsLookupResult{false, {u"alice", u"pw"}}),
+            " Root (Composite)   [Is (Common::String) = Common::Credentials]   [Version (y) = 1]"
+            "   Password (Common::String) = ***   UserName (Common::String) = alice");
+}
+
 }  // namespace

@@ -30,12 +30,17 @@ Common::Guid ParseId(const char* text) {
   return id;
 }
 
-// Starts the runner and, when asked, waits for its end; what they throw passes out.
-void StartRunner(Vum::CommandBase& command, const Common::Guid& id, const Shell::CommandParameters& parameters,
-                 bool wait) {
+// Starts the runner and, when asked, waits for its end; what they throw passes out. A runner
+// started after a cancel is cancelled and not waited for: the command's cancelled result.
+Common::Error StartRunner(Vum::CommandBase& command, const Common::Guid& id,
+                          const Shell::CommandParameters& parameters, bool wait) {
   const std::unique_ptr<Lyx::Construction::Unit> argument = parameters.Copy();
   std::unique_ptr<Runtime::ActivityClient> client = Vum::StartCommandActivity(command, id, *argument, nullptr);
+  if (CancelChildStartedAfterCancel(command, *client)) {
+    return Vum::CommandBase::MakeCancelledResult(command.GetID(), *command.GetActivityContext());
+  }
   if (wait) (void)client->GetResult();
+  return Common::Error();
 }
 
 }  // namespace
@@ -48,6 +53,16 @@ const Common::Guid& PreCommandRunnerId() {
 const Common::Guid& PostCommandRunnerId() {
   static const Common::Guid id = ParseId("4446F25F-8209-41FD-8E50-A1091C2CB721");
   return id;
+}
+
+bool CancelChildStartedAfterCancel(const Vum::CommandBase& command, Runtime::ActivityClient& child) {
+  if (!command.IsCancelled()) return false;
+  try {
+    child.Cancel();
+  } catch (const Common::Error& error) {
+    Common::TraceError(Common::kLogDetail, error);
+  }
+  return true;
 }
 
 Common::Error MakePrePostCommandExecutionError(const Common::Error& reason) {
@@ -94,12 +109,15 @@ Common::Error BaseWorkflowCommand::RunPrePostCommand(const Common::Guid& id,
   // A thrown error fails the stage even when it carries no failure record.
   bool failed = false;
   Common::Error outcome;
+  Common::Error cancelled;
   try {
-    StartRunner(*this, id, parameters, command.WaitCommandComplete);
+    cancelled = StartRunner(*this, id, parameters, command.WaitCommandComplete);
   } catch (const Common::Error& error) {
     failed = true;
     outcome = error;
   }
+  // The runner did not fail: the run was cancelled, which no setting lets the step drop.
+  if (cancelled.IsFailure()) return cancelled;
   if (!failed) {
     const Common::String succeeded = LocalizedText(Common::Texts::kPrePostCommandSucceeded);
     Common::Trace(Common::kLogInformation, kFacility, kPrePostCommandSucceededCode, succeeded.c_str());

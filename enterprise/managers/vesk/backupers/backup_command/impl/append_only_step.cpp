@@ -9,7 +9,6 @@
 #include "core/common/log.h"
 #include "core/common/log_section.h"
 #include "core/common/safe_assert.h"
-#include "core/common/trace.h"
 #include "core/common/uri/log_text.h"
 #include "enterprise/backup/archive/initial_seeding.h"
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
@@ -96,14 +95,8 @@ Common::Error BackupWorkflowCommand::ForceAppendInitialSeeding() {
     const std::shared_ptr<const Lyx::View::Unit> environment = MakeStepEnvironment(nullptr);
     client = Vum::StartCommandActivity(*this, AppendOnlyConversionCommandId(), *argument, environment);
   }
-  // A cancel that came while the child was being listed did not reach it.
-  if (IsCancelled()) {
-    try {
-      client->Cancel();
-    } catch (const Common::Error& error) {
-      Common::TraceError(Common::kLogDetail, error);
-    }
-  }
+  // Waited for all the same: its cancelled result is the step's.
+  (void)CancelChildStartedAfterCancel(*this, *client);
   try {
     (void)client->GetResult();
   } catch (const Common::Error& error) {

@@ -1,5 +1,6 @@
 // The backup type calculation of the workflow: the staging script "calculate_backup_set" tells
 // the run's backup type, set level and comment before the step list is built.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -44,6 +45,8 @@ namespace Vesk::Backup {
 namespace {
 
 constexpr int kScriptAttempts = 5;
+// The most bytes of the script's answer that a log line shows.
+constexpr size_t kMaxLoggedAnswerBytes = 4096;
 constexpr uint64_t kFirstRewritingVersion = 1;
 constexpr uint64_t kLastRewritingVersion = 31;
 constexpr const char16_t kScriptLocation[] = u"pyvfs:staging?calculate_backup_set";
@@ -128,6 +131,7 @@ void BackupWorkflowCommand::CalculateBackupType() {
   std::unique_ptr<Lyx::Construction::Unit> result;
   for (int attempts = kScriptAttempts;;) {
     client = Vum::ProcessInOriginalContext(*this, StagingScriptCommandId(), *request, nullptr);
+    if (CancelChildStartedAfterCancel(*this, *client)) throw MakeCancelledResult(GetID(), *GetActivityContext());
     result = Lyx::Util::Copy(client->GetResult(), factory);
     if (Lyx::Util::GetValueTypeIndex(*result) != 0) break;
     --attempts;
@@ -138,7 +142,8 @@ void BackupWorkflowCommand::CalculateBackupType() {
     if (attempts == 0) break;
   }
 
-  const std::string result_text = Utf8(Lyx::Util::ToString(*result));
+  // The answer's secrets stay out of the log.
+  const std::string result_text = Utf8(Lyx::Util::ToMaskedString(*result, kMaxLoggedAnswerBytes));
   COMMON_LOG(Common::kLogInformation, "[BackupWorkflowCommand] Backup set is calculated: %s", result_text.c_str());
   try {
     const std::optional<Common::String> run_mode = ReadRunMode(GetActivityContext()->GetEnvironment());

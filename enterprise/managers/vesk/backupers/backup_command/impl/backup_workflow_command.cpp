@@ -311,6 +311,7 @@ std::unique_ptr<ArchiveManagement::UpdatableStateHolder> BackupWorkflowCommand::
 }
 
 void BackupWorkflowCommand::ReindexArchive() {
+  bool cancelled = false;
   try {
     if (plan_.Route.Stages.empty()) return;
     const Dto::Stage stage = plan_.Route.Stages.front();
@@ -321,12 +322,14 @@ void BackupWorkflowCommand::ReindexArchive() {
     const std::unique_ptr<Lyx::Construction::Unit> argument = request.Copy();
     std::unique_ptr<Runtime::ActivityClient> client =
         Vum::ProcessInOriginalContext(*this, ReindexArchiveCommandId(), *argument, nullptr);
-    (void)client->GetResult();
+    cancelled = CancelChildStartedAfterCancel(*this, *client);
+    if (!cancelled) (void)client->GetResult();
   } catch (const Common::Error& error) {
     if (IsCancellationError(error)) throw;
     COMMON_LOG(Common::kLogInformation, "[BackupWorkflowCommand] ReindexArchive failed: %s",
                Common::Error::GetDescriptionUtf8(error).c_str());
   }
+  if (cancelled) throw MakeCancelledResult(GetID(), *GetActivityContext());
 }
 
 std::unique_ptr<Lyx::Construction::Unit> BackupWorkflowCommand::PlanToUnit(const Dto::BackupPlan& plan) {
@@ -345,14 +348,8 @@ Common::Error BackupWorkflowCommand::ExecuteCommandUnit(
       const std::shared_ptr<const Lyx::View::Unit> step_environment = MakeStepEnvironment(environment);
       client = Vum::StartCommandActivity(*this, id, *argument, step_environment);
     }
-    // A cancel that came while the child was being listed did not reach it.
-    if (IsCancelled()) {
-      try {
-        client->Cancel();
-      } catch (const Common::Error& error) {
-        Common::TraceError(Common::kLogDetail, error);
-      }
-    }
+    // Followed all the same: its result is the step's.
+    (void)CancelChildStartedAfterCancel(*this, *client);
     const auto share = static_cast<int64_t>(static_cast<double>(GetStepWeight(type)) * progress_scale_);
     const uint32_t first = progress_position_;
     const uint32_t last = first + static_cast<uint32_t>(share);

@@ -10,11 +10,11 @@
 #include "core/common/log.h"
 #include "core/common/log_section.h"
 #include "core/common/safe_assert.h"
+#include "core/common/uri/log_text.h"
 #include "core/common/uri/uri.h"
 #include "enterprise/backup/archive/archive_name_parser.h"
 #include "enterprise/common/async/operation_description.h"
 #include "enterprise/common/lyx/error_handler.h"
-#include "enterprise/common/strings/utf8.h"
 #include "enterprise/management_server/managers/location/impl/helper.h"
 #include "enterprise/managers/vesk/backupers/backup_command/impl/backup_workflow_command.h"
 #include "enterprise/managers/vesk/backupers/backup_command/impl/workflow_results.h"
@@ -108,8 +108,9 @@ Common::Error BackupWorkflowCommand::ProcessArchiveValidation() {
 
   const Dto::Stage& last = stages.back();
   Logging::Section seeding_section(Common::kLogInformation, COMMON_LINE_TAG());
+  // A location's password stays out of the log.
   seeding_section.Enter("[BackupWorkflowCommand] Run last stage initial seeding validation %s",
-                        ConvertToUtf8(last.LocationUri).c_str());
+                        UriUtils::WithoutPasswordUtf8(last.LocationUri).c_str());
   const Common::String file_name = ArchiveFileNameFromStreamPath(StreamPathOf(backup_result_));
 
   NRV::PrepareValidationArgument argument(ViewFactory());
@@ -144,7 +145,8 @@ Common::Error BackupWorkflowCommand::ProcessArchiveValidation() {
 
 Common::Error BackupWorkflowCommand::RunFirstStageValidation(const Dto::Stage& stage) {
   Logging::Section section(Common::kLogInformation, COMMON_LINE_TAG());
-  section.Enter("[BackupWorkflowCommand] Run first stage validation %s", ConvertToUtf8(stage.LocationUri).c_str());
+  section.Enter("[BackupWorkflowCommand] Run first stage validation %s",
+                UriUtils::WithoutPasswordUtf8(stage.LocationUri).c_str());
   NRV::PrepareValidationArgument argument(ViewFactory());
   argument.SetPlanID(plan_.ID);
   argument.SetArchiveName(stage.ArchiveName);

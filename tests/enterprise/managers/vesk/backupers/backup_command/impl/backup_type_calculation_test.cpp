@@ -289,6 +289,19 @@ TEST_F(BackupTypeCalculation, TheScriptRequestCarriesTheLocationAndThePlan) {
   EXPECT_EQ(Lyx::Util::GetValue<unsigned int>(Lyx::Util::GetProperty(argument, "Type").GetValue()), 2u);
 }
 
+// The answer's line shows it with its secrets masked.
+TEST_F(BackupTypeCalculation, TheLoggedAnswerHidesItsPasswords) {
+  script->SetResult(Shared(Composite(Prop("BackupType", DWord(7)), Prop("BackupSet", DWord(4)),
+                                     Prop("BackupComment", Str(u"c")), Prop("ArchivePassword", Str(u"canary-pw")))));
+  TestSupport::LogCapture capture(1);
+  ASSERT_THAT(Calculate(), TestSupport::IsSuccess());
+  std::string all;
+  for (const std::string& text : Texts(capture)) all += text + "\n";
+  EXPECT_EQ(all.find("canary-pw"), std::string::npos) << all;
+  EXPECT_TRUE(HasText(capture, "[BackupWorkflowCommand] Backup set is calculated:  Root (Composite)")) << all;
+  EXPECT_NE(all.find("ArchivePassword (Common::String) = ***\n"), std::string::npos) << all;
+}
+
 TEST_F(BackupTypeCalculation, FailuresOfTheScriptAndOfTheAnswer) {
   struct Case {
     const char* name;

@@ -219,6 +219,46 @@ TEST_F(WorkflowArchiveValidation, TheArgumentAndThePostOperationOfEachCase) {
   }
 }
 
+// The step's lines name the validated location without the password its URI holds, and no line
+// of the run shows that password.
+TEST_F(WorkflowArchiveValidation, TheLogNamesTheLocationWithoutItsPassword) {
+  struct Case {
+    const char* name;
+    std::list<Vesk::Dto::Stage> stages;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"first stage",
+       {StageOf(u"smb://alice:canary-pw@server/share/backups", u"Archive", u"alice")},
+       "[BackupWorkflowCommand] Run first stage validation smb://alice@server/share/backups"},
+      {"seeding copy",
+       {StageOf(kOnlineUri, u"Seed", u"online-user", 10), StageOf(u"ftp://copy:canary-pw@nas/seed", u"Copy", u"copy")},
+       "[BackupWorkflowCommand] Run last stage initial seeding validation ftp://copy@nas/seed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestSupport::LogCapture capture(1);
+    Common::Error step;
+    ASSERT_THAT(Run(PlanOf(c.stages),
+                    [&](BackupWorkflowCommand& self) {
+                      self.GetBackupResult().SetStreamPath(u"file:///seed/Seed2.jvx");
+                      step = self.ProcessArchiveValidation();
+                      return Common::Error();
+                    }),
+                IsSuccess());
+    EXPECT_THAT(step, IsSuccess());
+    const std::string wanted(c.line);
+    bool found = false;
+    for (const std::string& line : capture.Lines()) {
+      EXPECT_EQ(line.find("canary-pw"), std::string::npos) << line;
+      if (line.size() >= wanted.size() && line.compare(line.size() - wanted.size(), wanted.size(), wanted) == 0) {
+        found = true;
+      }
+    }
+    EXPECT_TRUE(found) << wanted;
+  }
+}
+
 // After a validated seeding copy the post operations are looked up: missing or of another type
 // is the step's error, and what the call returns is not examined.
 TEST_F(WorkflowArchiveValidation, ThePostOperationsOfTheArchiveManagerAfterASeedingValidation) {
