@@ -564,7 +564,6 @@ class FolderProcess final : public Vesk::Backup::BackupProcess {
     std::vector<Entry> entries;
     std::vector<std::u16string> changed;
     if (Common::Error walked = Walk(root_fd.Get(), entries, changed); walked.IsFailure()) return walked;
-    Step("walked " + root);
     uint64_t total = 0;
     for (const Entry& entry : entries) {
       if (S_ISREG(entry.seen.st_mode)) total += static_cast<uint64_t>(entry.seen.st_size);

@@ -22,9 +22,8 @@ class BackuperControl {
   // Called on the running thread before each entry a run backs up, with the entry's path
   // relative to its folder ("sub/file").
   using EntryObserver = std::function<void(const std::string& relative_path)>;
-  // Called on the running thread at the steps of a run that have no entry: "walked <folder>"
-  // once the folder's walk ended, before any entry is read, and "flush" before a finished
-  // stream goes to its device.
+  // Called on the running thread at the steps of a run that have no entry: "flush" before a
+  // finished stream goes to its device.
   using StepObserver = std::function<void(const std::string& step)>;
 
   // One line per step, oldest first: "CreateProcess", "Run", "Item <local ID>", "Entry <relative
