@@ -113,44 +113,59 @@ Common::Error BackupPlainStream(i_file& content, ChunkWriter& writer, const Back
   }
 }
 
-Common::Error CommonBackupFile(i_file* content, i_dir::iterator* entry, const BackupContext& context) {
-  if (entry == nullptr) return Fail(FileError::kOpenFailed, COMMON_ERROR_LOCATION());
+namespace BackupDetail {
+
+Common::Error WriteItemChunks(i_dir::iterator& entry, const BackupContext& context, const ContentWriter& content) {
   if (context.Sink == nullptr) return Fail(FileError::kWriteFailed, COMMON_ERROR_LOCATION());
   ChunkSink& sink = *context.Sink;
-  const uint32_t type = entry->GetType();
-  uint32_t attributes = entry->GetDOSAttributes();
+  const uint32_t type = entry.GetType();
+  uint32_t attributes = entry.GetDOSAttributes();
   if (attributes == kUnknown) attributes = type >= EntryType::kDirectory ? kDirectoryAttribute : 0;
   const bool content_only = (context.Flags & BackupFlags::kContentOnly) != 0;
 
   if (!content_only) {
     uint8_t word[4];
     PutLe32(word, attributes);
-    if (Common::Error e = BackupDetail::WriteChunk(sink, ChunkType::kAttributes, word, 4); e.IsFailure()) return e;
+    if (Common::Error e = WriteChunk(sink, ChunkType::kAttributes, word, 4); e.IsFailure()) return e;
   }
-  if (content != nullptr) {
-    std::unique_ptr<ChunkWriter> writer = sink.NewChunk(ChunkType::kContent);
-    if (writer == nullptr) return TakeFileObjectError(sink);
-    Common::Error copied = BackupPlainStream(*content, *writer, context);
-    writer.reset();
-    if (copied.IsFailure()) return copied;
+  if (content) {
+    if (Common::Error copied = content(sink); copied.IsFailure()) return copied;
   }
   if (content_only) return Common::Success;
 
   // Directories get no times.
   if ((attributes & kDirectoryAttribute) == 0) {
-    const uint64_t modification = entry->GetModificationTime();
-    const uint64_t creation = entry->GetCreationTime();
+    const uint64_t modification = entry.GetModificationTime();
+    const uint64_t creation = entry.GetCreationTime();
     if (modification != 0 || creation != 0) {
       uint8_t times[16];
       PutLe64(times, modification);
       PutLe64(times + 8, creation);
-      if (Common::Error e = BackupDetail::WriteChunk(sink, ChunkType::kTimes, times, 16); e.IsFailure()) return e;
+      if (Common::Error e = WriteChunk(sink, ChunkType::kTimes, times, 16); e.IsFailure()) return e;
     }
   }
-  const uint32_t mode = entry->GetUnixMode();
+  const uint32_t mode = entry.GetUnixMode();
   const bool special = type >= EntryType::kCharacterDevice && type <= EntryType::kSymbolicLink;
-  if (special || mode != kUnknown) return WriteRecord(sink, *entry, type, mode);
+  if (special || mode != kUnknown) return WriteRecord(sink, entry, type, mode);
   return Common::Success;
+}
+
+}  // namespace BackupDetail
+
+Common::Error CommonBackupFile(i_file* content, i_dir::iterator* entry, const BackupContext& context) {
+  if (entry == nullptr) return Fail(FileError::kOpenFailed, COMMON_ERROR_LOCATION());
+  if (context.Sink == nullptr) return Fail(FileError::kWriteFailed, COMMON_ERROR_LOCATION());
+  BackupDetail::ContentWriter plain;
+  if (content != nullptr) {
+    plain = [content, &context](ChunkSink& sink) {
+      std::unique_ptr<ChunkWriter> writer = sink.NewChunk(ChunkType::kContent);
+      if (writer == nullptr) return TakeFileObjectError(sink);
+      Common::Error copied = BackupPlainStream(*content, *writer, context);
+      writer.reset();
+      return copied;
+    };
+  }
+  return BackupDetail::WriteItemChunks(*entry, context, plain);
 }
 
 Common::Error CommonBackupFile(i_dir* dir, const file_identifier* entry, const BackupContext& context) {

@@ -6,6 +6,7 @@
 //   Common::Error result = CommonBackupFile(dir, entry, context);  // entry null: dir itself
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "core/common/error.h"
 #include "core/file/chunk_stream.h"
@@ -24,6 +25,12 @@
 [[nodiscard]] Common::Error BackupPlainStream(i_file& content, ChunkWriter& writer, const BackupContext& context);
 
 namespace BackupDetail {
+// Writes the content chunk of an item into the sink.
+using ContentWriter = std::function<Common::Error(ChunkSink& sink)>;
+// Writes the chunks of the item `entry` stands on (1, the content, 5, 6, each when it applies);
+// `content` (may be empty: no content chunk) writes the content chunk in its place.
+[[nodiscard]] Common::Error WriteItemChunks(i_dir::iterator& entry, const BackupContext& context,
+                                            const ContentWriter& content);
 // Writes one chunk of `type` with `payload` (may be empty) to the sink.
 [[nodiscard]] Common::Error WriteChunk(ChunkSink& sink, uint8_t type, const void* payload, uint64_t size);
 }  // namespace BackupDetail

@@ -2,6 +2,7 @@
 // each folder of its plan, entry by entry, into a chunk stream file at the first stage's local
 // location, reports the archive and its slices, publishes the folder as an item and writes the
 // folder's progress; the addon's control makes its steps fail and records them.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,21 +10,25 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/common/dynamic_caster.h"
 #include "core/common/error.h"
 #include "core/common/error_location.h"
 #include "core/common/file_object.h"
+#include "core/common/uri/log_text.h"
 #include "core/common/uri/utils.h"
+#include "core/file/name_encoding.h"
 #include "core/file/chunk_stream.h"
 #include "core/file/unix/posix_backup.h"
-#include "core/file/unix/posix_dir.h"
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "enterprise/common/lyx/property.h"
 #include "enterprise/common/lyx/property_utilities.h"
@@ -50,6 +55,9 @@ namespace {
 constexpr uint32_t kNotLocalCode = 0x0fff0201;     // a location that is no local folder
 constexpr uint32_t kBadPlanCode = 0x0fff0202;      // a plan the backuper cannot take
 constexpr uint32_t kHostFailureCode = 0x0fff0204;  // a host callback threw something else
+constexpr uint32_t kChangedCode = 0x0fff0205;      // entries changed while they were read
+// Changed entries a failure names; the rest are counted.
+constexpr size_t kNamedChanges = 20;
 // Tries of a free name for a partial or a finished stream file.
 constexpr unsigned kNameTries = 10000;
 
@@ -63,6 +71,7 @@ struct Journal {
   uint32_t fail_entry_code = 0;
   bool direct = false;
   PlatformStandin::BackuperControl::EntryObserver observer;
+  PlatformStandin::BackuperControl::StepObserver step_observer;
   size_t shutdowns = 0;
   Common::Guid item_instance;
 
@@ -90,12 +99,11 @@ Common::Error PosixFailure(uint32_t code, int errno_value, const Common::ErrorLo
 // The folder of a local location: an absolute path, or a file URI without a host (or with
 // "localhost"), percent-decoded. Anything else is refused.
 Common::Error LocalFolderOf(const Common::String& location, std::string& folder) {
-  const std::string text = ConvertToUtf8(location);
-  const Common::Error refused = Failure(
-      kNotLocalCode, "The location \"" + text + "\" is no local folder: give an absolute path or a file URI of one.",
-      COMMON_ERROR_LOCATION());
-  if (!FolderStream::LocalFolderPath(text, folder)) return refused;
-  return Common::Success;
+  if (FolderStream::LocalFolderPath(ConvertToUtf8(location), folder)) return Common::Success;
+  return Failure(kNotLocalCode,
+                 "The location \"" + UriUtils::WithoutPasswordUtf8(location) +
+                     "\" is no local folder: give an absolute path or a file URI of one.",
+                 COMMON_ERROR_LOCATION());
 }
 
 std::string Join(const std::string& folder, const std::string& name) {
@@ -120,57 +128,157 @@ Common::Error CancelledError() {
   return Failure(FileError::kCancelled, "The folder backup was cancelled.", COMMON_ERROR_LOCATION());
 }
 
-// One entry under a folder: the folder that lists it (an index into the walk's folders), its
-// name and its path relative to the backed-up folder.
-struct Entry {
-  size_t folder = 0;
-  std::u16string name;
-  std::u16string relative;
-  uint32_t type = 0;
-  uint64_t size = 0;
+// A descriptor closed when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) noexcept : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+      if (fd_ >= 0) close(fd_);
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  int Get() const noexcept { return fd_; }
+
+ private:
+  int fd_;
 };
 
-// Every entry under `root`, each folder before what it holds, names in order within a folder;
-// walked with an explicit list of folders still to read.
-Common::Error Walk(const std::string& root, std::vector<std::unique_ptr<rio_dir>>& folders,
-                   std::vector<Entry>& entries) {
-  struct stat status;
-  if (lstat(root.c_str(), &status) != 0) return PosixFailure(FileError::kNotFound, errno, COMMON_ERROR_LOCATION());
-  if (!S_ISDIR(status.st_mode)) {
-    return Failure(kBadPlanCode, "The item \"" + root + "\" is no folder.", COMMON_ERROR_LOCATION());
+constexpr size_t kRootFolder = static_cast<size_t>(-1);
+
+// One entry under the backed-up folder as the walk saw it: the folder entry that lists it
+// (kRootFolder for the folder itself), its local name, its path relative to the folder and
+// its fstatat. A folder's descendants follow it directly, up to `end`.
+struct Entry {
+  size_t folder = kRootFolder;
+  std::string name;
+  std::u16string relative;
+  struct stat seen {};
+  size_t end = 0;
+};
+
+bool IsGone(int error) { return error == ENOENT || error == ELOOP || error == ENOTDIR; }
+
+// The names in the folder open at `fd` ("." and ".." left out), sorted by their bytes.
+Common::Error ListNames(int fd, std::vector<std::string>& names) {
+  const int listing = dup(fd);
+  if (listing < 0) return PosixFailure(FileError::kOpenFailed, errno, COMMON_ERROR_LOCATION());
+  DIR* stream = fdopendir(listing);
+  if (stream == nullptr) {
+    const int saved = errno;
+    close(listing);
+    return PosixFailure(FileError::kOpenFailed, saved, COMMON_ERROR_LOCATION());
   }
-  folders.push_back(std::make_unique<posix_dir>(root));
-  std::vector<std::u16string> folder_paths{std::u16string()};
-  std::vector<size_t> pending{0};
-  while (!pending.empty()) {
-    const size_t folder = pending.back();
-    pending.pop_back();
-    std::unique_ptr<i_dir::iterator> it(folders[folder]->GetIterator());
-    if (it == nullptr) return TakeFileObjectError(*folders[folder]);
-    std::vector<Entry> listed;
-    for (; !it->HasPendingFailure(); it->Next()) {
-      Entry entry;
-      entry.folder = folder;
-      entry.name = it->GetName();
-      entry.type = it->GetType();
-      entry.size = entry.type == EntryType::kRegular ? it->GetSize() : 0;
-      listed.push_back(std::move(entry));
+  rewinddir(stream);
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(stream);
+    if (entry == nullptr) break;
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    names.emplace_back(entry->d_name);
+  }
+  const int failed = errno;
+  closedir(stream);
+  if (failed != 0) return PosixFailure(FileError::kReadIncomplete, failed, COMMON_ERROR_LOCATION());
+  std::sort(names.begin(), names.end());
+  return Common::Success;
+}
+
+// Opens the folder `name` of the folder open at `parent` without following a link; it must be
+// the folder `seen` describes. `changed` (and nothing open) when it is gone or another entry now.
+Common::Error OpenFolder(int parent, const char* name, const struct stat& seen, Descriptor& opened, bool& changed) {
+  changed = false;
+  const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (IsGone(errno)) {
+      changed = true;
+      return Common::Success;
     }
-    std::sort(listed.begin(), listed.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
-    for (Entry& entry : listed) {
-      const std::u16string& base = folder_paths[folder];
-      entry.relative = base.empty() ? entry.name : base + u"/" + entry.name;
-      if (entry.type == EntryType::kDirectory) {
-        std::unique_ptr<rio_dir> opened(folders[folder]->OpenDir(entry.name.c_str()));
-        if (opened == nullptr) return TakeFileObjectError(*folders[folder]);
-        folders.push_back(std::move(opened));
-        folder_paths.push_back(entry.relative);
-        pending.push_back(folders.size() - 1);
-      }
+    return PosixFailure(FileError::kOpenFailed, errno, COMMON_ERROR_LOCATION());
+  }
+  Descriptor held(fd);
+  struct stat status;
+  if (fstat(fd, &status) != 0) return PosixFailure(FileError::kReadFailed, errno, COMMON_ERROR_LOCATION());
+  if (!S_ISDIR(status.st_mode) || status.st_dev != seen.st_dev || status.st_ino != seen.st_ino) {
+    changed = true;
+    return Common::Success;
+  }
+  opened = std::move(held);
+  return Common::Success;
+}
+
+// Walks the folder open at `root` by descriptors: every entry under it, each folder directly
+// before what it holds (pre-order), names in byte order within a folder. Only the folders on
+// the way down are open at a time. Entries found changed or gone while walked go to `changed`.
+Common::Error Walk(int root, std::vector<Entry>& entries, std::vector<std::u16string>& changed) {
+  struct Level {
+    Descriptor fd;
+    size_t folder;  // its entry, or kRootFolder
+    std::vector<std::string> names;
+    size_t next = 0;
+  };
+  std::vector<Level> levels;
+  {
+    Level top{Descriptor(dup(root)), kRootFolder, {}, 0};
+    if (top.fd.Get() < 0) return PosixFailure(FileError::kOpenFailed, errno, COMMON_ERROR_LOCATION());
+    if (Common::Error listed = ListNames(top.fd.Get(), top.names); listed.IsFailure()) return listed;
+    levels.push_back(std::move(top));
+  }
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.next == level.names.size()) {
+      if (level.folder != kRootFolder) entries[level.folder].end = entries.size();
+      levels.pop_back();
+      continue;
+    }
+    Entry entry;
+    entry.folder = level.folder;
+    entry.name = level.names[level.next++];
+    const std::u16string name = ConvertLocalToUnicode(entry.name.c_str());
+    const std::u16string base = level.folder == kRootFolder ? std::u16string() : entries[level.folder].relative;
+    entry.relative = base.empty() ? name : base + u"/" + name;
+    if (name.empty()) {
+      return Failure(FolderStream::kMalformedCode, "An entry name cannot be converted.", COMMON_ERROR_LOCATION());
+    }
+    if (fstatat(level.fd.Get(), entry.name.c_str(), &entry.seen, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) return PosixFailure(FileError::kReadFailed, errno, COMMON_ERROR_LOCATION());
+      changed.push_back(entry.relative);  // listed, then gone
+      continue;
+    }
+    if (!S_ISDIR(entry.seen.st_mode)) {
       entries.push_back(std::move(entry));
+      continue;
     }
+    Descriptor folder;
+    bool gone = false;
+    if (Common::Error opened = OpenFolder(level.fd.Get(), entry.name.c_str(), entry.seen, folder, gone);
+        opened.IsFailure()) {
+      return opened;
+    }
+    if (gone) {
+      changed.push_back(entry.relative);
+      continue;
+    }
+    Level inner{std::move(folder), entries.size(), {}, 0};
+    if (Common::Error listed = ListNames(inner.fd.Get(), inner.names); listed.IsFailure()) return listed;
+    entries.push_back(std::move(entry));
+    levels.push_back(std::move(inner));
   }
   return Common::Success;
+}
+
+// The failure that names the entries that changed while the run read them.
+Common::Error ChangedFailure(const std::string& root, const std::vector<std::u16string>& changed) {
+  std::string text = "The folder \"" + root + "\" changed while it was backed up; these entries were not what the " +
+                     "walk saw or changed while read:";
+  for (size_t i = 0; i < changed.size() && i < kNamedChanges; ++i) text += " \"" + ConvertToUtf8(changed[i]) + "\"";
+  if (changed.size() > kNamedChanges) text += " and " + std::to_string(changed.size() - kNamedChanges) + " more";
+  return Failure(kChangedCode, text + ".", COMMON_ERROR_LOCATION());
 }
 
 // Percent by bytes of one item, and its road: the progress callback or the store.
@@ -281,6 +389,29 @@ class PartialFile {
   std::string name_;
 };
 
+// The slices a run has made, by name in the location's folder; those not kept by the time
+// it goes are removed.
+class WrittenSlices {
+ public:
+  explicit WrittenSlices(int folder_fd) : folder_fd_(folder_fd) {}
+  ~WrittenSlices() {
+    for (size_t i = kept_; i < names_.size(); ++i) unlinkat(folder_fd_, names_[i].c_str(), 0);
+  }
+  WrittenSlices(const WrittenSlices&) = delete;
+  WrittenSlices& operator=(const WrittenSlices&) = delete;
+
+  void Add(std::string name) { names_.push_back(std::move(name)); }
+  size_t Count() const { return names_.size(); }
+  const std::string& Name(size_t i) const { return names_[i]; }
+  // The first `count` slices stay.
+  void KeepFirst(size_t count) { kept_ = std::max(kept_, count); }
+
+ private:
+  int folder_fd_;
+  std::vector<std::string> names_;
+  size_t kept_ = 0;
+};
+
 class FolderProcess final : public Vesk::Backup::BackupProcess {
  public:
   FolderProcess(std::shared_ptr<Journal> journal, std::vector<Vesk::Qeb::ItemKey> items, Common::String location,
@@ -302,22 +433,60 @@ class FolderProcess final : public Vesk::Backup::BackupProcess {
       }
       CancelFlag cancel(journal_);
       const Vum::CancelHandlerScope scope(context_, cancel);
-      const int folder_fd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (folder_fd < 0) return PosixFailure(FileError::kOpenFailed, errno, COMMON_ERROR_LOCATION());
-      const std::unique_ptr<int, void (*)(int*)> closer(new int(folder_fd), [](int* fd) {
-        close(*fd);
-        delete fd;
-      });
+      const Descriptor folder(open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      if (folder.Get() < 0) return PosixFailure(FileError::kOpenFailed, errno, COMMON_ERROR_LOCATION());
       const Runtime::ServiceHolder services(&context_.GetServices());
       const RunState run{handler,
                          cancel,
-                         folder_fd,
+                         folder.Get(),
                          Zud::MakeServiceHolder(services),
                          context_.GetActivityId(),
                          ItemAttributes(journal_->Read(&Journal::item_instance), context_.GetEnvironment()),
                          journal_->Read(&Journal::direct)};
+      WrittenSlices slices(folder.Get());
+      std::vector<std::unique_ptr<ItemProgressWriter>> progress;
+      Common::Error result;
       for (const Vesk::Qeb::ItemKey& item : items_) {
-        if (Common::Error failed = BackUpItem(item, run); failed.IsFailure()) return failed;
+        journal_->Record("Item " + ConvertToUtf8(item.GetLocalID()));
+        Publish(item, run);
+        auto writer = std::make_unique<ItemProgressWriter>(item, run.direct, progress_, run.store, run.activity);
+        writer->Start();
+        std::string slice;
+        result = WriteSlice(ConvertToUtf8(item.GetLocalID()), run, *writer, slice);
+        if (result.IsFailure()) {
+          writer->Finish(result);
+          break;
+        }
+        slices.Add(slice);
+        progress.push_back(std::move(writer));
+      }
+      // Nothing is reported of a run that failed or was cancelled, and its slices go.
+      if (result.IsSuccess() && cancel.IsSet()) result = CancelledError();
+      if (result.IsFailure()) {
+        for (const auto& writer : progress) writer->Finish(result);
+        return result;
+      }
+      for (size_t i = 0; i < slices.Count(); ++i) {
+        const std::string stream_path = Join(folder_, slices.Name(i));
+        journal_->Record("Slice " + stream_path);
+        NRV::ArchiveEventInfo event;
+        event.Uri = location_;
+        event.Attributes["StreamPath"] = Common::MakeU16String(stream_path.c_str());
+        try {
+          if (!archive_reported_) {
+            archive_reported_ = true;
+            run.handler.ArchiveCreated(event);
+          }
+          run.handler.SliceCreated(event);
+        } catch (const Common::Error& error) {
+          // The handler has seen this slice: it stays; those after it go.
+          slices.KeepFirst(i + 1);
+          for (size_t j = i; j < progress.size(); ++j) progress[j]->Finish(error);
+          return error;
+        }
+        slices.KeepFirst(i + 1);
+        progress[i]->Report(100);
+        progress[i]->Finish(Common::Success);
       }
       return Common::Success;
     } catch (const Common::Error& error) {
@@ -377,41 +546,28 @@ class FolderProcess final : public Vesk::Backup::BackupProcess {
     Zud::StoreOrUpdate(run.store, CORE_ENTRY_POINT(), *unit);
   }
 
-  Common::Error BackUpItem(const Vesk::Qeb::ItemKey& item, const RunState& run) {
-    journal_->Record("Item " + ConvertToUtf8(item.GetLocalID()));
-    Publish(item, run);
-    ItemProgressWriter progress(item, run.direct, progress_, run.store, run.activity);
-    progress.Start();
-    std::string slice;
-    Common::Error result = WriteSlice(ConvertToUtf8(item.GetLocalID()), run, progress, slice);
-    if (result.IsSuccess()) {
-      const std::string stream_path = Join(folder_, slice);
-      journal_->Record("Slice " + stream_path);
-      NRV::ArchiveEventInfo event;
-      event.Uri = location_;
-      event.Attributes["StreamPath"] = Common::MakeU16String(stream_path.c_str());
-      try {
-        if (!archive_reported_) {
-          archive_reported_ = true;
-          run.handler.ArchiveCreated(event);
-        }
-        run.handler.SliceCreated(event);
-      } catch (const Common::Error& error) {
-        result = error;
-      }
-    }
-    if (result.IsSuccess()) progress.Report(100);
-    progress.Finish(result);
-    return result;
+  // Calls the step observer with `step`.
+  void Step(const std::string& step) {
+    if (const auto observer = journal_->Read(&Journal::step_observer)) observer(step);
   }
 
   Common::Error WriteSlice(const std::string& root, const RunState& run, ItemProgressWriter& progress,
                            std::string& slice) {
-    std::vector<std::unique_ptr<rio_dir>> folders;
+    const Descriptor root_fd(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (root_fd.Get() < 0) {
+      if (errno == ENOENT) return PosixFailure(FileError::kNotFound, errno, COMMON_ERROR_LOCATION());
+      if (errno == ELOOP || errno == ENOTDIR) {
+        return Failure(kBadPlanCode, "The item \"" + root + "\" is no folder.", COMMON_ERROR_LOCATION());
+      }
+      return PosixFailure(FileError::kOpenFailed, errno, COMMON_ERROR_LOCATION());
+    }
     std::vector<Entry> entries;
-    if (Common::Error walked = Walk(root, folders, entries); walked.IsFailure()) return walked;
+    std::vector<std::u16string> changed;
+    if (Common::Error walked = Walk(root_fd.Get(), entries, changed); walked.IsFailure()) return walked;
     uint64_t total = 0;
-    for (const Entry& entry : entries) total += entry.size;
+    for (const Entry& entry : entries) {
+      if (S_ISREG(entry.seen.st_mode)) total += static_cast<uint64_t>(entry.seen.st_size);
+    }
 
     PartialFile file(run.folder_fd);
     if (Common::Error created = file.Create(archive_); created.IsFailure()) return created;
@@ -422,9 +578,23 @@ class FolderProcess final : public Vesk::Backup::BackupProcess {
     const auto report = [&](uint64_t bytes) {
       if (total != 0) progress.Report(static_cast<uint32_t>(std::min<uint64_t>(bytes * 100 / total, 99)));
     };
+    // The open folders from the backed-up one down to the folder of the entry at hand.
+    struct Open {
+      size_t entry;
+      Descriptor fd;
+    };
+    std::vector<Open> path;
+    path.push_back({kRootFolder, Descriptor(dup(root_fd.Get()))});
+    if (path.back().fd.Get() < 0) return PosixFailure(FileError::kOpenFailed, errno, COMMON_ERROR_LOCATION());
+    // The first entry of each file with more than one link, by device and inode.
+    std::map<std::pair<dev_t, ino_t>, std::u16string> linked;
     size_t number = 0;
-    for (const Entry& entry : entries) {
+    for (size_t index = 0; index < entries.size(); ++index) {
+      const Entry& entry = entries[index];
       if (run.cancel.IsSet()) return CancelledError();
+      // Pre-order: the entry's folder is on the open path.
+      while (path.size() > 1 && path.back().entry != entry.folder) path.pop_back();
+      if (path.back().entry != entry.folder) return FileError::Make(FileError::kOpenFailed, COMMON_ERROR_LOCATION());
       ++number;
       const std::string relative = ConvertToUtf8(entry.relative);
       journal_->Record("Entry " + relative);
@@ -437,22 +607,40 @@ class FolderProcess final : public Vesk::Backup::BackupProcess {
         }
       }
       if (Common::Error begun = writer.BeginEntry(entry.relative); begun.IsFailure()) return begun;
-      rio_dir& dir = *folders[entry.folder];
-      std::unique_ptr<i_dir::iterator> item(dir.GetIterator(entry.name.c_str()));
-      if (item == nullptr) return TakeFileObjectError(dir);
-      const std::unique_ptr<file_identifier> identifier(item->GetIdentifier());
-      item.reset();
-      EntryCallback callback(run.cancel, [&](uint64_t bytes) { report(done + bytes); });
-      const Common::Error backed_up = PosixBackupFile(&dir, identifier.get(), BackupContext{&writer, &callback, 0});
-      if (run.cancel.IsSet()) return CancelledError();
-      if (backed_up.IsFailure()) return backed_up;
-      if (writer.HasPendingFailure()) return TakeFileObjectError(writer);
+      const bool multiply_linked = S_ISREG(entry.seen.st_mode) && entry.seen.st_nlink > 1;
+      const auto first = linked.find({entry.seen.st_dev, entry.seen.st_ino});
+      if (multiply_linked && first != linked.end()) {
+        if (Common::Error link = writer.HardLink(first->second); link.IsFailure()) return link;
+      } else {
+        EntryCallback callback(run.cancel, [&](uint64_t bytes) { report(done + bytes); });
+        EntryBackup backup;
+        const Common::Error backed_up = PosixBackupAt(path.back().fd.Get(), entry.name.c_str(), entry.seen,
+                                                      BackupContext{&writer, &callback, 0}, backup);
+        Descriptor folder(backup.folder);
+        if (run.cancel.IsSet()) return CancelledError();
+        if (backed_up.IsFailure()) return backed_up;
+        if (writer.HasPendingFailure()) return TakeFileObjectError(writer);
+        if (backup.changed) {
+          changed.push_back(entry.relative);
+          // What a folder held is not read once the folder is not the one walked.
+          if (S_ISDIR(entry.seen.st_mode)) index = entry.end - 1;
+        } else {
+          if (Common::Error times = writer.EntryTimes(backup.status); times.IsFailure()) return times;
+          if (multiply_linked) linked.emplace(std::make_pair(entry.seen.st_dev, entry.seen.st_ino), entry.relative);
+          if (folder.Get() >= 0) path.push_back({index, std::move(folder)});
+        }
+      }
       if (Common::Error ended = writer.EndEntry(); ended.IsFailure()) return ended;
-      done += entry.size;
+      if (S_ISREG(entry.seen.st_mode)) done += static_cast<uint64_t>(entry.seen.st_size);
       report(done);
     }
+    path.clear();
+    if (!changed.empty()) return ChangedFailure(root, changed);
     if (run.cancel.IsSet()) return CancelledError();
+    Step("flush");
     if (Common::Error finished = writer.Finish(); finished.IsFailure()) return finished;
+    // A cancel that came while the stream went to its device ends the run too.
+    if (run.cancel.IsSet()) return CancelledError();
     return file.Commit(archive_, slice);
   }
 
@@ -553,6 +741,7 @@ class BackuperModuleAddon final : public Core::Addon,
   }
   void SetDirectProgress(bool direct) override { Set(&Journal::direct, direct); }
   void SetEntryObserver(EntryObserver observer) override { Set(&Journal::observer, std::move(observer)); }
+  void SetStepObserver(StepObserver observer) override { Set(&Journal::step_observer, std::move(observer)); }
   size_t ShutdownCalls() const override { return journal_->Read(&Journal::shutdowns); }
   void SetItemInstance(const Common::Guid& instance) override { Set(&Journal::item_instance, instance); }
 

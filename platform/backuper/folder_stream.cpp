@@ -10,11 +10,15 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/common/error_location.h"
 #include "core/common/file_object.h"
 #include "core/common/uri/utils.h"
+#include "core/file/name_encoding.h"
 #include "core/file/unix/posix_backup.h"
 #include "core/file/unix/posix_dir.h"
 
@@ -23,6 +27,11 @@ namespace {
 
 constexpr uint8_t kEntryKind = 1;
 constexpr uint8_t kEndKind = 0;
+constexpr uint64_t kTimesSize = 24;
+constexpr uint64_t kReadBufferSize = 256 * 1024;
+constexpr uint32_t kNanoseconds = 1000000000;
+// No entry type: what a restored entry is when it cannot be examined.
+constexpr uint32_t kNoType = 0xFFFFFFFF;
 
 void PutLe(uint8_t* out, uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
@@ -65,37 +74,69 @@ class StreamChunkWriter final : public ChunkWriter {
   uint64_t size_offset_;
 };
 
-// The chunks of one entry, read from the stream file with pread.
+class StreamReader;
+
+// One chunk's payload, read through the stream reader's buffer.
 class PayloadFile final : public i_file {
  public:
-  PayloadFile(int fd, uint64_t offset, uint64_t size) : fd_(fd), at_(offset), end_(offset + size) {}
-  void Read(void* buffer, uint64_t size, uint64_t* done) override {
-    *done = 0;
-    if (HasPendingFailure()) return;
-    const uint64_t wanted = std::min(size, end_ - at_);
-    auto* out = static_cast<uint8_t*>(buffer);
-    while (*done < wanted) {
-      const ssize_t got = pread(fd_, out + *done, wanted - *done, static_cast<off_t>(at_));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) {
-        error = got < 0 ? PosixFailure(FileError::kReadFailed, errno, COMMON_ERROR_LOCATION())
-                        : FileError::Make(FileError::kReadIncomplete, COMMON_ERROR_LOCATION());
-        return;
-      }
-      *done += static_cast<uint64_t>(got);
-      at_ += static_cast<uint64_t>(got);
-    }
-  }
+  PayloadFile(StreamReader& reader, uint64_t offset, uint64_t size) : reader_(reader), at_(offset), end_(offset + size) {}
+  void Read(void* buffer, uint64_t size, uint64_t* done) override;
 
  private:
-  int fd_;
+  StreamReader& reader_;
   uint64_t at_;
   uint64_t end_;
 };
 
+// Entry times to the nanosecond: modification, then access.
+struct EntryTimes {
+  timespec times[2] = {};
+};
+
 class StreamReader final : public ChunkSource {
  public:
-  StreamReader(int fd, uint64_t size) : fd_(fd), size_(size) {}
+  StreamReader(int fd, uint64_t size) : fd_(fd), size_(size), buffer_(new uint8_t[kReadBufferSize]) {}
+
+  // Copies `count` bytes at `offset` of the file through the buffer; false with the reason in
+  // `failure` (0x40001 for a read that failed, 0x40004 for a file that ends first).
+  bool ReadAt(uint64_t offset, uint8_t* out, uint64_t count, Common::Error& failure) {
+    while (count > 0) {
+      if (offset >= buffer_at_ && offset < buffer_at_ + buffered_) {
+        const uint64_t piece = std::min(count, buffer_at_ + buffered_ - offset);
+        std::memcpy(out, buffer_.get() + (offset - buffer_at_), piece);
+        out += piece;
+        offset += piece;
+        count -= piece;
+        continue;
+      }
+      // A long read goes straight into `out`; a short one fills the buffer from `offset`.
+      const bool direct = count >= kReadBufferSize;
+      uint8_t* into = direct ? out : buffer_.get();
+      const uint64_t wanted = direct ? count : std::min(kReadBufferSize, size_ > offset ? size_ - offset : 0);
+      if (wanted == 0) {
+        failure = FileError::Make(FileError::kReadIncomplete, COMMON_ERROR_LOCATION());
+        return false;
+      }
+      ssize_t got;
+      do {
+        got = pread(fd_, into, wanted, static_cast<off_t>(offset));
+      } while (got < 0 && errno == EINTR);
+      if (got <= 0) {
+        failure = got < 0 ? PosixFailure(FileError::kReadFailed, errno, COMMON_ERROR_LOCATION())
+                          : FileError::Make(FileError::kReadIncomplete, COMMON_ERROR_LOCATION());
+        return false;
+      }
+      if (direct) {
+        out += got;
+        offset += static_cast<uint64_t>(got);
+        count -= static_cast<uint64_t>(got);
+      } else {
+        buffer_at_ = offset;
+        buffered_ = static_cast<uint64_t>(got);
+      }
+    }
+    return true;
+  }
 
   // Reads `count` bytes at the position and moves past them; false (with the failure kept)
   // when the file ends first.
@@ -105,55 +146,150 @@ class StreamReader final : public ChunkSource {
       failure_ = Malformed(what, at_, COMMON_ERROR_LOCATION());
       return false;
     }
-    uint64_t done = 0;
-    while (done < count) {
-      const ssize_t got = pread(fd_, out + done, count - done, static_cast<off_t>(at_ + done));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) {
-        failure_ = got < 0 ? PosixFailure(FileError::kReadFailed, errno, COMMON_ERROR_LOCATION())
-                           : Malformed(what, at_ + done, COMMON_ERROR_LOCATION());
-        return false;
-      }
-      done += static_cast<uint64_t>(got);
+    Common::Error failure;
+    if (!ReadAt(at_, out, count, failure)) {
+      failure_ = failure.GetCode() == FileError::kReadIncomplete ? Malformed(what, at_, COMMON_ERROR_LOCATION())
+                                                                 : failure;
+      return false;
     }
     at_ += count;
     return true;
   }
 
-  // The next chunk of the current entry; null at its end or on a failure.
-  std::unique_ptr<i_file> NextChunk(uint8_t* type) override {
-    if (entry_ended_) return nullptr;
-    uint8_t header[9];
-    if (!Take(header, 1, "a chunk ends early")) return nullptr;
-    if (header[0] == 0) {
-      entry_ended_ = true;
-      return nullptr;
-    }
-    if (!Take(header + 1, 8, "a chunk header ends early")) return nullptr;
-    const uint64_t size = GetLe(header + 1, 8);
-    if (size > size_ - at_) {
-      failure_ = Malformed("a chunk is longer than the file", at_, COMMON_ERROR_LOCATION());
-      return nullptr;
-    }
-    *type = header[0];
-    auto payload = std::make_unique<PayloadFile>(fd_, at_, size);
-    at_ += size;  // what the restore leaves unread of the payload is skipped
-    return payload;
+  // The next byte, left unread.
+  bool Peek(uint8_t& byte, const char* what) {
+    if (!Take(&byte, 1, what)) return false;
+    --at_;
+    return true;
   }
 
-  void StartEntry() { entry_ended_ = false; }
+  // The next chunk of the current entry; null at its end or on a failure. A times chunk is
+  // taken here and kept for TakeTimes; a hard-link chunk is refused (it is read before).
+  std::unique_ptr<i_file> NextChunk(uint8_t* type) override {
+    for (;;) {
+      if (entry_ended_) return nullptr;
+      const uint64_t chunk_start = at_;
+      uint8_t header[9];
+      if (!Take(header, 1, "a chunk ends early")) return nullptr;
+      if (header[0] == 0) {
+        entry_ended_ = true;
+        return nullptr;
+      }
+      if (!Take(header + 1, 8, "a chunk header ends early")) return nullptr;
+      const uint64_t size = GetLe(header + 1, 8);
+      if (size > size_ - at_) {
+        failure_ = Malformed("a chunk is longer than the file", at_, COMMON_ERROR_LOCATION());
+        return nullptr;
+      }
+      if (header[0] == kTimesChunk) {
+        if (!ReadTimes(size, chunk_start)) return nullptr;
+        continue;
+      }
+      if (header[0] == kHardLinkChunk) {
+        failure_ = Malformed("a hard link is not the entry's only chunk", chunk_start, COMMON_ERROR_LOCATION());
+        return nullptr;
+      }
+      *type = header[0];
+      auto payload = std::make_unique<PayloadFile>(*this, at_, size);
+      at_ += size;  // what the restore leaves unread of the payload is skipped
+      return payload;
+    }
+  }
+
+  // At an entry's first chunk: when it is a hard link, its target path (else empty), with the
+  // entry's end read too.
+  bool ReadHardLink(std::u16string& target) {
+    target.clear();
+    const uint64_t chunk_start = at_;
+    uint8_t type = 0;
+    if (!Peek(type, "a chunk ends early")) return false;
+    if (type != kHardLinkChunk) return true;
+    uint8_t header[13];
+    if (!Take(header, sizeof header, "a hard link ends early")) return false;
+    const uint64_t size = GetLe(header + 1, 8);
+    const uint64_t units = GetLe(header + 9, 4);
+    if (units == 0 || units > kMaxPathUnits || size != 4 + 2 * units) {
+      failure_ = Malformed("a hard link's path is empty, too long or of another size", chunk_start,
+                           COMMON_ERROR_LOCATION());
+      return false;
+    }
+    std::string bytes(static_cast<size_t>(units) * 2, '\0');
+    if (!Take(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), "a hard link ends early")) return false;
+    target.assign(static_cast<size_t>(units), u'\0');
+    for (size_t i = 0; i < target.size(); ++i) {
+      target[i] = static_cast<char16_t>(GetLe(reinterpret_cast<const uint8_t*>(bytes.data()) + 2 * i, 2));
+    }
+    uint8_t end = 0;
+    if (!Take(&end, 1, "an entry's chunks do not end")) return false;
+    if (end != 0) {
+      failure_ = Malformed("a hard link is not the entry's only chunk", at_ - 1, COMMON_ERROR_LOCATION());
+      return false;
+    }
+    entry_ended_ = true;
+    return true;
+  }
+
+  // The times of the entry read last, if it had them.
+  bool TakeTimes(EntryTimes& times) {
+    if (!has_times_) return false;
+    has_times_ = false;
+    times = times_;
+    return true;
+  }
+
+  void StartEntry() {
+    entry_ended_ = false;
+    has_times_ = false;
+  }
   bool EntryEnded() const { return entry_ended_; }
   uint64_t Position() const { return at_; }
   bool AtEnd() const { return at_ == size_; }
   const Common::Error& Failure() const { return failure_; }
 
  private:
+  bool ReadTimes(uint64_t size, uint64_t chunk_start) {
+    uint8_t raw[kTimesSize];
+    if (size != kTimesSize) {
+      failure_ = Malformed("a times chunk is of another size", chunk_start, COMMON_ERROR_LOCATION());
+      return false;
+    }
+    if (!Take(raw, sizeof raw, "a times chunk ends early")) return false;
+    for (int i = 0; i < 2; ++i) {
+      const uint8_t* at = raw + 12 * i;
+      const uint32_t nanoseconds = static_cast<uint32_t>(GetLe(at + 8, 4));
+      if (nanoseconds >= kNanoseconds) {
+        failure_ = Malformed("a times chunk holds more than a second of nanoseconds", chunk_start,
+                             COMMON_ERROR_LOCATION());
+        return false;
+      }
+      times_.times[i].tv_sec = static_cast<time_t>(static_cast<int64_t>(GetLe(at, 8)));
+      times_.times[i].tv_nsec = static_cast<long>(nanoseconds);
+    }
+    has_times_ = true;
+    return true;
+  }
+
   int fd_;
   uint64_t size_;
   uint64_t at_ = 0;
   bool entry_ended_ = true;
+  bool has_times_ = false;
+  EntryTimes times_;
   Common::Error failure_;
+  std::unique_ptr<uint8_t[]> buffer_;
+  uint64_t buffer_at_ = 0;
+  uint64_t buffered_ = 0;
 };
+
+void PayloadFile::Read(void* buffer, uint64_t size, uint64_t* done) {
+  *done = 0;
+  if (HasPendingFailure()) return;
+  const uint64_t wanted = std::min(size, end_ - at_);
+  if (wanted == 0) return;
+  if (!reader_.ReadAt(at_, static_cast<uint8_t*>(buffer), wanted, error)) return;
+  at_ += wanted;
+  *done = wanted;
+}
 
 // The parent path of a valid relative path ("" for a top entry) and its last name; false when a
 // name is empty, "." or "..".
@@ -224,6 +360,33 @@ Common::Error ReadEndRecord(StreamReader& reader, uint64_t entries) {
   return Common::Success;
 }
 
+// The local path of `relative` (a valid stream path) under `folder`; empty when a name cannot
+// be converted.
+std::string LocalPath(const std::string& folder, const std::u16string& relative) {
+  const std::string local = ConvertUnicodeToLocal(relative.c_str());
+  if (local.empty()) return std::string();
+  return folder == "/" ? folder + local : folder + "/" + local;
+}
+
+Common::Error SetTimes(const std::string& path, const EntryTimes& times) {
+  // utimensat takes the access time first.
+  const timespec values[2] = {times.times[1], times.times[0]};
+  if (utimensat(AT_FDCWD, path.c_str(), values, AT_SYMLINK_NOFOLLOW) != 0) {
+    return PosixFailure(FileError::kWriteFailed, errno, COMMON_ERROR_LOCATION());
+  }
+  return Common::Success;
+}
+
+// Checks the form of a hard link's target path: an earlier entry's, not the entry's own.
+Common::Error CheckLinkTarget(const std::u16string& target, const std::u16string& path, uint64_t entry_start) {
+  std::u16string parent;
+  std::u16string name;
+  if (!SplitPath(target, parent, name) || target == path) {
+    return Malformed("a hard link's path is no path of an earlier entry", entry_start, COMMON_ERROR_LOCATION());
+  }
+  return Common::Success;
+}
+
 Common::Error RestoreEntries(StreamReader& reader, const std::string& folder, OperationCallback* callback,
                              uint32_t flags) {
   if (Common::Error read = ReadMagic(reader); read.IsFailure()) return read;
@@ -231,6 +394,10 @@ Common::Error RestoreEntries(StreamReader& reader, const std::string& folder, Op
   // The folders this restore made, by relative path; "" is the target itself.
   std::map<std::u16string, std::unique_ptr<rio_dir>> folders;
   folders.emplace(std::u16string(), std::make_unique<posix_dir>(folder));
+  // The regular files this restore made: the only targets of a hard link.
+  std::set<std::u16string> files;
+  // The folders' times, set once everything inside them is made.
+  std::vector<std::pair<std::string, EntryTimes>> folder_times;
   uint64_t entries = 0;
   for (;;) {
     if (callback != nullptr && callback->IsCancelled()) {
@@ -249,6 +416,23 @@ Common::Error RestoreEntries(StreamReader& reader, const std::string& folder, Op
     }
     rio_dir& dir = *holder->second;
     reader.StartEntry();
+    std::u16string link_target;
+    if (!reader.ReadHardLink(link_target)) return reader.Failure();
+    if (!link_target.empty()) {
+      if (Common::Error bad = CheckLinkTarget(link_target, path, entry_start); bad.IsFailure()) return bad;
+      if (files.count(link_target) == 0) {
+        return Malformed("a hard link's path is no regular file of this restore", entry_start,
+                         COMMON_ERROR_LOCATION());
+      }
+      const std::string from = LocalPath(folder, link_target);
+      const std::string to = LocalPath(folder, path);
+      if (from.empty() || to.empty()) return FileError::Make(FileError::kCreateFailed, COMMON_ERROR_LOCATION());
+      if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) {
+        return PosixFailure(FileError::kCreateFailed, errno, COMMON_ERROR_LOCATION());
+      }
+      ++entries;
+      continue;
+    }
     const RestoreContext context{&reader, callback, flags};
     const Common::Error restored = PosixRestoreFile(&dir, dir.GetFullPath(), name.c_str(), context);
     if (reader.Failure().IsFailure()) return reader.Failure();
@@ -256,19 +440,42 @@ Common::Error RestoreEntries(StreamReader& reader, const std::string& folder, Op
     if (!reader.EntryEnded()) return Malformed("an entry's chunks do not end", entry_start, COMMON_ERROR_LOCATION());
     ++entries;
     std::unique_ptr<i_dir::iterator> made(dir.GetIterator(name.c_str()));
-    if (made != nullptr && !made->HasPendingFailure() && made->GetType() == EntryType::kDirectory) {
+    const uint32_t type =
+        made != nullptr && !made->HasPendingFailure() ? made->GetType() : kNoType;
+    made.reset();
+    if (type == EntryType::kDirectory) {
       std::unique_ptr<rio_dir> opened(dir.OpenDir(name.c_str()));
       if (opened == nullptr) return TakeFileObjectError(dir);
       folders[path] = std::move(opened);
+    } else if (type == EntryType::kRegular) {
+      files.insert(path);
+    } else {
+      files.erase(path);
+    }
+    EntryTimes times;
+    if (reader.TakeTimes(times) && (flags & RestoreFlags::kNoTimes) == 0) {
+      const std::string local = LocalPath(folder, path);
+      if (local.empty()) return FileError::Make(FileError::kWriteFailed, COMMON_ERROR_LOCATION());
+      if (type == EntryType::kDirectory) {
+        folder_times.emplace_back(local, times);
+      } else if (Common::Error set = SetTimes(local, times); set.IsFailure()) {
+        return set;
+      }
     }
   }
-  return ReadEndRecord(reader, entries);
+  if (Common::Error end = ReadEndRecord(reader, entries); end.IsFailure()) return end;
+  // Inner folders first, though setting a folder's times leaves its parent's as they are.
+  for (auto at = folder_times.rbegin(); at != folder_times.rend(); ++at) {
+    if (Common::Error set = SetTimes(at->first, at->second); set.IsFailure()) return set;
+  }
+  return Common::Success;
 }
 
 Common::Error CheckEntries(StreamReader& reader, uint64_t& entries) {
   if (Common::Error read = ReadMagic(reader); read.IsFailure()) return read;
   entries = 0;
   for (;;) {
+    const uint64_t entry_start = reader.Position();
     bool ended = false;
     std::u16string path;
     std::u16string parent;
@@ -276,6 +483,11 @@ Common::Error CheckEntries(StreamReader& reader, uint64_t& entries) {
     if (Common::Error read = ReadEntryHeader(reader, ended, path, parent, name); read.IsFailure()) return read;
     if (ended) break;
     reader.StartEntry();
+    std::u16string link_target;
+    if (!reader.ReadHardLink(link_target)) return reader.Failure();
+    if (!link_target.empty()) {
+      if (Common::Error bad = CheckLinkTarget(link_target, path, entry_start); bad.IsFailure()) return bad;
+    }
     uint8_t type = 0;
     while (reader.NextChunk(&type) != nullptr) {
     }
@@ -306,21 +518,14 @@ Common::Error OverStreamFile(const std::string& stream_path, Read read) {
 
 }  // namespace
 
-StreamWriter::StreamWriter(int fd) : fd_(fd) {}
+StreamWriter::StreamWriter(int fd) : fd_(fd), buffer_(new uint8_t[kWriteBufferSize]) {}
 StreamWriter::~StreamWriter() = default;
 
-bool StreamWriter::Append(const void* bytes, uint64_t size) {
-  if (!Patch(offset_, bytes, size)) return false;
-  offset_ += size;
-  return true;
-}
-
-bool StreamWriter::Patch(uint64_t offset, const void* bytes, uint64_t size) {
-  if (HasPendingFailure()) return false;
-  const auto* in = static_cast<const uint8_t*>(bytes);
+bool StreamWriter::WriteAt(uint64_t offset, const uint8_t* bytes, uint64_t size) {
   uint64_t done = 0;
   while (done < size) {
-    const ssize_t put = pwrite(fd_, in + done, size - done, static_cast<off_t>(offset + done));
+    ++writes_;
+    const ssize_t put = pwrite(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       error = put < 0 ? PosixFailure(errno == ENOSPC ? FileError::kDiskFull : FileError::kWriteFailed, errno,
@@ -330,6 +535,53 @@ bool StreamWriter::Patch(uint64_t offset, const void* bytes, uint64_t size) {
     }
     done += static_cast<uint64_t>(put);
   }
+  return true;
+}
+
+bool StreamWriter::Drain() {
+  if (buffered_ == 0) return true;
+  if (!WriteAt(offset_ - buffered_, buffer_.get(), buffered_)) return false;
+  buffered_ = 0;
+  return true;
+}
+
+bool StreamWriter::Append(const void* bytes, uint64_t size) {
+  if (HasPendingFailure()) return false;
+  const auto* in = static_cast<const uint8_t*>(bytes);
+  while (size > 0) {
+    if (buffered_ == kWriteBufferSize && !Drain()) return false;
+    if (buffered_ == 0 && size >= kWriteBufferSize) {
+      // A piece as long as the buffer goes to the file as it is.
+      if (!WriteAt(offset_, in, size)) return false;
+      offset_ += size;
+      return true;
+    }
+    const uint64_t piece = std::min<uint64_t>(size, kWriteBufferSize - buffered_);
+    std::memcpy(buffer_.get() + buffered_, in, piece);
+    buffered_ += piece;
+    offset_ += piece;
+    in += piece;
+    size -= piece;
+  }
+  return true;
+}
+
+bool StreamWriter::Patch(uint64_t offset, const void* bytes, uint64_t size) {
+  if (HasPendingFailure()) return false;
+  if (offset > offset_ || size > offset_ - offset) {
+    error = FileError::Make(FileError::kWriteFailed, COMMON_ERROR_LOCATION());
+    return false;
+  }
+  const auto* in = static_cast<const uint8_t*>(bytes);
+  const uint64_t buffer_start = offset_ - buffered_;
+  if (offset < buffer_start) {
+    const uint64_t written = std::min(size, buffer_start - offset);
+    if (!WriteAt(offset, in, written)) return false;
+    offset += written;
+    in += written;
+    size -= written;
+  }
+  if (size != 0) std::memcpy(buffer_.get() + (offset - buffer_start), in, size);
   return true;
 }
 
@@ -352,6 +604,34 @@ Common::Error StreamWriter::BeginEntry(const std::u16string& relative_path) {
   return Common::Success;
 }
 
+Common::Error StreamWriter::EntryTimes(const struct stat& status) {
+  uint8_t chunk[9 + kTimesSize];
+  chunk[0] = kTimesChunk;
+  PutLe(chunk + 1, kTimesSize, 8);
+  const timespec* times[2] = {&status.st_mtim, &status.st_atim};
+  for (int i = 0; i < 2; ++i) {
+    PutLe(chunk + 9 + 12 * i, static_cast<uint64_t>(static_cast<int64_t>(times[i]->tv_sec)), 8);
+    PutLe(chunk + 17 + 12 * i, static_cast<uint64_t>(times[i]->tv_nsec), 4);
+  }
+  if (!Append(chunk, sizeof chunk)) return error;
+  return Common::Success;
+}
+
+Common::Error StreamWriter::HardLink(const std::u16string& target_path) {
+  if (target_path.empty() || target_path.size() > kMaxPathUnits) {
+    return Common::Error(kMalformedCode, "A hard link's path is empty or too long for the folder stream.",
+                         COMMON_ERROR_LOCATION());
+  }
+  std::string chunk(13 + 2 * target_path.size(), '\0');
+  auto* bytes = reinterpret_cast<uint8_t*>(chunk.data());
+  bytes[0] = kHardLinkChunk;
+  PutLe(bytes + 1, 4 + 2 * target_path.size(), 8);
+  PutLe(bytes + 9, target_path.size(), 4);
+  for (size_t i = 0; i < target_path.size(); ++i) PutLe(bytes + 13 + 2 * i, target_path[i], 2);
+  if (!Append(bytes, chunk.size())) return error;
+  return Common::Success;
+}
+
 Common::Error StreamWriter::EndEntry() {
   const uint8_t end = 0;
   if (!Append(&end, 1)) return error;
@@ -363,7 +643,7 @@ Common::Error StreamWriter::Finish() {
   uint8_t end[9];
   end[0] = kEndKind;
   PutLe(end + 1, entries_, 8);
-  if (!Append(end, sizeof end)) return error;
+  if (!Append(end, sizeof end) || !Drain()) return error;
   if (fsync(fd_) != 0) return PosixFailure(FileError::kWriteFailed, errno, COMMON_ERROR_LOCATION());
   return Common::Success;
 }

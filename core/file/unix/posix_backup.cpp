@@ -2,7 +2,15 @@
 // inode and file-layer flag chunks of a backup.
 #include "core/file/unix/posix_backup.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/uio.h>
 #include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include <cstring>
 #include <string>
@@ -13,6 +21,7 @@
 #include "core/file/backup_writer.h"
 #include "core/file/dir_helpers.h"
 #include "core/file/name_encoding.h"
+#include "core/file/unix/posix_dir_iterator.h"
 #include "core/file/unix/posix_file.h"
 #include "core/file/unix/posixsp.h"
 
@@ -165,6 +174,297 @@ void WriteFlagChunk(ChunkSink& sink, uint8_t type, uint32_t flags) {
   writer->Submit(buffer);
 }
 
+// The attributes of an open descriptor: through the descriptor itself, or for one opened
+// as O_PATH through its /proc name, which stands for the entry itself (a link included).
+class DescriptorAttributes {
+ public:
+  DescriptorAttributes(int descriptor, bool path_only) : descriptor_(descriptor), path_only_(path_only) {
+    if (path_only) proc_path_ = "/proc/self/fd/" + std::to_string(descriptor);
+  }
+  ssize_t List(char* list, size_t size) const {
+    return path_only_ ? listxattr(proc_path_.c_str(), list, size) : flistxattr(descriptor_, list, size);
+  }
+  ssize_t Get(const char* name, void* value, size_t size) const {
+    return path_only_ ? getxattr(proc_path_.c_str(), name, value, size) : fgetxattr(descriptor_, name, value, size);
+  }
+
+ private:
+  int descriptor_;
+  bool path_only_;
+  std::string proc_path_;
+};
+
+// Chunk 7 from a descriptor, laid out as WriteAttributes lays it out; `name` names the entry in
+// a failure.
+Common::Error WriteDescriptorAttributes(ChunkSink& sink, const DescriptorAttributes& source, const char* name) {
+  std::unique_ptr<ChunkWriter> writer = sink.NewChunk(ChunkType::kExtendedAttributes);
+  if (writer == nullptr) return TakeFileObjectError(sink);
+  std::vector<char> list;
+  const ssize_t listed = source.List(nullptr, 0);
+  if (listed > 0) {
+    list.resize(static_cast<size_t>(listed));
+    if (source.List(list.data(), list.size()) != listed) list.clear();
+  }
+  for (size_t at = 0; at < list.size();) {
+    const char* attribute = list.data() + at;
+    const size_t name_length = strnlen(attribute, list.size() - at);
+    at += name_length + 1;
+    if (name_length == 0 || name_length > 0xFFFE) continue;
+    const ssize_t length = source.Get(attribute, nullptr, 0);
+    if (length < 0) {
+      return MakeFileError(FileError::kReadFailed, FileError::GetText(FileError::kReadFailed), name, attribute,
+                           COMMON_ERROR_LOCATION());
+    }
+    const uint64_t value_length = static_cast<uint64_t>(length);
+    std::unique_ptr<raw_data> buffer = writer->AllocateBuffer(name_length + 11 + value_length);
+    if (buffer == nullptr) return Fail(FileError::kOutOfMemory, COMMON_ERROR_LOCATION());
+    uint8_t* payload = buffer->Payload();
+    const ssize_t got = source.Get(attribute, payload + 10 + name_length + 1, value_length);
+    if (got < 0) {
+      return MakeFileError(FileError::kReadFailed, FileError::GetText(FileError::kReadFailed), name, attribute,
+                           COMMON_ERROR_LOCATION());
+    }
+    PutLe16(payload, static_cast<uint16_t>(name_length + 1));
+    PutLe64(payload + 2, static_cast<uint64_t>(got));
+    std::memcpy(payload + 10, attribute, name_length + 1);
+    buffer->size = name_length + 11 + static_cast<uint64_t>(got);
+    writer->Submit(buffer);
+    buffer.reset();
+    if (writer->HasPendingFailure()) return TakeFileObjectError(*writer);
+  }
+  return Common::Success;
+}
+
+// An entry described by the fstat of its open descriptor.
+class DescriptorEntry final : public posix_dir::stat_iterator {
+ public:
+  DescriptorEntry(const char* name, const struct stat& status, Common::String link_target) : local_name_(name) {
+    status_ = status;
+    examined_ = true;
+    link_target_ = std::move(link_target);
+  }
+  void Next() override { error = Fail(FileError::kNotSupported, COMMON_ERROR_LOCATION()); }
+  const char* GetLocalName() override { return local_name_.c_str(); }
+  void StatFile() override {}
+  const char16_t* GetSymLinkTarget() override { return S_ISLNK(status_.st_mode) ? link_target_.c_str() : nullptr; }
+
+ private:
+  std::string local_name_;
+};
+
+// The content of a regular file read through its descriptor up to the size the walk saw. A
+// read asks one byte more than what is left, so that a file that grew is noticed without a
+// call of its own; a file that ends early or runs on counts as changed.
+class BoundedContent final : public i_file {
+ public:
+  BoundedContent(int descriptor, uint64_t size, const char* name)
+      : descriptor_(descriptor), left_(size), name_(name) {}
+  void Read(void* buffer, uint64_t size, uint64_t* done) override {
+    *done = 0;
+    if (HasPendingFailure() || size == 0) return;
+    if (left_ == 0) {
+      if (!ended_) Probe();
+      return;
+    }
+    const uint64_t wanted = std::min(size, left_);
+    uint8_t extra = 0;
+    iovec pieces[2] = {{buffer, static_cast<size_t>(wanted)}, {&extra, 1}};
+    ssize_t got;
+    do {
+      got = readv(descriptor_, pieces, wanted == left_ ? 2 : 1);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+      error = MakeFileError(FileError::kReadFailed, FileError::GetText(FileError::kReadFailed), name_, nullptr,
+                            COMMON_ERROR_LOCATION());
+      return;
+    }
+    uint64_t count = static_cast<uint64_t>(got);
+    if (count == 0) {
+      changed_ = true;  // ends before the size seen
+      ended_ = true;
+      left_ = 0;
+      return;
+    }
+    if (count > wanted) {
+      changed_ = true;  // runs on past the size seen
+      ended_ = true;
+      count = wanted;
+    } else if (wanted == left_ && count == wanted) {
+      ended_ = true;  // the extra byte found the end
+    }
+    left_ -= count;
+    *done = count;
+  }
+  bool Changed() const { return changed_; }
+
+ private:
+  void Probe() {
+    uint8_t extra = 0;
+    ssize_t got;
+    do {
+      got = read(descriptor_, &extra, 1);
+    } while (got < 0 && errno == EINTR);
+    ended_ = true;
+    if (got > 0) changed_ = true;
+  }
+
+  int descriptor_;
+  uint64_t left_;
+  const char* name_;
+  bool ended_ = false;
+  bool changed_ = false;
+};
+
+// pread of exactly `size` bytes at `offset`; bytes past the end of a file that shrank are
+// zeros and set `short_read`.
+bool ReadAt(int descriptor, uint8_t* out, uint64_t size, uint64_t offset, bool& short_read) {
+  uint64_t done = 0;
+  while (done < size) {
+    const ssize_t got = pread(descriptor, out + done, size - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) {
+      std::memset(out + done, 0, size - done);
+      short_read = true;
+      return true;
+    }
+    done += static_cast<uint64_t>(got);
+  }
+  return true;
+}
+
+// The data extents of the first `size` bytes of the file, as offset and length; false when
+// the file system cannot tell (then the file is read as a whole).
+bool DataExtents(int descriptor, uint64_t size, std::vector<std::pair<uint64_t, uint64_t>>& extents) {
+  uint64_t at = 0;
+  while (at < size) {
+    const off_t data = lseek(descriptor, static_cast<off_t>(at), SEEK_DATA);
+    if (data < 0) {
+      if (errno == ENXIO) break;  // only a hole follows
+      return false;
+    }
+    if (static_cast<uint64_t>(data) >= size) break;
+    off_t hole = lseek(descriptor, data, SEEK_HOLE);
+    if (hole < 0) return false;
+    const uint64_t end = std::min<uint64_t>(static_cast<uint64_t>(hole), size);
+    extents.emplace_back(static_cast<uint64_t>(data), end - static_cast<uint64_t>(data));
+    at = end;
+  }
+  return true;
+}
+
+// Chunk 2 of the file's data extents as sparse blocks, and an empty block at the size when
+// the file ends in a hole. A file that shrank while read gets zeros and sets `changed`.
+Common::Error WriteSparseContent(ChunkSink& sink, int descriptor, uint64_t size,
+                                 const std::vector<std::pair<uint64_t, uint64_t>>& extents,
+                                 const BackupContext& context, const char* name, bool& changed) {
+  constexpr uint64_t kBlock = 16384;
+  constexpr uint32_t kSparseBlock = 9;
+  std::unique_ptr<ChunkWriter> writer = sink.NewChunk(ChunkType::kFramedContent);
+  if (writer == nullptr) return TakeFileObjectError(sink);
+  const auto header = [&](uint64_t offset, uint64_t length) -> Common::Error {
+    std::unique_ptr<raw_data> buffer = writer->AllocateBuffer(RestoreHelpers::kStreamHeaderSize + 8);
+    if (buffer == nullptr) return Fail(FileError::kOutOfMemory, COMMON_ERROR_LOCATION());
+    uint8_t* bytes = buffer->Payload();
+    PutLe32(bytes, kSparseBlock);
+    PutLe32(bytes + 4, 0);
+    PutLe64(bytes + 8, 8 + length);
+    PutLe32(bytes + 16, 0);
+    PutLe64(bytes + 20, offset);
+    buffer->size = RestoreHelpers::kStreamHeaderSize + 8;
+    writer->Submit(buffer);
+    buffer.reset();
+    if (writer->HasPendingFailure()) return TakeFileObjectError(*writer);
+    return Common::Success;
+  };
+  uint64_t total = 0;
+  uint64_t end = 0;
+  for (const auto& [offset, length] : extents) {
+    if (Common::Error e = header(offset, length); e.IsFailure()) return e;
+    for (uint64_t at = 0; at < length;) {
+      if (context.Callback != nullptr && context.Callback->IsCancelled()) {
+        return Fail(FileError::kCancelled, COMMON_ERROR_LOCATION());
+      }
+      const uint64_t piece = std::min(kBlock, length - at);
+      std::unique_ptr<raw_data> buffer = writer->AllocateBuffer(piece);
+      if (buffer == nullptr) return Fail(FileError::kOutOfMemory, COMMON_ERROR_LOCATION());
+      bool short_read = false;
+      if (!ReadAt(descriptor, buffer->Payload(), piece, offset + at, short_read)) {
+        return MakeFileError(FileError::kReadFailed, FileError::GetText(FileError::kReadFailed), name, nullptr,
+                             COMMON_ERROR_LOCATION());
+      }
+      if (short_read) changed = true;
+      buffer->size = piece;
+      writer->Submit(buffer);
+      buffer.reset();
+      if (writer->HasPendingFailure()) return TakeFileObjectError(*writer);
+      at += piece;
+      total += piece;
+      if (context.Callback != nullptr) context.Callback->Progress(total);
+    }
+    end = offset + length;
+  }
+  if (end < size) {
+    if (Common::Error e = header(size, 0); e.IsFailure()) return e;
+  }
+  // A file that runs on past the size seen has changed.
+  uint8_t extra = 0;
+  if (pread(descriptor, &extra, 1, static_cast<off_t>(size)) > 0) changed = true;
+  return Common::Success;
+}
+
+Common::Error BackupOpened(int descriptor, const char* name, uint64_t size, const BackupContext& context,
+                           EntryBackup& result) {
+  const struct stat& status = result.status;
+  Common::String link_target;
+  if (S_ISLNK(status.st_mode)) {
+    char buffer[4096];
+    const ssize_t length = readlinkat(descriptor, "", buffer, sizeof buffer - 1);
+    if (length > 0) {
+      buffer[length] = 0;
+      link_target = ConvertLocalToUnicode(buffer);
+    }
+  }
+  DescriptorEntry entry(name, status, std::move(link_target));
+  BackupDetail::ContentWriter content;
+  bool content_changed = false;
+  const bool regular = S_ISREG(status.st_mode);
+  std::vector<std::pair<uint64_t, uint64_t>> extents;
+  if (regular && (context.Flags & BackupFlags::kNoContent) == 0) {
+    const bool sparse = static_cast<uint64_t>(status.st_blocks) * 512 < std::min<uint64_t>(size, status.st_size) &&
+                        DataExtents(descriptor, size, extents);
+    if (sparse) {
+      content = [&](ChunkSink& sink) {
+        return WriteSparseContent(sink, descriptor, size, extents, context, name, content_changed);
+      };
+    } else {
+      content = [&](ChunkSink& sink) {
+        std::unique_ptr<ChunkWriter> writer = sink.NewChunk(ChunkType::kContent);
+        if (writer == nullptr) return TakeFileObjectError(sink);
+        BoundedContent file(descriptor, size, name);
+        Common::Error copied = BackupPlainStream(file, *writer, context);
+        content_changed = file.Changed();
+        return copied;
+      };
+    }
+  }
+  if (Common::Error e = BackupDetail::WriteItemChunks(entry, context, content); e.IsFailure()) return e;
+  result.changed = content_changed;
+  if ((context.Flags & BackupFlags::kContentOnly) != 0) return Common::Success;
+
+  const bool path_only = !regular && !S_ISDIR(status.st_mode);
+  if (Common::Error e = WriteDescriptorAttributes(*context.Sink, DescriptorAttributes(descriptor, path_only), name);
+      e.IsFailure()) {
+    return e;
+  }
+  if (path_only) return Common::Success;
+  int inode_flags = 0;
+  if (ioctl(descriptor, FS_IOC_GETFLAGS, &inode_flags) == 0 && inode_flags != 0) {
+    WriteFlagChunk(*context.Sink, ChunkType::kInodeFlags, static_cast<uint32_t>(inode_flags));
+  }
+  return Common::Success;
+}
+
 }  // namespace
 
 Common::Error GetXattr(const char* path, const char* name, void* value, uint64_t size, uint64_t* length) {
@@ -225,4 +525,43 @@ Common::Error PosixBackupFile(i_dir* dir, const file_identifier* entry, const Ba
     }
   }
   return Common::Success;
+}
+
+Common::Error PosixBackupAt(int folder, const char* name, const struct stat& seen, const BackupContext& context,
+                            EntryBackup& result) {
+  result = EntryBackup();
+  if (context.Sink == nullptr) return Fail(FileError::kWriteFailed, COMMON_ERROR_LOCATION());
+  int flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+  if (S_ISREG(seen.st_mode)) flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  if (S_ISDIR(seen.st_mode)) flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  const int descriptor = openat(folder, name, flags);
+  if (descriptor < 0) {
+    // Gone, or no longer of its kind (a link, a folder that became something else).
+    if (errno == ENOENT || errno == ELOOP || errno == ENOTDIR || errno == ENXIO) {
+      result.changed = true;
+      return Common::Success;
+    }
+    return MakeFileError(FileError::kOpenFailed, FileError::GetText(FileError::kOpenFailed), name, nullptr,
+                         COMMON_ERROR_LOCATION());
+  }
+  if (fstat(descriptor, &result.status) != 0) {
+    Common::Error failed = MakeFileError(FileError::kReadFailed, FileError::GetText(FileError::kReadFailed), name,
+                                         nullptr, COMMON_ERROR_LOCATION());
+    close(descriptor);
+    return failed;
+  }
+  if ((result.status.st_mode & S_IFMT) != (seen.st_mode & S_IFMT) || result.status.st_dev != seen.st_dev ||
+      result.status.st_ino != seen.st_ino) {
+    close(descriptor);
+    result.changed = true;
+    return Common::Success;
+  }
+  const uint64_t size = S_ISREG(seen.st_mode) ? static_cast<uint64_t>(seen.st_size) : 0;
+  Common::Error backed_up = BackupOpened(descriptor, name, size, context, result);
+  if (backed_up.IsSuccess() && S_ISDIR(result.status.st_mode) && !result.changed) {
+    result.folder = descriptor;
+  } else {
+    close(descriptor);
+  }
+  return backed_up;
 }

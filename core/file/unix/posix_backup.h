@@ -4,6 +4,8 @@
 //   RestoreContext context{&source, &callback, 0};
 //   Common::Error result = PosixRestoreFile(dir, dir->GetFullPath(), u"report.txt", context);
 #pragma once
+#include <sys/stat.h>
+
 #include <cstdint>
 
 #include "core/common/error.h"
@@ -28,3 +30,26 @@
 // "path1" and "path2" = `name`.
 [[nodiscard]] Common::Error GetXattr(const char* path, const char* name, void* value, uint64_t size,
                                      uint64_t* length);
+
+// What PosixBackupAt found of an entry.
+struct EntryBackup {
+  // The entry is not what the walk saw: gone, of another type, device or inode (nothing is
+  // written then), or a regular file whose size changed while it was read (its chunks hold
+  // what was read up to the size seen).
+  bool changed = false;
+  // The fstat of the opened entry (valid unless it could not be opened).
+  struct stat status {};
+  // For a folder: its open descriptor (O_DIRECTORY), handed to the caller; else -1.
+  int folder = -1;
+};
+
+// Backs up the entry `name` (one entry name) of the folder open at `folder`, which a walk saw
+// as `seen` (fstatat without following links). The entry is opened once relative to the
+// folder without following a link (O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC; links, nodes, FIFOs
+// and sockets as O_PATH, never opened for reading) and examined once with fstat; everything
+// is read from that descriptor. A regular file is read to at most `seen.st_size` bytes, and
+// one with holes is written as sparse blocks (chunk 2) of its data (SEEK_DATA/SEEK_HOLE).
+// Chunks as PosixBackupFile writes them; chunk 10 is never written (POSIX has no such flags).
+// A change goes to `result.changed`, never to the error.
+[[nodiscard]] Common::Error PosixBackupAt(int folder, const char* name, const struct stat& seen,
+                                          const BackupContext& context, EntryBackup& result);

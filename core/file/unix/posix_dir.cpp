@@ -19,7 +19,6 @@
 #include "core/common/file_object.h"
 #include "core/common/localized_text.h"
 #include "core/common/safe_assert.h"
-#include "core/common/safe_close.h"
 #include "core/file/name_encoding.h"
 #include "core/file/unix/posix_dir_iterator.h"
 #include "core/file/unix/posix_file.h"
@@ -150,16 +149,9 @@ posix_file* posix_dir::Open(const std::string& path, int flags, bool noLock, uin
     signal(SIGXFSZ, SIG_IGN);
     g_file_size_signal_ignored.store(true, std::memory_order_release);
   }
-  const int descriptor = LinuxExOpen(path.c_str(), flags, permissions);
+  const int descriptor = LinuxExOpen(path.c_str(), flags | O_CLOEXEC, permissions);
   if (descriptor == -1) {
     error = PathError(FileError::kOpenFailed, path, COMMON_ERROR_LOCATION());
-    return nullptr;
-  }
-  if (fcntl(descriptor, F_SETFD, FD_CLOEXEC) == -1) {
-    error = PathError(FileError::kOpenFailed, path, COMMON_ERROR_LOCATION());
-    const int saved = errno;
-    Common::SafeClose(descriptor);
-    errno = saved;
     return nullptr;
   }
   if (!noLock) {
@@ -204,9 +196,13 @@ rio_file* posix_dir::OpenAt(const std::string& path, int flags, bool noLock) {
 }
 
 ri_file* posix_dir::OpenFile(const char16_t* name, bool noLock) { return OpenAt(MakeEntryPath(name), O_RDONLY, noLock); }
-ri_file* posix_dir::OpenFile(i_dir::iterator* entry, bool noLock) { return OpenAt(GetPath(entry), O_RDONLY, noLock); }
+// An entry a listing or an lstat found: a link put there since is refused, never followed,
+// and a FIFO put there does not block the open.
+ri_file* posix_dir::OpenFile(i_dir::iterator* entry, bool noLock) {
+  return OpenAt(GetPath(entry), O_RDONLY | O_NOFOLLOW | O_NONBLOCK, noLock);
+}
 ri_file* posix_dir::OpenFile(const file_identifier* entry, bool noLock) {
-  return OpenAt(GetPath(entry), O_RDONLY, noLock);
+  return OpenAt(GetPath(entry), O_RDONLY | O_NOFOLLOW | O_NONBLOCK, noLock);
 }
 
 ro_file* posix_dir::OpenFileForWriting(const char16_t* name, bool noLock) {

@@ -22,6 +22,9 @@ class BackuperControl {
   // Called on the running thread before each entry a run backs up, with the entry's path
   // relative to its folder ("sub/file").
   using EntryObserver = std::function<void(const std::string& relative_path)>;
+  // Called on the running thread at the steps of a run that have no entry: "flush" before a
+  // finished stream goes to its device.
+  using StepObserver = std::function<void(const std::string& step)>;
 
   // One line per step, oldest first: "CreateProcess", "Run", "Item <local ID>", "Entry <relative
   // path>", "Slice <stream path>", "Cancel", "Details", "Shutdown".
@@ -43,6 +46,8 @@ class BackuperControl {
   // environment's, so that they are items of another instance than the run's; the null GUID
   // gives them the environment's again.
   virtual void SetItemInstance(const Common::Guid& instance) = 0;
+  // Null removes the observer.
+  virtual void SetStepObserver(StepObserver observer) = 0;
 
  protected:
   ~BackuperControl() = default;

@@ -5,11 +5,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/common/guid.h"
@@ -37,6 +44,7 @@
 #include "tests/support/error_matchers.h"
 #include "tests/support/peer_module.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/tree_compare.h"
 
 namespace {
 
@@ -187,6 +195,17 @@ class BackuperModuleTest : public ::testing::Test {
   // Creates the process for the plan and runs it.
   Common::Error Run(const Vesk::Dto::BackupPlan& plan) {
     const Common::Error created = Create(plan);
+    if (created.IsFailure() || process_ == nullptr) return created;
+    return process_->Run(events_);
+  }
+
+  // Creates the process for the plan in `context` (given the fixture's services) and runs it.
+  Common::Error RunIn(PlatformStandin::ActivityContextStandin& context, const Vesk::Dto::BackupPlan& plan) {
+    context.SetServices(&services_);
+    context.SetIds(Common::Guid(), Id(kActivity));
+    backuper_ = addon_->CreateBackuper(Factory(), services_);
+    process_.reset();
+    const Common::Error created = backuper_->CreateProcess(plan, context, progress_, process_);
     if (created.IsFailure() || process_ == nullptr) return created;
     return process_->Run(events_);
   }
@@ -505,6 +524,296 @@ TEST_F(BackuperModuleTest, OnlyLocalLocationsAndSingleArchiveNamesAreTaken) {
   Vesk::Dto::BackupPlan no_stage = Plan();
   no_stage.Route.Stages.clear();
   EXPECT_THAT(Create(no_stage), HasCode(0x0fff0202u));
+}
+
+// A source that changes while it is read: the entry observer changes the tree just before an
+// entry's turn, after the walk saw it.
+TEST_F(BackuperModuleTest, AnEntryChangedAfterTheWalkFailsTheRunByNameAndNothingOutsideIsRead) {
+  const std::string outside = TestSupport::FreshScratchFolder("backuper_outside_changed");
+  ASSERT_TRUE(TestSupport::WriteWholeFile(outside + "/canary", "canary text"));
+  struct Case {
+    const char* name;
+    const char* at;  // the entry whose turn it is
+    std::function<bool(const std::string& source)> change;
+  };
+  const Case cases[] = {
+      {"a folder swapped for a link", "sub",
+       [&](const std::string& source) {
+         return rename((source + "/sub").c_str(), (source + "/.sub").c_str()) == 0 &&
+                symlink(outside.c_str(), (source + "/sub").c_str()) == 0;
+       }},
+      {"a file swapped for a link", "sub/f",
+       [&](const std::string& source) {
+         return unlink((source + "/sub/f").c_str()) == 0 &&
+                symlink((outside + "/canary").c_str(), (source + "/sub/f").c_str()) == 0;
+       }},
+      {"a file swapped for a FIFO", "sub/f",
+       [](const std::string& source) {
+         return unlink((source + "/sub/f").c_str()) == 0 && mkfifo((source + "/sub/f").c_str(), 0600) == 0;
+       }},
+      {"a file that grows", "sub/f",
+       [](const std::string& source) {
+         return TestSupport::WriteWholeFile(source + "/sub/f", std::string(5000, 'g'));
+       }},
+      {"a file that shrinks", "sub/f",
+       [](const std::string& source) { return truncate((source + "/sub/f").c_str(), 10) == 0; }},
+      {"an entry that vanishes", "sub/f", [](const std::string& source) { return unlink((source + "/sub/f").c_str()) == 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    source_ = TestSupport::FreshScratchFolder("backuper_source_changed");
+    ASSERT_TRUE(TestSupport::WriteWholeFile(source_ + "/a", "first"));
+    ASSERT_EQ(mkdir((source_ + "/sub").c_str(), 0755), 0);
+    ASSERT_TRUE(TestSupport::WriteWholeFile(source_ + "/sub/f", std::string(4096, 'f')));
+    ASSERT_TRUE(TestSupport::WriteWholeFile(source_ + "/sub/g", "last"));
+    bool changed = false;
+    control_->SetEntryObserver([&](const std::string& path) {
+      if (path == c.at) changed = c.change(source_);
+    });
+    const Common::Error result = Run(Plan());
+    control_->SetEntryObserver(nullptr);
+    ASSERT_TRUE(changed);
+    EXPECT_THAT(result, HasCode(0x0fff0205u));
+    EXPECT_THAT(result, TestSupport::TextContains("\"" + std::string(c.at) + "\""));
+    EXPECT_TRUE(events_.lines.empty());
+    EXPECT_TRUE(BackuperTest::Names(location_).empty());
+  }
+}
+
+TEST_F(BackuperModuleTest, TheSourceFolderItselfIsNeverALink) {
+  const std::string real = TestSupport::FreshScratchFolder("backuper_real_folder");
+  ASSERT_TRUE(TestSupport::WriteWholeFile(real + "/a", "a"));
+  ASSERT_EQ(rmdir(source_.c_str()), 0);
+  ASSERT_EQ(symlink(real.c_str(), source_.c_str()), 0);
+  EXPECT_THAT(Run(Plan()), HasCode(0x0fff0202u));
+  EXPECT_TRUE(BackuperTest::Names(location_).empty());
+}
+
+TEST_F(BackuperModuleTest, TheLocationInAnErrorTextHasNoPassword) {
+  const Common::Error result = Create(Plan(u"smb://user:secretpw@server/share"));
+  EXPECT_THAT(result, HasCode(0x0fff0201u));
+  EXPECT_THAT(result, TestSupport::TextIs("The location \"smb://user@server/share\" is no local folder: give an "
+                                          "absolute path or a file URI of one."));
+}
+
+// Two folders in one plan: the second's source and key.
+class BackuperTwoFoldersTest : public BackuperModuleTest {
+ protected:
+  void SetUp() override {
+    BackuperModuleTest::SetUp();
+    second_ = TestSupport::FreshScratchFolder("backuper_second_" + std::string(::testing::UnitTest::GetInstance()
+                                                                                     ->current_test_info()
+                                                                                     ->name()));
+    ASSERT_FALSE(second_.empty());
+    ASSERT_TRUE(TestSupport::WriteWholeFile(source_ + "/a", "first"));
+    ASSERT_TRUE(TestSupport::WriteWholeFile(second_ + "/b", "second"));
+    ASSERT_TRUE(TestSupport::WriteWholeFile(second_ + "/c", "third"));
+  }
+  Vesk::Dto::BackupPlan TwoFolders() const {
+    Vesk::Dto::BackupPlan plan = Plan();
+    Vesk::Dto::BackupSource& source = plan.Target.Inclusions.emplace_back();
+    const Vesk::Qeb::ItemKey key(Common::MakeU16String(second_.c_str()), PlatformStandin::kFolderItemType);
+    source.Item = std::make_shared<Vesk::Qeb::ReadOnlyItem>(key, u"", std::vector<Vesk::Qeb::ItemKey>{},
+                                                            Common::MakeU16String(second_.c_str()), nullptr);
+    return plan;
+  }
+  std::string second_;
+};
+
+TEST_F(BackuperTwoFoldersTest, AFailedOrCancelledRunLeavesNoSliceAndReportsNoEvent) {
+  struct Case {
+    const char* name;
+    std::function<void(PlatformStandin::ActivityContextStandin& context)> arm;
+    uint32_t code;
+  };
+  const Case cases[] = {
+      {"the second folder fails", [this](PlatformStandin::ActivityContextStandin&) { control_->FailEntry(2, 0x00A10061); },
+       0x00A10061},
+      {"a cancel in the second folder",
+       [this](PlatformStandin::ActivityContextStandin& context) {
+         control_->SetEntryObserver([&context](const std::string& path) {
+           if (path == "c") context.Cancel(u"operator");
+         });
+       },
+       0x4000f},
+      {"a cancel while the second stream is flushed",
+       [this](PlatformStandin::ActivityContextStandin& context) {
+         auto flushes = std::make_shared<int>(0);
+         control_->SetStepObserver([&context, flushes](const std::string& step) {
+           if (step == "flush" && ++*flushes == 2) context.Cancel(u"operator");
+         });
+       },
+       0x4000f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlatformStandin::ActivityContextStandin context;
+    c.arm(context);
+    const Common::Error result = RunIn(context, TwoFolders());
+    control_->FailEntry(0, 0);
+    control_->SetEntryObserver(nullptr);
+    control_->SetStepObserver(nullptr);
+    EXPECT_THAT(result, HasCode(c.code));
+    EXPECT_TRUE(events_.lines.empty());
+    EXPECT_TRUE(BackuperTest::Names(location_).empty());
+  }
+  ASSERT_THAT(Run(TwoFolders()), IsSuccess());
+  EXPECT_THAT(BackuperTest::Names(location_), testing::ElementsAre("weekly-1.chunks", "weekly-2.chunks"));
+  EXPECT_EQ(events_.lines.size(), 3u);
+}
+
+// All that a restore must keep: hard links, holes, nanosecond times of files, folders and
+// links, names of odd bytes.
+TEST_F(BackuperModuleTest, ATreeOfLinksHolesTimesAndOddNamesRestoresAsItIs) {
+  ASSERT_EQ(mkdir((source_ + "/sub").c_str(), 0750), 0);
+  ASSERT_EQ(mkdir((source_ + "/sub/deeper").c_str(), 0700), 0);
+  ASSERT_TRUE(TestSupport::WriteWholeFile(source_ + "/shared", "one inode, three names"));
+  ASSERT_EQ(link((source_ + "/shared").c_str(), (source_ + "/sub/again").c_str()), 0);
+  ASSERT_EQ(link((source_ + "/shared").c_str(), (source_ + "/sub/deeper/third").c_str()), 0);
+  ASSERT_TRUE(TestSupport::WriteWholeFile(source_ + "/pair", "two names"));
+  ASSERT_EQ(link((source_ + "/pair").c_str(), (source_ + "/pair2").c_str()), 0);
+  const int sparse = open((source_ + "/sparse").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  ASSERT_GE(sparse, 0);
+  ASSERT_EQ(ftruncate(sparse, 3 << 20), 0);
+  ASSERT_EQ(pwrite(sparse, "middle", 6, 1 << 20), 6);
+  ASSERT_EQ(pwrite(sparse, "start", 5, 0), 5);
+  close(sparse);
+  for (const char* name : {"odd \xff\xfe bytes", "tab\tand\nnewline", "\xc3\xbc" "ber", "\xef\xa2\x80 escape"}) {
+    ASSERT_TRUE(TestSupport::WriteWholeFile(source_ + "/sub/" + name, name));
+  }
+  ASSERT_EQ(symlink("../shared", (source_ + "/sub/link").c_str()), 0);
+  const timespec times[][2] = {{{1600000000, 111111111}, {1700000000, 123456789}},
+                               {{1600000000, 222222222}, {1500000000, 987654321}},
+                               {{1600000000, 333333333}, {1400000000, 1}}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (source_ + "/shared").c_str(), times[0], AT_SYMLINK_NOFOLLOW), 0);
+  ASSERT_EQ(utimensat(AT_FDCWD, (source_ + "/sub/link").c_str(), times[1], AT_SYMLINK_NOFOLLOW), 0);
+  ASSERT_EQ(utimensat(AT_FDCWD, (source_ + "/sub/deeper").c_str(), times[2], AT_SYMLINK_NOFOLLOW), 0);
+  ASSERT_EQ(utimensat(AT_FDCWD, (source_ + "/sub").c_str(), times[1], AT_SYMLINK_NOFOLLOW), 0);
+
+  const std::vector<std::string> original = TestSupport::DescribeTree(source_);
+  ASSERT_THAT(Run(Plan()), IsSuccess());
+  ASSERT_THAT(FolderStream::RestoreFolderStream(StreamPath(), restored_), IsSuccess());
+  EXPECT_EQ(TestSupport::DescribeTree(restored_), original);
+  EXPECT_THAT(original, testing::Contains(testing::HasSubstr("links=shared,sub/again,sub/deeper/third,")));
+  EXPECT_THAT(original, testing::Contains(testing::HasSubstr("sub/link type=10 owner=")));
+  EXPECT_THAT(original, testing::Contains(testing::HasSubstr(" mtime=1500000000.987654321")));
+  EXPECT_THAT(original, testing::Contains(testing::HasSubstr(" mtime=1400000000.000000001")));
+  // The sparse file's holes: between "start" and "middle", and after "middle".
+  struct stat status;
+  ASSERT_EQ(stat((restored_ + "/sparse").c_str(), &status), 0);
+  EXPECT_LT(status.st_blocks * 512, 64 * 1024);
+}
+
+// The changer races the backup: it swaps an entry back and forth while runs repeat, until a
+// run saw the change or a bound of runs passed. No run reads outside the source or hangs, a
+// run that succeeds restores without the canary, a changed entry is named, a cancel ends a run.
+class BackuperModuleConcurrency : public BackuperModuleTest {};
+
+TEST_F(BackuperModuleConcurrency, ARacingChangerIsReportedAndNeverLeadsOutside) {
+  const std::string outside = TestSupport::FreshScratchFolder("backuper_outside_race");
+  const std::string canary = "canary text from outside";
+  ASSERT_TRUE(TestSupport::WriteWholeFile(outside + "/canary", canary));
+  ASSERT_EQ(mkdir((outside + "/folder").c_str(), 0755), 0);
+  ASSERT_TRUE(TestSupport::WriteWholeFile(outside + "/folder/inside", canary));
+  constexpr int kRuns = 200;
+  struct Case {
+    const char* name;
+    const char* entry;
+    // One change and its undoing.
+    std::function<void(const std::string& source)> change;
+    std::function<void(const std::string& source)> undo;
+  };
+  const std::string file_text(8192, 'f');
+  const Case cases[] = {
+      {"a folder swapped for a link", "sub",
+       [&](const std::string& s) {
+         rename((s + "/sub").c_str(), (outside + "/sub.aside").c_str());
+         symlink((outside + "/folder").c_str(), (s + "/sub").c_str());
+       },
+       [&](const std::string& s) {
+         unlink((s + "/sub").c_str());
+         rename((outside + "/sub.aside").c_str(), (s + "/sub").c_str());
+       }},
+      {"a file swapped for a link", "f",
+       [&](const std::string& s) {
+         rename((s + "/f").c_str(), (outside + "/f.aside").c_str());
+         symlink((outside + "/canary").c_str(), (s + "/f").c_str());
+       },
+       [&](const std::string& s) {
+         unlink((s + "/f").c_str());
+         rename((outside + "/f.aside").c_str(), (s + "/f").c_str());
+       }},
+      {"a file swapped for a FIFO", "f",
+       [&](const std::string& s) {
+         rename((s + "/f").c_str(), (outside + "/f.aside").c_str());
+         mkfifo((s + "/f").c_str(), 0600);
+       },
+       [&](const std::string& s) {
+         unlink((s + "/f").c_str());
+         rename((outside + "/f.aside").c_str(), (s + "/f").c_str());
+       }},
+      {"a file that grows", "f",
+       [](const std::string& s) {
+         const int fd = open((s + "/f").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+         if (fd >= 0 && write(fd, "more", 4) < 0) ADD_FAILURE();
+         if (fd >= 0) close(fd);
+       },
+       [&](const std::string& s) { truncate((s + "/f").c_str(), static_cast<off_t>(file_text.size())); }},
+      {"a file that shrinks", "f", [](const std::string& s) { truncate((s + "/f").c_str(), 100); },
+       [&](const std::string& s) { TestSupport::WriteWholeFile(s + "/f", file_text); }},
+      {"an entry that vanishes", "f",
+       [&](const std::string& s) { rename((s + "/f").c_str(), (outside + "/f.aside").c_str()); },
+       [&](const std::string& s) { rename((outside + "/f.aside").c_str(), (s + "/f").c_str()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    source_ = TestSupport::FreshScratchFolder("backuper_source_race");
+    ASSERT_EQ(mkdir((source_ + "/sub").c_str(), 0755), 0);
+    for (int i = 0; i < 20; ++i) {
+      ASSERT_TRUE(TestSupport::WriteWholeFile(source_ + "/sub/" + std::to_string(i), std::string(1000, 's')));
+    }
+    ASSERT_TRUE(TestSupport::WriteWholeFile(source_ + "/f", file_text));
+    std::atomic<bool> stop{false};
+    std::thread changer([&] {
+      while (!stop.load()) {
+        c.change(source_);
+        std::this_thread::yield();
+        c.undo(source_);
+        std::this_thread::yield();
+      }
+    });
+    int changed = 0;
+    for (int run = 0; run < kRuns && changed == 0; ++run) {
+      location_ = TestSupport::FreshScratchFolder("backuper_location_race");
+      events_.lines.clear();
+      const Common::Error result = Run(Plan());
+      if (result.IsSuccess()) {
+        restored_ = TestSupport::FreshScratchFolder("backuper_restored_race");
+        ASSERT_THAT(FolderStream::RestoreFolderStream(StreamPath(), restored_), IsSuccess());
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(restored_)) {
+          if (entry.symlink_status().type() == std::filesystem::file_type::regular) {
+            EXPECT_NE(TestSupport::ReadWholeFile(entry.path().string()), canary) << entry.path();
+          }
+        }
+        continue;
+      }
+      ASSERT_THAT(result, HasCode(0x0fff0205u));
+      EXPECT_THAT(result, TestSupport::TextContains("\"" + std::string(c.entry) + "\""));
+      EXPECT_TRUE(events_.lines.empty());
+      EXPECT_TRUE(BackuperTest::Names(location_).empty());
+      ++changed;
+    }
+    // A cancel ends a run the changer races.
+    location_ = TestSupport::FreshScratchFolder("backuper_location_race");
+    PlatformStandin::ActivityContextStandin context;
+    control_->SetEntryObserver([&](const std::string&) { context.Cancel(u"operator"); });
+    const Common::Error cancelled = RunIn(context, Plan());
+    control_->SetEntryObserver(nullptr);
+    stop.store(true);
+    changer.join();
+    EXPECT_THAT(cancelled, HasCode(0x4000fu));
+    EXPECT_TRUE(BackuperTest::Names(location_).empty());
+  }
 }
 
 }  // namespace

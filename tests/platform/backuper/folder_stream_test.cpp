@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -272,6 +273,199 @@ TEST_F(FolderStreamTest, AStreamThatIsNoRegularFileIsRefused) {
   ASSERT_TRUE(TestSupport::WriteWholeFile(folder_ + "/real", Stream({})));
   ASSERT_EQ(symlink((folder_ + "/real").c_str(), stream_.c_str()), 0);
   EXPECT_THAT(FolderStream::RestoreFolderStream(stream_, target_), HasCode(0x40007u));
+}
+
+// A stream as the writer made it before it wrote times of its own or hard links: a file with
+// its attribute word, content, times in ms, record and attributes, a folder, a link.
+TEST_F(FolderStreamTest, AStreamOfTheOldFormRestoresAsItDid) {
+  const std::string record_file = Le(20, 4) + Le(0, 4) + Le(getuid(), 4) + Le(getgid(), 4) + Le(0100640, 4);
+  const std::string record_folder = Le(20, 4) + Le(128, 4) + Le(getuid(), 4) + Le(getgid(), 4) + Le(040750, 4);
+  const std::string record_link = Le(30, 4) + Le(5, 4) + Le(getuid(), 4) + Le(getgid(), 4) + Le(0120777, 4) +
+                                  Le(3, 2) + Le('a', 2) + Le('/', 2) + Le('f', 2) + Le(0, 2);
+  const std::string bytes =
+      Stream({EntryBytes("a", Chunk(1, Le(0x10, 4)) + Chunk(6, record_folder) + Chunk(7, "")),
+              EntryBytes("a/f", Chunk(1, Le(0, 4)) + Chunk(4, "old form") +
+                                    Chunk(5, Le(1700000000123ULL, 8) + Le(0, 8)) + Chunk(6, record_file) +
+                                    Chunk(7, "")),
+              EntryBytes("l", Chunk(1, Le(0, 4)) + Chunk(6, record_link) + Chunk(7, ""))});
+  ASSERT_TRUE(TestSupport::WriteWholeFile(stream_, bytes));
+  uint64_t entries = 0;
+  ASSERT_THAT(FolderStream::CheckFolderStream(stream_, entries), IsSuccess());
+  EXPECT_EQ(entries, 3u);
+  ASSERT_THAT(FolderStream::RestoreFolderStream(stream_, target_), IsSuccess());
+  EXPECT_EQ(TestSupport::ReadWholeFile(target_ + "/a/f"), "old form");
+  struct stat status;
+  ASSERT_EQ(lstat((target_ + "/a/f").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  EXPECT_EQ(status.st_mtim.tv_sec, 1700000000);
+  EXPECT_EQ(status.st_mtim.tv_nsec, 123000000);
+  ASSERT_EQ(lstat((target_ + "/a").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0750u);
+  char target[16] = {};
+  ASSERT_EQ(readlink((target_ + "/l").c_str(), target, sizeof target), 3);
+  EXPECT_STREQ(target, "a/f");
+}
+
+TEST_F(FolderStreamTest, TheWriterLaysOutTimesAndHardLinksAsChunksOfItsOwn) {
+  const int fd = open(stream_.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  {
+    FolderStream::StreamWriter writer(fd);
+    ASSERT_THAT(writer.Begin(), IsSuccess());
+    ASSERT_THAT(writer.BeginEntry(u"f"), IsSuccess());
+    struct stat status {};
+    status.st_mtim = {0x0102030405, 999999999};
+    status.st_atim = {-2, 7};
+    ASSERT_THAT(writer.EntryTimes(status), IsSuccess());
+    ASSERT_THAT(writer.EndEntry(), IsSuccess());
+    ASSERT_THAT(writer.BeginEntry(u"g"), IsSuccess());
+    ASSERT_THAT(writer.HardLink(u"f"), IsSuccess());
+    ASSERT_THAT(writer.EndEntry(), IsSuccess());
+    ASSERT_THAT(writer.Finish(), IsSuccess());
+  }
+  close(fd);
+  const std::string expected("FOLDSTR1"
+                             "\x01\x01\x00\x00\x00" "f\x00"
+                             "\x80\x18\x00\x00\x00\x00\x00\x00\x00"
+                             "\x05\x04\x03\x02\x01\x00\x00\x00" "\xff\xc9\x9a\x3b"
+                             "\xfe\xff\xff\xff\xff\xff\xff\xff" "\x07\x00\x00\x00"
+                             "\x00"
+                             "\x01\x01\x00\x00\x00" "g\x00"
+                             "\x81\x06\x00\x00\x00\x00\x00\x00\x00" "\x01\x00\x00\x00" "f\x00"
+                             "\x00"
+                             "\x00\x02\x00\x00\x00\x00\x00\x00\x00",
+                             8 + 7 + 9 + 24 + 1 + 7 + 9 + 6 + 1 + 9);
+  EXPECT_EQ(TestSupport::ReadWholeFile(stream_), expected);
+}
+
+TEST_F(FolderStreamTest, TimesAndHardLinksOfTheStreamAreRestored) {
+  const std::string times = Le(1500000000, 8) + Le(123456789, 4) + Le(1400000000, 8) + Le(1, 4);
+  ASSERT_TRUE(TestSupport::WriteWholeFile(
+      stream_, Stream({EntryBytes("d", Chunk(1, Le(0x10, 4)) + Chunk(0x80, times)),
+                       EntryBytes("d/f", Chunk(4, "shared") + Chunk(0x80, times)),
+                       EntryBytes("g", Chunk(0x81, Le(3, 4) + std::string("d\0/\0f\0", 6)))})));
+  uint64_t entries = 0;
+  ASSERT_THAT(FolderStream::CheckFolderStream(stream_, entries), IsSuccess());
+  EXPECT_EQ(entries, 3u);
+  ASSERT_THAT(FolderStream::RestoreFolderStream(stream_, target_), IsSuccess());
+  struct stat file;
+  struct stat link;
+  struct stat folder;
+  ASSERT_EQ(lstat((target_ + "/d/f").c_str(), &file), 0);
+  ASSERT_EQ(lstat((target_ + "/g").c_str(), &link), 0);
+  ASSERT_EQ(lstat((target_ + "/d").c_str(), &folder), 0);
+  EXPECT_EQ(file.st_ino, link.st_ino);
+  EXPECT_EQ(file.st_nlink, 2u);
+  for (const struct stat* status : {&file, &folder}) {
+    EXPECT_EQ(status->st_mtim.tv_sec, 1500000000);
+    EXPECT_EQ(status->st_mtim.tv_nsec, 123456789);
+    EXPECT_EQ(status->st_atim.tv_sec, 1400000000);
+    EXPECT_EQ(status->st_atim.tv_nsec, 1);
+  }
+}
+
+TEST_F(FolderStreamTest, AHardLinkOnlyEverLeadsToAFileThisRestoreMade) {
+  const std::string outside = folder_ + "/outside";
+  ASSERT_TRUE(TestSupport::WriteWholeFile(outside, "outside"));
+  const auto link_to = [](const std::string& path) {
+    std::string units;
+    for (char c : path) units += std::string(1, c) + std::string(1, '\0');
+    return Chunk(0x81, Le(path.size(), 4) + units);
+  };
+  const std::string times = Le(1, 8) + Le(0, 4) + Le(1, 8) + Le(0, 4);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"a path never restored", Stream({EntryBytes("g", link_to("f"))})},
+      {"a path of a later entry", Stream({EntryBytes("g", link_to("f")), EntryBytes("f", Chunk(4, "x"))})},
+      {"its own path", Stream({EntryBytes("g", link_to("g"))})},
+      {"a folder", Stream({EntryBytes("d", Chunk(1, Le(0x10, 4))), EntryBytes("g", link_to("d"))})},
+      {"a path out of the target", Stream({EntryBytes("g", link_to("../outside"))})},
+      {"a path of a link made", Stream({EntryBytes("l", Chunk(6, Le(26, 4) + Le(5, 4) + Le(getuid(), 4) +
+                                                                     Le(getgid(), 4) + Le(0120777, 4) + Le(1, 2) +
+                                                                     Le('f', 2) + Le(0, 2))),
+                                        EntryBytes("g", link_to("l"))})},
+      {"a hard link among other chunks", Stream({EntryBytes("f", Chunk(4, "x")),
+                                                 EntryBytes("g", link_to("f") + Chunk(4, "y"))})},
+      {"a hard link after another chunk", Stream({EntryBytes("f", Chunk(4, "x")),
+                                                  EntryBytes("g", Chunk(4, "y") + link_to("f"))})},
+      {"times of another size", Stream({EntryBytes("f", Chunk(0x80, times + "x"))})},
+      {"times of a second or more of nanoseconds",
+       Stream({EntryBytes("f", Chunk(0x80, Le(1, 8) + Le(1000000000, 4) + Le(1, 8) + Le(0, 4)))})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string target = folder_ + "/" + std::to_string(&c - cases);
+    ASSERT_EQ(mkdir(target.c_str(), 0700), 0);
+    ASSERT_TRUE(TestSupport::WriteWholeFile(stream_, c.bytes));
+    EXPECT_THAT(FolderStream::RestoreFolderStream(stream_, target), HasCode(FolderStream::kMalformedCode));
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(target)) {
+      struct stat status;
+      ASSERT_EQ(lstat(entry.path().c_str(), &status), 0);
+      if (!S_ISDIR(status.st_mode)) {
+        EXPECT_EQ(status.st_nlink, 1u) << entry.path();
+      }
+    }
+  }
+  struct stat status;
+  ASSERT_EQ(stat(outside.c_str(), &status), 0);
+  EXPECT_EQ(status.st_nlink, 1u);
+}
+
+// The writer gathers a tree's chunks in its buffer: a small tree is one write, and a chunk
+// longer than the buffer has its size put into the file once it left the buffer.
+TEST_F(FolderStreamTest, TheWriterWritesThroughItsBuffer) {
+  const std::string source = folder_ + "/source";
+  ASSERT_EQ(mkdir(source.c_str(), 0700), 0);
+  std::vector<Source> small;
+  for (int i = 0; i < 30; ++i) {
+    const std::string name = "f" + std::to_string(i);
+    ASSERT_TRUE(TestSupport::WriteWholeFile(source + "/" + name, std::string(4096, static_cast<char>('a' + i % 26))));
+    small.push_back({Common::MakeU16String(name.c_str()), source, Common::MakeU16String(name.c_str())});
+  }
+  const std::string big(FolderStream::kWriteBufferSize * 2 + 1000, 'b');
+  ASSERT_TRUE(TestSupport::WriteWholeFile(source + "/big", big));
+  struct Case {
+    const char* what;
+    std::vector<Source> entries;
+    uint64_t writes;
+  };
+  const Case cases[] = {
+      {"30 files of 4 KiB", small, 1},
+      // Two full buffers, the content chunk's size once the chunk has left the buffer, and
+      // the rest at the end.
+      {"a file longer than the buffer", {{u"big", source, u"big"}}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int fd = open(stream_.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    {
+      FolderStream::StreamWriter writer(fd);
+      ASSERT_THAT(writer.Begin(), IsSuccess());
+      for (const Source& entry : c.entries) {
+        posix_dir dir(entry.folder);
+        ASSERT_THAT(writer.BeginEntry(entry.path), IsSuccess());
+        std::unique_ptr<i_dir::iterator> item(dir.GetIterator(entry.name.c_str()));
+        ASSERT_NE(item, nullptr);
+        std::unique_ptr<file_identifier> identifier(item->GetIdentifier());
+        ASSERT_THAT(PosixBackupFile(&dir, identifier.get(), BackupContext{&writer, nullptr, 0}), IsSuccess());
+        ASSERT_THAT(writer.EndEntry(), IsSuccess());
+      }
+      ASSERT_THAT(writer.Finish(), IsSuccess());
+      EXPECT_EQ(writer.Writes(), c.writes);
+    }
+    close(fd);
+    const std::string target = folder_ + "/" + std::to_string(&c - cases);
+    ASSERT_EQ(mkdir(target.c_str(), 0700), 0);
+    ASSERT_THAT(FolderStream::RestoreFolderStream(stream_, target), IsSuccess());
+    for (const Source& entry : c.entries) {
+      const std::string name(entry.name.begin(), entry.name.end());  // ASCII
+      EXPECT_EQ(TestSupport::ReadWholeFile(target + "/" + name), TestSupport::ReadWholeFile(source + "/" + name));
+    }
+  }
 }
 
 }  // namespace

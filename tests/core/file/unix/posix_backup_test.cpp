@@ -2,6 +2,7 @@
 // both sides, the wrapping of failures, a short write, and the POSIX-only chunks.
 #include "core/file/unix/posix_backup.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -279,6 +281,167 @@ TEST_F(PosixBackup, ABackedUpItemRestoresAlike) {
   EXPECT_EQ(copy.st_mtim.tv_sec, original.st_mtim.tv_sec);
   EXPECT_EQ(copy.st_mtim.tv_nsec / 1000000, original.st_mtim.tv_nsec / 1000000);
   EXPECT_EQ(TestSupport::ReadWholeFile(other + "/item"), std::string(20000, 'r'));
+}
+
+// Backups relative to an open folder, as a walk by descriptors makes them.
+class PosixBackupAtTest : public PosixBackup {
+ protected:
+  void SetUp() override {
+    PosixBackup::SetUp();
+    folder_fd_ = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder_fd_, 0);
+  }
+  void TearDown() override { close(folder_fd_); }
+  struct stat Seen(const char* name) {
+    struct stat status {};
+    EXPECT_EQ(fstatat(folder_fd_, name, &status, AT_SYMLINK_NOFOLLOW), 0) << name;
+    return status;
+  }
+  std::vector<uint8_t> Types(const Sink& sink) {
+    std::vector<uint8_t> types;
+    for (const Chunk& chunk : sink.chunks) types.push_back(chunk.type);
+    return types;
+  }
+  int folder_fd_ = -1;
+};
+
+TEST_F(PosixBackupAtTest, AnEntryThatIsNotWhatTheWalkSawIsChangedAndNothingIsWritten) {
+  ASSERT_TRUE(TestSupport::WriteWholeFile(folder_ + "/outside", "outside"));
+  struct Case {
+    const char* name;
+    std::function<bool(const std::string& path)> change;
+  };
+  const Case cases[] = {
+      {"a link now", [this](const std::string& path) {
+         return unlink(path.c_str()) == 0 && symlink((folder_ + "/outside").c_str(), path.c_str()) == 0;
+       }},
+      {"a FIFO now", [](const std::string& path) { return unlink(path.c_str()) == 0 && mkfifo(path.c_str(), 0600) == 0; }},
+      {"another file now", [](const std::string& path) {
+         // Made before the old one goes, so that it cannot get the old inode.
+         return TestSupport::WriteWholeFile(path + ".new", "other") && rename((path + ".new").c_str(), path.c_str()) == 0;
+       }},
+      {"a folder now", [](const std::string& path) { return unlink(path.c_str()) == 0 && mkdir(path.c_str(), 0700) == 0; }},
+      {"gone", [](const std::string& path) { return unlink(path.c_str()) == 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder_ + "/item";
+    std::filesystem::remove_all(path);
+    ASSERT_TRUE(TestSupport::WriteWholeFile(path, "seen"));
+    const struct stat seen = Seen("item");
+    ASSERT_TRUE(c.change(path));
+    Sink sink;
+    EntryBackup backup;
+    EXPECT_THAT(PosixBackupAt(folder_fd_, "item", seen, BackupContext{&sink, nullptr, 0}, backup), IsSuccess());
+    EXPECT_TRUE(backup.changed);
+    EXPECT_EQ(backup.folder, -1);
+    EXPECT_TRUE(sink.chunks.empty());
+  }
+}
+
+TEST_F(PosixBackupAtTest, AFileIsReadToTheSizeTheWalkSawAndAChangeOfSizeIsTold) {
+  struct Case {
+    const char* name;
+    std::string now;  // the content after the walk
+    std::string read;
+    bool changed;
+  };
+  const std::string seen_text(20000, 's');
+  const Case cases[] = {
+      {"the same", seen_text, seen_text, false},
+      {"grown", seen_text + "more", seen_text, true},
+      {"grown by one block", seen_text + std::string(16384, 'm'), seen_text, true},
+      {"shrunk", seen_text.substr(0, 100), seen_text.substr(0, 100), true},
+      {"emptied", "", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(TestSupport::WriteWholeFile(folder_ + "/item", seen_text));
+    const struct stat seen = Seen("item");
+    ASSERT_TRUE(TestSupport::WriteWholeFile(folder_ + "/item", c.now));
+    Sink sink;
+    EntryBackup backup;
+    ASSERT_THAT(PosixBackupAt(folder_fd_, "item", seen, BackupContext{&sink, nullptr, 0}, backup), IsSuccess());
+    EXPECT_EQ(backup.changed, c.changed);
+    ASSERT_GE(sink.chunks.size(), 2u);
+    EXPECT_EQ(sink.chunks[1].type, ChunkType::kContent);
+    EXPECT_EQ(sink.chunks[1].payload, c.read);
+  }
+}
+
+TEST_F(PosixBackupAtTest, TheChunksAreThoseOfTheFileLayersBackup) {
+  ASSERT_TRUE(TestSupport::WriteWholeFile(folder_ + "/file", "content"));
+  ASSERT_EQ(chmod((folder_ + "/file").c_str(), 0640), 0);
+  const timespec times[2] = {{1600000000, 0}, {1700000000, 250000000}};
+  ASSERT_EQ(utimensat(folder_fd_, "file", times, 0), 0);
+  ASSERT_EQ(symlink("file", (folder_ + "/link").c_str()), 0);
+  ASSERT_EQ(mkdir((folder_ + "/sub").c_str(), 0750), 0);
+  ASSERT_EQ(mkfifo((folder_ + "/fifo").c_str(), 0600), 0);
+  const bool attribute = setxattr((folder_ + "/file").c_str(), "user.note", "kept", 4, 0) == 0;
+  for (const char16_t* name : {u"file", u"link", u"sub", u"fifo"}) {
+    const std::string local(name, name + std::char_traits<char16_t>::length(name));
+    SCOPED_TRACE(local);
+    Sink by_path;
+    ASSERT_THAT(Backup(name, by_path), IsSuccess());
+    Sink by_descriptor;
+    EntryBackup backup;
+    ASSERT_THAT(PosixBackupAt(folder_fd_, local.c_str(), Seen(local.c_str()), BackupContext{&by_descriptor, nullptr, 0},
+                              backup),
+                IsSuccess());
+    EXPECT_FALSE(backup.changed);
+    ASSERT_EQ(Types(by_descriptor), Types(by_path));
+    for (size_t i = 0; i < by_path.chunks.size(); ++i) {
+      EXPECT_EQ(by_descriptor.chunks[i].payload, by_path.chunks[i].payload) << int(by_path.chunks[i].type);
+    }
+    EXPECT_EQ(backup.folder >= 0, local == "sub");
+    if (backup.folder >= 0) close(backup.folder);
+  }
+  // The file's record and times as the chunk formats lay them out.
+  Sink sink;
+  EntryBackup backup;
+  ASSERT_THAT(PosixBackupAt(folder_fd_, "file", Seen("file"), BackupContext{&sink, nullptr, 0}, backup), IsSuccess());
+  // Chunk 8 follows when the file system gives the file flags.
+  std::vector<uint8_t> types = Types(sink);
+  ASSERT_GE(types.size(), 5u);
+  EXPECT_EQ(std::vector<uint8_t>(types.begin(), types.begin() + 5), (std::vector<uint8_t>{1, 4, 5, 6, 7}));
+  EXPECT_EQ(sink.chunks[0].payload, Le32(0));
+  EXPECT_EQ(sink.chunks[2].payload, Times(1700000000250, 0));
+  EXPECT_EQ(sink.chunks[3].payload, Record(0, 0100640));
+  if (attribute) {
+    EXPECT_EQ(sink.chunks[4].payload, AttributeEntry("user.note", "kept"));
+  }
+}
+
+TEST_F(PosixBackupAtTest, AFileWithHolesIsWrittenAsItsDataBlocks) {
+  const int fd = open((folder_ + "/sparse").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, 1 << 20), 0);
+  ASSERT_EQ(pwrite(fd, "abc", 3, 65536), 3);
+  close(fd);
+  struct stat seen = Seen("sparse");
+  if (seen.st_blocks * 512 >= seen.st_size) GTEST_SKIP() << "no holes on this file system";
+  Sink sink;
+  EntryBackup backup;
+  ASSERT_THAT(PosixBackupAt(folder_fd_, "sparse", seen, BackupContext{&sink, nullptr, 0}, backup), IsSuccess());
+  EXPECT_FALSE(backup.changed);
+  ASSERT_GE(sink.chunks.size(), 2u);
+  EXPECT_EQ(sink.chunks[1].type, ChunkType::kFramedContent);
+  // The data block holding "abc", then an empty block at the size.
+  const uint64_t block = static_cast<uint64_t>(seen.st_blksize);
+  std::string data(block, '\0');
+  data.replace(0, 3, "abc");
+  EXPECT_EQ(sink.chunks[1].payload, SparseBlock(65536, data) + SparseBlock(1 << 20, ""));
+  // It restores with its holes.
+  Source source({sink.chunks.begin(), sink.chunks.end()});
+  ASSERT_THAT(PosixRestoreFile(dir_.get(), dir_->GetFullPath(), u"restored", RestoreContext{&source, nullptr, 0}),
+              IsSuccess());
+  struct stat restored;
+  ASSERT_EQ(stat((folder_ + "/restored").c_str(), &restored), 0);
+  EXPECT_EQ(restored.st_size, 1 << 20);
+  EXPECT_LE(restored.st_blocks, seen.st_blocks + static_cast<blkcnt_t>(block / 512));
+  std::string expected(1 << 20, '\0');
+  expected.replace(65536, 3, "abc");
+  EXPECT_EQ(TestSupport::ReadWholeFile(folder_ + "/restored"), expected);
 }
 
 }  // namespace

@@ -202,6 +202,35 @@ TEST_F(PosixDir, CreateRefusesALinkAtTheName) {
   EXPECT_EQ(TestSupport::ReadWholeFile(PathOf("target")), "keep");
 }
 
+// An entry a listing found and that became a link or a FIFO since: the open by the entry
+// refuses the link and does not wait for a writer of the FIFO.
+TEST_F(PosixDir, OpeningAListedEntryFollowsNoLinkAndWaitsForNoFifo) {
+  ASSERT_TRUE(TestSupport::WriteWholeFile(PathOf("outside"), "outside"));
+  for (const bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "a link");
+    ASSERT_TRUE(TestSupport::WriteWholeFile(PathOf("entry"), "seen"));
+    std::unique_ptr<i_dir::iterator> entry(dir_->GetIterator(u"entry"));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(unlink(PathOf("entry").c_str()), 0);
+    ASSERT_EQ(fifo ? mkfifo(PathOf("entry").c_str(), 0600) : symlink(PathOf("outside").c_str(), PathOf("entry").c_str()),
+              0);
+    std::unique_ptr<ri_file> opened(dir_->OpenFile(entry.get(), true));
+    if (fifo) {
+      ASSERT_NE(opened, nullptr);
+      uint64_t done = 1;
+      char byte = 0;
+      opened->Read(&byte, 1, &done);
+      EXPECT_EQ(done, 0u);
+    } else {
+      EXPECT_EQ(opened, nullptr);
+      EXPECT_TRUE(dir_->HasPendingFailure());
+    }
+    entry.reset();
+    opened.reset();
+    ASSERT_EQ(unlink(PathOf("entry").c_str()), 0);
+  }
+}
+
 TEST_F(PosixDir, WholeFileLockOfAnotherProcessDeniesTheOpen) {
   ASSERT_TRUE(TestSupport::WriteWholeFile(PathOf("f"), "keep"));
   std::unique_ptr<ChildProcess> holder = FileTests::HoldWholeFileLock(PathOf("f"), F_RDLCK);
