@@ -130,10 +130,15 @@ void ChoiceSubformat::FormatCases(Common::String& output, const Argument& argume
 }
 
 void ChoiceSubformat::ApplyCase(Common::String& output, const Argument& argument, const ChoiceCase& choice) {
+  if (CaseMatches(argument, choice.limit, choice.operators)) output.append(choice.text);
+}
+
+bool ChoiceSubformat::CaseMatches(const Argument& argument, const Common::String& limit_text,
+                                  const Common::String& operators) {
   int64_t limit = 0;
-  if (!Detail::ParseInt64(choice.limit, limit)) {
+  if (!Detail::ParseInt64(limit_text, limit)) {
     Common::SafeAssert("false", __FILE__, __LINE__);
-    return;
+    return false;
   }
   Order order = Order::kEqual;
   switch (argument.Kind()) {
@@ -155,7 +160,7 @@ void ChoiceSubformat::ApplyCase(Common::String& output, const Argument& argument
       Common::SafeAssert("false", __FILE__, __LINE__);
       break;
   }
-  for (const char16_t op : choice.operators) {
+  for (const char16_t op : operators) {
     bool matches = false;
     switch (op) {
       case u'#':
@@ -172,11 +177,9 @@ void ChoiceSubformat::ApplyCase(Common::String& output, const Argument& argument
         Common::SafeAssert("false", __FILE__, __LINE__);
         continue;
     }
-    if (matches) {
-      output.append(choice.text);
-      return;
-    }
+    if (matches) return true;
   }
+  return false;
 }
 
 }  // namespace TextFormat

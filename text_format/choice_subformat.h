@@ -26,6 +26,9 @@ class ChoiceSubformat : public Subformat {
   // limit that is not a signed 64-bit number is reported and writes nothing.
   virtual void ApplyCase(Common::String& output, const Argument& argument, const ChoiceCase& choice);
 
+  // Whether one of `operators` matches the argument against `limit`, with ApplyCase's reports.
+  static bool CaseMatches(const Argument& argument, const Common::String& limit, const Common::String& operators);
+
  protected:
   // Reads `style` case by case through ApplyCase (the kind check included).
   void FormatCases(Common::String& output, const Argument& argument, const Common::String& style);

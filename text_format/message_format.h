@@ -31,9 +31,10 @@ class MessageFormat {
   // are reported through the safe assertion, and the text goes on: a bad index writes
   // "{" index "}", an unknown type nothing, an unclosed argument its pattern text from its
   // outermost "{". One call reports at most 16 times, then writes one line with the number of
-  // reports left out. The text returned has at most 2^22 units, and the subformats of nested
-  // arguments write at most 2^24 units in all: the write that would pass either is cut,
-  // reported once, and the text so far is returned. Throws only what allocating text throws.
+  // reports left out. The text returned has at most 2^22 units, and nested arguments' texts
+  // cost at most 2^24 units in all (what their subformats write, and what is read of them again
+  // unit by unit): the write that would pass either is cut, reported once, and the text so far
+  // is returned. Throws only what allocating text throws.
   virtual Common::String Format(const Common::String& pattern, const Argument* arguments, uint32_t count) = 0;
 };
 

@@ -14,17 +14,31 @@ bool IsThere(const Common::Error& error) {
   return error.IsSuccess() || FileError::ChainHasCode(error, FileError::kExists);
 }
 
-// Success when `self` stands on a directory, or on a symbolic link, which is taken as naming
-// one since links are not followed here; a type that cannot be read keeps the entry as found.
-Common::Error CheckIsDirectory(i_dir::iterator& self) {
-  const uint32_t type = self.GetType();
-  if (self.HasPendingFailure() || type == EntryType::kDirectory || type == EntryType::kSymbolicLink) {
-    return Common::Success;
-  }
-  // What creating a directory over another kind of entry gives.
+// What creating a directory over another kind of entry gives.
+Common::Error NotADirectory() {
   Common::Error error = FileError::Make(FileError::kCreateFailed, COMMON_ERROR_LOCATION());
   error.AddPosixError(ENOTDIR);
   return error;
+}
+
+// A symbolic link at the path counts when it leads to a directory, as the directory's users
+// follow it: listing the directory follows the link. A link to another kind of entry, or to
+// nothing, is not a directory; another failure of the listing is returned as it is.
+Common::Error CheckLinkLeadsToDirectory(rio_dir& dir) {
+  if (std::unique_ptr<i_dir::iterator> listing(dir.GetIterator()); listing != nullptr) return Common::Success;
+  const Common::Error failure = TakeFileObjectError(dir);
+  const uint64_t reason = failure.GetReason().GetNumberParameter("code");
+  if (reason == ENOTDIR || reason == ENOENT || reason == ELOOP) return NotADirectory();
+  return failure;
+}
+
+// Success when `self`, standing on the path of `dir`, is a directory, or a symbolic link to one;
+// a type that cannot be read keeps the entry as found.
+Common::Error CheckIsDirectory(rio_dir& dir, i_dir::iterator& self) {
+  const uint32_t type = self.GetType();
+  if (self.HasPendingFailure() || type == EntryType::kDirectory) return Common::Success;
+  if (type == EntryType::kSymbolicLink) return CheckLinkLeadsToDirectory(dir);
+  return NotADirectory();
 }
 
 // The outcome of a creation of `dir` that failed because the entry exists: what stands there
@@ -36,7 +50,7 @@ Common::Error CheckFound(rio_dir& dir) {
     static_cast<void>(TakeFileObjectError(dir));
     return Common::Success;
   }
-  return CheckIsDirectory(*self);
+  return CheckIsDirectory(dir, *self);
 }
 
 // The result once `last`, the outcome of the creation of `dir`, is known.
@@ -72,7 +86,7 @@ struct FileFlagsRequest {
 
 Common::Error EnsureDirectoryExists(rio_dir* dir, const access_rights* rights) {
   if (std::unique_ptr<i_dir::iterator> self(dir->GetSelfIterator()); self != nullptr) {
-    return CheckIsDirectory(*self);
+    return CheckIsDirectory(*dir, *self);
   }
   std::unique_ptr<rio_dir> parent(dir->OpenDir(u".."));
   Common::Error last = CreateItself(*dir, rights);

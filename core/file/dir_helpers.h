@@ -9,8 +9,9 @@
 // Makes sure the directory `dir` stands for exists, creating it and its missing ancestors with
 // `rights` (may be null). Success when it exists afterwards, also when another process created
 // it in between; otherwise the first creation failure. Another kind of entry than a directory
-// at the path gives 0x4000a with the POSIX reason ENOTDIR; a symbolic link is not followed and
-// counts as a directory. `dir` is only borrowed.
+// at the path gives 0x4000a with the POSIX reason ENOTDIR. A symbolic link at the path counts as
+// the directory it leads to, as the directory's users follow it; a link to another kind of
+// entry, or to nothing, gives 0x4000a with ENOTDIR too. `dir` is only borrowed.
 Common::Error EnsureDirectoryExists(rio_dir* dir, const access_rights* rights);
 
 // Each sends its request record and returns the object's error, leaving success in its place.

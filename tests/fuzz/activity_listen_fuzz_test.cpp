@@ -10,6 +10,7 @@
 namespace {
 
 constexpr const char* kCorpus = "fuzz/corpus/activity_listen";
+// Kept inputs: those that made it fail, and a seed cut short (the readers' short-input paths).
 constexpr const char* kFailedInputs = "tests/data/activity_listen";
 
 // Returns how many inputs made a case.
@@ -35,7 +36,7 @@ TEST(ActivityListenFuzz, SeedsKeepTheProperty) {
 
 TEST(ActivityListenFuzz, InputsThatFailedOnceNowPass) {
   const std::vector<TestSupport::FuzzInput> inputs = TestSupport::ReadFuzzInputs(kFailedInputs);
-  if (inputs.empty()) GTEST_SKIP() << "no failed inputs kept in " << kFailedInputs;
+  ASSERT_FALSE(inputs.empty()) << "no " << kFailedInputs << " above the working directory";
   ReplayAll(inputs);
 }
 

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr const char* kCorpus = "fuzz/corpus/agent_configuration";
+// Kept inputs: those that made it fail, and a seed cut short (the readers' short-input paths).
 constexpr const char* kFailedInputs = "tests/data/agent_configuration";
 
 void ReplayAll(const std::vector<TestSupport::FuzzInput>& inputs) {
@@ -30,7 +31,7 @@ TEST(AgentConfigurationFuzz, SeedConfigurationsReadAsTheyShould) {
 
 TEST(AgentConfigurationFuzz, InputsThatFailedOnceNowPass) {
   const std::vector<TestSupport::FuzzInput> inputs = TestSupport::ReadFuzzInputs(kFailedInputs);
-  if (inputs.empty()) GTEST_SKIP() << "no failed inputs kept in " << kFailedInputs;
+  ASSERT_FALSE(inputs.empty()) << "no " << kFailedInputs << " above the working directory";
   ReplayAll(inputs);
 }
 

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr const char* kCorpus = "fuzz/corpus/backup_inputs";
+// Kept inputs: those that made it fail, and a seed cut short (the readers' short-input paths).
 constexpr const char* kFailedInputs = "tests/data/backup_inputs";
 
 void ReplayAll(const std::vector<TestSupport::FuzzInput>& inputs) {
@@ -32,7 +33,7 @@ TEST(BackupInputsFuzz, SeedsKeepTheProperty) {
 
 TEST(BackupInputsFuzz, InputsThatFailedOnceNowPass) {
   const std::vector<TestSupport::FuzzInput> inputs = TestSupport::ReadFuzzInputs(kFailedInputs);
-  if (inputs.empty()) GTEST_SKIP() << "no failed inputs kept in " << kFailedInputs;
+  ASSERT_FALSE(inputs.empty()) << "no " << kFailedInputs << " above the working directory";
   ReplayAll(inputs);
 }
 

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr const char* kCorpus = "fuzz/corpus/host_string_map";
+// Kept inputs: those that made it fail, and a seed cut short (the readers' short-input paths).
 constexpr const char* kFailedInputs = "tests/data/host_string_map";
 
 void ReplayAll(const std::vector<TestSupport::FuzzInput>& inputs) {
@@ -28,7 +29,7 @@ TEST(HostStringMapFuzz, SeedsRoundTrip) {
 
 TEST(HostStringMapFuzz, InputsThatFailedOnceNowPass) {
   const std::vector<TestSupport::FuzzInput> inputs = TestSupport::ReadFuzzInputs(kFailedInputs);
-  if (inputs.empty()) GTEST_SKIP() << "no failed inputs kept in " << kFailedInputs;
+  ASSERT_FALSE(inputs.empty()) << "no " << kFailedInputs << " above the working directory";
   ReplayAll(inputs);
 }
 

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr const char* kCorpus = "fuzz/corpus/item_key";
+// Kept inputs: those that made it fail, and a seed cut short (the readers' short-input paths).
 constexpr const char* kFailedInputs = "tests/data/item_key";
 
 TEST(ItemKeyFuzz, SeedsHoldBothProperties) {
@@ -33,7 +34,7 @@ TEST(ItemKeyFuzz, SeedsHoldBothProperties) {
 
 TEST(ItemKeyFuzz, InputsThatFailedOnceNowPass) {
   const std::vector<TestSupport::FuzzInput> inputs = TestSupport::ReadFuzzInputs(kFailedInputs);
-  if (inputs.empty()) GTEST_SKIP() << "no failed inputs kept in " << kFailedInputs;
+  ASSERT_FALSE(inputs.empty()) << "no " << kFailedInputs << " above the working directory";
   for (const TestSupport::FuzzInput& input : inputs) {
     SCOPED_TRACE(input.name);
     std::string why;

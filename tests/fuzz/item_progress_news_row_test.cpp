@@ -65,7 +65,7 @@ TEST(ItemProgressNewsRow, TheRowAsksTheForkForWhatTheRecordsSay) {
 
 TEST(ItemProgressNewsRow, InputsThatFailedOnceNowPass) {
   const std::vector<TestSupport::FuzzInput> inputs = TestSupport::ReadFuzzInputs(kFailedInputs);
-  if (inputs.empty()) GTEST_SKIP() << "no failed inputs kept in " << kFailedInputs;
+  ASSERT_FALSE(inputs.empty()) << "no " << kFailedInputs << " above the working directory";
   ReplayRow(inputs);
 }
 

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr const char* kCorpus = "fuzz/corpus/lyx_deserializer";
+// Kept inputs: those that made it fail, and a seed cut short (the readers' short-input paths).
 constexpr const char* kFailedInputs = "tests/data/lyx_deserializer";
 
 // The byte form of the record `unit` holds, read as a T and written again.
@@ -242,7 +243,7 @@ TEST(LyxDeserializerFuzz, SeedsAreRecordsTheSerializerWrote) {
 TEST(LyxDeserializerFuzz, InputsThatFailedOnceNowPass) {
   SerializeTest::UseTestObscurerSettings();
   const std::vector<TestSupport::FuzzInput> inputs = TestSupport::ReadFuzzInputs(kFailedInputs);
-  if (inputs.empty()) GTEST_SKIP() << "no failed inputs kept in " << kFailedInputs;
+  ASSERT_FALSE(inputs.empty()) << "no " << kFailedInputs << " above the working directory";
   for (const TestSupport::FuzzInput& input : inputs) {
     SCOPED_TRACE(input.name);
     std::string why;

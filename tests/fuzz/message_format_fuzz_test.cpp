@@ -46,6 +46,7 @@ TEST_F(MessageFormatFuzz, SeedsAndInputsThatFailedOnceAgree) {
   const fs::path root = TestSupport::FindSourceRoot(kCorpus);
   ASSERT_FALSE(root.empty()) << "no " << kCorpus << " above the working directory";
   ASSERT_FALSE(TestSupport::RegularFilesIn(root / kCorpus).empty());
+  ASSERT_FALSE(TestSupport::RegularFilesIn(root / kFailedInputs).empty()) << "no " << kFailedInputs;
   EXPECT_EXIT(TestSupport::ExitAfterCapturingAssertions(
                   [&] { return AllAgree(root / kCorpus) && AllAgree(root / kFailedInputs); }),
               ::testing::ExitedWithCode(0), "");

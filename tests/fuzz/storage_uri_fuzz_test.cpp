@@ -26,6 +26,10 @@ TEST(StorageUriFuzz, SeedsHoldEveryProperty) {
   ReplayAll(seeds);
 }
 
-TEST(StorageUriFuzz, InputsThatFailedOnceNowPass) { ReplayAll(TestSupport::ReadFuzzInputs(kFailedInputs)); }
+TEST(StorageUriFuzz, InputsThatFailedOnceNowPass) {
+  const std::vector<TestSupport::FuzzInput> inputs = TestSupport::ReadFuzzInputs(kFailedInputs);
+  ASSERT_FALSE(inputs.empty()) << "no " << kFailedInputs << " above the working directory";
+  ReplayAll(inputs);
+}
 
 }  // namespace

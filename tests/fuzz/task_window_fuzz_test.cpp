@@ -10,6 +10,7 @@
 namespace {
 
 constexpr const char* kCorpus = "fuzz/corpus/task_window";
+// Kept inputs: those that made it fail, and a seed cut short (the readers' short-input paths).
 constexpr const char* kFailedInputs = "tests/data/task_window";
 
 TEST(TaskWindowFuzz, SeedsHoldBothProperties) {
@@ -34,7 +35,7 @@ TEST(TaskWindowFuzz, SeedsHoldBothProperties) {
 
 TEST(TaskWindowFuzz, InputsThatFailedOnceNowPass) {
   const std::vector<TestSupport::FuzzInput> inputs = TestSupport::ReadFuzzInputs(kFailedInputs);
-  if (inputs.empty()) GTEST_SKIP() << "no failed inputs kept in " << kFailedInputs;
+  ASSERT_FALSE(inputs.empty()) << "no " << kFailedInputs << " above the working directory";
   for (const TestSupport::FuzzInput& input : inputs) {
     SCOPED_TRACE(input.name);
     std::string why;

@@ -33,7 +33,7 @@ TEST(UnitByteFormFuzz, SeedsAreByteFormsTheWriterMakes) {
 
 TEST(UnitByteFormFuzz, InputsThatFailedOnceNowPass) {
   const std::vector<TestSupport::FuzzInput> inputs = TestSupport::ReadFuzzInputs(kFailedInputs);
-  if (inputs.empty()) GTEST_SKIP() << "no failed inputs kept in " << kFailedInputs;
+  ASSERT_FALSE(inputs.empty()) << "no " << kFailedInputs << " above the working directory";
   for (const TestSupport::FuzzInput& input : inputs) {
     SCOPED_TRACE(input.name);
     std::string why;

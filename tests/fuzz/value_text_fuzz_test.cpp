@@ -28,7 +28,7 @@ TEST(ValueTextFuzz, SeedTextsReadBack) {
 
 TEST(ValueTextFuzz, InputsThatFailedOnceNowPass) {
   const std::vector<TestSupport::FuzzInput> inputs = TestSupport::ReadFuzzInputs(kFailedInputs);
-  if (inputs.empty()) GTEST_SKIP() << "no failed inputs kept in " << kFailedInputs;
+  ASSERT_FALSE(inputs.empty()) << "no " << kFailedInputs << " above the working directory";
   ReplayAll(inputs);
 }
 

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr const char* kCorpus = "fuzz/corpus/volume_name";
+// Kept inputs: those that made it fail, and a seed cut short (the readers' short-input paths).
 constexpr const char* kFailedInputs = "tests/data/volume_name";
 
 void ReplayAll(const std::vector<TestSupport::FuzzInput>& inputs) {
@@ -27,7 +28,9 @@ TEST(VolumeNameFuzz, SeedsHoldEveryProperty) {
 }
 
 TEST(VolumeNameFuzz, InputsThatFailedOnceNowPass) {
-  ReplayAll(TestSupport::ReadFuzzInputs(kFailedInputs));
+  const std::vector<TestSupport::FuzzInput> inputs = TestSupport::ReadFuzzInputs(kFailedInputs);
+  ASSERT_FALSE(inputs.empty()) << "no " << kFailedInputs << " above the working directory";
+  ReplayAll(inputs);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr const char* kCorpus = "fuzz/corpus/workflow_results";
+// Kept inputs: those that made it fail, and a seed cut short (the readers' short-input paths).
 constexpr const char* kFailedInputs = "tests/data/workflow_results";
 
 void ReplayAll(const std::vector<TestSupport::FuzzInput>& inputs) {
@@ -65,7 +66,7 @@ TEST(WorkflowResultsFuzz, SeedsGiveTheirSlicesAndNames) {
 
 TEST(WorkflowResultsFuzz, InputsThatFailedOnceNowPass) {
   const std::vector<TestSupport::FuzzInput> inputs = TestSupport::ReadFuzzInputs(kFailedInputs);
-  if (inputs.empty()) GTEST_SKIP() << "no failed inputs kept in " << kFailedInputs;
+  ASSERT_FALSE(inputs.empty()) << "no " << kFailedInputs << " above the working directory";
   ReplayAll(inputs);
 }
 

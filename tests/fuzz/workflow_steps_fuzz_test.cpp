@@ -12,6 +12,7 @@
 namespace {
 
 constexpr const char* kCorpus = "fuzz/corpus/workflow_steps";
+// Kept inputs: those that made it fail, and a seed cut short (the readers' short-input paths).
 constexpr const char* kFailedInputs = "tests/data/workflow_steps";
 
 void ReplayAll(const std::vector<TestSupport::FuzzInput>& inputs) {
@@ -69,7 +70,7 @@ TEST(WorkflowStepsFuzz, SeedsBuildListsAndErrors) {
 
 TEST(WorkflowStepsFuzz, InputsThatFailedOnceNowPass) {
   const std::vector<TestSupport::FuzzInput> inputs = TestSupport::ReadFuzzInputs(kFailedInputs);
-  if (inputs.empty()) GTEST_SKIP() << "no failed inputs kept in " << kFailedInputs;
+  ASSERT_FALSE(inputs.empty()) << "no " << kFailedInputs << " above the working directory";
   ReplayAll(inputs);
 }
 

@@ -27,7 +27,9 @@ TEST(XmlTextFuzz, SeedsRoundTrip) {
 }
 
 TEST(XmlTextFuzz, InputsThatFailedOnceNowPass) {
-  ReplayAll(TestSupport::ReadFuzzInputs(kFailedInputs));
+  const std::vector<TestSupport::FuzzInput> inputs = TestSupport::ReadFuzzInputs(kFailedInputs);
+  ASSERT_FALSE(inputs.empty()) << "no " << kFailedInputs << " above the working directory";
+  ReplayAll(inputs);
 }
 
 }  // namespace

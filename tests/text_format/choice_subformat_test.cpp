@@ -74,5 +74,20 @@ TEST_F(ChoiceSubformatTest, NestedArgumentsAreFormattedIntoTheStyle) {
                                               }));
 }
 
+TEST_F(ChoiceSubformatTest, ANestedTextIsReadAsTheStyleWhereItsUnitsMatter) {
+  EXPECT_FORMAT_CASES(RunFormatCases(
+      "en_US",
+      {
+          {"a bar ends the case", u"{0,choice,0#{1}}", {I(0), T(u"a|0#b")}, u"a", 0},
+          {"a bar in a case that does not match", u"{0,choice,1#{1}}", {I(0), T(u"a|0#b")}, u"b", 0},
+          {"quoted bar", u"{0,choice,0#{1}}", {I(0), T(u"\uF800a|\uF800b")}, u"a|b", 0},
+          {"operators first", u"{0,choice,0{1}}", {I(0), T(u"#x")}, u"x", 0},
+          {"an operator after the operators", u"{0,choice,1<{1}}", {I(0), T(u">x")}, u"x", 0},
+          {"the limit", u"{0,choice,{1}one}", {I(0), T(u"0#")}, u"one", 0},
+          {"a nested choice's quoted bar", u"{0,choice,0#<{0,choice,0#\uF800x|y\uF800}>}", {I(0)}, u"<x", 0},
+          {"a nested choice's text taken whole", u"{0,choice,0#<{0,choice,0#{1}}>}", {I(0), T(u"x|y")}, u"<x>", 0},
+      }));
+}
+
 }  // namespace
 }  // namespace TextFormatTest

@@ -11,9 +11,11 @@ namespace TextFormat::Detail {
 // outermost argument (padding included) and an unclosed argument's pattern text.
 inline constexpr size_t kMaxUnitsPerFormat = size_t{1} << 22;
 
-// Units the subformats of nested arguments may write in one call (padding included). Such a
-// text is copied again into each argument around it, so this bounds the work of deep or
-// hostile nesting; it is not counted as output until an outermost argument writes it.
+// Units of nested arguments' texts one call may make or read again: what their subformats
+// write (padding included), and what an argument around such a text reads of it unit by unit.
+// A choice takes a nested text whole where its units go to the case's text unchanged, so a
+// linear nesting costs linear work; this bounds the work of hostile nesting. A nested text is
+// not counted as output until an outermost argument writes it.
 inline constexpr size_t kMaxNestedUnitsPerFormat = size_t{1} << 24;
 
 // Counts what one call writes, in two allowances: the output's and the nested arguments'.

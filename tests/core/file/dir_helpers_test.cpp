@@ -122,12 +122,44 @@ TEST(EnsureDirectoryExists, AFileMadeInBetweenIsNotADirectory) {
   EXPECT_THAT(EnsureDirectoryExists(&dir, nullptr), HasCode(0x4000au));
 }
 
-TEST(EnsureDirectoryExists, ALinkToADirectoryIsTakenAsTheDirectory) {
-  const std::string base = Folder("link");
-  ASSERT_EQ(mkdir((base + "/real").c_str(), 0700), 0);
-  ASSERT_EQ(symlink("real", (base + "/link").c_str()), 0);
-  posix_dir dir(base + "/link");
-  EXPECT_TRUE(EnsureDirectoryExists(&dir, nullptr).IsSuccess());
+// Success only when a directory stands at the path afterwards, the path followed as the
+// directory's users follow it: a link to a directory counts, a link to anything else does not.
+TEST(EnsureDirectoryExists, SucceedsOnlyWhenTheFollowedPathIsADirectory) {
+  struct Case {
+    const char* what;
+    bool (*make)(const std::string& base);  // makes what stands at base + "/entry"
+    bool succeeds;
+  };
+  const Case cases[] = {
+      {"link to a file",
+       [](const std::string& base) {
+         return TestSupport::WriteWholeFile(base + "/file", "x") && symlink("file", (base + "/entry").c_str()) == 0;
+       },
+       false},
+      {"dangling link", [](const std::string& base) { return symlink("gone", (base + "/entry").c_str()) == 0; },
+       false},
+      {"link to a folder",
+       [](const std::string& base) {
+         return mkdir((base + "/real").c_str(), 0700) == 0 && symlink("real", (base + "/entry").c_str()) == 0;
+       },
+       true},
+      {"plain folder", [](const std::string& base) { return mkdir((base + "/entry").c_str(), 0700) == 0; }, true},
+      {"missing folder", [](const std::string&) { return true; }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string base = Folder("followed");
+    ASSERT_TRUE(c.make(base));
+    posix_dir dir(base + "/entry");
+    const Common::Error e = EnsureDirectoryExists(&dir, nullptr);
+    EXPECT_EQ(e.IsSuccess(), c.succeeds);
+    EXPECT_EQ(IsDirectory(base + "/entry"), c.succeeds);
+    if (c.succeeds) continue;
+    EXPECT_THAT(e, HasCode(0x4000au));
+    EXPECT_THAT(e.GetReason(), HasCode(0xFFF1u));
+    EXPECT_EQ(e.GetReason().GetNumberParameter("code"), static_cast<uint64_t>(ENOTDIR));
+    EXPECT_FALSE(IsDirectory(base + "/gone"));  // nothing made through the link
+  }
 }
 
 TEST(FlagsRequests, PosixObjectsKnowNoneOfThem) {

@@ -149,6 +149,22 @@ TEST_F(WriteLimitTest, NestedArgumentsWriteWithinTheirOwnAllowance) {
   });
 }
 
+TEST_F(WriteLimitTest, ALinearNestingCostsItsOutputOnce) {
+  // Level i writes the letter i mod 26, then the text of the level inside it: 6,000 units out,
+  // which a nested text counted again at every level it passes would take 18 M units for.
+  constexpr int kLevels = 6000;
+  Common::String pattern;
+  for (int level = 0; level < kLevels; ++level) {
+    pattern += u"{0,choice,0#";
+    pattern.push_back(static_cast<char16_t>(u'a' + level % 26));
+  }
+  pattern += Units(kLevels, u'}');
+  ExpectFormatted(pattern, {I(0)}, 0, [](const Common::String& text) {
+    return text.size() == 6000 && text.compare(0, 4, u"abcd") == 0 && text[25] == u'z' && text[26] == u'a' &&
+           text[5999] == u't' && text.compare(5980, 20, u"abcdefghijklmnopqrst") == 0;
+  });
+}
+
 TEST_F(WriteLimitTest, ACutCallKeepsTheWholeRememberedText) {
   struct Case {
     size_t before;  // units of literal text before the concord

@@ -159,7 +159,7 @@ void MemoryUsageMonitor::CheckThreadFunc() {
             {Common::MakeU16String(std::to_string(static_cast<unsigned long long>(used)).c_str()), GetLocalHostName()});
         const Common::Error warning = MakeError(kSwapAboveMaximumCode, text.c_str(), "CheckThreadFunc", 98);
         activity_->ReportIssue(1, warning);
-        Common::TraceError(Common::kLogFailure, warning);
+        Common::TraceError(Common::kLogFailure, MakeError(kSwapAboveMaximumCode, text.c_str(), "CheckThreadFunc", 100));
         warned_ = true;
       }
       peak_used_mb_ = std::max(peak_used_mb_, used);

@@ -2,8 +2,11 @@
 // Lyx::Util::Merge.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/enterprise/common/lyx/merge_cases.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
@@ -167,24 +170,84 @@ TEST(MergeComposites, AppliesPropertyMarkersInTheirOrder) {
   for (const MergeCase& c : cases) RunMergeCase(c);
 }
 
-TEST(MergeArrays, ThirtyThousandRemovedElementsOfSixtyThousand) {
-  // Composites {"k": i, "s": "item i"}; the diff removes every even one, in reverse order, and
-  // adds two.
+// A target element that counts the reads of its value: every hash, comparison or copy of the
+// element reads it at least once.
+class CountedElement final : public Lyx::View::Unit {
+ public:
+  CountedElement(UnitPtr value, uint64_t& reads) : value_(std::move(value)), reads_(&reads) {}
+  void Accept(Lyx::View::UnitReader& reader) const override {
+    ++*reads_;
+    value_->Accept(reader);
+  }
+  const Lyx::View::Traits& GetTraits() const override { return value_->GetTraits(); }
+
+ private:
+  UnitPtr value_;
+  uint64_t* reads_;
+};
+
+// A read-only array of counted elements, without traits.
+class CountedArray final : public Lyx::View::Unit, private Lyx::View::ArrayValue {
+ public:
+  void Add(UnitPtr value, uint64_t& reads) {
+    elements_.push_back(std::make_unique<CountedElement>(std::move(value), reads));
+  }
+  void Accept(Lyx::View::UnitReader& reader) const override {
+    reader.Visit(static_cast<const Lyx::View::ArrayValue&>(*this));
+  }
+  const Lyx::View::Traits& GetTraits() const override { return traits_; }
+
+ private:
+  bool IsEmpty() const override { return elements_.empty(); }
+  uint64_t Size() const override { return elements_.size(); }
+  bool First(Lyx::ItemProcessor<const Lyx::View::Unit>& processor) const override {
+    return processor.Process(*elements_.front());
+  }
+  bool Last(Lyx::ItemProcessor<const Lyx::View::Unit>& processor) const override {
+    return processor.Process(*elements_.back());
+  }
+  bool At(uint64_t index, Lyx::ItemProcessor<const Lyx::View::Unit>& processor) const override {
+    return processor.Process(*elements_.at(index));
+  }
+  void ForEach(Lyx::ItemProcessor<const Lyx::View::Unit>& processor) const override {
+    for (const auto& element : elements_) {
+      if (processor.Process(*element)) return;
+    }
+  }
+
+  std::vector<std::unique_ptr<CountedElement>> elements_;
+  ListedTraits traits_;
+};
+
+// Merges a diff that removes every even one of `count` composites {"k": i, "s": "item i"}, in
+// reverse order, and adds two; checks the result and gives the reads of the target's elements.
+uint64_t ElementReadsToRemoveHalf(unsigned count) {
   const auto item = [](unsigned i) {
     const std::string text = "item " + std::to_string(i);
     return Composite(Prop("k", DWord(i)), Prop("s", Str(std::u16string(text.begin(), text.end()))));
   };
-  constexpr unsigned kCount = 60000;
-  UnitPtr target = Array();
-  for (unsigned i = 0; i < kCount; ++i) ArrayOf(*target).PushBack(item(i));
-  UnitPtr diff = Array(Marked(item(kCount), "Added"));
-  for (unsigned i = kCount; i > 0; i -= 2) ArrayOf(*diff).PushBack(Marked(item(i - 2), "Removed"));
+  uint64_t reads = 0;
+  CountedArray target;
+  for (unsigned i = 0; i < count; ++i) target.Add(item(i), reads);
+  UnitPtr diff = Array(Marked(item(count), "Added"));
+  for (unsigned i = count; i > 0; i -= 2) ArrayOf(*diff).PushBack(Marked(item(i - 2), "Removed"));
   ArrayOf(*diff).PushBack(Marked(item(1), "Added"));
-  const UnitPtr merged = Lyx::Util::Merge(*target, *Packed(std::move(diff)), Factory());
-  UnitPtr expected = Array(item(kCount), item(1));
-  for (unsigned i = 1; i < kCount; i += 2) ArrayOf(*expected).PushBack(item(i));
-  EXPECT_EQ(ArrayOf(*merged).Size(), kCount / 2 + 2);
+  const UnitPtr merged = Lyx::Util::Merge(target, *Packed(std::move(diff)), Factory());
+  UnitPtr expected = Array(item(count), item(1));
+  for (unsigned i = 1; i < count; i += 2) ArrayOf(*expected).PushBack(item(i));
+  EXPECT_EQ(ArrayOf(*merged).Size(), count / 2 + 2);
   EXPECT_TRUE(Lyx::Util::UnitsEqual(*merged, *expected));
+  return reads;
+}
+
+TEST(MergeArrays, RemovingHalfTheElementsReadsEachAFewTimes) {
+  // A merge that compares each element with every removed one reads an element count / 2
+  // times, and four times as often for twice the elements.
+  const uint64_t small = ElementReadsToRemoveHalf(4000);
+  const uint64_t large = ElementReadsToRemoveHalf(8000);
+  EXPECT_LE(small, uint64_t{4} * 4000 * 12);  // 4 n log2 n
+  EXPECT_LE(large, uint64_t{4} * 8000 * 13);
+  EXPECT_LT(large, 3 * small);
 }
 
 }  // namespace

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "enterprise/common/lyx/merge.h"
-#include "enterprise/common/lyx/unit_diff.h"
 #include "enterprise/common/lyx/unit_equality.h"
+#include "enterprise/common/lyx/unit_printing.h"
+#include "enterprise/common/strings/utf8.h"
 #include "platform/post_office_standin.h"
 #include "tests/enterprise/common/async/async_test_support.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
@@ -58,11 +59,24 @@ TEST_F(WriteObjectTest, NoneStoredRegistersTheObject) {
 }
 
 TEST_F(WriteObjectTest, EachStoredObjectGetsAnUpdateUnderTheGivenKeyWithItsOwnDiff) {
+  // The given object {"ID": 7, "Number": 2} against a stored one with the number 1 or 3 whose key
+  // carries "Origin": the number and the key's traits change.
+  constexpr const char* kNumberAndOriginChange =
+      " Root (Composite)\n"
+      "   [PackedDiff (NIL)]\n"
+      "   ID (Composite)\n"
+      "     [Origin (Composite)       [FullDiff (NIL)]       NewValue (NIL)         [Removed (NIL)]"
+      "       PreviousValue (Common::String) = store     ]\n"
+      "     [TraitsOnlyDiff (NIL)]\n"
+      "   Number (j) = 2\n";
+  constexpr const char* kNoChange = " Root (NIL)\n   [EmptyDiff (NIL)]\n   [PackedDiff (NIL)]\n";
   struct Case {
     std::vector<unsigned int> stored;
     bool origin;  // the stored keys carry a trait the given key lacks
+    const char* change;  // the diff each update carries, as printed
   };
-  for (const Case& c : {Case{{1}, true}, Case{{2}, false}, Case{{1, 3}, true}}) {
+  for (const Case& c : {Case{{1}, true, kNumberAndOriginChange}, Case{{2}, false, kNoChange},
+                        Case{{1, 3}, true, kNumberAndOriginChange}}) {
     SCOPED_TRACE(c.stored.size());
     PlatformStandin::PostOfficeStandin store;
     store.SetInline(true);
@@ -85,10 +99,7 @@ TEST_F(WriteObjectTest, EachStoredObjectGetsAnUpdateUnderTheGivenKeyWithItsOwnDi
     const UnitPtr expected_key = Key(DWord(7));
     for (size_t i = 0; i < stored.size(); ++i) {
       EXPECT_TRUE(Lyx::Util::UnitsEqual(*updates[i].first, *expected_key));
-      EXPECT_TRUE(Lyx::Util::UnitsEqual(*updates[i].second, *Lyx::Util::Diff(*stored[i], *given, Factory())));
-    }
-    if (c.stored == std::vector<unsigned int>{2}) {
-      EXPECT_TRUE(Lyx::Util::IsEmptyDiff(*updates[0].second));
+      EXPECT_EQ(ConvertToUtf8(Lyx::Util::ToString(*updates[i].second)), c.change);
     }
     if (c.stored.size() == 1) {
       ASSERT_EQ(store.Objects().size(), 1u);

@@ -210,6 +210,7 @@ TEST_F(MemoryUsageMonitorTest, WarnsOnceWhenSwapInUsePassesTheMaximum) {
   ASSERT_EQ(issues.size(), 1u);
   EXPECT_EQ(issues[0].kind, 1u);
   EXPECT_THAT(issues[0].error, HasCode(0x007280B7u));
+  EXPECT_EQ(issues[0].error.GetLocation().line, 98u);
   const std::string warning = "The swap in use (501 MB) is above the maximum allowed on " + HostName() + ".";
   EXPECT_THAT(issues[0].error, TextIs(warning.c_str()));
   const std::vector<std::string> lines = TaggedLines(capture);
@@ -220,6 +221,8 @@ TEST_F(MemoryUsageMonitorTest, WarnsOnceWhenSwapInUsePassesTheMaximum) {
   for (const TestSupport::TracedError& traced : traces.Errors()) {
     if (traced.error.GetCode() == 0x007280B7u) {
       EXPECT_EQ(traced.level, 3u);
+      EXPECT_EQ(traced.error.GetLocation().line, 100u);  // the trace's own line, not the issue's
+      EXPECT_THAT(traced.error, TextIs(warning.c_str()));
     }
     if (traced.error.GetCode() == 0x007280BAu) {
       EXPECT_EQ(traced.level, 3u);
