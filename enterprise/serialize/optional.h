@@ -42,7 +42,10 @@ struct Optional {
     Value = std::move(value);
     IsNull = false;
   }
-  bool operator==(const Optional&) const = default;
+  // Empty ones are equal whatever value they hold.
+  bool operator==(const Optional& other) const {
+    return IsNull ? other.IsNull : !other.IsNull && Value == other.Value;
+  }
 };
 
 // A value that is either set (IsInit true) or left alone; the value is always constructed.

@@ -209,6 +209,72 @@ TEST_F(PostOfficeStandinTest, FailureSwitchesAndReaderErrorsEndTheirRequest) {
   EXPECT_EQ(post_office_.ReadNewsCount(), 2u);
 }
 
+// A matcher that fails on an object the subscription holds or gets sends its error to the
+// read, after the news before it; the object is not taken for deleted or left out.
+TEST_F(PostOfficeStandinTest, AMatchersFailureReachesTheSubscriptionsReadAsAnError) {
+  const Unit one = Item(1, 7);
+  const Unit two = Item(2, 7);
+  const uint64_t first = post_office_.Put(one);
+  const uint64_t second = post_office_.Put(two);
+  Log log;
+  std::unique_ptr<Zud::Subscription> subscription;
+  Subscribe(7, log, subscription);
+  post_office_.SetMatcher([](const Lyx::View::Unit& object, const Lyx::View::Unit& pattern) {
+    if (Log::NumberOf(object) == 20) throw Common::Error(0x00fc0004, u"cannot match", COMMON_ERROR_LOCATION());
+    return Lyx::MatchUnit(object, pattern);
+  });
+  post_office_.Change(first, Share(Lyx::Util::Diff(*one, *Item(10, 7), Factory())));
+  post_office_.Change(second, Share(Lyx::Util::Diff(*two, *Item(20, 7), Factory())));  // still in view
+  post_office_.Put(Item(3, 7));
+  post_office_.Put(Item(20, 7));  // a new one
+  post_office_.Put(Item(4, 7));
+  post_office_.WaitIdle();
+  struct Read {
+    uint32_t code;
+    std::vector<std::string> entries;
+  };
+  const Read reads[] = {
+      {0x00fc0004, {"1", "2", "~10"}},
+      {0x00fc0004, {"1", "2", "~10", "+3"}},
+      {0, {"1", "2", "~10", "+3", "+4"}},
+  };
+  for (const Read& read : reads) {
+    Handler handler;
+    const auto job = subscription->ReadNews(log, handler);
+    const Common::Error result = handler.Wait();
+    if (read.code == 0) {
+      EXPECT_THAT(result, IsSuccess());
+    } else {
+      EXPECT_THAT(result, HasCode(read.code));
+    }
+    EXPECT_EQ(log.entries, read.entries);
+  }
+}
+
+// A change whose merge fails leaves the object as it was, sends no news and is kept.
+TEST_F(PostOfficeStandinTest, AChangeWhoseMergeFailsIsKeptAndChangesNothing) {
+  const Unit item = Item(1, 7);
+  const uint64_t id = post_office_.Put(item);
+  Log log;
+  std::unique_ptr<Zud::Subscription> subscription;
+  Subscribe(7, log, subscription);
+  post_office_.SetMerger([](const Lyx::View::Unit&, const Lyx::View::Unit&) -> Unit {
+    throw Common::Error(0x00fc0003, u"cannot merge", COMMON_ERROR_LOCATION());
+  });
+  post_office_.Change(id, Share(Lyx::Util::Diff(*item, *Item(5, 7), Factory())));
+  post_office_.Put(Item(2, 7));
+  post_office_.WaitIdle();
+  const std::vector<Common::Error> failed = post_office_.FailedChanges();
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_THAT(failed[0], HasCode(0x00fc0003u));
+  ASSERT_EQ(post_office_.Objects().size(), 2u);
+  EXPECT_TRUE(Lyx::Util::UnitsEqual(*post_office_.Objects()[0], *item));
+  Handler handler;
+  const auto job = subscription->ReadNews(log, handler);
+  EXPECT_THAT(handler.Wait(), IsSuccess());
+  EXPECT_EQ(log.entries, (std::vector<std::string>{"1", "+2"}));
+}
+
 TEST_F(PostOfficeStandinTest, IsReachedAsTheHostsService272) {
   PlatformStandin::ComponentStandin component;
   component.Offer<Zud::PostOffice>(&post_office_);
@@ -364,6 +430,29 @@ TEST_F(ObjectStoreStandinTest, UpdateMergesIntoEachObjectOfTheKeyAndNewsCarryThe
   EXPECT_EQ(Field(*objects[1], "Stamp"), 50);
   EXPECT_EQ(Field(*objects[2], "Stamp"), 12);
   EXPECT_EQ(post_office_.UpdateCount(), 2u);
+}
+
+// An update whose merge fails for one object of the key changes none of them, sends no news
+// and ends with the merger's error.
+TEST_F(ObjectStoreStandinTest, AnUpdateWhoseMergeFailsChangesNothingAndFailsWithTheMergersError) {
+  const Unit first = Share(Keyed(3, 10));
+  post_office_.Put(first);
+  post_office_.Put(Share(Keyed(3, 11)));
+  IdLog log;
+  std::unique_ptr<Zud::Subscription> subscription;
+  SubscribeAll(log, subscription);
+  post_office_.SetMerger([](const Lyx::View::Unit& object, const Lyx::View::Unit& change) {
+    if (Field(object, "Stamp") == 11) throw Common::Error(0x00fc0002, u"cannot merge", COMMON_ERROR_LOCATION());
+    return Unit(Lyx::Util::Merge(object, change, Factory()));
+  });
+  const UnitPtr change = Lyx::Util::Diff(*first, *Keyed(3, 50), Factory());
+  EXPECT_THAT(Update(*WithTrait(DWord(3), "PrimaryKey", Nil()), *change), HasCode(0x00fc0002u));
+  post_office_.Put(Share(Keyed(4, 12)));
+  EXPECT_EQ(News(log, *subscription), (std::vector<std::string>{"+4"}));
+  const auto objects = post_office_.Objects();
+  ASSERT_EQ(objects.size(), 3u);
+  EXPECT_EQ(Field(*objects[0], "Stamp"), 10);
+  EXPECT_EQ(Field(*objects[1], "Stamp"), 11);
 }
 
 TEST_F(ObjectStoreStandinTest, ViewOptionsSelectSortLimitAndCount) {

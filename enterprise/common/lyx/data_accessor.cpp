@@ -3,7 +3,6 @@
 
 #include <cstring>
 #include <new>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -116,11 +115,7 @@ Common::Error MakeMissingKeyError(const StaticName& key, const View::Unit* owner
       Common::Detail::SourceFileConstant(__FILE__), "EnsureUnitIsValid", __LINE__);
   try {
     Common::String printed;
-    if (owner != nullptr) {
-      std::ostringstream out;
-      Util::PrintMasked(*owner, "", out, true);
-      printed = u"Unit: " + Common::MakeU16String(out.str().c_str());
-    }
+    if (owner != nullptr) printed = u"Unit: " + Util::ToMaskedString(*owner, "", Util::kErrorPrintoutBytes);
     const char16_t* pattern = Common::LookupLocalizedText(Common::Texts::kLyxAccessorKeyMissing);
     const Common::String text = Common::SubstitutePlaceholders(pattern ? Common::String(pattern) : Common::String(),
                                                                {Common::MakeU16String(key.GetText()), printed});

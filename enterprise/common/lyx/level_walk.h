@@ -7,7 +7,8 @@ namespace Lyx {
 
 // Hands each unit to `processor`, level by level; array elements and property values lie one
 // level below their unit, traits are not visited. A true answer ends the whole walk. Each
-// level costs a descent from the root.
+// unit is read once, without a call per level; the walk keeps the units of one level and of
+// the next, so the tree must not change while it is walked.
 void EnumerateUnitsByLevel(ItemProcessor<const View::Unit>& processor, const View::Unit& root);
 
 }  // namespace Lyx

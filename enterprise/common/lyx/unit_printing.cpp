@@ -5,7 +5,9 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 #include "core/common/error.h"
 #include "core/common/guid.h"
@@ -81,9 +83,6 @@ std::string ScalarText(double value) { return Formatted("%.16g", value); }
 // Whether secrets are shown as "***": units marked "Obscured" and properties named "...Password".
 enum class Secrets { kShown, kMasked };
 
-void PrintUnit(const View::Unit& unit, const Common::String& name, const std::string& indentation,
-               std::string_view prefix, bool line_end, std::ostream& out, Secrets secrets, bool secret_name = false);
-
 // The error's head record on one line, then each inner reason with a non-zero code on a line
 // of its own, one step further in; past kMaxErrorIndentSteps steps the reasons stay at that
 // indentation, so the printout grows in proportion to the chain.
@@ -112,91 +111,89 @@ void PrintError(bool line_end, std::ostream& out, const std::string& title, cons
   }
 }
 
-// Each trait on one line: "[", the value's printout run on, "]".
-class TraitsPrinter final : public ItemProcessor<const View::Trait> {
- public:
-  TraitsPrinter(std::string indentation, std::ostream& out, bool line_end, Secrets secrets)
-      : indentation_(std::move(indentation)), out_(out), line_end_(line_end), secrets_(secrets) {}
-  bool Process(const View::Trait& trait) override {
-    const View::Unit& value = trait.GetValue();
-    PrintUnit(value, Common::MakeU16String(trait.GetName().GetText()), indentation_, "[", false, out_, secrets_);
-    const uint32_t kind = GetValueTypeIndex(value);
-    if (kind == IndexOf(ValueTypeIndex::kArray) || kind == IndexOf(ValueTypeIndex::kComposite)) out_ << indentation_;
-    out_ << "]";
-    EndLine(out_, line_end_);
-    return out_.fail();
-  }
-
- private:
-  std::string indentation_;
-  std::ostream& out_;
-  bool line_end_;
-  Secrets secrets_;
-};
-
-void PrintTraits(const View::Traits* traits, const std::string& indentation, std::ostream& out, bool line_end,
-                 Secrets secrets) {
-  if (traits == nullptr) return;
-  TraitsPrinter printer(indentation, out, line_end, secrets);
-  traits->ForEach(printer);
-}
-
-class ArrayPrinter final : public ItemProcessor<const View::Unit> {
- public:
-  ArrayPrinter(const std::string& indentation, std::ostream& out, bool line_end, Secrets secrets)
-      : indentation_(indentation), out_(out), line_end_(line_end), secrets_(secrets) {}
-  bool Process(const View::Unit& element) override {
-    const Common::String name = Common::MakeU16String(Formatted("%llu", static_cast<unsigned long long>(counter_)).c_str());
-    ++counter_;
-    PrintUnit(element, name, indentation_, "", line_end_, out_, secrets_);
-    return out_.fail();
-  }
-
- private:
-  const std::string& indentation_;
-  uint32_t counter_ = 0;
-  std::ostream& out_;
-  bool line_end_;
-  Secrets secrets_;
-};
-
 constexpr std::string_view kSecretNameEnd = "Password";
 
 bool IsSecretName(std::string_view name) {
   return name.size() >= kSecretNameEnd.size() && name.substr(name.size() - kSecretNameEnd.size()) == kSecretNameEnd;
 }
 
-class CompositePrinter final : public ItemProcessor<const View::Property> {
+// A name as printed: bytes that are not UTF-8 become replacement characters.
+std::string Utf8Name(const char* name) { return Common::MakeUtf8String(Common::MakeU16String(name).c_str()); }
+
+// One step of a printout: a unit with its head line, traits and contents, or the "]" that
+// closes a trait's value.
+struct PrintStep {
+  const View::Unit* unit = nullptr;  // null for a closing bracket
+  std::string name;
+  size_t depth = 0;  // indentation steps past the printout's own
+  std::string_view prefix;
+  bool line_end = true;
+  bool secret_name = false;
+  bool container = false;  // closing: the value was an array or a composite
+};
+
+// Collects a unit's traits, elements or properties as the steps that print them.
+class StepCollector final : public ItemProcessor<const View::Trait>,
+                            public ItemProcessor<const View::Unit>,
+                            public ItemProcessor<const View::Property> {
  public:
-  CompositePrinter(const std::string& indentation, std::ostream& out, bool line_end, Secrets secrets)
-      : indentation_(indentation), out_(out), line_end_(line_end), secrets_(secrets) {}
+  StepCollector(std::vector<PrintStep>& steps, const PrintStep& owner, Secrets secrets)
+      : steps_(&steps), owner_(&owner), secrets_(secrets) {}
+
+  // Each trait on one line: "[", the value's printout run on, "]".
+  bool Process(const View::Trait& trait) override {
+    const View::Unit& value = trait.GetValue();
+    const uint32_t kind = GetValueTypeIndex(value);
+    PrintStep close;
+    close.depth = owner_->depth + 1;
+    close.line_end = owner_->line_end;
+    close.container = kind == IndexOf(ValueTypeIndex::kArray) || kind == IndexOf(ValueTypeIndex::kComposite);
+    steps_->push_back(std::move(close));
+    PrintStep step;
+    step.unit = &value;
+    step.name = Utf8Name(trait.GetName().GetText());
+    step.depth = owner_->depth + 1;
+    step.prefix = "[";
+    step.line_end = false;
+    steps_->push_back(std::move(step));
+    return false;
+  }
+  // Array elements are named 0, 1, ...
+  bool Process(const View::Unit& element) override {
+    Add(&element, Formatted("%llu", static_cast<unsigned long long>(counter_)), false);
+    ++counter_;
+    return false;
+  }
   bool Process(const View::Property& property) override {
     const char* name = property.GetName().GetText();
-    PrintUnit(property.GetValue(), Common::MakeU16String(name), indentation_, "", line_end_, out_, secrets_,
-              secrets_ == Secrets::kMasked && IsSecretName(name));
-    return out_.fail();
+    Add(&property.GetValue(), Utf8Name(name), secrets_ == Secrets::kMasked && IsSecretName(name));
+    return false;
   }
 
  private:
-  const std::string& indentation_;
-  std::ostream& out_;
-  bool line_end_;
+  void Add(const View::Unit* unit, std::string name, bool secret_name) {
+    PrintStep step;
+    step.unit = unit;
+    step.name = std::move(name);
+    step.depth = owner_->depth + 1;
+    step.line_end = owner_->line_end;
+    step.secret_name = secret_name;
+    steps_->push_back(std::move(step));
+  }
+
+  std::vector<PrintStep>* steps_;
+  const PrintStep* owner_;
   Secrets secrets_;
+  uint32_t counter_ = 0;
 };
 
-// One unit's printout: the head line of its kind, its traits, then its elements or properties.
+// One unit's head line, by its kind; the contents of an array or a composite that is not a
+// secret go to the collector.
 class ValuePrinter {
  public:
-  ValuePrinter(const View::Traits* traits, std::string name, std::string_view prefix, const std::string& indentation,
-               bool line_end, std::ostream& out, Secrets secrets, bool secret)
-      : traits_(traits),
-        name_(std::move(name)),
-        prefix_(prefix),
-        indentation_(indentation),
-        line_end_(line_end),
-        out_(out),
-        secrets_(secrets),
-        secret_(secret) {}
+  ValuePrinter(const PrintStep& step, const std::string& indentation, std::ostream& out, bool secret,
+               StepCollector& contents)
+      : step_(step), indentation_(indentation), out_(out), secret_(secret), contents_(contents) {}
 
   void Visit(const View::NilValue&) { Line(" (NIL)"); }
   template <typename T>
@@ -207,7 +204,7 @@ class ValuePrinter {
   void Visit(const View::ComplexValue<ByteArray>& value) {
     if (Masked("Blob")) return;
     Head() << " (Blob) Size = " << value.Get().size();
-    EndHead();
+    EndLine(out_, step_.line_end);
   }
   void Visit(const View::ComplexValue<Common::Guid>& value) {
     if (Masked("Common::Guid")) return;
@@ -219,29 +216,21 @@ class ValuePrinter {
   }
   void Visit(const View::ComplexValue<Common::Error>& value) {
     if (Masked("Common::Error")) return;
-    PrintError(line_end_, out_, name_ + " (Common::Error)", indentation_, prefix_, value.Get());
-    PrintTraits(traits_, Inner(), out_, line_end_, secrets_);
+    PrintError(step_.line_end, out_, step_.name + " (Common::Error)", indentation_, step_.prefix, value.Get());
   }
   void Visit(const View::ArrayValue& value) {
     if (Masked("Array")) return;
     Line(" (Array)");
-    ArrayPrinter printer(Inner(), out_, line_end_, secrets_);
-    value.ForEach(printer);
+    value.ForEach(static_cast<ItemProcessor<const View::Unit>&>(contents_));
   }
   void Visit(const View::CompositeValue& value) {
     if (Masked("Composite")) return;
     Line(" (Composite)");
-    CompositePrinter printer(Inner(), out_, line_end_, secrets_);
-    value.ForEach(printer);
+    value.ForEach(static_cast<ItemProcessor<const View::Property>&>(contents_));
   }
 
  private:
-  std::ostream& Head() { return out_ << indentation_ << prefix_ << name_; }
-  // Ends the head line and prints the traits below it.
-  void EndHead() {
-    EndLine(out_, line_end_);
-    PrintTraits(traits_, Inner(), out_, line_end_, secrets_);
-  }
+  std::ostream& Head() { return out_ << indentation_ << step_.prefix << step_.name; }
   // A secret's head line shows its kind and "***" in place of its value and contents.
   bool Masked(const char* kind) {
     if (!secret_) return false;
@@ -250,34 +239,62 @@ class ValuePrinter {
   }
   void Line(const std::string& kind_text) {
     Head() << kind_text;
-    EndHead();
-  }
-  const std::string& Inner() {
-    if (inner_.empty()) inner_ = indentation_ + std::string(kIndentStep);
-    return inner_;
+    EndLine(out_, step_.line_end);
   }
 
-  const View::Traits* traits_;
-  std::string name_;
-  std::string_view prefix_;
+  const PrintStep& step_;
   const std::string& indentation_;
-  bool line_end_;
   std::ostream& out_;
-  Secrets secrets_;
   bool secret_;
-  std::string inner_;
+  StepCollector& contents_;
 };
 
-void PrintUnit(const View::Unit& unit, const Common::String& name, const std::string& indentation,
-               std::string_view prefix, bool line_end, std::ostream& out, Secrets secrets, bool secret_name) {
-  if (out.fail()) return;  // nothing more would be written
+// Prints a tree with a stack of steps in place of a call per level: each unit's head line,
+// then its traits, then its elements or properties, depth first. Stops once the stream fails.
+void PrintUnit(const View::Unit& unit, const Common::String& name, std::string_view indentation, bool line_end,
+               std::ostream& out, Secrets secrets) {
   static const StaticName kObscured("Obscured");
-  const bool has_traits = HasTraits(unit);
-  const bool secret = secrets == Secrets::kMasked && (secret_name || (has_traits && HasTrait(unit, kObscured)));
-  ValuePrinter printer(has_traits ? &unit.GetTraits() : nullptr, Common::MakeUtf8String(name.c_str()), prefix,
-                       indentation, line_end, out, secrets, secret);
-  View::Detail::UnitVisitorAdaptor<ValuePrinter> reader(printer);
-  unit.Accept(reader);
+  std::vector<PrintStep> steps;
+  PrintStep root;
+  root.unit = &unit;
+  root.name = Common::MakeUtf8String(name.c_str());
+  root.line_end = line_end;
+  steps.push_back(std::move(root));
+  std::vector<PrintStep> contents;
+  std::vector<PrintStep> traits;
+  std::string inner;
+  while (!steps.empty() && !out.fail()) {
+    const PrintStep step = std::move(steps.back());
+    steps.pop_back();
+    inner.assign(indentation);
+    for (size_t level = 0; level < step.depth; ++level) inner += kIndentStep;
+    if (step.unit == nullptr) {
+      if (step.container) out << inner;
+      out << "]";
+      EndLine(out, step.line_end);
+      continue;
+    }
+    const bool has_traits = HasTraits(*step.unit);
+    const bool secret =
+        secrets == Secrets::kMasked && (step.secret_name || (has_traits && HasTrait(*step.unit, kObscured)));
+    contents.clear();
+    traits.clear();
+    StepCollector collect_contents(contents, step, secrets);
+    ValuePrinter printer(step, inner, out, secret, collect_contents);
+    View::Detail::UnitVisitorAdaptor<ValuePrinter> reader(printer);
+    step.unit->Accept(reader);
+    if (has_traits) {
+      StepCollector collect_traits(traits, step, secrets);
+      step.unit->GetTraits().ForEach(static_cast<ItemProcessor<const View::Trait>&>(collect_traits));
+    }
+    // The top of the stack is printed first: the traits, each value before its bracket, then
+    // the contents in their order.
+    steps.insert(steps.end(), std::make_move_iterator(contents.rbegin()), std::make_move_iterator(contents.rend()));
+    for (size_t pair = traits.size(); pair >= 2; pair -= 2) {
+      steps.push_back(std::move(traits[pair - 2]));
+      steps.push_back(std::move(traits[pair - 1]));
+    }
+  }
 }
 
 // Keeps the first `limit` bytes written to it and fails the write of any byte past them.
@@ -318,11 +335,11 @@ class CutBuffer final : public std::streambuf {
 }  // namespace
 
 void Print(const View::Unit& unit, std::string_view indentation, std::ostream& out, bool line_end) {
-  PrintUnit(unit, u"Root", std::string(indentation), "", line_end, out, Secrets::kShown);
+  PrintUnit(unit, u"Root", indentation, line_end, out, Secrets::kShown);
 }
 
 void PrintMasked(const View::Unit& unit, std::string_view indentation, std::ostream& out, bool line_end) {
-  PrintUnit(unit, u"Root", std::string(indentation), "", line_end, out, Secrets::kMasked);
+  PrintUnit(unit, u"Root", indentation, line_end, out, Secrets::kMasked);
 }
 
 Common::String ToString(const View::Unit& unit) {
@@ -333,10 +350,10 @@ Common::String ToString(const View::Unit& unit) {
 
 namespace {
 
-Common::String CutPrintout(const View::Unit& unit, size_t max_bytes, Secrets secrets) {
+Common::String CutPrintout(const View::Unit& unit, std::string_view indentation, size_t max_bytes, Secrets secrets) {
   CutBuffer buffer(max_bytes);
   std::ostream out(&buffer);
-  PrintUnit(unit, u"Root", " ", "", true, out, secrets);
+  PrintUnit(unit, u"Root", indentation, true, out, secrets);
   std::string text = buffer.Take();
   if (buffer.Cut()) text += "...";
   return Common::MakeU16String(text.c_str());
@@ -344,10 +361,16 @@ Common::String CutPrintout(const View::Unit& unit, size_t max_bytes, Secrets sec
 
 }  // namespace
 
-Common::String ToString(const View::Unit& unit, size_t max_bytes) { return CutPrintout(unit, max_bytes, Secrets::kShown); }
+Common::String ToString(const View::Unit& unit, size_t max_bytes) {
+  return CutPrintout(unit, " ", max_bytes, Secrets::kShown);
+}
 
 Common::String ToMaskedString(const View::Unit& unit, size_t max_bytes) {
-  return CutPrintout(unit, max_bytes, Secrets::kMasked);
+  return CutPrintout(unit, " ", max_bytes, Secrets::kMasked);
+}
+
+Common::String ToMaskedString(const View::Unit& unit, std::string_view indentation, size_t max_bytes) {
+  return CutPrintout(unit, indentation, max_bytes, Secrets::kMasked);
 }
 
 }  // namespace Lyx::Util

@@ -17,7 +17,8 @@
 
 namespace Lyx::Util {
 
-// Writes the printout of `unit` into `out`, every line beginning with `indentation`. With
+// Writes the printout of `unit` into `out`, every line beginning with `indentation`. The
+// walk keeps its place in a stack of its own, not in calls, so any depth prints. With
 // `line_end` every line ends with "\n" and the stream is flushed after it; without, nothing
 // ends the lines and all runs on. Blob sizes and error codes follow the stream's number
 // settings. Raises nothing of its own; once the stream has failed, the rest of the tree is
@@ -34,5 +35,10 @@ Common::String ToString(const View::Unit& unit, size_t max_bytes);
 // and nothing below it.
 void PrintMasked(const View::Unit& unit, std::string_view indentation, std::ostream& out, bool line_end);
 Common::String ToMaskedString(const View::Unit& unit, size_t max_bytes);
+// The same with every line beginning with `indentation`.
+Common::String ToMaskedString(const View::Unit& unit, std::string_view indentation, size_t max_bytes);
+
+// The most bytes of a unit's printout that an error carries.
+inline constexpr size_t kErrorPrintoutBytes = 4096;
 
 }  // namespace Lyx::Util

@@ -6,6 +6,7 @@
 #include "enterprise/common/async/future.h"
 #include "enterprise/common/async/journal.h"
 #include "enterprise/common/async/journal_steps.h"
+#include "enterprise/common/lyx/module_error.h"
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/lyx/unit_copy.h"
 #include "enterprise/common/zud/promise_facade.h"
@@ -35,6 +36,12 @@ std::shared_ptr<Async::Job> RunUnregisterByPattern(const UnregisterByPatternRequ
                                                    ObjectRegistry& registry,
                                                    const Lyx::Construction::UnitFactory& factory,
                                                    Async::ActionHandler& handler) {
+  // A batch of 0 would never reach the count.
+  if (request.batch_size == 0) {
+    handler.Completed(Lyx::Detail::MakeObjectModelError(Lyx::kErrorMissingOrInvalid, u"The batch size is 0",
+                                                        COMMON_ERROR_LOCATION()));
+    return nullptr;
+  }
   using SharedUnit = std::shared_ptr<const Lyx::View::Unit>;
   auto operations = std::make_shared<Operation::OperationFactory>(factory);
   auto facade = std::make_shared<PromiseFacade>(&post_office, &registry, &factory);

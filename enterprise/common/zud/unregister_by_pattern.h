@@ -45,7 +45,7 @@ struct UnregisterByPatternRequest {
   bool sort_by_time_stamp = false;
   // Kept for callers; the run does not read it.
   bool second_flag = true;
-  // The most objects one operation may remove.
+  // The most objects one operation may remove; 0 is refused.
   uint32_t batch_size = kDefaultBatchSize;
   // May be empty.
   std::shared_ptr<ProgressCallback> progress;
@@ -67,7 +67,8 @@ ViewSpec BuildRequestView(const UnregisterByPatternRequest& request, const Lyx::
 
 // Records the run's steps and starts it; nothing reaches the store before. The job is the
 // run's: `handler` gets the count read's failure, the first failing registration's, or
-// success once the registered batches cover the count. The services and `handler` are
+// success once the registered batches cover the count. A batch size of 0 is refused: the
+// handler gets 0xfa0001 inside the call, nothing is started and the job is empty. The services and `handler` are
 // borrowed until the handler has been called; the request may go when this returns.
 std::shared_ptr<Async::Job> RunUnregisterByPattern(const UnregisterByPatternRequest& request, PostOffice& post_office,
                                                    ObjectRegistry& registry,

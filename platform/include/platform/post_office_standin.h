@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -106,12 +107,16 @@ class PostOfficeStandin final : public Zud::PostOffice, public Zud::ObjectRegist
   PostOfficeStandin(const PostOfficeStandin&) = delete;
   PostOfficeStandin& operator=(const PostOfficeStandin&) = delete;
 
-  // Without a matcher a view selects every object; a view without a pattern always does.
+  // Without a matcher a view selects every object; a view without a pattern always does. A
+  // matcher that throws fails the report, or hands its error to the subscription's read in
+  // place of news of that object.
   void SetMatcher(Matcher matcher) {
     std::lock_guard<std::mutex> hold(state_->mutex);
     state_->matcher = std::move(matcher);
   }
   // Without a merger a change leaves the stored object as it was (its news still carry it).
+  // A merger that throws leaves the object as it was, sends no news and fails the update (or
+  // is kept for FailedChanges).
   void SetMerger(Merger merger) {
     std::lock_guard<std::mutex> hold(state_->mutex);
     state_->merger = std::move(merger);
@@ -158,13 +163,15 @@ class PostOfficeStandin final : public Zud::PostOffice, public Zud::ObjectRegist
   }
   // Applies `change` to the object `id` with the merger. Each subscription gets news by
   // whether its view selected the object before and selects it after: "changed" (both),
-  // "created" (after only) or "deleted" (before only). Nothing for an unknown id.
+  // "created" (after only) or "deleted" (before only). Nothing for an unknown id. A failed
+  // merge goes to FailedChanges.
   void Change(uint64_t id, UnitPointer change) {
     {
       std::lock_guard<std::mutex> hold(state_->mutex);
       state_->Post([state = state_, id, change = std::move(change)] {
         std::lock_guard<std::mutex> hold(state->mutex);
-        state->Modify(id, change);
+        Common::Error failure = state->Modify(id, change);
+        if (failure.IsFailure()) state->failed_changes.push_back(std::move(failure));
       });
     }
     state_->DrainInline();
@@ -245,6 +252,8 @@ class PostOfficeStandin final : public Zud::PostOffice, public Zud::ObjectRegist
   std::vector<std::pair<UnitPointer, UnitPointer>> Updates() const { return Read([this] { return state_->updates; }); }
   // Every registered object or operation, oldest first, as copies; failed ones included.
   std::vector<UnitPointer> Registered() const { return Read([this] { return state_->registered; }); }
+  // The merger's failures of Change, oldest first.
+  std::vector<Common::Error> FailedChanges() const { return Read([this] { return state_->failed_changes; }); }
 
   // True once `count` reads wait for news, false if that has not happened within `timeout`.
   bool WaitForWaitingReads(size_t count, std::chrono::milliseconds timeout) const {
@@ -317,7 +326,7 @@ class PostOfficeStandin final : public Zud::PostOffice, public Zud::ObjectRegist
   }
   void Reserved() override {}
   // Merges the change into each object with that key, in store order; none gives
-  // kUnknownKeyCode.
+  // kUnknownKeyCode. A merge that fails changes none of them and is the update's result.
   std::shared_ptr<Async::Job> Update(const Lyx::View::Unit& key, const Lyx::View::Unit& change,
                                      Async::ActionHandler& handler) override {
     std::shared_ptr<Lyx::ByteArray> key_bytes = std::make_shared<Lyx::ByteArray>(KeyBytes(key));
@@ -351,11 +360,13 @@ class PostOfficeStandin final : public Zud::PostOffice, public Zud::ObjectRegist
     return 0;
   }
 
-  enum class NewsKind { kCreated, kChanged, kDeleted };
+  // kFailed: the matcher failed on an object; the read that meets it ends with `error`.
+  enum class NewsKind { kCreated, kChanged, kDeleted, kFailed };
   struct News {
     NewsKind kind;
     UnitPointer object;
     UnitPointer change;
+    Common::Error error{};
   };
 
   // One request and its job; `finished` (under the state's mutex) is set once, by whoever
@@ -561,14 +572,15 @@ class PostOfficeStandin final : public Zud::PostOffice, public Zud::ObjectRegist
       return tasks.empty();
     }
 
-    // Under `mutex`.
-    bool Selects(const Zud::ViewSpec& view, const Stored& stored) const {
+    // Under `mutex`: whether the view selects the object; a matcher's failure goes to `failure`.
+    bool Selects(const Zud::ViewSpec& view, const Stored& stored, Common::Error& failure) const {
       if (!view.pattern) return true;
       if (IsKeyPattern(*view.pattern)) return !stored.key_bytes.empty() && stored.key_bytes == KeyBytes(*view.pattern);
       if (!matcher) return true;
       try {
         return matcher(*stored.object, *view.pattern);
-      } catch (const Common::Error&) {
+      } catch (const Common::Error& error) {
+        failure = error;
         return false;
       }
     }
@@ -751,14 +763,20 @@ class PostOfficeStandin final : public Zud::PostOffice, public Zud::ObjectRegist
       for (uint64_t id : ids) Erase(id);
       return Common::Success;
     }
-    // Under `mutex`.
+    // Under `mutex`: every object of the key merged first, then each put in place.
     Common::Error UpdateByKey(const Lyx::ByteArray& key_bytes, const UnitPointer& change) {
       const auto found = index.find(key_bytes);
       if (found == index.end() || found->second.empty()) {
         return Common::Error(kUnknownKeyCode, u"No object has this key", COMMON_ERROR_LOCATION());
       }
-      const std::set<uint64_t> ids = found->second;
-      for (uint64_t id : ids) Modify(id, change);
+      std::vector<std::pair<uint64_t, UnitPointer>> merged;
+      for (uint64_t id : found->second) {
+        UnitPointer object;
+        Common::Error failure = Merged(objects.at(id), change, object);
+        if (failure.IsFailure()) return failure;
+        merged.emplace_back(id, std::move(object));
+      }
+      for (auto& [id, object] : merged) Replace(id, std::move(object), change);
       return Common::Success;
     }
 
@@ -778,13 +796,19 @@ class PostOfficeStandin final : public Zud::PostOffice, public Zud::ObjectRegist
       return request;
     }
 
-    // Under `mutex`: hands all queued news to the oldest waiting read.
+    // Under `mutex`: hands the queued news to the oldest waiting read, up to and with the first
+    // failure, which ends the read.
     void Serve(SubscriptionState& subscription) {
       if (subscription.news.empty() || subscription.reads.empty()) return;
       std::shared_ptr<Request> read = std::move(subscription.reads.front());
       subscription.reads.pop_front();
       read->finished = true;
-      Post([read, news = std::move(subscription.news)] {
+      const auto failed = std::find_if(subscription.news.begin(), subscription.news.end(),
+                                       [](const News& item) { return item.kind == NewsKind::kFailed; });
+      const auto end = failed == subscription.news.end() ? failed : std::next(failed);
+      std::deque<News> news(std::make_move_iterator(subscription.news.begin()), std::make_move_iterator(end));
+      subscription.news.erase(subscription.news.begin(), end);
+      Post([read, news = std::move(news)] {
         Common::Error result;
         try {
           for (const News& item : news) {
@@ -798,6 +822,9 @@ class PostOfficeStandin final : public Zud::PostOffice, public Zud::ObjectRegist
               case NewsKind::kDeleted:
                 read->reader->ObjectDeleted(*item.object);
                 break;
+              case NewsKind::kFailed:
+                result = item.error;
+                break;
             }
           }
         } catch (const Common::Error& error) {
@@ -805,7 +832,6 @@ class PostOfficeStandin final : public Zud::PostOffice, public Zud::ObjectRegist
         }
         read->GetHandler()->Completed(result);
       });
-      subscription.news.clear();
     }
 
     // Any thread: a waiting read or a request not yet served ends with the cancel error.
@@ -848,29 +874,57 @@ class PostOfficeStandin final : public Zud::PostOffice, public Zud::ObjectRegist
       }
       const Stored& placed = objects[id] = std::move(stored);
       for (auto& [subscription_id, subscription] : subscriptions) {
-        if (!Selects(subscription.view, placed)) continue;
-        subscription.in_view.insert(id);
-        subscription.news.push_back({NewsKind::kCreated, object, nullptr});
+        Common::Error failure;
+        const bool selected = Selects(subscription.view, placed, failure);
+        if (failure.IsFailure()) {
+          subscription.news.push_back({NewsKind::kFailed, nullptr, nullptr, std::move(failure)});
+        } else if (selected) {
+          subscription.in_view.insert(id);
+          subscription.news.push_back({NewsKind::kCreated, object, nullptr});
+        }
         Serve(subscription);
       }
     }
-    void Modify(uint64_t id, const UnitPointer& change) {
+    // The object after `change` in `merged` (the object itself without a merger), or the
+    // merger's failure.
+    Common::Error Merged(const Stored& stored, const UnitPointer& change, UnitPointer& merged) const {
+      merged = stored.object;
+      if (!merger) return Common::Success;
+      try {
+        merged = merger(*stored.object, *change);
+      } catch (const Common::Error& error) {
+        return error;
+      }
+      return Common::Success;
+    }
+    // The object `id` merged with `change`, or the merger's failure with nothing changed.
+    Common::Error Modify(uint64_t id, const UnitPointer& change) {
       const auto found = objects.find(id);
-      if (found == objects.end()) return;
-      Stored& stored = found->second;
-      if (merger) {
-        try {
-          stored.object = merger(*stored.object, *change);
-        } catch (const Common::Error&) {
-          return;
-        }
+      if (found == objects.end()) return Common::Success;
+      UnitPointer merged;
+      Common::Error failure = Merged(found->second, change, merged);
+      if (failure.IsFailure()) return failure;
+      Replace(id, std::move(merged), change);
+      return Common::Success;
+    }
+    // Puts `merged` in place of the object `id` and sends the news of `change`.
+    void Replace(uint64_t id, UnitPointer merged, const UnitPointer& change) {
+      Stored& stored = objects.at(id);
+      if (merged != stored.object) {
+        stored.object = std::move(merged);
         // The key stays where the index has it; its unit is the new object's.
         const Lyx::View::Unit* key = FindKey(*stored.object);
         stored.key = key == nullptr ? nullptr : UnitPointer(stored.object, key);
       }
       for (auto& [subscription_id, subscription] : subscriptions) {
         const bool before = subscription.in_view.count(id) != 0;
-        const bool after = Selects(subscription.view, stored);
+        Common::Error failure;
+        const bool after = Selects(subscription.view, stored, failure);
+        if (failure.IsFailure()) {
+          subscription.news.push_back({NewsKind::kFailed, nullptr, nullptr, std::move(failure)});
+          Serve(subscription);
+          continue;
+        }
         if (before && after) {
           subscription.news.push_back(
               {NewsKind::kChanged, KeyOrObject(stored), subscription.full_objects ? stored.object : change});
@@ -943,6 +997,7 @@ class PostOfficeStandin final : public Zud::PostOffice, public Zud::ObjectRegist
     std::vector<Zud::ViewSpec> report_views;
     std::vector<std::pair<UnitPointer, UnitPointer>> updates;
     std::vector<UnitPointer> registered;
+    std::vector<Common::Error> failed_changes;
     std::optional<std::vector<std::optional<unsigned int>>> counter_answer;
     std::thread worker;
   };

@@ -45,9 +45,6 @@ constexpr uint64_t kFileConstant = 0x6b4d2f108eac3500ull;
 const StaticName kIsNullTrait(Names::kIsNull);
 const StaticName kIsInitTrait(Names::kIsInit);
 
-// The most bytes of a unit's printout that an error carries; a longer one is cut.
-constexpr size_t kMaxPrintedUnitBytes = 4096;
-
 constexpr Common::ErrorParameterSpec kDeserializerParameters[] = {{"Unit", Common::ErrorParameterType::kWide}};
 constinit const Common::ParameterizedErrorKind kDeserializerErrorKind("Unit,$module", kDeserializerParameters);
 
@@ -55,7 +52,8 @@ constinit const Common::ParameterizedErrorKind kDeserializerErrorKind("Unit,$mod
 // Readers drop such errors field by field, so the printout is cut; secrets are masked.
 [[noreturn]] void ThrowDeserializerError(const Common::String& text, const View::Unit* unit, const char* function,
                                          uint32_t line) {
-  const Common::String printed = unit == nullptr ? Common::String() : Util::ToMaskedString(*unit, kMaxPrintedUnitBytes);
+  const Common::String printed =
+      unit == nullptr ? Common::String() : Util::ToMaskedString(*unit, Util::kErrorPrintoutBytes);
   throw kDeserializerErrorKind.Make(kErrorDeserialization, text.c_str(), {printed.c_str()},
                                     COMMON_ERROR_LOCATION_AT(kFileConstant, function, line));
 }

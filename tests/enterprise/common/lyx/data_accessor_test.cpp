@@ -11,6 +11,7 @@
 
 #include "enterprise/common/lyx/module_error.h"
 #include "enterprise/common/lyx/unit_value_getter.h"
+#include "tests/enterprise/common/lyx/deep_chain.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
 #include "tests/support/allocation_counter.h"
 #include "tests/support/error_matchers.h"
@@ -96,6 +97,23 @@ TEST(DataAccessor, OwnerIsPrintedInTheError) {
   const auto e = ExpectThrows<Lyx::ModuleError>([&] { missing.EnsureUnitIsValid(); });
   EXPECT_THAT(e, HasCode(0xfa0020u));
   EXPECT_THAT(e, TextIs("No unit is found for the key \"z\". Unit: Root (Composite)\n  a (j) = 1\n"));
+}
+
+// The owner's printout in the error is cut after 4 KiB and marked "..."; a tree far deeper
+// than the stack holds frames for is printed no further than that.
+TEST(DataAccessor, TheOwnersPrintoutOfADeepTreeIsCut) {
+  std::shared_ptr<const Lyx::View::Unit> owner(LyxTest::NestedChain(300000, DWord(1)));
+  LyxTest::OnSmallStack([&] {
+    const Lyx::ConstDataAccessor missing = Lyx::ConstDataAccessor(owner)["z"];
+    const auto e = ExpectThrows<Lyx::ModuleError>([&] { missing.EnsureUnitIsValid(); });
+    EXPECT_THAT(e, HasCode(0xfa0020u));
+    const std::u16string text = e.GetText();
+    const std::u16string head = u"No unit is found for the key \"z\". Unit: Root (Composite)\n  a (Composite)\n    a (Composite)\n";
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    EXPECT_LE(text.size(), 4096u + 50u);
+    EXPECT_GE(text.size(), 4000u);
+    EXPECT_EQ(text.substr(text.size() - 3), u"...");
+  });
 }
 
 TEST(DataAccessor, RunTimeKeyIsCopiedWithItsText) {

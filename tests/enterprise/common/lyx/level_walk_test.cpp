@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "enterprise/common/lyx/item_processor.h"
 #include "enterprise/common/lyx/unit_printing.h"
 #include "enterprise/common/strings/utf8.h"
+#include "tests/enterprise/common/lyx/deep_chain.h"
+#include "tests/enterprise/common/lyx/test_units.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
 
 namespace {
@@ -89,6 +93,76 @@ TEST(EnumerateUnitsByLevel, ScalarsAndEmptyContainers) {
   Recorder on_nested;
   Lyx::EnumerateUnitsByLevel(on_nested, *nested);
   EXPECT_EQ(on_nested.seen, (std::vector<std::string>{" Root (Array)", " Root (Array)", " Root (Composite)"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A unit whose value is an array of at most one borrowed unit; counts the calls of Accept.
+class CountedLink final : public Lyx::View::Unit {
+ public:
+  CountedLink(const Lyx::View::Unit* next, size_t* accepts)
+      : array_(next == nullptr ? std::vector<const Lyx::View::Unit*>{} : std::vector<const Lyx::View::Unit*>{next}),
+        accepts_(accepts) {}
+  void Accept(Lyx::View::UnitReader& reader) const override {
+    ++*accepts_;
+    reader.Visit(array_);
+  }
+  const Lyx::View::Traits& GetTraits() const override { return traits_; }
+
+ private:
+  LyxTest::FakeArray array_;
+  LyxTest::NoTraits traits_;
+  size_t* accepts_;
+};
+
+class CountUnits final : public Lyx::ItemProcessor<const Lyx::View::Unit> {
+ public:
+  bool Process(const Lyx::View::Unit&) override {
+    ++count;
+    return false;
+  }
+  size_t count = 0;
+};
+
+// The units of a chain `levels` deep are each read once: the walk does not descend from the
+// root again for every level.
+TEST(EnumerateUnitsByLevel, ReadsEachUnitOfADeepChainOnce) {
+  for (const size_t levels : {size_t{1000}, size_t{4000}}) {
+    SCOPED_TRACE(levels);
+    size_t accepts = 0;
+    std::vector<std::unique_ptr<CountedLink>> links;
+    const Lyx::View::Unit* next = nullptr;
+    for (size_t level = 0; level < levels; ++level) {
+      links.push_back(std::make_unique<CountedLink>(next, &accepts));
+      next = links.back().get();
+    }
+    CountUnits counter;
+    Lyx::EnumerateUnitsByLevel(counter, *next);
+    EXPECT_EQ(counter.count, levels);
+    EXPECT_LE(accepts, 2 * levels);
+  }
+}
+
+// A chain deeper than the stack holds frames for, its leaf reported last.
+TEST(EnumerateUnitsByLevel, WalksADeepChainOnASmallStack) {
+  const LyxTest::UnitPtr chain = LyxTest::NestedChain(5000, LyxTest::DWord(7));
+  LyxTest::OnSmallStack([&] {
+    struct Last final : Lyx::ItemProcessor<const Lyx::View::Unit> {
+      bool Process(const Lyx::View::Unit& unit) override {
+        ++count;
+        last = &unit;
+        return false;
+      }
+      size_t count = 0;
+      const Lyx::View::Unit* last = nullptr;
+    } last;
+    Lyx::EnumerateUnitsByLevel(last, *chain);
+    EXPECT_EQ(last.count, 5000u);
+    ASSERT_NE(last.last, nullptr);
+    EXPECT_EQ(LyxTest::DWordOf(*last.last), 7);
+  });
 }
 
 }  // namespace

@@ -238,6 +238,23 @@ TEST(UnitPrinting, ACutPrintoutStopsWalkingATreeFarDeeperThanTheStackHolds) {
   EXPECT_EQ(printed.substr(printed.size() - 3), "...");
 }
 
+// The whole printout of a chain deeper than a small stack holds frames for: every level on
+// its line, one step further in.
+TEST(UnitPrinting, AWholeDeepChainPrintsOnASmallStack) {
+  constexpr size_t kLevels = 2000;
+  const UnitPtr chain = NestedChain(kLevels, DWord(1));
+  std::string printed;
+  OnSmallStack([&] { printed = ToUtf8String(*chain); });
+  size_t expected = std::string(" Root (Composite)\n").size();
+  for (size_t depth = 1; depth + 1 < kLevels; ++depth) expected += 1 + 2 * depth + std::string("a (Composite)\n").size();
+  const std::string leaf = " " + std::string(2 * (kLevels - 1), ' ') + "a (j) = 1\n";
+  expected += leaf.size();
+  EXPECT_EQ(printed.size(), expected);
+  EXPECT_TRUE(printed.starts_with(" Root (Composite)\n   a (Composite)\n     a (Composite)\n"))
+      << printed.substr(0, 80);
+  EXPECT_TRUE(printed.ends_with(leaf));
+}
+
 TEST(UnitPrinting, TheMaskedPrintoutHidesPasswordsAndObscuredUnitsOnly) {
   const UnitPtr unit = Composite(
       Prop("UserName", Str(u"bob")), Prop("Password", Str(u"s3cret")),

@@ -12,6 +12,7 @@
 #include "enterprise/common/lyx/property_utilities.h"
 #include "enterprise/common/lyx/unit_printing.h"
 #include "enterprise/common/strings/utf8.h"
+#include "tests/enterprise/common/lyx/deep_chain.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
 #include "tests/support/error_matchers.h"
 
@@ -89,6 +90,15 @@ TEST(GetObjectKey, ObjectWithoutKeyThrowsTheNoKeyError) {
   EXPECT_STREQ(e.GetLocation().function, "GetObjectKey");
   EXPECT_EQ(e.GetLocation().line, 99u);
   EXPECT_EQ(e.GetNumberParameter("TraceLevel"), 1u);
+}
+
+// A key at the bottom of a chain deeper than the stack holds frames for.
+TEST(GetObjectKey, FindsTheKeyAtTheBottomOfADeepChainOnASmallStack) {
+  const UnitPtr object = NestedChain(5000, Composite(Prop("ID", Key(DWord(9)))));
+  OnSmallStack([&] {
+    const Lyx::View::Unit& key = Zud::GetObjectKey(*object);
+    EXPECT_EQ(DWordOf(key), 9);
+  });
 }
 
 }  // namespace

@@ -345,4 +345,25 @@ TEST_P(UnregisterByPatternTest, APassCountAtTheTopOfTheRangeEndsAfterTwoBatches)
   EXPECT_EQ(Left(7), 0u);
 }
 
+// A batch of 0 would never reach the count: it is refused with the argument error before
+// anything reaches the store. (Were it taken, the third registration fails and ends the run.)
+TEST_P(UnregisterByPatternTest, ABatchSizeOfZeroIsRefused) {
+  for (const unsigned int matching : {0u, 5u}) {
+    SCOPED_TRACE(matching);
+    PutItems(matching);
+    const size_t reports = store_.ReportCount();
+    const size_t registrations = store_.RegisterCount();
+    store_.FailNth(Store::RequestKind::kRegister, registrations + 3, AsyncTest::Failure(0x0149000d));
+    auto progress = std::make_shared<RecordingProgress>();
+    Zud::UnregisterByPatternRequest request(CORE_ENTRY_POINT(), GroupPattern(7));
+    request.batch_size = 0;
+    request.progress = progress;
+    EXPECT_THAT(Run(request), HasCode(0xfa0001u));
+    EXPECT_EQ(store_.ReportCount(), reports);
+    EXPECT_EQ(store_.RegisterCount(), registrations);
+    EXPECT_TRUE(progress->Values().empty());
+    EXPECT_EQ(Left(7), matching);
+  }
+}
+
 }  // namespace
