@@ -522,7 +522,13 @@ class ReindexCommand final : public Vum::CommandBase {
     const Common::String archive = name == parts.Locator.Query.end() ? Common::String() : name->second;
     std::string folder;
     std::vector<std::string> paths;
-    if (Common::Error found = FindArchive(parts.StorageUri, archive, folder, paths); found.IsFailure()) return found;
+    if (Common::Error found = FindArchive(parts.StorageUri, archive, folder, paths); found.IsFailure()) {
+      // A stage that has no file of the archive yet (its first backup) has no index to read.
+      if (found.GetCode() != kArchiveMissingCode) return found;
+      COMMON_LOG(Common::kLogInformation, "The archive \"%s\" has no file at \"%s\" yet: nothing to re-index",
+                 ConvertToUtf8(archive).c_str(), folder.c_str());
+      return Common::Success;
+    }
     for (const std::string& path : paths) {
       if (stop_.IsRaised()) return MakeCancelledResult(GetID(), context);
       uint64_t entries = 0;

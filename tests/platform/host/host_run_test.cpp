@@ -595,6 +595,10 @@ TEST(HostProgramOptions, TheListingIsSummedUpUnlessVerbose) {
   EXPECT_THAT(listing, ::testing::Contains(::testing::StartsWith("host: factory of BackupWorkflowCommandAddon: ")));
   EXPECT_THAT(listing, ::testing::Contains(::testing::StartsWith("host:   context: ")));
   EXPECT_EQ(StepLines(brief), StepLines(verbose));
+  // A first run's stage has no archive to re-index yet: one line says so, with no error chain.
+  EXPECT_THAT(brief.output, ::testing::HasSubstr("has no file at"));
+  EXPECT_THAT(brief.output, ::testing::HasSubstr("yet: nothing to re-index"));
+  EXPECT_THAT(brief.output, ::testing::Not(::testing::HasSubstr("ReindexArchive failed")));
 }
 
 TEST(HostRunSecrets, TheResolvedPasswordIsShownNowhere) {

@@ -46,6 +46,7 @@
 #include "tests/enterprise/common/vum/command/sub_command_test_support.h"
 #include "tests/platform/backuper/folder_tree.h"
 #include "tests/platform/peer_commands/runner_test_support.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/error_matchers.h"
 #include "tests/support/peer_module.h"
 #include "tests/support/scratch_dir.h"
@@ -327,15 +328,15 @@ void AppendByte(const std::string& path) {
 }
 void Remove(const std::string& path) { ASSERT_EQ(unlink(path.c_str()), 0); }
 
-TEST_F(ArchiveCommands, AMissingOrDamagedArchiveFailsValidationAndReindex) {
+TEST_F(ArchiveCommands, AMissingOrDamagedArchiveFailsValidationAndADamagedOneReindex) {
   struct Case {
     const char* name;
     std::function<void(const std::string&)> damage;
     uint32_t validation;  // the command's own code
-    uint32_t reindex;
+    uint32_t reindex;     // 0: a success, with nothing to re-index
   };
   const std::vector<Case> cases = {
-      {"missing", Remove, 0x0FFF0322u, 0x0FFF0322u},
+      {"missing", Remove, 0x0FFF0322u, 0},
       {"magic", FlipMagic, 0x0FFF0326u, 0x0FFF0323u},
       {"cut", CutLastByte, 0x0FFF0326u, 0x0FFF0323u},
       {"trailing byte", AppendByte, 0x0FFF0326u, 0x0FFF0323u},
@@ -351,15 +352,20 @@ TEST_F(ArchiveCommands, AMissingOrDamagedArchiveFailsValidationAndReindex) {
     const Common::Error validated = Run(kValidation, ValidationArgument(stage1));
     ASSERT_TRUE(validated.IsFailure());
     EXPECT_THAT(validated.GetReason(), HasCode(c.validation));
+    const TestSupport::LogCapture log(2);
     const Common::Error reindexed = Run(kReindex, ReindexArgument(stage1));
-    ASSERT_TRUE(reindexed.IsFailure());
-    EXPECT_THAT(reindexed.GetReason(), HasCode(c.reindex));
-    if (c.reindex == 0x0FFF0323u) {
+    if (c.reindex == 0) {
+      EXPECT_THAT(reindexed, IsSuccess());
+      EXPECT_THAT(log.Lines(), ::testing::Contains(::testing::HasSubstr("| The archive \"weekly\" has no file at \"" + stage1 +
+                                                  "\" yet: nothing to re-index")));
+    } else {
+      ASSERT_TRUE(reindexed.IsFailure());
+      EXPECT_THAT(reindexed.GetReason(), HasCode(c.reindex));
       EXPECT_THAT(reindexed.GetReason().GetReason(), HasCode(FolderStream::kMalformedCode));
     }
     EXPECT_TRUE(BackuperTest::Names(scratch).empty());
     const Common::Error staged = Run(kStaging, StagingArgument(STAGING_RUN_TYPE_AFTER_BACKUP));
-    if (c.reindex == 0x0FFF0322u) {
+    if (c.reindex == 0) {
       EXPECT_THAT(staged.GetReason(), HasCode(0x0FFF0322u));
     }
   }
