@@ -92,8 +92,10 @@ constexpr FieldSpec<Owner, Member, kForm, kRule> Field(const char* key, Member O
 }
 
 // Specialised per data type T with: kModule (the module number of T's namespace), kFields (a
-// tuple of Field rows in write order) and, for a type with field traits, a static function
-// FieldTraits() returning its FieldMetaInfoMap. Its type record is GetMetaInfo<T>().
+// tuple of Field rows in write order), for a type with field traits a static function
+// FieldTraits() returning its FieldMetaInfoMap, and for a record whose equality and printout
+// walk the same rows `static constexpr bool kDescribes = true` (record_members.h). Its type
+// record is GetMetaInfo<T>().
 template <typename T>
 struct Table;
 
