@@ -58,55 +58,10 @@ struct Serialization::Codec<Vesk::Dto::Action> {
   static void Read(Deserializer& deserializer, const Key& key, Vesk::Dto::Action& value);
 };
 
-// Field tables in write order.
-template <>
-struct Serialization::Table<Vesk::Dto::Stage> {
-  using T = Vesk::Dto::Stage;
-  static constexpr uint64_t kModule = 1;
-  static constexpr auto kFields = std::make_tuple(
-      Field("LocationUri", &T::LocationUri), Field("LocationUriType", &T::LocationUriType),
-      Field("ArchiveName", &T::ArchiveName), Field("ArchiveDisplayName", &T::ArchiveDisplayName),
-      Field("ArchiveComments", &T::ArchiveComments), Field("SliceComments", &T::SliceComments),
-      Field("LocationCredentials", &T::LocationCredentials),
-      Field("UseProtectionPlanCredentials", &T::UseProtectionPlanCredentials),
-      Field("Configuration", &T::Configuration), Field("DestinationKind", &T::DestinationKind),
-      Field("ValidationOptions", &T::ValidationOptions), Field("PostAction", &T::PostAction),
-      Field("LocationScript", &T::LocationScript), Field("VaultID", &T::VaultID),
-      Field("MultiStreamingCount", &T::MultiStreamingCount));
-  // "LocationUri": CDPAffecting, TemplateInstantiation, TemplateProhibitedExclusions "\/:";
-  // "ArchiveName": TemplateInstantiation, CDPAffecting; "ArchiveDisplayName":
-  // TemplateInstantiation; "Configuration" and "ValidationOptions": TaskAffecting;
-  // "LocationScript": TemplateSource "Location Script".
-  static const FieldMetaInfoMap& FieldTraits();
-};
-
-template <>
-struct Serialization::Table<Vesk::Dto::DataRoute> {
-  using T = Vesk::Dto::DataRoute;
-  static constexpr uint64_t kModule = 1;
-  static constexpr auto kFields =
-      std::make_tuple(Field("Stages", &T::Stages), Field("MaintenanceWindow", &T::MaintenanceWindow),
-                      Field("ArchiveSlicing", &T::ArchiveSlicing));
-  // "MaintenanceWindow": TaskAffecting.
-  static const FieldMetaInfoMap& FieldTraits();
-};
+// The records' field tables are in backup_plan.h.
 
 template <>
 const Serialization::MetaInfo& Serialization::GetMetaInfo<Vesk::Dto::BackupPlan>();
-
-// "Target", "Route", "Options" and "Scheme" request module 1 with their records; the scalars
-// request none. No field traits.
-template <>
-struct Serialization::Table<Vesk::Dto::BackupPlan> {
-  using T = Vesk::Dto::BackupPlan;
-  static constexpr uint64_t kModule = 1;
-  static constexpr auto kFields = std::make_tuple(
-      Field("ID", &T::ID), Field("Target", &T::Target), Field("Route", &T::Route), Field("Options", &T::Options),
-      Field("Frame", &T::Frame), Field("Type", &T::Type), Field("DataType", &T::DataType),
-      Field("BackupComment", &T::BackupComment), Field("SetLevel", &T::SetLevel), Field("Name", &T::Name),
-      Field("UserDefinedLabel", &T::UserDefinedLabel), Field("Origin", &T::Origin), Field("Scheme", &T::Scheme),
-      Field("OwnerID", &T::OwnerID), Field("CentralizedProtectionPlan", &T::CentralizedProtectionPlan));
-};
 
 namespace Vesk::Dto {
 

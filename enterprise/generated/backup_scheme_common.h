@@ -41,37 +41,7 @@ const Serialization::MetaInfo& Serialization::GetMetaInfo<Vesk::Dto::StagingRule
 template <>
 const Serialization::MetaInfo& Serialization::GetMetaInfo<Vesk::Dto::StagingConfiguration>();
 
-// Field tables in write order.
-template <>
-struct Serialization::Table<Vesk::Dto::BackupScheme> {
-  using T = Vesk::Dto::BackupScheme;
-  static constexpr uint64_t kModule = 1;
-  static constexpr auto kFields = std::make_tuple(Field("Type", &T::Type), Field("Parameters", &T::Parameters));
-};
-
-template <>
-struct Serialization::Table<Vesk::Dto::StagingRules> {
-  using T = Vesk::Dto::StagingRules;
-  static constexpr uint64_t kModule = 1;
-  static constexpr auto kFields = std::make_tuple(
-      Field("BeforeBackup", &T::BeforeBackup), Field("AfterBackup", &T::AfterBackup),
-      Field("OnSchedule", &T::OnSchedule), Field("RetentionSchedule", &T::RetentionSchedule),
-      Field("DeleteOlderBackupsTimePeriod", &T::DeleteOlderBackupsTimePeriod),
-      Field("DeleteYoungerBackupsTimePeriod", &T::DeleteYoungerBackupsTimePeriod),
-      Field("BackupUpperLimitSize", &T::BackupUpperLimitSize), Field("BackupCountUpperLimit", &T::BackupCountUpperLimit),
-      Field("ConsolidateBackup", &T::ConsolidateBackup), Field("StagingOperationType", &T::StagingOperationType),
-      Field("BackupSetIndex", &T::BackupSetIndex));
-};
-
-template <>
-struct Serialization::Table<Vesk::Dto::StagingConfiguration> {
-  using T = Vesk::Dto::StagingConfiguration;
-  static constexpr uint64_t kModule = 1;
-  static constexpr auto kFields =
-      std::make_tuple(Field("StagingRulesSet", &T::StagingRulesSet), Field("MaintenanceWindow", &T::MaintenanceWindow),
-                      Field("CleanUpIfNoSpace", &T::CleanUpIfNoSpace),
-                      Field("TaskExecutionWindow", &T::TaskExecutionWindow));
-};
+// The records' field tables are in backup_plan.h.
 
 namespace Vesk::Dto {
 

@@ -46,17 +46,4 @@ const Serialization::MetaInfo& Serialization::GetMetaInfo<Vesk::Dto::BackupSet>(
 template <>
 const Serialization::MetaInfo& Serialization::GetMetaInfo<Vesk::Dto::BackupSource>();
 
-template <>
-struct Serialization::Table<Vesk::Dto::BackupSource> {
-  using T = Vesk::Dto::BackupSource;
-  static constexpr uint64_t kModule = 1;
-  static constexpr auto kFields = std::make_tuple(Field("Item", &T::Item), Field("Options", &T::Options));
-};
-
-template <>
-struct Serialization::Table<Vesk::Dto::BackupSet> {
-  using T = Vesk::Dto::BackupSet;
-  static constexpr uint64_t kModule = 1;
-  static constexpr auto kFields =
-      std::make_tuple(Field("Inclusions", &T::Inclusions), Field("Exclusions", &T::Exclusions));
-};
+// The records' field tables are in backup_plan.h.

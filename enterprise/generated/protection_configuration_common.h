@@ -115,7 +115,8 @@ PROTECTION_META_INFO(ConfigurationManagement::TapeBackupConfiguration);
 
 #undef PROTECTION_META_INFO
 
-// Field tables in write order.
+// The tables of the records in backup_configuration.h are theirs; these two records are
+// written only.
 #define PROTECTION_TABLE(Type, ...)                                \
   template <>                                                      \
   struct Serialization::Table<ConfigurationManagement::Type> {     \
@@ -124,171 +125,9 @@ PROTECTION_META_INFO(ConfigurationManagement::TapeBackupConfiguration);
     static constexpr auto kFields = std::make_tuple(__VA_ARGS__);  \
   }
 
-PROTECTION_TABLE(CommandConfiguration, Field("Command", &T::Command), Field("CommandArguments", &T::CommandArguments),
-                 Field("WorkingDirectory", &T::WorkingDirectory),
-                 Field("WaitCommandComplete", &T::WaitCommandComplete),
-                 Field("ContinueOnCommandError", &T::ContinueOnCommandError));
-PROTECTION_TABLE(PrePostCommandConfiguration, Field("PreCommands", &T::PreCommands),
-                 Field("UseDefaultCommands", &T::UseDefaultCommands), Field("PostCommands", &T::PostCommands),
-                 Field("UsePreCommands", &T::UsePreCommands), Field("UsePostCommands", &T::UsePostCommands));
-PROTECTION_TABLE(PriorityConfiguration, Field("Priority", &T::Priority));
-PROTECTION_TABLE(SpeedConfiguration, Field("Mode", &T::Mode), Field("Value", &T::Value));
-PROTECTION_TABLE(SchedulingConfiguration, Field("Type", &T::Type),
-                 Field("DistributedByTimeConfiguration", &T::DistributedByTimeConfiguration));
-PROTECTION_TABLE(TaskExecutionWindowConfiguration, Field("Mode", &T::Mode), Field("StartTime", &T::StartTime),
-                 Field("IntervalInSeconds", &T::IntervalInSeconds));
-PROTECTION_TABLE(TaskExecutionWindowTimetableItem, Field("DayOfWeek", &T::DayOfWeek),
-                 Field("StartTime", &T::StartTime), Field("EndTime", &T::EndTime), Field("PresetId", &T::PresetId));
-PROTECTION_TABLE(TaskExecutionWindowPreset, Field("PresetId", &T::PresetId), Field("CpuPriority", &T::CpuPriority),
-                 Field("Speed", &T::Speed));
-PROTECTION_TABLE(TaskExecutionWindowConfigurationEx, Field("Enabled", &T::Enabled), Field("Presets", &T::Presets),
-                 Field("Timetable", &T::Timetable));
-
-PROTECTION_TABLE(TraceConfiguration, Field("TraceState", &T::TraceState), Field("TraceLevel", &T::TraceLevel),
-                 Field("IsGlobalConfigurationUsed", &T::IsGlobalConfigurationUsed));
-PROTECTION_TABLE(SnmpTraceConfiguration, Field("CommonTrace", &T::CommonTrace), Field("Address", &T::Address),
-                 Field("Community", &T::Community));
-PROTECTION_TABLE(EventTraceConfiguration, Field("WindowsEventLog", &T::WindowsEventLog), Field("Snmp", &T::Snmp));
-PROTECTION_TABLE(CommonNotifyConfiguration, Field("Notify", &T::Notify), Field("Commands", &T::Commands),
-                 Field("Target", &T::Target), Field("CumulativeReport", &T::CumulativeReport),
-                 Field("CumulativeReportTimeout", &T::CumulativeReportTimeout));
-PROTECTION_TABLE(NoBackupForXDaysAlert, Field("Enabled", &T::Enabled), Field("Days", &T::Days));
-PROTECTION_TABLE(AlertsConfiguration, Field("NoBackupForXDays", &T::NoBackupForXDays));
-
-PROTECTION_TABLE(ErrorConfiguration, Field("SilentMode", &T::SilentMode),
-                 Field("ReattemptOnError", &T::ReattemptOnError),
-                 Field("ReattemptTimeFrame", &T::ReattemptTimeFrame), Field("ReattemptsCount", &T::ReattemptsCount),
-                 Field("IgnoreErrors", &T::IgnoreErrors));
-PROTECTION_TABLE(BackupErrorConfiguration, Field("CommonErrorHandling", &T::CommonErrorHandling),
-                 Field("IgnoreBadSectors", &T::IgnoreBadSectors));
-PROTECTION_TABLE(VMSnapshotConfiguration, Field("RetryConfiguration", &T::RetryConfiguration),
-                 Field("Quiesce", &T::Quiesce), Field("ConsistencyPolicy", &T::ConsistencyPolicy));
-PROTECTION_TABLE(VMBackupConfiguration, Field("Snapshot", &T::Snapshot), Field("WithHWSnapshot", &T::WithHWSnapshot),
-                 Field("MaxNumberOfSnapshots", &T::MaxNumberOfSnapshots),
-                 Field("UnsupportedDiskBehavour", &T::UnsupportedDiskBehavour));
-PROTECTION_TABLE(SchedulerTaskFailureHandling, Field("ContinueExecuting", &T::ContinueExecuting),
-                 Field("RetryFailedTask", &T::RetryFailedTask), Field("RetryAttempts", &T::RetryAttempts),
-                 Field("PeriodBetweenRetryAttempts", &T::PeriodBetweenRetryAttempts));
-PROTECTION_TABLE(SchedulerTaskStartConditions, Field("WaitUntilMet", &T::WaitUntilMet),
-                 Field("RunAnyway", &T::RunAnyway), Field("RunAnywayAfterPeriod", &T::RunAnywayAfterPeriod));
-
-PROTECTION_TABLE(ArchiveProtectionConfiguration, Field("UsePassword", &T::UsePassword),
-                 Field("Algorithm", &T::Algorithm), Field("PasswordUrl", &T::PasswordUrl),
-                 Field("PreviousPasswordUrl", &T::PreviousPasswordUrl),
-                 Field("CentralizedPasswordID", &T::CentralizedPasswordID));
-PROTECTION_TABLE(IntermediateLocationConfiguration, Field("UseDualDestination", &T::UseDualDestination),
-                 Field("Path", &T::Path), Field("DeleteWhen", &T::DeleteWhen),
-                 Field("LocationCredentials", &T::LocationCredentials),
-                 Field("DualDestinationType", &T::DualDestinationType));
-PROTECTION_TABLE(RebootSysinfoConfiguration, Field("IsEnabled", &T::IsEnabled),
-                 Field("LocationKind", &T::LocationKind), Field("LocationUri", &T::LocationUri),
-                 Field("LocationStrid", &T::LocationStrid), Field("RelativePath", &T::RelativePath),
-                 Field("LocationCredentials", &T::LocationCredentials));
-
-PROTECTION_TABLE(NotificationConfiguration, Field("Winpopup", &T::Winpopup), Field("Email", &T::Email));
-PROTECTION_TABLE(EmailNotifyConfiguration, Field("CommonNotify", &T::CommonNotify), Field("From", &T::From),
-                 Field("LogOnToIncoming", &T::LogOnToIncoming),
-                 Field("IncomingServerAddress", &T::IncomingServerAddress),
-                 Field("IncomingServerPort", &T::IncomingServerPort),
-                 Field("IncomingServerLogon", &T::IncomingServerLogon),
-                 Field("UseSpecifiedOutgoing", &T::UseSpecifiedOutgoing),
-                 Field("OutgoingServerAddress", &T::OutgoingServerAddress),
-                 Field("OutgoingServerPort", &T::OutgoingServerPort),
-                 Field("OutgoingServerLogon", &T::OutgoingServerLogon), Field("Encryption", &T::Encryption),
-                 Field("Subject", &T::Subject), Field("RetryConfiguration", &T::RetryConfiguration),
-                 Field("EmailServiceProvider", &T::EmailServiceProvider));
-PROTECTION_TABLE(DisasterRecoveryPlanConfiguration, Field("IsEnabled", &T::IsEnabled), Field("Email", &T::Email),
-                 Field("SaveToFile", &T::SaveToFile), Field("DrpFilePath", &T::DrpFilePath),
-                 Field("FileLocationCredentials", &T::FileLocationCredentials));
-
-PROTECTION_TABLE(SnapshotStorageConfiguration, Field("StoragePath", &T::StoragePath),
-                 Field("AbsoluteSize", &T::AbsoluteSize), Field("RelativeSize", &T::RelativeSize),
-                 Field("CacheDriveMinimumFreeSpaceBytes", &T::CacheDriveMinimumFreeSpaceBytes));
-PROTECTION_TABLE(LvmSnapshotsConfiguration, Field("UseLvmSnapshots", &T::UseLvmSnapshots));
-PROTECTION_TABLE(VolumeConfiguration, Field("UseMultiVolumeSnapshot", &T::UseMultiVolumeSnapshot),
-                 Field("UseVolumeShadowService", &T::UseVolumeShadowService),
-                 Field("UseNativeVssProvider", &T::UseNativeVssProvider), Field("UseVssFlags", &T::UseVssFlags),
-                 Field("ForceVssFullBackup", &T::ForceVssFullBackup),
-                 Field("ForceDisableImplicitExclusions", &T::ForceDisableImplicitExclusions),
-                 Field("UseAllVssWritersExceptDisabled", &T::UseAllVssWritersExceptDisabled));
-PROTECTION_TABLE(FileLevelBackupSnapshotConfiguration, Field("Mode", &T::Mode));
-PROTECTION_TABLE(IncrementalBackupConfiguration, Field("FastBackup", &T::FastBackup), Field("CbtUsage", &T::CbtUsage));
-PROTECTION_TABLE(ForensicConfiguration, Field("DumpType", &T::DumpType),
-                 Field("AddRunningProcessesSnapshot", &T::AddRunningProcessesSnapshot));
-PROTECTION_TABLE(OzmiBackupConfiguration, Field("MsSqlTruncateLogs", &T::MsSqlTruncateLogs));
 PROTECTION_TABLE(VMPowerManagementConfiguration, Field("PowerOffBeforeStart", &T::PowerOffBeforeStart),
                  Field("PowerOnAfterFinish", &T::PowerOnAfterFinish));
-PROTECTION_TABLE(OneClickRecoveryConfiguration, Field("Enabled", &T::Enabled), Field("Credentials", &T::Credentials));
 PROTECTION_TABLE(DiskRestoreConfiguration, Field("EnableResizeFromTapes", &T::EnableResizeFromTapes));
-
-PROTECTION_TABLE(CompressionLevelConfiguration, Field("Level", &T::Level));
-PROTECTION_TABLE(FileSecurityConfiguration, Field("PreserveSecuritySettings", &T::PreserveSecuritySettings));
-PROTECTION_TABLE(ArchiveFileSecurityConfiguration, Field("CommonSecurityConfiguration", &T::CommonSecurityConfiguration),
-                 Field("StoreAsDecrypted", &T::StoreAsDecrypted));
-PROTECTION_TABLE(ArchiveSplittingConfiguration, Field("SplitSize", &T::SplitSize));
-PROTECTION_TABLE(FtpConnectionConfiguration, Field("ConnectionMode", &T::ConnectionMode),
-                 Field("ServerCommandPort", &T::ServerCommandPort));
-PROTECTION_TABLE(EjectingRules, Field("EjectMediaIfSuccessfull", &T::EjectMediaIfSuccessfull),
-                 Field("EjectFullMedia", &T::EjectFullMedia));
-PROTECTION_TABLE(BackupCatalogingConfiguration, Field("IsEnabled", &T::IsEnabled));
-PROTECTION_TABLE(TapeDevice, Field("ID", &T::ID), Field("Name", &T::Name));
-PROTECTION_TABLE(MultistreamingOptions, Field("SegmentSize", &T::SegmentSize),
-                 Field("MemoryCacheSize", &T::MemoryCacheSize));
-PROTECTION_TABLE(MultiplexingOptions, Field("StreamsPerDrive", &T::StreamsPerDrive), Field("Token", &T::Token));
-
-PROTECTION_TABLE(ExclusionsInfo, Field("ExcludeHidden", &T::ExcludeHidden), Field("ExcludeSystem", &T::ExcludeSystem),
-                 Field("ExclusionMasks", &T::ExclusionMasks), Field("InclusionMasks", &T::InclusionMasks));
-PROTECTION_TABLE(CdpConfiguration, Field("Processes", &T::Processes), Field("Files", &T::Files));
-PROTECTION_TABLE(MediaComponentsConfiguration, Field("Components", &T::Components));
-
-PROTECTION_TABLE(AdditionalBackupConfiguration, Field("OverwriteDataOnTape", &T::OverwriteDataOnTape),
-                 Field("AskForFirstMedia", &T::AskForFirstMedia), Field("ResetArchiveBit", &T::ResetArchiveBit),
-                 Field("SyntheticBackup", &T::SyntheticBackup), Field("WakeOnLan", &T::WakeOnLan),
-                 Field("DismountMedia", &T::DismountMedia), Field("MediaSelectionRule", &T::MediaSelectionRule),
-                 Field("DisableDedupeAtSource", &T::DisableDedupeAtSource),
-                 Field("RebootAfterOperation", &T::RebootAfterOperation),
-                 Field("DeleteOldSlicesDuringBackup", &T::DeleteOldSlicesDuringBackup),
-                 Field("FtpConfiguration", &T::FtpConfiguration),
-                 Field("SaveSoftwareRaidConfiguration", &T::SaveSoftwareRaidConfiguration),
-                 Field("BackupMountPointContent", &T::BackupMountPointContent),
-                 Field("MediaEjectingRules", &T::MediaEjectingRules),
-                 Field("FixedDriveBehaviorOnRemovable", &T::FixedDriveBehaviorOnRemovable),
-                 Field("PreserveTapesPosition", &T::PreserveTapesPosition),
-                 Field("WeeklyBackupDay", &T::WeeklyBackupDay), Field("BackupConsolidation", &T::BackupConsolidation),
-                 Field("BackupValidation", &T::BackupValidation),
-                 Field("InheritArchiveSecurity", &T::InheritArchiveSecurity));
-PROTECTION_TABLE(DiskBackupConfiguration, Field("SectorBySector", &T::SectorBySector),
-                 Field("CacheFSMeta", &T::CacheFSMeta), Field("ApplicationsToProtect", &T::ApplicationsToProtect),
-                 Field("Express", &T::Express), Field("ForensicData", &T::ForensicData),
-                 Field("OneClickRecovery", &T::OneClickRecovery), Field("RebootSysinfo", &T::RebootSysinfo));
-PROTECTION_TABLE(TapeBackupConfiguration, Field("TapeSet", &T::TapeSet),
-                 Field("OverwriteDataOnTape", &T::OverwriteDataOnTape),
-                 Field("PreserveTapesPosition", &T::PreserveTapesPosition), Field("Devices", &T::Devices),
-                 Field("Multistreaming", &T::Multistreaming), Field("Multiplexing", &T::Multiplexing));
-PROTECTION_TABLE(SimultaneousBackupsConfiguration, Field("SimultaneousBackupsNumber", &T::SimultaneousBackupsNumber));
-
-PROTECTION_TABLE(BackupConfiguration, Field("EventTrace", &T::EventTrace), Field("Notification", &T::Notification),
-                 Field("ArchiveProtection", &T::ArchiveProtection), Field("PrePostCommands", &T::PrePostCommands),
-                 Field("PrePostDataCommands", &T::PrePostDataCommands),
-                 Field("FileLevelBackupSnapshot", &T::FileLevelBackupSnapshot), Field("Volumes", &T::Volumes),
-                 Field("CompressionLevel", &T::CompressionLevel), Field("BackupPriority", &T::BackupPriority),
-                 Field("DiskSpeed", &T::DiskSpeed), Field("NetworkSpeed", &T::NetworkSpeed),
-                 Field("IncrementalBackup", &T::IncrementalBackup), Field("ArchiveSplitting", &T::ArchiveSplitting),
-                 Field("FilesSecurity", &T::FilesSecurity), Field("MediaConfiguration", &T::MediaConfiguration),
-                 Field("ErrorHandling", &T::ErrorHandling), Field("IntermediateLocation", &T::IntermediateLocation),
-                 Field("TaskStartConditions", &T::TaskStartConditions),
-                 Field("TaskFailureHandling", &T::TaskFailureHandling), Field("Exclusions", &T::Exclusions),
-                 Field("Additional", &T::Additional), Field("SnapshotStorage", &T::SnapshotStorage),
-                 Field("LvmSnapshots", &T::LvmSnapshots), Field("SimultaneousBackups", &T::SimultaneousBackups),
-                 Field("DisasterRecoveryPlan", &T::DisasterRecoveryPlan),
-                 Field("BackupCataloging", &T::BackupCataloging), Field("DiskBackup", &T::DiskBackup),
-                 Field("CentralizedSimultaneousBackups", &T::CentralizedSimultaneousBackups),
-                 Field("VMBackup", &T::VMBackup), Field("OzmiBackup", &T::OzmiBackup), Field("Alerts", &T::Alerts),
-                 Field("ArchiveFormat", &T::ArchiveFormat), Field("Tapes", &T::Tapes),
-                 Field("Scheduling", &T::Scheduling), Field("Notarized", &T::Notarized),
-                 Field("TaskExecutionWindow", &T::TaskExecutionWindow),
-                 Field("TaskExecutionWindowEx", &T::TaskExecutionWindowEx), Field("Cdp", &T::Cdp),
-                 Field("MultiStreamingCount", &T::MultiStreamingCount));
 
 #undef PROTECTION_TABLE
 

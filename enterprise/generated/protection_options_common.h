@@ -27,29 +27,7 @@ const Serialization::MetaInfo& Serialization::GetMetaInfo<Vesk::Dto::ProtectionO
 template <>
 const Serialization::MetaInfo& Serialization::GetMetaInfo<Vesk::Dto::CommonProtectionParameters>();
 
-// Field tables in write order.
-template <>
-struct Serialization::Table<Vesk::Dto::CommonProtectionParameters> {
-  using T = Vesk::Dto::CommonProtectionParameters;
-  static constexpr uint64_t kModule = 1;
-  static constexpr auto kFields =
-      std::make_tuple(Field("UseCurrentUserCredentials", &T::UseCurrentUserCredentials), Field("Account", &T::Account),
-                      Field("BackupToFile", &T::BackupToFile), Field("ArchiveOwnerName", &T::ArchiveOwnerName));
-  // "Account": {"TaskAffecting", nil}.
-  static const FieldMetaInfoMap& FieldTraits();
-};
-
-template <>
-struct Serialization::Table<Vesk::Dto::ProtectionOptions> {
-  using T = Vesk::Dto::ProtectionOptions;
-  static constexpr uint64_t kModule = 1;
-  static constexpr auto kFields =
-      std::make_tuple(Field("CommonParameters", &T::CommonParameters),
-                      Field("SpecificParameters", &T::SpecificParameters), Field("BackupOptions", &T::BackupOptions),
-                      Field("ConversionToVM", &T::ConversionToVM));
-  // "BackupOptions": {"TaskAffecting", nil}.
-  static const FieldMetaInfoMap& FieldTraits();
-};
+// The records' field tables are in backup_plan.h.
 
 namespace Vesk::Dto {
 

@@ -1,5 +1,6 @@
 // The reading visitor that every data type's reader drives: typed values by key, nested nodes
-// between EnterNode and LeaveNode, the next key of a container and the recorded version.
+// between EnterNode and LeaveNode, the next key of a container, the recorded version and
+// whether a key is there at all.
 //
 //   deserializer.EnterNode(Serialization::Key("Root", false));
 //   deserializer.Read(Serialization::Key("Count", false), count);
@@ -49,6 +50,13 @@ class Deserializer : public Common::DynamicCasterImpl {
   virtual void LeaveNode(const Key& key) = 0;
   // The version recorded for the current node, or the deserializer's default.
   virtual uint64_t GetSubjectVersion() = 0;
+  // Whether the current node holds a value under `key`, asked before reading it: false only
+  // when it surely holds none, so a reader can pass over a missing value without the failure
+  // a Read would throw. This default answers true and leaves the answer to the read.
+  virtual bool HasKey(const Key& key) {
+    (void)key;
+    return true;
+  }
 };
 
 }  // namespace Serialization

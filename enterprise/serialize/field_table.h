@@ -11,7 +11,8 @@
 //
 // A writer writes into the object its caller opened and catches nothing; the scopes close
 // what it opened and put the flag word back when an error passes. A reader reads each field
-// in its own catch of Common::Error, so a missing or failing field keeps what it held.
+// in its own catch of Common::Error, so a missing or failing field keeps what it held; a field
+// that the deserializer says is missing is passed over without a failure being made.
 #pragma once
 #include <cstdint>
 #include <list>
@@ -92,8 +93,10 @@ constexpr FieldSpec<Owner, Member, kForm, kRule> Field(const char* key, Member O
 }
 
 // Specialised per data type T with: kModule (the module number of T's namespace), kFields (a
-// tuple of Field rows in write order) and, for a type with field traits, a static function
-// FieldTraits() returning its FieldMetaInfoMap. Its type record is GetMetaInfo<T>().
+// tuple of Field rows in write order), for a type with field traits a static function
+// FieldTraits() returning its FieldMetaInfoMap, and for a record whose equality and printout
+// walk the same rows `static constexpr bool kDescribes = true` (record_members.h). Its type
+// record is GetMetaInfo<T>().
 template <typename T>
 struct Table;
 
@@ -440,9 +443,8 @@ void WriteField(Serializer& serializer, const Spec& field, const typename Spec::
 }
 
 template <typename Spec>
-void ReadFieldValue(Deserializer& deserializer, const Spec& field, typename Spec::OwnerType& owner) {
+void ReadFieldValue(Deserializer& deserializer, const Key& key, const Spec& field, typename Spec::OwnerType& owner) {
   using X = typename Spec::MemberType;
-  const Key key(field.Key, false);
   if constexpr (Spec::kForm == FieldForm::kObscured) {
     // Assigned only once unobscured, so a failure leaves the member as it was.
     X read{};
@@ -460,10 +462,13 @@ void ReadField(Deserializer& deserializer, const Spec& field, typename Spec::Own
     // A write-only form: nothing to read.
     (void)deserializer, (void)field, (void)owner;
   } else if constexpr (Spec::kRule == ReadRule::kNoCatch) {
-    ReadFieldValue(deserializer, field, owner);
+    ReadFieldValue(deserializer, Key(field.Key, false), field, owner);
   } else {
+    const Key key(field.Key, false);
+    // A missing field keeps what it held without a failure made and caught for it.
+    if (!deserializer.HasKey(key)) return;
     try {
-      ReadFieldValue(deserializer, field, owner);
+      ReadFieldValue(deserializer, key, field, owner);
     } catch (const Common::Error&) {
       // The field keeps what it held; the next field is read.
     }

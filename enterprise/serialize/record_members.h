@@ -1,5 +1,5 @@
 // Plain records described by the list of their members in declaration order: deep equality and
-// a printout that hides secrets, for records that have no writer of their own yet.
+// a printout that hides secrets.
 //
 //   template <> struct Serialization::Members<Ns::Options> {
 //     using T = Ns::Options;
@@ -8,9 +8,11 @@
 //   Serialization::MembersEqual(a, b);          // member by member, nested records too
 //   Serialization::PrintMembers(options, out);  // {Level: 1, Password: ***}
 //
+// A record with a field table that sets `static constexpr bool kDescribes = true` is described
+// by the table's rows instead, so its equality, its printout and its wire form walk one list.
 // Rows are the Field rows of field tables. A member whose name ends in "Password", or whose row
-// travels obscured, is printed as "***". Members of types with a field table are compared with
-// their operator== and printed by their table's rows.
+// travels obscured, is printed as "***". Members of other types with a field table are compared
+// with their operator== and printed by their table's rows.
 #pragma once
 #include <concepts>
 #include <cstdint>
@@ -33,11 +35,31 @@
 namespace Serialization {
 
 // Specialised per record with kFields: a tuple of Field rows, every member in declaration order.
+// A record whose field table describes it has none.
 template <typename T>
 struct Members;
 
 template <typename T>
-concept Described = requires { Members<T>::kFields; };
+concept Listed = requires { Members<T>::kFields; };
+
+// A field table whose rows are every member of its record in declaration order.
+template <typename T>
+concept DescribedByTable = Tabled<T> && requires {
+  requires Table<T>::kDescribes;
+};
+
+template <typename T>
+concept Described = Listed<T> || DescribedByTable<T>;
+
+// The rows that describe T: its member list, else its field table's.
+template <Described T>
+constexpr const auto& MemberRows() {
+  if constexpr (Listed<T>) {
+    return Members<T>::kFields;
+  } else {
+    return Table<T>::kFields;
+  }
+}
 
 // How a member's value compares and prints: static Equal(a, b) and Print(value, out).
 // Specialised below per form; a shared pointer's owner type adds its own (by object, not by
@@ -97,13 +119,13 @@ concept PrintedAsNumber = (std::is_integral_v<X> && !std::is_same_v<X, bool>) ||
 // Member by member, nested records and containers deeply.
 template <Described T>
 bool MembersEqual(const T& a, const T& b) {
-  return Detail::RowsEqual(Members<T>::kFields, a, b);
+  return Detail::RowsEqual(MemberRows<T>(), a, b);
 }
 
 // {Name: value, ...} in declaration order, secrets as "***".
 template <Described T>
 void PrintMembers(const T& value, std::ostream& out) {
-  Detail::PrintRows(Members<T>::kFields, value, out);
+  Detail::PrintRows(MemberRows<T>(), value, out);
 }
 
 template <Described T>

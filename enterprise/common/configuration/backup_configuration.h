@@ -5,10 +5,11 @@
 //   options.SimultaneousBackups.SimultaneousBackupsNumber.Get();  // 2
 //   options.MultiStreamingCount.IsNull;                           // true
 //
-// Members are declared in the order the options are written, each named as its key. Numeric
-// options are plain numbers, carried unchanged. Copies share nothing; records compare member
-// by member and print with every member ending in "Password" as "***". Used by one thread at a
-// time.
+// Members are declared in the order the options are written, each named as its key. Each
+// record's field table lists them: the writers, the readers, equality and the printout walk
+// its rows. Numeric options are plain numbers, carried unchanged. Copies share nothing; records
+// compare member by member and print with every member ending in "Password" as "***". Used by
+// one thread at a time.
 #pragma once
 #include <cstdint>
 #include <limits>
@@ -426,181 +427,184 @@ void PrintTo(const T& value, std::ostream* out) {
 
 }  // namespace ConfigurationManagement
 
-// The members of every record above, in declaration order.
-#define CONFIGURATION_MEMBERS(Type, ...)                           \
+// The field table of every record above: every member in declaration order, each under its
+// name. The same rows make the record's equality, its printout and its wire form (module 57).
+#define CONFIGURATION_TABLE(Type, ...)                             \
   template <>                                                      \
-  struct Serialization::Members<ConfigurationManagement::Type> {   \
+  struct Serialization::Table<ConfigurationManagement::Type> {     \
     using T = ConfigurationManagement::Type;                       \
+    static constexpr uint64_t kModule = 57;                        \
+    static constexpr bool kDescribes = true;                       \
     static constexpr auto kFields = std::make_tuple(__VA_ARGS__);  \
   }
 
-CONFIGURATION_MEMBERS(TraceConfiguration, Field("TraceState", &T::TraceState), Field("TraceLevel", &T::TraceLevel),
-                      Field("IsGlobalConfigurationUsed", &T::IsGlobalConfigurationUsed));
-CONFIGURATION_MEMBERS(SnmpTraceConfiguration, Field("CommonTrace", &T::CommonTrace), Field("Address", &T::Address),
-                      Field("Community", &T::Community));
-CONFIGURATION_MEMBERS(EventTraceConfiguration, Field("WindowsEventLog", &T::WindowsEventLog),
-                      Field("Snmp", &T::Snmp));
-CONFIGURATION_MEMBERS(CommonNotifyConfiguration, Field("Notify", &T::Notify), Field("Commands", &T::Commands),
-                      Field("Target", &T::Target), Field("CumulativeReport", &T::CumulativeReport),
-                      Field("CumulativeReportTimeout", &T::CumulativeReportTimeout));
-CONFIGURATION_MEMBERS(ErrorConfiguration, Field("SilentMode", &T::SilentMode),
-                      Field("ReattemptOnError", &T::ReattemptOnError),
-                      Field("ReattemptTimeFrame", &T::ReattemptTimeFrame),
-                      Field("ReattemptsCount", &T::ReattemptsCount), Field("IgnoreErrors", &T::IgnoreErrors));
-CONFIGURATION_MEMBERS(EmailNotifyConfiguration, Field("CommonNotify", &T::CommonNotify), Field("From", &T::From),
-                      Field("LogOnToIncoming", &T::LogOnToIncoming),
-                      Field("IncomingServerAddress", &T::IncomingServerAddress),
-                      Field("IncomingServerPort", &T::IncomingServerPort),
-                      Field("IncomingServerLogon", &T::IncomingServerLogon),
-                      Field("UseSpecifiedOutgoing", &T::UseSpecifiedOutgoing),
-                      Field("OutgoingServerAddress", &T::OutgoingServerAddress),
-                      Field("OutgoingServerPort", &T::OutgoingServerPort),
-                      Field("OutgoingServerLogon", &T::OutgoingServerLogon), Field("Encryption", &T::Encryption),
-                      Field("Subject", &T::Subject), Field("RetryConfiguration", &T::RetryConfiguration),
-                      Field("EmailServiceProvider", &T::EmailServiceProvider));
-CONFIGURATION_MEMBERS(NotificationConfiguration, Field("Winpopup", &T::Winpopup), Field("Email", &T::Email));
-CONFIGURATION_MEMBERS(ArchiveProtectionConfiguration, Field("UsePassword", &T::UsePassword),
-                      Field("Algorithm", &T::Algorithm), Field("PasswordUrl", &T::PasswordUrl),
-                      Field("PreviousPasswordUrl", &T::PreviousPasswordUrl),
-                      Field("CentralizedPasswordID", &T::CentralizedPasswordID));
-CONFIGURATION_MEMBERS(CommandConfiguration, Field("Command", &T::Command),
-                      Field("CommandArguments", &T::CommandArguments),
-                      Field("WorkingDirectory", &T::WorkingDirectory),
-                      Field("WaitCommandComplete", &T::WaitCommandComplete),
-                      Field("ContinueOnCommandError", &T::ContinueOnCommandError));
-CONFIGURATION_MEMBERS(PrePostCommandConfiguration, Field("PreCommands", &T::PreCommands),
-                      Field("UseDefaultCommands", &T::UseDefaultCommands), Field("PostCommands", &T::PostCommands),
-                      Field("UsePreCommands", &T::UsePreCommands), Field("UsePostCommands", &T::UsePostCommands));
-CONFIGURATION_MEMBERS(FileLevelBackupSnapshotConfiguration, Field("Mode", &T::Mode));
-CONFIGURATION_MEMBERS(VolumeConfiguration, Field("UseMultiVolumeSnapshot", &T::UseMultiVolumeSnapshot),
-                      Field("UseVolumeShadowService", &T::UseVolumeShadowService),
-                      Field("UseNativeVssProvider", &T::UseNativeVssProvider),
-                      Field("UseVssFlags", &T::UseVssFlags), Field("ForceVssFullBackup", &T::ForceVssFullBackup),
-                      Field("ForceDisableImplicitExclusions", &T::ForceDisableImplicitExclusions),
-                      Field("UseAllVssWritersExceptDisabled", &T::UseAllVssWritersExceptDisabled));
-CONFIGURATION_MEMBERS(CompressionLevelConfiguration, Field("Level", &T::Level));
-CONFIGURATION_MEMBERS(PriorityConfiguration, Field("Priority", &T::Priority));
-CONFIGURATION_MEMBERS(SpeedConfiguration, Field("Mode", &T::Mode), Field("Value", &T::Value));
-CONFIGURATION_MEMBERS(IncrementalBackupConfiguration, Field("FastBackup", &T::FastBackup),
-                      Field("CbtUsage", &T::CbtUsage));
-CONFIGURATION_MEMBERS(ArchiveSplittingConfiguration, Field("SplitSize", &T::SplitSize));
-CONFIGURATION_MEMBERS(FileSecurityConfiguration, Field("PreserveSecuritySettings", &T::PreserveSecuritySettings));
-CONFIGURATION_MEMBERS(ArchiveFileSecurityConfiguration,
-                      Field("CommonSecurityConfiguration", &T::CommonSecurityConfiguration),
-                      Field("StoreAsDecrypted", &T::StoreAsDecrypted));
-CONFIGURATION_MEMBERS(MediaComponentsConfiguration, Field("Components", &T::Components));
-CONFIGURATION_MEMBERS(BackupErrorConfiguration, Field("CommonErrorHandling", &T::CommonErrorHandling),
-                      Field("IgnoreBadSectors", &T::IgnoreBadSectors));
-CONFIGURATION_MEMBERS(IntermediateLocationConfiguration, Field("UseDualDestination", &T::UseDualDestination),
-                      Field("Path", &T::Path), Field("DeleteWhen", &T::DeleteWhen),
-                      Field("LocationCredentials", &T::LocationCredentials),
-                      Field("DualDestinationType", &T::DualDestinationType));
-CONFIGURATION_MEMBERS(SchedulerTaskStartConditions, Field("WaitUntilMet", &T::WaitUntilMet),
-                      Field("RunAnyway", &T::RunAnyway), Field("RunAnywayAfterPeriod", &T::RunAnywayAfterPeriod));
-CONFIGURATION_MEMBERS(SchedulerTaskFailureHandling, Field("ContinueExecuting", &T::ContinueExecuting),
-                      Field("RetryFailedTask", &T::RetryFailedTask), Field("RetryAttempts", &T::RetryAttempts),
-                      Field("PeriodBetweenRetryAttempts", &T::PeriodBetweenRetryAttempts));
-CONFIGURATION_MEMBERS(ExclusionsInfo, Field("ExcludeHidden", &T::ExcludeHidden),
-                      Field("ExcludeSystem", &T::ExcludeSystem), Field("ExclusionMasks", &T::ExclusionMasks),
-                      Field("InclusionMasks", &T::InclusionMasks));
-CONFIGURATION_MEMBERS(FtpConnectionConfiguration, Field("ConnectionMode", &T::ConnectionMode),
-                      Field("ServerCommandPort", &T::ServerCommandPort));
-CONFIGURATION_MEMBERS(EjectingRules, Field("EjectMediaIfSuccessfull", &T::EjectMediaIfSuccessfull),
-                      Field("EjectFullMedia", &T::EjectFullMedia));
-CONFIGURATION_MEMBERS(AdditionalBackupConfiguration, Field("OverwriteDataOnTape", &T::OverwriteDataOnTape),
-                      Field("AskForFirstMedia", &T::AskForFirstMedia), Field("ResetArchiveBit", &T::ResetArchiveBit),
-                      Field("SyntheticBackup", &T::SyntheticBackup), Field("WakeOnLan", &T::WakeOnLan),
-                      Field("DismountMedia", &T::DismountMedia), Field("MediaSelectionRule", &T::MediaSelectionRule),
-                      Field("DisableDedupeAtSource", &T::DisableDedupeAtSource),
-                      Field("RebootAfterOperation", &T::RebootAfterOperation),
-                      Field("DeleteOldSlicesDuringBackup", &T::DeleteOldSlicesDuringBackup),
-                      Field("FtpConfiguration", &T::FtpConfiguration),
-                      Field("SaveSoftwareRaidConfiguration", &T::SaveSoftwareRaidConfiguration),
-                      Field("BackupMountPointContent", &T::BackupMountPointContent),
-                      Field("MediaEjectingRules", &T::MediaEjectingRules),
-                      Field("FixedDriveBehaviorOnRemovable", &T::FixedDriveBehaviorOnRemovable),
-                      Field("PreserveTapesPosition", &T::PreserveTapesPosition),
-                      Field("WeeklyBackupDay", &T::WeeklyBackupDay),
-                      Field("BackupConsolidation", &T::BackupConsolidation),
-                      Field("BackupValidation", &T::BackupValidation),
-                      Field("InheritArchiveSecurity", &T::InheritArchiveSecurity));
-CONFIGURATION_MEMBERS(SnapshotStorageConfiguration, Field("StoragePath", &T::StoragePath),
-                      Field("AbsoluteSize", &T::AbsoluteSize), Field("RelativeSize", &T::RelativeSize),
-                      Field("CacheDriveMinimumFreeSpaceBytes", &T::CacheDriveMinimumFreeSpaceBytes));
-CONFIGURATION_MEMBERS(LvmSnapshotsConfiguration, Field("UseLvmSnapshots", &T::UseLvmSnapshots));
-CONFIGURATION_MEMBERS(SimultaneousBackupsConfiguration,
-                      Field("SimultaneousBackupsNumber", &T::SimultaneousBackupsNumber));
-CONFIGURATION_MEMBERS(DisasterRecoveryPlanConfiguration, Field("IsEnabled", &T::IsEnabled),
-                      Field("Email", &T::Email), Field("SaveToFile", &T::SaveToFile),
-                      Field("DrpFilePath", &T::DrpFilePath),
-                      Field("FileLocationCredentials", &T::FileLocationCredentials));
-CONFIGURATION_MEMBERS(BackupCatalogingConfiguration, Field("IsEnabled", &T::IsEnabled));
-CONFIGURATION_MEMBERS(ForensicConfiguration, Field("DumpType", &T::DumpType),
-                      Field("AddRunningProcessesSnapshot", &T::AddRunningProcessesSnapshot));
-CONFIGURATION_MEMBERS(OneClickRecoveryConfiguration, Field("Enabled", &T::Enabled),
-                      Field("Credentials", &T::Credentials));
-CONFIGURATION_MEMBERS(RebootSysinfoConfiguration, Field("IsEnabled", &T::IsEnabled),
-                      Field("LocationKind", &T::LocationKind), Field("LocationUri", &T::LocationUri),
-                      Field("LocationStrid", &T::LocationStrid), Field("RelativePath", &T::RelativePath),
-                      Field("LocationCredentials", &T::LocationCredentials));
-CONFIGURATION_MEMBERS(DiskBackupConfiguration, Field("SectorBySector", &T::SectorBySector),
-                      Field("CacheFSMeta", &T::CacheFSMeta),
-                      Field("ApplicationsToProtect", &T::ApplicationsToProtect), Field("Express", &T::Express),
-                      Field("ForensicData", &T::ForensicData), Field("OneClickRecovery", &T::OneClickRecovery),
-                      Field("RebootSysinfo", &T::RebootSysinfo));
-CONFIGURATION_MEMBERS(VMSnapshotConfiguration, Field("RetryConfiguration", &T::RetryConfiguration),
-                      Field("Quiesce", &T::Quiesce), Field("ConsistencyPolicy", &T::ConsistencyPolicy));
-CONFIGURATION_MEMBERS(VMBackupConfiguration, Field("Snapshot", &T::Snapshot),
-                      Field("WithHWSnapshot", &T::WithHWSnapshot),
-                      Field("MaxNumberOfSnapshots", &T::MaxNumberOfSnapshots),
-                      Field("UnsupportedDiskBehavour", &T::UnsupportedDiskBehavour));
-CONFIGURATION_MEMBERS(OzmiBackupConfiguration, Field("MsSqlTruncateLogs", &T::MsSqlTruncateLogs));
-CONFIGURATION_MEMBERS(NoBackupForXDaysAlert, Field("Enabled", &T::Enabled), Field("Days", &T::Days));
-CONFIGURATION_MEMBERS(AlertsConfiguration, Field("NoBackupForXDays", &T::NoBackupForXDays));
-CONFIGURATION_MEMBERS(TapeDevice, Field("ID", &T::ID), Field("Name", &T::Name));
-CONFIGURATION_MEMBERS(MultistreamingOptions, Field("SegmentSize", &T::SegmentSize),
-                      Field("MemoryCacheSize", &T::MemoryCacheSize));
-CONFIGURATION_MEMBERS(MultiplexingOptions, Field("StreamsPerDrive", &T::StreamsPerDrive),
-                      Field("Token", &T::Token));
-CONFIGURATION_MEMBERS(TapeBackupConfiguration, Field("TapeSet", &T::TapeSet),
-                      Field("OverwriteDataOnTape", &T::OverwriteDataOnTape),
-                      Field("PreserveTapesPosition", &T::PreserveTapesPosition), Field("Devices", &T::Devices),
-                      Field("Multistreaming", &T::Multistreaming), Field("Multiplexing", &T::Multiplexing));
-CONFIGURATION_MEMBERS(SchedulingConfiguration, Field("Type", &T::Type),
-                      Field("DistributedByTimeConfiguration", &T::DistributedByTimeConfiguration));
-CONFIGURATION_MEMBERS(TaskExecutionWindowConfiguration, Field("Mode", &T::Mode), Field("StartTime", &T::StartTime),
-                      Field("IntervalInSeconds", &T::IntervalInSeconds));
-CONFIGURATION_MEMBERS(TaskExecutionWindowPreset, Field("PresetId", &T::PresetId),
-                      Field("CpuPriority", &T::CpuPriority), Field("Speed", &T::Speed));
-CONFIGURATION_MEMBERS(TaskExecutionWindowTimetableItem, Field("DayOfWeek", &T::DayOfWeek),
-                      Field("StartTime", &T::StartTime), Field("EndTime", &T::EndTime),
-                      Field("PresetId", &T::PresetId));
-CONFIGURATION_MEMBERS(TaskExecutionWindowConfigurationEx, Field("Enabled", &T::Enabled),
-                      Field("Presets", &T::Presets), Field("Timetable", &T::Timetable));
-CONFIGURATION_MEMBERS(CdpConfiguration, Field("Processes", &T::Processes), Field("Files", &T::Files));
-CONFIGURATION_MEMBERS(BackupConfiguration, Field("EventTrace", &T::EventTrace),
-                      Field("Notification", &T::Notification), Field("ArchiveProtection", &T::ArchiveProtection),
-                      Field("PrePostCommands", &T::PrePostCommands),
-                      Field("PrePostDataCommands", &T::PrePostDataCommands),
-                      Field("FileLevelBackupSnapshot", &T::FileLevelBackupSnapshot), Field("Volumes", &T::Volumes),
-                      Field("CompressionLevel", &T::CompressionLevel), Field("BackupPriority", &T::BackupPriority),
-                      Field("DiskSpeed", &T::DiskSpeed), Field("NetworkSpeed", &T::NetworkSpeed),
-                      Field("IncrementalBackup", &T::IncrementalBackup),
-                      Field("ArchiveSplitting", &T::ArchiveSplitting), Field("FilesSecurity", &T::FilesSecurity),
-                      Field("MediaConfiguration", &T::MediaConfiguration), Field("ErrorHandling", &T::ErrorHandling),
-                      Field("IntermediateLocation", &T::IntermediateLocation),
-                      Field("TaskStartConditions", &T::TaskStartConditions),
-                      Field("TaskFailureHandling", &T::TaskFailureHandling), Field("Exclusions", &T::Exclusions),
-                      Field("Additional", &T::Additional), Field("SnapshotStorage", &T::SnapshotStorage),
-                      Field("LvmSnapshots", &T::LvmSnapshots), Field("SimultaneousBackups", &T::SimultaneousBackups),
-                      Field("DisasterRecoveryPlan", &T::DisasterRecoveryPlan),
-                      Field("BackupCataloging", &T::BackupCataloging), Field("DiskBackup", &T::DiskBackup),
-                      Field("CentralizedSimultaneousBackups", &T::CentralizedSimultaneousBackups),
-                      Field("VMBackup", &T::VMBackup), Field("OzmiBackup", &T::OzmiBackup),
-                      Field("Alerts", &T::Alerts), Field("ArchiveFormat", &T::ArchiveFormat), Field("Tapes", &T::Tapes),
-                      Field("Scheduling", &T::Scheduling), Field("Notarized", &T::Notarized),
-                      Field("TaskExecutionWindow", &T::TaskExecutionWindow),
-                      Field("TaskExecutionWindowEx", &T::TaskExecutionWindowEx), Field("Cdp", &T::Cdp),
-                      Field("MultiStreamingCount", &T::MultiStreamingCount));
+CONFIGURATION_TABLE(TraceConfiguration, Field("TraceState", &T::TraceState), Field("TraceLevel", &T::TraceLevel),
+                    Field("IsGlobalConfigurationUsed", &T::IsGlobalConfigurationUsed));
+CONFIGURATION_TABLE(SnmpTraceConfiguration, Field("CommonTrace", &T::CommonTrace), Field("Address", &T::Address),
+                    Field("Community", &T::Community));
+CONFIGURATION_TABLE(EventTraceConfiguration, Field("WindowsEventLog", &T::WindowsEventLog),
+                    Field("Snmp", &T::Snmp));
+CONFIGURATION_TABLE(CommonNotifyConfiguration, Field("Notify", &T::Notify), Field("Commands", &T::Commands),
+                    Field("Target", &T::Target), Field("CumulativeReport", &T::CumulativeReport),
+                    Field("CumulativeReportTimeout", &T::CumulativeReportTimeout));
+CONFIGURATION_TABLE(ErrorConfiguration, Field("SilentMode", &T::SilentMode),
+                    Field("ReattemptOnError", &T::ReattemptOnError),
+                    Field("ReattemptTimeFrame", &T::ReattemptTimeFrame),
+                    Field("ReattemptsCount", &T::ReattemptsCount), Field("IgnoreErrors", &T::IgnoreErrors));
+CONFIGURATION_TABLE(EmailNotifyConfiguration, Field("CommonNotify", &T::CommonNotify), Field("From", &T::From),
+                    Field("LogOnToIncoming", &T::LogOnToIncoming),
+                    Field("IncomingServerAddress", &T::IncomingServerAddress),
+                    Field("IncomingServerPort", &T::IncomingServerPort),
+                    Field("IncomingServerLogon", &T::IncomingServerLogon),
+                    Field("UseSpecifiedOutgoing", &T::UseSpecifiedOutgoing),
+                    Field("OutgoingServerAddress", &T::OutgoingServerAddress),
+                    Field("OutgoingServerPort", &T::OutgoingServerPort),
+                    Field("OutgoingServerLogon", &T::OutgoingServerLogon), Field("Encryption", &T::Encryption),
+                    Field("Subject", &T::Subject), Field("RetryConfiguration", &T::RetryConfiguration),
+                    Field("EmailServiceProvider", &T::EmailServiceProvider));
+CONFIGURATION_TABLE(NotificationConfiguration, Field("Winpopup", &T::Winpopup), Field("Email", &T::Email));
+CONFIGURATION_TABLE(ArchiveProtectionConfiguration, Field("UsePassword", &T::UsePassword),
+                    Field("Algorithm", &T::Algorithm), Field("PasswordUrl", &T::PasswordUrl),
+                    Field("PreviousPasswordUrl", &T::PreviousPasswordUrl),
+                    Field("CentralizedPasswordID", &T::CentralizedPasswordID));
+CONFIGURATION_TABLE(CommandConfiguration, Field("Command", &T::Command),
+                    Field("CommandArguments", &T::CommandArguments),
+                    Field("WorkingDirectory", &T::WorkingDirectory),
+                    Field("WaitCommandComplete", &T::WaitCommandComplete),
+                    Field("ContinueOnCommandError", &T::ContinueOnCommandError));
+CONFIGURATION_TABLE(PrePostCommandConfiguration, Field("PreCommands", &T::PreCommands),
+                    Field("UseDefaultCommands", &T::UseDefaultCommands), Field("PostCommands", &T::PostCommands),
+                    Field("UsePreCommands", &T::UsePreCommands), Field("UsePostCommands", &T::UsePostCommands));
+CONFIGURATION_TABLE(FileLevelBackupSnapshotConfiguration, Field("Mode", &T::Mode));
+CONFIGURATION_TABLE(VolumeConfiguration, Field("UseMultiVolumeSnapshot", &T::UseMultiVolumeSnapshot),
+                    Field("UseVolumeShadowService", &T::UseVolumeShadowService),
+                    Field("UseNativeVssProvider", &T::UseNativeVssProvider),
+                    Field("UseVssFlags", &T::UseVssFlags), Field("ForceVssFullBackup", &T::ForceVssFullBackup),
+                    Field("ForceDisableImplicitExclusions", &T::ForceDisableImplicitExclusions),
+                    Field("UseAllVssWritersExceptDisabled", &T::UseAllVssWritersExceptDisabled));
+CONFIGURATION_TABLE(CompressionLevelConfiguration, Field("Level", &T::Level));
+CONFIGURATION_TABLE(PriorityConfiguration, Field("Priority", &T::Priority));
+CONFIGURATION_TABLE(SpeedConfiguration, Field("Mode", &T::Mode), Field("Value", &T::Value));
+CONFIGURATION_TABLE(IncrementalBackupConfiguration, Field("FastBackup", &T::FastBackup),
+                    Field("CbtUsage", &T::CbtUsage));
+CONFIGURATION_TABLE(ArchiveSplittingConfiguration, Field("SplitSize", &T::SplitSize));
+CONFIGURATION_TABLE(FileSecurityConfiguration, Field("PreserveSecuritySettings", &T::PreserveSecuritySettings));
+CONFIGURATION_TABLE(ArchiveFileSecurityConfiguration,
+                    Field("CommonSecurityConfiguration", &T::CommonSecurityConfiguration),
+                    Field("StoreAsDecrypted", &T::StoreAsDecrypted));
+CONFIGURATION_TABLE(MediaComponentsConfiguration, Field("Components", &T::Components));
+CONFIGURATION_TABLE(BackupErrorConfiguration, Field("CommonErrorHandling", &T::CommonErrorHandling),
+                    Field("IgnoreBadSectors", &T::IgnoreBadSectors));
+CONFIGURATION_TABLE(IntermediateLocationConfiguration, Field("UseDualDestination", &T::UseDualDestination),
+                    Field("Path", &T::Path), Field("DeleteWhen", &T::DeleteWhen),
+                    Field("LocationCredentials", &T::LocationCredentials),
+                    Field("DualDestinationType", &T::DualDestinationType));
+CONFIGURATION_TABLE(SchedulerTaskStartConditions, Field("WaitUntilMet", &T::WaitUntilMet),
+                    Field("RunAnyway", &T::RunAnyway), Field("RunAnywayAfterPeriod", &T::RunAnywayAfterPeriod));
+CONFIGURATION_TABLE(SchedulerTaskFailureHandling, Field("ContinueExecuting", &T::ContinueExecuting),
+                    Field("RetryFailedTask", &T::RetryFailedTask), Field("RetryAttempts", &T::RetryAttempts),
+                    Field("PeriodBetweenRetryAttempts", &T::PeriodBetweenRetryAttempts));
+CONFIGURATION_TABLE(ExclusionsInfo, Field("ExcludeHidden", &T::ExcludeHidden),
+                    Field("ExcludeSystem", &T::ExcludeSystem), Field("ExclusionMasks", &T::ExclusionMasks),
+                    Field("InclusionMasks", &T::InclusionMasks));
+CONFIGURATION_TABLE(FtpConnectionConfiguration, Field("ConnectionMode", &T::ConnectionMode),
+                    Field("ServerCommandPort", &T::ServerCommandPort));
+CONFIGURATION_TABLE(EjectingRules, Field("EjectMediaIfSuccessfull", &T::EjectMediaIfSuccessfull),
+                    Field("EjectFullMedia", &T::EjectFullMedia));
+CONFIGURATION_TABLE(AdditionalBackupConfiguration, Field("OverwriteDataOnTape", &T::OverwriteDataOnTape),
+                    Field("AskForFirstMedia", &T::AskForFirstMedia), Field("ResetArchiveBit", &T::ResetArchiveBit),
+                    Field("SyntheticBackup", &T::SyntheticBackup), Field("WakeOnLan", &T::WakeOnLan),
+                    Field("DismountMedia", &T::DismountMedia), Field("MediaSelectionRule", &T::MediaSelectionRule),
+                    Field("DisableDedupeAtSource", &T::DisableDedupeAtSource),
+                    Field("RebootAfterOperation", &T::RebootAfterOperation),
+                    Field("DeleteOldSlicesDuringBackup", &T::DeleteOldSlicesDuringBackup),
+                    Field("FtpConfiguration", &T::FtpConfiguration),
+                    Field("SaveSoftwareRaidConfiguration", &T::SaveSoftwareRaidConfiguration),
+                    Field("BackupMountPointContent", &T::BackupMountPointContent),
+                    Field("MediaEjectingRules", &T::MediaEjectingRules),
+                    Field("FixedDriveBehaviorOnRemovable", &T::FixedDriveBehaviorOnRemovable),
+                    Field("PreserveTapesPosition", &T::PreserveTapesPosition),
+                    Field("WeeklyBackupDay", &T::WeeklyBackupDay),
+                    Field("BackupConsolidation", &T::BackupConsolidation),
+                    Field("BackupValidation", &T::BackupValidation),
+                    Field("InheritArchiveSecurity", &T::InheritArchiveSecurity));
+CONFIGURATION_TABLE(SnapshotStorageConfiguration, Field("StoragePath", &T::StoragePath),
+                    Field("AbsoluteSize", &T::AbsoluteSize), Field("RelativeSize", &T::RelativeSize),
+                    Field("CacheDriveMinimumFreeSpaceBytes", &T::CacheDriveMinimumFreeSpaceBytes));
+CONFIGURATION_TABLE(LvmSnapshotsConfiguration, Field("UseLvmSnapshots", &T::UseLvmSnapshots));
+CONFIGURATION_TABLE(SimultaneousBackupsConfiguration,
+                    Field("SimultaneousBackupsNumber", &T::SimultaneousBackupsNumber));
+CONFIGURATION_TABLE(DisasterRecoveryPlanConfiguration, Field("IsEnabled", &T::IsEnabled),
+                    Field("Email", &T::Email), Field("SaveToFile", &T::SaveToFile),
+                    Field("DrpFilePath", &T::DrpFilePath),
+                    Field("FileLocationCredentials", &T::FileLocationCredentials));
+CONFIGURATION_TABLE(BackupCatalogingConfiguration, Field("IsEnabled", &T::IsEnabled));
+CONFIGURATION_TABLE(ForensicConfiguration, Field("DumpType", &T::DumpType),
+                    Field("AddRunningProcessesSnapshot", &T::AddRunningProcessesSnapshot));
+CONFIGURATION_TABLE(OneClickRecoveryConfiguration, Field("Enabled", &T::Enabled),
+                    Field("Credentials", &T::Credentials));
+CONFIGURATION_TABLE(RebootSysinfoConfiguration, Field("IsEnabled", &T::IsEnabled),
+                    Field("LocationKind", &T::LocationKind), Field("LocationUri", &T::LocationUri),
+                    Field("LocationStrid", &T::LocationStrid), Field("RelativePath", &T::RelativePath),
+                    Field("LocationCredentials", &T::LocationCredentials));
+CONFIGURATION_TABLE(DiskBackupConfiguration, Field("SectorBySector", &T::SectorBySector),
+                    Field("CacheFSMeta", &T::CacheFSMeta),
+                    Field("ApplicationsToProtect", &T::ApplicationsToProtect), Field("Express", &T::Express),
+                    Field("ForensicData", &T::ForensicData), Field("OneClickRecovery", &T::OneClickRecovery),
+                    Field("RebootSysinfo", &T::RebootSysinfo));
+CONFIGURATION_TABLE(VMSnapshotConfiguration, Field("RetryConfiguration", &T::RetryConfiguration),
+                    Field("Quiesce", &T::Quiesce), Field("ConsistencyPolicy", &T::ConsistencyPolicy));
+CONFIGURATION_TABLE(VMBackupConfiguration, Field("Snapshot", &T::Snapshot),
+                    Field("WithHWSnapshot", &T::WithHWSnapshot),
+                    Field("MaxNumberOfSnapshots", &T::MaxNumberOfSnapshots),
+                    Field("UnsupportedDiskBehavour", &T::UnsupportedDiskBehavour));
+CONFIGURATION_TABLE(OzmiBackupConfiguration, Field("MsSqlTruncateLogs", &T::MsSqlTruncateLogs));
+CONFIGURATION_TABLE(NoBackupForXDaysAlert, Field("Enabled", &T::Enabled), Field("Days", &T::Days));
+CONFIGURATION_TABLE(AlertsConfiguration, Field("NoBackupForXDays", &T::NoBackupForXDays));
+CONFIGURATION_TABLE(TapeDevice, Field("ID", &T::ID), Field("Name", &T::Name));
+CONFIGURATION_TABLE(MultistreamingOptions, Field("SegmentSize", &T::SegmentSize),
+                    Field("MemoryCacheSize", &T::MemoryCacheSize));
+CONFIGURATION_TABLE(MultiplexingOptions, Field("StreamsPerDrive", &T::StreamsPerDrive),
+                    Field("Token", &T::Token));
+CONFIGURATION_TABLE(TapeBackupConfiguration, Field("TapeSet", &T::TapeSet),
+                    Field("OverwriteDataOnTape", &T::OverwriteDataOnTape),
+                    Field("PreserveTapesPosition", &T::PreserveTapesPosition), Field("Devices", &T::Devices),
+                    Field("Multistreaming", &T::Multistreaming), Field("Multiplexing", &T::Multiplexing));
+CONFIGURATION_TABLE(SchedulingConfiguration, Field("Type", &T::Type),
+                    Field("DistributedByTimeConfiguration", &T::DistributedByTimeConfiguration));
+CONFIGURATION_TABLE(TaskExecutionWindowConfiguration, Field("Mode", &T::Mode), Field("StartTime", &T::StartTime),
+                    Field("IntervalInSeconds", &T::IntervalInSeconds));
+CONFIGURATION_TABLE(TaskExecutionWindowPreset, Field("PresetId", &T::PresetId),
+                    Field("CpuPriority", &T::CpuPriority), Field("Speed", &T::Speed));
+CONFIGURATION_TABLE(TaskExecutionWindowTimetableItem, Field("DayOfWeek", &T::DayOfWeek),
+                    Field("StartTime", &T::StartTime), Field("EndTime", &T::EndTime),
+                    Field("PresetId", &T::PresetId));
+CONFIGURATION_TABLE(TaskExecutionWindowConfigurationEx, Field("Enabled", &T::Enabled),
+                    Field("Presets", &T::Presets), Field("Timetable", &T::Timetable));
+CONFIGURATION_TABLE(CdpConfiguration, Field("Processes", &T::Processes), Field("Files", &T::Files));
+CONFIGURATION_TABLE(BackupConfiguration, Field("EventTrace", &T::EventTrace),
+                    Field("Notification", &T::Notification), Field("ArchiveProtection", &T::ArchiveProtection),
+                    Field("PrePostCommands", &T::PrePostCommands),
+                    Field("PrePostDataCommands", &T::PrePostDataCommands),
+                    Field("FileLevelBackupSnapshot", &T::FileLevelBackupSnapshot), Field("Volumes", &T::Volumes),
+                    Field("CompressionLevel", &T::CompressionLevel), Field("BackupPriority", &T::BackupPriority),
+                    Field("DiskSpeed", &T::DiskSpeed), Field("NetworkSpeed", &T::NetworkSpeed),
+                    Field("IncrementalBackup", &T::IncrementalBackup),
+                    Field("ArchiveSplitting", &T::ArchiveSplitting), Field("FilesSecurity", &T::FilesSecurity),
+                    Field("MediaConfiguration", &T::MediaConfiguration), Field("ErrorHandling", &T::ErrorHandling),
+                    Field("IntermediateLocation", &T::IntermediateLocation),
+                    Field("TaskStartConditions", &T::TaskStartConditions),
+                    Field("TaskFailureHandling", &T::TaskFailureHandling), Field("Exclusions", &T::Exclusions),
+                    Field("Additional", &T::Additional), Field("SnapshotStorage", &T::SnapshotStorage),
+                    Field("LvmSnapshots", &T::LvmSnapshots), Field("SimultaneousBackups", &T::SimultaneousBackups),
+                    Field("DisasterRecoveryPlan", &T::DisasterRecoveryPlan),
+                    Field("BackupCataloging", &T::BackupCataloging), Field("DiskBackup", &T::DiskBackup),
+                    Field("CentralizedSimultaneousBackups", &T::CentralizedSimultaneousBackups),
+                    Field("VMBackup", &T::VMBackup), Field("OzmiBackup", &T::OzmiBackup),
+                    Field("Alerts", &T::Alerts), Field("ArchiveFormat", &T::ArchiveFormat), Field("Tapes", &T::Tapes),
+                    Field("Scheduling", &T::Scheduling), Field("Notarized", &T::Notarized),
+                    Field("TaskExecutionWindow", &T::TaskExecutionWindow),
+                    Field("TaskExecutionWindowEx", &T::TaskExecutionWindowEx), Field("Cdp", &T::Cdp),
+                    Field("MultiStreamingCount", &T::MultiStreamingCount));
 
-#undef CONFIGURATION_MEMBERS
+#undef CONFIGURATION_TABLE

@@ -156,6 +156,8 @@ class TreeSerializer final : public Serialization::Serializer, public Serializat
 
 // Answers from a tree text. Reads and enters a child by name (the first of that name; "item"
 // children one after another); a missing child or another kind throws kRecorderFailure.
+// HasKey is false for a name that no child of the current node has ("item" is left to the
+// read). Failures() counts the errors thrown, HasKeyCalls() the questions asked.
 // NextKey gives "ClassID" once in a node with such a child (as a polymorphic object announces
 // its class), then "item" while an item child is left in the current node, else "".
 class TreeDeserializer final : public Serialization::Deserializer {
@@ -173,7 +175,7 @@ class TreeDeserializer final : public Serialization::Deserializer {
   }
   TreeDeserializer& Read(const Serialization::Key& k, unsigned char& v) override { return Number(k, "u8", v); }
   TreeDeserializer& Read(const Serialization::Key& k, Common::Guid& v) override {
-    if (!v.Parse(Take(k, "guid").value.c_str())) throw RecorderError();
+    if (!v.Parse(Take(k, "guid").value.c_str())) throw Failure();
     return *this;
   }
   TreeDeserializer& Read(const Serialization::Key& k, Common::Error& v) override {
@@ -226,12 +228,22 @@ class TreeDeserializer final : public Serialization::Deserializer {
   }
   void EnterNode(const Serialization::Key& k) override { path_.push_back(&Take(k, "")); }
   void LeaveNode(const Serialization::Key&) override {
-    if (path_.size() < 2) throw RecorderError();
+    if (path_.size() < 2) throw Failure();
     path_.pop_back();
   }
   uint64_t GetSubjectVersion() override { return 0; }
+  bool HasKey(const Serialization::Key& k) override {
+    ++has_key_calls_;
+    if (k.Name == Serialization::kItemKeyName) return true;
+    for (const Node& child : path_.back()->children) {
+      if (child.name == k.Name) return true;
+    }
+    return false;
+  }
 
   size_t Depth() const { return path_.size() - 1; }
+  int Failures() const { return failures_; }
+  int HasKeyCalls() const { return has_key_calls_; }
 
  private:
   struct Node {
@@ -283,11 +295,11 @@ class TreeDeserializer final : public Serialization::Deserializer {
     for (size_t i = item ? node.next_item : 0; i < node.children.size(); ++i) {
       Node& child = node.children[i];
       if (child.name != k.Name) continue;
-      if (child.kind != kind) throw RecorderError();
+      if (child.kind != kind) throw Failure();
       if (item) node.next_item = i + 1;
       return child;
     }
-    throw RecorderError();
+    throw Failure();
   }
   template <typename T>
   TreeDeserializer& Number(const Serialization::Key& k, const char* kind, T& v) {
@@ -300,8 +312,15 @@ class TreeDeserializer final : public Serialization::Deserializer {
     return *this;
   }
 
+  Common::Error Failure() {
+    ++failures_;
+    return RecorderError();
+  }
+
   Node root_;
   std::vector<Node*> path_;
+  int failures_ = 0;
+  int has_key_calls_ = 0;
 };
 
 // The tree `value` writes with `flags` in force; the recorder ends with every object it

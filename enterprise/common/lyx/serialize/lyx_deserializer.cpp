@@ -485,6 +485,17 @@ uint64_t LYXDeserializer::GetSubjectVersion() {
   return Util::GetValueOr<unsigned long long>(*version.found, default_version_);
 }
 
+bool LYXDeserializer::HasKey(const Key& key) {
+  if (stack_.empty() || key.Name.empty() || GetStepTable().Find(key.Name) != nullptr) return true;
+  const View::Unit* unit = stack_.back().unit;
+  const View::CompositeValue* composite =
+      unit == nullptr ? nullptr : Helpers::CastInterface<View::CompositeValue>(*unit);
+  if (composite == nullptr) return true;
+  GetPropertyValue property;
+  composite->FindNamed(StaticName::Borrowing(key.Name.c_str()), property);
+  return property.found != nullptr;
+}
+
 std::unique_ptr<Construction::Unit> LYXDeserializer::CopyUnit(const Key& key) {
   const View::Unit& unit = AcquireUnit(key);
   if (Util::HasTrait(unit, Names::kIsEmptyTrait)) return nullptr;

@@ -58,6 +58,9 @@ class LYXDeserializer final : public LyxAwareDeserializer {
   void LeaveNode(const ::Serialization::Key& key) override;
   // The qword trait "Version" of the innermost node's unit, else the default version.
   uint64_t GetSubjectVersion() override;
+  // False only when the innermost node's unit is a composite without a property of the key's
+  // name; the names of the container, pointer, optional and trait steps are left to the read.
+  bool HasKey(const ::Serialization::Key& key) override;
   void ReadUnit(const ::Serialization::Key& key, std::unique_ptr<Construction::Unit>& holder) override;
   void ReadUnit(const ::Serialization::Key& key, std::shared_ptr<Construction::Unit>& holder) override;
   void ReadUnit(const ::Serialization::Key& key, std::shared_ptr<const View::Unit>& holder) override;

@@ -5,7 +5,8 @@
 //   plan.Route.Stages.emplace_back().LocationUri = u"file:///backups";
 //   Vesk::Dto::BackupPlan copy = plan;  // texts and lists copied, shared members shared
 //
-// Members are declared in the order the plan is written, each named as its key. A shared
+// Members are declared in the order the plan is written, each named as its key; each record's
+// field table lists them for the writers, the readers, equality and the printout. A shared
 // member (an item, an option unit, a schedule's alarms and conditions) is shared with every
 // copy; the units are read-only. A stage's post action is a data object whose copies share
 // its unit tree. Records compare deeply (units by content, alarms and conditions by class and
@@ -196,49 +197,72 @@ struct Serialization::MemberValue<std::shared_ptr<ScheduleManagement::Condition>
   static void Print(const std::shared_ptr<ScheduleManagement::Condition>& value, std::ostream& out);
 };
 
-// The members of every record above, in declaration order.
-#define PLAN_MEMBERS(Type, ...)                                    \
+// The field table of every record above: every member in declaration order, each under its
+// name. The same rows make the record's equality, its printout and its wire form (module 1).
+#define PLAN_TABLE(Type, ...)                                      \
   template <>                                                      \
-  struct Serialization::Members<Vesk::Dto::Type> {                 \
+  struct Serialization::Table<Vesk::Dto::Type> {                   \
     using T = Vesk::Dto::Type;                                     \
+    static constexpr uint64_t kModule = 1;                         \
+    static constexpr bool kDescribes = true;                       \
     static constexpr auto kFields = std::make_tuple(__VA_ARGS__);  \
   }
+// A table whose record's keys carry field traits.
+#define PLAN_TABLE_WITH_TRAITS(Type, ...)                          \
+  template <>                                                      \
+  struct Serialization::Table<Vesk::Dto::Type> {                   \
+    using T = Vesk::Dto::Type;                                     \
+    static constexpr uint64_t kModule = 1;                         \
+    static constexpr bool kDescribes = true;                       \
+    static constexpr auto kFields = std::make_tuple(__VA_ARGS__);  \
+    static const FieldMetaInfoMap& FieldTraits();                  \
+  }
 
-PLAN_MEMBERS(BackupSource, Field("Item", &T::Item), Field("Options", &T::Options));
-PLAN_MEMBERS(BackupSet, Field("Inclusions", &T::Inclusions), Field("Exclusions", &T::Exclusions));
-PLAN_MEMBERS(StagingRules, Field("BeforeBackup", &T::BeforeBackup), Field("AfterBackup", &T::AfterBackup),
-             Field("OnSchedule", &T::OnSchedule), Field("RetentionSchedule", &T::RetentionSchedule),
-             Field("DeleteOlderBackupsTimePeriod", &T::DeleteOlderBackupsTimePeriod),
-             Field("DeleteYoungerBackupsTimePeriod", &T::DeleteYoungerBackupsTimePeriod),
-             Field("BackupUpperLimitSize", &T::BackupUpperLimitSize),
-             Field("BackupCountUpperLimit", &T::BackupCountUpperLimit),
-             Field("ConsolidateBackup", &T::ConsolidateBackup),
-             Field("StagingOperationType", &T::StagingOperationType), Field("BackupSetIndex", &T::BackupSetIndex));
-PLAN_MEMBERS(StagingConfiguration, Field("StagingRulesSet", &T::StagingRulesSet),
-             Field("MaintenanceWindow", &T::MaintenanceWindow), Field("CleanUpIfNoSpace", &T::CleanUpIfNoSpace),
-             Field("TaskExecutionWindow", &T::TaskExecutionWindow));
-PLAN_MEMBERS(Stage, Field("LocationUri", &T::LocationUri), Field("LocationUriType", &T::LocationUriType),
-             Field("ArchiveName", &T::ArchiveName), Field("ArchiveDisplayName", &T::ArchiveDisplayName),
-             Field("ArchiveComments", &T::ArchiveComments), Field("SliceComments", &T::SliceComments),
-             Field("LocationCredentials", &T::LocationCredentials),
-             Field("UseProtectionPlanCredentials", &T::UseProtectionPlanCredentials),
-             Field("Configuration", &T::Configuration), Field("DestinationKind", &T::DestinationKind),
-             Field("ValidationOptions", &T::ValidationOptions), Field("PostAction", &T::PostAction), Field("LocationScript", &T::LocationScript),
-             Field("VaultID", &T::VaultID), Field("MultiStreamingCount", &T::MultiStreamingCount));
-PLAN_MEMBERS(DataRoute, Field("Stages", &T::Stages), Field("MaintenanceWindow", &T::MaintenanceWindow),
-             Field("ArchiveSlicing", &T::ArchiveSlicing));
-PLAN_MEMBERS(CommonProtectionParameters, Field("UseCurrentUserCredentials", &T::UseCurrentUserCredentials),
-             Field("Account", &T::Account), Field("BackupToFile", &T::BackupToFile),
-             Field("ArchiveOwnerName", &T::ArchiveOwnerName));
-PLAN_MEMBERS(ProtectionOptions, Field("CommonParameters", &T::CommonParameters),
-             Field("SpecificParameters", &T::SpecificParameters), Field("BackupOptions", &T::BackupOptions),
-             Field("ConversionToVM", &T::ConversionToVM));
-PLAN_MEMBERS(BackupScheme, Field("Type", &T::Type), Field("Parameters", &T::Parameters));
-PLAN_MEMBERS(BackupPlan, Field("ID", &T::ID), Field("Target", &T::Target), Field("Route", &T::Route),
-             Field("Options", &T::Options), Field("Frame", &T::Frame), Field("Type", &T::Type),
-             Field("DataType", &T::DataType), Field("BackupComment", &T::BackupComment),
-             Field("SetLevel", &T::SetLevel), Field("Name", &T::Name), Field("UserDefinedLabel", &T::UserDefinedLabel),
-             Field("Origin", &T::Origin), Field("Scheme", &T::Scheme), Field("OwnerID", &T::OwnerID),
-             Field("CentralizedProtectionPlan", &T::CentralizedProtectionPlan));
+PLAN_TABLE(BackupSource, Field("Item", &T::Item), Field("Options", &T::Options));
+PLAN_TABLE(BackupSet, Field("Inclusions", &T::Inclusions), Field("Exclusions", &T::Exclusions));
+PLAN_TABLE(StagingRules, Field("BeforeBackup", &T::BeforeBackup), Field("AfterBackup", &T::AfterBackup),
+           Field("OnSchedule", &T::OnSchedule), Field("RetentionSchedule", &T::RetentionSchedule),
+           Field("DeleteOlderBackupsTimePeriod", &T::DeleteOlderBackupsTimePeriod),
+           Field("DeleteYoungerBackupsTimePeriod", &T::DeleteYoungerBackupsTimePeriod),
+           Field("BackupUpperLimitSize", &T::BackupUpperLimitSize),
+           Field("BackupCountUpperLimit", &T::BackupCountUpperLimit), Field("ConsolidateBackup", &T::ConsolidateBackup),
+           Field("StagingOperationType", &T::StagingOperationType), Field("BackupSetIndex", &T::BackupSetIndex));
+PLAN_TABLE(StagingConfiguration, Field("StagingRulesSet", &T::StagingRulesSet),
+           Field("MaintenanceWindow", &T::MaintenanceWindow), Field("CleanUpIfNoSpace", &T::CleanUpIfNoSpace),
+           Field("TaskExecutionWindow", &T::TaskExecutionWindow));
+// "LocationUri": CDPAffecting, TemplateInstantiation, TemplateProhibitedExclusions "\/:";
+// "ArchiveName": TemplateInstantiation, CDPAffecting; "ArchiveDisplayName":
+// TemplateInstantiation; "Configuration" and "ValidationOptions": TaskAffecting;
+// "LocationScript": TemplateSource "Location Script".
+PLAN_TABLE_WITH_TRAITS(Stage, Field("LocationUri", &T::LocationUri), Field("LocationUriType", &T::LocationUriType),
+                       Field("ArchiveName", &T::ArchiveName), Field("ArchiveDisplayName", &T::ArchiveDisplayName),
+                       Field("ArchiveComments", &T::ArchiveComments), Field("SliceComments", &T::SliceComments),
+                       Field("LocationCredentials", &T::LocationCredentials),
+                       Field("UseProtectionPlanCredentials", &T::UseProtectionPlanCredentials),
+                       Field("Configuration", &T::Configuration), Field("DestinationKind", &T::DestinationKind),
+                       Field("ValidationOptions", &T::ValidationOptions), Field("PostAction", &T::PostAction),
+                       Field("LocationScript", &T::LocationScript), Field("VaultID", &T::VaultID),
+                       Field("MultiStreamingCount", &T::MultiStreamingCount));
+// "MaintenanceWindow": TaskAffecting.
+PLAN_TABLE_WITH_TRAITS(DataRoute, Field("Stages", &T::Stages), Field("MaintenanceWindow", &T::MaintenanceWindow),
+                       Field("ArchiveSlicing", &T::ArchiveSlicing));
+// "Account": {"TaskAffecting", nil}.
+PLAN_TABLE_WITH_TRAITS(CommonProtectionParameters, Field("UseCurrentUserCredentials", &T::UseCurrentUserCredentials),
+                       Field("Account", &T::Account), Field("BackupToFile", &T::BackupToFile),
+                       Field("ArchiveOwnerName", &T::ArchiveOwnerName));
+// "BackupOptions": {"TaskAffecting", nil}.
+PLAN_TABLE_WITH_TRAITS(ProtectionOptions, Field("CommonParameters", &T::CommonParameters),
+                       Field("SpecificParameters", &T::SpecificParameters), Field("BackupOptions", &T::BackupOptions),
+                       Field("ConversionToVM", &T::ConversionToVM));
+PLAN_TABLE(BackupScheme, Field("Type", &T::Type), Field("Parameters", &T::Parameters));
+// "Target", "Route", "Options" and "Scheme" request module 1 with their records; the scalars
+// request none. No field traits.
+PLAN_TABLE(BackupPlan, Field("ID", &T::ID), Field("Target", &T::Target), Field("Route", &T::Route),
+           Field("Options", &T::Options), Field("Frame", &T::Frame), Field("Type", &T::Type),
+           Field("DataType", &T::DataType), Field("BackupComment", &T::BackupComment), Field("SetLevel", &T::SetLevel),
+           Field("Name", &T::Name), Field("UserDefinedLabel", &T::UserDefinedLabel), Field("Origin", &T::Origin),
+           Field("Scheme", &T::Scheme), Field("OwnerID", &T::OwnerID),
+           Field("CentralizedProtectionPlan", &T::CentralizedProtectionPlan));
 
-#undef PLAN_MEMBERS
+#undef PLAN_TABLE_WITH_TRAITS
+#undef PLAN_TABLE
