@@ -28,6 +28,7 @@
 
 #include "core/common/guid.h"
 #include "core/common/string.h"
+#include "core/common/uri/log_text.h"
 #include "enterprise/common/strings/utf8.h"
 #include "enterprise/serialize/field_table.h"
 #include "enterprise/serialize/optional.h"
@@ -162,16 +163,25 @@ struct MemberValue<X> {
   }
 };
 
+// Texts are printed without the password of any URI they hold (a stage's location among them).
 template <>
 struct MemberValue<Common::String> {
   static bool Equal(const Common::String& a, const Common::String& b) { return a == b; }
-  static void Print(const Common::String& value, std::ostream& out) { out << '"' << ConvertToUtf8(value) << '"'; }
+  static void Print(const Common::String& value, std::ostream& out) {
+    out << '"' << UriUtils::WithoutPasswordUtf8(value) << '"';
+  }
 };
 
 template <>
 struct MemberValue<std::string> {
   static bool Equal(const std::string& a, const std::string& b) { return a == b; }
-  static void Print(const std::string& value, std::ostream& out) { out << '"' << value << '"'; }
+  static void Print(const std::string& value, std::ostream& out) {
+    if (value.find("://") == std::string::npos) {
+      out << '"' << value << '"';
+    } else {
+      out << '"' << UriUtils::WithoutPasswordUtf8(Common::MakeU16String(value.c_str())) << '"';
+    }
+  }
 };
 
 template <>

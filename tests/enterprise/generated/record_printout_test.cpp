@@ -63,4 +63,13 @@ TEST(RecordPrintout, EveryRowOfTheTableInOrderWithSecretsHidden) {
   EXPECT_EQ(::testing::PrintToString(location), Printed(location));
 }
 
+TEST(RecordPrintout, ALocationIsPrintedWithoutItsPassword) {
+  Vesk::Dto::Stage stage;
+  stage.LocationUri = u"smb://alice:canary-pw@server/share/backups";
+  stage.ArchiveName = u"weekly";
+  const std::string printed = ::testing::PrintToString(stage);
+  EXPECT_EQ(printed.substr(0, 75), "{LocationUri: \"smb://alice@server/share/backups\", LocationUriType: 0, Archi");
+  EXPECT_EQ(printed.find("canary-pw"), std::string::npos) << printed;
+}
+
 }  // namespace

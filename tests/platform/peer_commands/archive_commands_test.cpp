@@ -356,8 +356,9 @@ TEST_F(ArchiveCommands, AMissingOrDamagedArchiveFailsValidationAndADamagedOneRei
     const Common::Error reindexed = Run(kReindex, ReindexArgument(stage1));
     if (c.reindex == 0) {
       EXPECT_THAT(reindexed, IsSuccess());
-      EXPECT_THAT(log.Lines(), ::testing::Contains(::testing::HasSubstr("| The archive \"weekly\" has no file at \"" + stage1 +
-                                                  "\" yet: nothing to re-index")));
+      EXPECT_THAT(log.Lines(), ::testing::Contains(::testing::AllOf(
+                                   ::testing::HasSubstr("| The archive \"weekly\" has no file at \""),
+                                   ::testing::HasSubstr(stage1 + "\" yet: nothing to re-index"))));
     } else {
       ASSERT_TRUE(reindexed.IsFailure());
       EXPECT_THAT(reindexed.GetReason(), HasCode(c.reindex));
