@@ -1,5 +1,5 @@
 // Tests of module start: the trigger list, the run of LoadAddons, the module's addons with
-// their factories and commands, and the plain-types addon.
+// their factories, and the plain-types addon.
 #include "enterprise/core/addons/addon_controller.h"
 
 #include <gmock/gmock.h>
@@ -15,59 +15,23 @@
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "enterprise/common/lyx/property.h"
 #include "enterprise/common/lyx/property_utilities.h"
-#include "enterprise/common/lyx/serialize/list_unit.h"
 #include "enterprise/common/lyx/unit_equality.h"
 #include "enterprise/common/lyx/unit_value_getter.h"
 #include "enterprise/common/strings/utf8.h"
 #include "enterprise/common/vum/command/basic_addons.h"
 #include "enterprise/common/vum/command/factory_addon.h"
 #include "enterprise/common/vum/plain_types_addon.h"
-#include "enterprise/generated/backup_plan_common.h"
 #include "enterprise/core/addons/impl/loader_provider_client.h"
 #include "enterprise/managers/vesk/backupers/backup_command/backup_command.h"
-#include "enterprise/managers/vesk/workflow/backup_workflow_factory.h"
-#include "enterprise/managers/vesk/backupers/backup_command/impl/backup_workflow_command.h"
-#include "enterprise/common/lyx/serialize/list_unit.h"
-#include "enterprise/generated/backup_plan_common.h"
 #include "platform/host_services_control.h"
 #include "tests/enterprise/common/vum/command/command_test_support.h"
+#include "tests/enterprise/core/addons/module_addons_support.h"
 #include "tests/support/assertion_capture.h"
 #include "tests/support/error_matchers.h"
 
 namespace {
 
-using ::testing::ElementsAre;
-using TestSupport::HasCode;
-using TestSupport::IsSuccess;
-using TestSupport::TextIs;
-using Kind = PlatformStandin::ActivityContextStandin::UnitKind;
-
-constexpr char kBackupAddonName[] = "N3Vum6Addons16IsolatedBusinessIN4Vesk6Backup13BackupCommandEEE";
-
-const Lyx::Construction::UnitFactory& Factory() { return Lyx::GetDefaultUnitFactory(); }
-
-// Takes every addon it is offered (or none), keeping their names in order.
-class RecordingRegistrar final : public Core::AddonRegistrar {
- public:
-  void RegisterAddon(std::unique_ptr<Core::Addon>& addon) override {
-    ASSERT_NE(addon, nullptr);
-    names.push_back(addon->GetName());
-    if (throw_at == names.size()) throw CommandTest::Failure(0x00770009);
-    if (take) taken.push_back(std::move(addon));
-  }
-  // The taken addon of that name, or null.
-  Core::Addon* Find(const std::string& name) const {
-    for (const auto& addon : taken) {
-      if (addon->GetName() == name) return addon.get();
-    }
-    return nullptr;
-  }
-
-  bool take = true;
-  size_t throw_at = 0;  // 1-based offer that throws; 0: none
-  std::vector<std::string> names;
-  std::vector<std::unique_ptr<Core::Addon>> taken;
-};
+using namespace ModuleAddonsTesting;
 
 class ScriptedTrigger final : public Core::AddonLoadingTrigger {
  public:
@@ -85,21 +49,6 @@ class ScriptedTrigger final : public Core::AddonLoadingTrigger {
 void AddTo(Core::TriggerList& list, std::unique_ptr<Core::AddonLoadingTrigger> trigger) {
   list.Add(trigger);
   EXPECT_EQ(trigger, nullptr);
-}
-
-Vum::CommandFactory& FactoryOf(Core::Addon& addon, Runtime::ServiceProvider* provider) {
-  auto* part = static_cast<Vum::FactoryAddon*>(addon.DynamicCast("PN3Vum12FactoryAddonE"));
-  EXPECT_NE(part, nullptr);
-  Vum::CommandFactory* factory = nullptr;
-  EXPECT_THAT(part->GetFactory(provider, factory), IsSuccess());
-  EXPECT_NE(factory, nullptr);
-  return *factory;
-}
-
-std::string Text(const Lyx::View::Unit& unit, const char* name) {
-  const Common::String* text = Lyx::Util::GetValueOr<Common::String>(
-      Lyx::Util::GetProperty(unit, Lyx::StaticName::Borrowing(name)).GetValue(), nullptr);
-  return text == nullptr ? "<not a text>" : Common::MakeUtf8String(text->c_str());
 }
 
 std::unique_ptr<Lyx::Construction::Unit> Plan() {
@@ -213,71 +162,6 @@ TEST(ModuleAddons, TheFactoriesAnswerTheirCommandsValues) {
   EXPECT_EQ(workflow.GetNumber(), 2u);
   EXPECT_FALSE(workflow.IsBusiness());
   EXPECT_EQ(dynamic_cast<Vum::BaseCommandFactory&>(workflow).GetProvider(), &first.services);
-}
-
-// The backup command reads its plan from "Root" of the argument unit.
-std::unique_ptr<Lyx::Construction::Unit> PlanWithoutStages() {
-  Vesk::Dto::BackupPlan plan;
-  plan.Name = u"Weekly";
-  return Lyx::Serialization::SerializeToUnit(plan, Factory());
-}
-
-TEST(ModuleAddons, TheBackupCommandReportsItsDetailsAndRefusesAPlanWithoutStages) {
-  CommandTest::Host host;
-  RecordingRegistrar registrar;
-  Core::LoadModuleAddons(Core::TriggerList(), registrar);
-  Vum::CommandFactory& factory = FactoryOf(*registrar.Find(kBackupAddonName), &host.services);
-  std::unique_ptr<Vum::Command> command;
-  ASSERT_THAT(factory.CreateCommand(*PlanWithoutStages(), command), IsSuccess());
-  ASSERT_NE(dynamic_cast<Vesk::Backup::BackupCommand*>(command.get()), nullptr);
-  EXPECT_EQ(command->GetInfo().ID.ToString(), "8F01AC13-F59E-4851-9204-DE1FD77E36B4");
-  EXPECT_EQ(command->GetInfo().Name, u"Backup");
-
-  const Common::Error result = command->Execute(host.context);
-  EXPECT_THAT(result, HasCode(0x01350016u));
-  EXPECT_THAT(result, TextIs("The command \"Backup\" failed."));
-  EXPECT_STREQ(result.GetAsciiParameter("CommandID"), "8F01AC13-F59E-4851-9204-DE1FD77E36B4");
-  EXPECT_THAT(result.GetReason(), HasCode(0x01490004u));
-  const auto details = host.context.Units(Kind::kDetails);
-  ASSERT_EQ(details.size(), 1u);
-  EXPECT_EQ(Text(*details[0], "BackupPlanName"), "Weekly");
-  EXPECT_EQ(Text(*details[0], "Specific"), "Business");
-  EXPECT_TRUE(host.context.Units(Kind::kResult).empty());
-}
-
-TEST(ModuleAddons, ACancelledBackupRunNamesTheUser) {
-  CommandTest::Host host;
-  RecordingRegistrar registrar;
-  Core::LoadModuleAddons(Core::TriggerList(), registrar);
-  std::unique_ptr<Vum::Command> command;
-  ASSERT_THAT(FactoryOf(*registrar.Find(kBackupAddonName), &host.services).CreateCommand(*PlanWithoutStages(), command),
-              IsSuccess());
-  host.context.Cancel(u"operator");
-  const Common::Error result = command->Execute(host.context);
-  EXPECT_THAT(result, HasCode(0x0135005Eu));
-  ASSERT_NE(result.GetWideParameter("UserName"), nullptr);
-  EXPECT_EQ(Common::String(result.GetWideParameter("UserName")), u"operator");
-  EXPECT_STREQ(result.GetAsciiParameter("CommandID"), "8F01AC13-F59E-4851-9204-DE1FD77E36B4");
-}
-
-TEST(ModuleAddons, TheWorkflowCommandIsInfrastructuralAndReadsItsPlan) {
-  CommandTest::Host host;
-  std::unique_ptr<Vum::CommandFactory> factory = BackupWorkflowCommandFactory(&host.services);
-  EXPECT_FALSE(factory->IsBusiness());
-  EXPECT_EQ(factory->GetNumber(), 2u);
-  Vesk::Dto::BackupPlan plan;
-  plan.Name = u"Weekly";
-  std::unique_ptr<Vum::Command> command;
-  ASSERT_THAT(factory->CreateCommand(*Lyx::Serialization::SerializeToUnit(plan, Factory()), command), IsSuccess());
-  auto* workflow = dynamic_cast<Vesk::Backup::BackupWorkflowCommand*>(command.get());
-  ASSERT_NE(workflow, nullptr);
-  EXPECT_EQ(workflow->GetPlan().Name, u"Weekly");
-  const Vum::CommandInfo info = command->GetInfo();
-  EXPECT_EQ(info.ID.ToString(), "F30407D6-601F-11E0-9C67-FF46DFD72085");
-  EXPECT_EQ(info.Name, u"Backup workflow");
-  EXPECT_EQ(info.Description, u"The Backup workflow command defines flow of backup operations.");
-  ASSERT_NE(info.Details, nullptr);
-  EXPECT_EQ(Text(*info.Details, "Specific"), "Infrastructural");
 }
 
 // Records each declared name with its builder.

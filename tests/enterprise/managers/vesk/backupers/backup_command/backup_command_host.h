@@ -20,6 +20,7 @@
 #include "platform/host_services_control.h"
 #include "platform/post_office_standin.h"
 #include "platform/session_manager_standin.h"
+#include "tests/enterprise/managers/vesk/backupers/backup_command/backup_plan_unit.h"
 #include "tests/enterprise/nrv/common/service_command.h"
 
 namespace BackupHost {
@@ -43,30 +44,8 @@ inline Common::Guid Id(const char* text) {
 // run's activity (its children recorded), the session manager (344), an environment with "ProcessRoot" and
 // "InstanceID", and the stand-in addon loader.
 struct Host : NrvTest::ServiceHost {
-  Host() {
-    store.SetMatcher(
-        [](const Lyx::View::Unit& object, const Lyx::View::Unit& pattern) { return Lyx::MatchUnit(object, pattern); });
-    store.SetMerger([](const Lyx::View::Unit& object, const Lyx::View::Unit& change) {
-      return UnitPointer(Lyx::Util::Merge(object, change, Factory()));
-    });
-    store_component.Offer<Zud::PostOffice>(&store);
-    store_component.Offer<Zud::ObjectRegistry>(&store);
-    services.Register(272, &store_component);
-    services.Register(273, &store_component);
-    storage.Put(std::make_shared<PlatformStandin::RecordedActivity>(
-        std::make_unique<PlatformStandin::ActivityStandin>(Id(kActivity), UnitPointer(Factory().CreateComposite())),
-        children));
-    storage_component.Offer<Vum::ActivityStorage>(&storage);
-    services.Register(Vum::kActivityStorageServiceId, &storage_component);
-    session_component.Offer<Core::Sessions::SessionManager>(&sessions);
-    services.Register(Core::Sessions::kSessionManagerServiceId, &session_component);
-    context.SetIds(Common::Guid(), Id(kActivity));
-    std::unique_ptr<Lyx::Construction::Unit> environment = Factory().CreateComposite();
-    Lyx::Util::AddProperty(*environment, "ProcessRoot", Factory().CreateGuid(Id(kProcessRoot)), Factory());
-    Lyx::Util::AddProperty(*environment, "InstanceID", Factory().CreateGuid(Id(kRunInstance)), Factory());
-    context.SetEnvironment(UnitPointer(std::move(environment)));
-    AddonLoaderProviderClient::Set(&PlatformStandin::StandinAddonLoaderProvider());
-  }
+  Host();
+  ~Host();
 
   PlatformStandin::PostOfficeStandin store;
   PlatformStandin::ComponentStandin store_component;
@@ -79,11 +58,6 @@ struct Host : NrvTest::ServiceHost {
 };
 
 // A backup command holding `plan`, read back from the unit the plan writes.
-inline std::unique_ptr<Vesk::Backup::BackupCommand> MakeCommand(const Vesk::Dto::BackupPlan& plan) {
-  auto command = std::make_unique<Vesk::Backup::BackupCommand>();
-  std::unique_ptr<Lyx::Construction::Unit> argument = Lyx::Serialization::SerializeToUnit(plan, Factory());
-  command->SetArgument(argument, Factory());
-  return command;
-}
+std::unique_ptr<Vesk::Backup::BackupCommand> MakeCommand(const Vesk::Dto::BackupPlan& plan);
 
 }  // namespace BackupHost
