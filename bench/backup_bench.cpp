@@ -181,27 +181,14 @@ void BackUpThroughTheCommand(benchmark::State& state, const BackupFolder& folder
   }
 }
 
-// Runs PROGRAM ARGUMENTS... and waits for it; true when it exits with 0.
-bool RunProgram(std::vector<std::string> words) {
-  std::vector<char*> arguments;
-  for (std::string& word : words) arguments.push_back(word.data());
-  arguments.push_back(nullptr);
-  pid_t child = 0;
-  int status = -1;
-  if (posix_spawnp(&child, arguments[0], nullptr, nullptr, arguments.data(), environ) != 0) return false;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // tar -cf SCRATCH/tar/source.tar -C SCRATCH source; with `synced`, sync of the tar file.
 void BackUpWithTar(benchmark::State& state, const BackupFolder& folder, bool synced) {
   if (!folder.made) return state.SkipWithError("no scratch folder");
   for (auto _ : state) {
     folder.Warm();
     const Clock::time_point start = Clock::now();
-    const bool archived = RunProgram({"tar", "-cf", folder.tar_file, "-C", folder.scratch, "source"}) &&
-                          (!synced || RunProgram({"sync", folder.tar_file}));
+    const bool archived = Bench::RunProgram({"tar", "-cf", folder.tar_file, "-C", folder.scratch, "source"}) &&
+                          (!synced || Bench::RunProgram({"sync", folder.tar_file}));
     const double seconds = Seconds(start);
     const uint64_t size = Bench::FileSize(folder.tar_file);
     unlink(folder.tar_file.c_str());

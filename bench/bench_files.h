@@ -4,7 +4,9 @@
 // those cases.
 #pragma once
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +20,8 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+extern char** environ;
 
 namespace Bench {
 
@@ -136,5 +140,18 @@ struct SourceFolder {
     }
   }
 };
+
+// Runs PROGRAM ARGUMENTS... and waits for it; true when it exits with 0.
+inline bool RunProgram(std::vector<std::string> words) {
+  std::vector<char*> arguments;
+  for (std::string& word : words) arguments.push_back(word.data());
+  arguments.push_back(nullptr);
+  pid_t child = 0;
+  int status = -1;
+  if (posix_spawnp(&child, arguments[0], nullptr, nullptr, arguments.data(), environ) != 0) return false;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 }  // namespace Bench

@@ -99,19 +99,6 @@ uint64_t OnlyFileSize(const std::string& folder) {
 
 double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
 
-// Runs PROGRAM ARGUMENTS... and waits for it; true when it exits with 0.
-bool RunProgram(std::vector<std::string> words) {
-  std::vector<char*> arguments;
-  for (std::string& word : words) arguments.push_back(word.data());
-  arguments.push_back(nullptr);
-  pid_t child = 0;
-  int status = -1;
-  if (posix_spawnp(&child, arguments[0], nullptr, nullptr, arguments.data(), environ) != 0) return false;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // The modules as the host program has them, and the run's services; the module's factories
 // are made with those.
 struct Modules {
@@ -291,14 +278,14 @@ struct ProtectionRuns : Bench::SourceFolder {
     const std::string copy = stage2 + "/source.tar";
     Warm();
     const Clock::time_point start = Clock::now();
-    const bool archived = RunProgram(traced("tar-cf", {"tar", "-cf", archive, "-C", scratch, "source"}));
+    const bool archived = Bench::RunProgram(traced("tar-cf", {"tar", "-cf", archive, "-C", scratch, "source"}));
     const Clock::time_point archived_at = Clock::now();
-    const bool copied = archived && RunProgram(traced("cp", {"cp", archive, copy}));
+    const bool copied = archived && Bench::RunProgram(traced("cp", {"cp", archive, copy}));
     const Clock::time_point copied_at = Clock::now();
     const bool made = copied && mkdir(restore.c_str(), 0700) == 0;
-    const bool extracted = made && RunProgram(traced("tar-xf", {"tar", "-xf", archive, "-C", restore}));
+    const bool extracted = made && Bench::RunProgram(traced("tar-xf", {"tar", "-xf", archive, "-C", restore}));
     const Clock::time_point extracted_at = Clock::now();
-    const bool flushed = extracted && (!synced || RunProgram(traced("sync", {"sync", archive, copy})));
+    const bool flushed = extracted && (!synced || Bench::RunProgram(traced("sync", {"sync", archive, copy})));
     const Clock::time_point end = Clock::now();
     const uint64_t archive_size = Bench::FileSize(archive);
     const uint64_t copy_size = Bench::FileSize(copy);
