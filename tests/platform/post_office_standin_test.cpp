@@ -264,9 +264,9 @@ TEST_F(PostOfficeStandinTest, AChangeWhoseMergeFailsIsKeptAndChangesNothing) {
   post_office_.Change(id, Share(Lyx::Util::Diff(*item, *Item(5, 7), Factory())));
   post_office_.Put(Item(2, 7));
   post_office_.WaitIdle();
-  const std::vector<Common::Error> failed = post_office_.FailedChanges();
+  const auto failed = post_office_.FailedChanges();
   ASSERT_EQ(failed.size(), 1u);
-  EXPECT_THAT(failed[0], HasCode(0x00fc0003u));
+  EXPECT_THAT(failed[0].error, HasCode(0x00fc0003u));
   ASSERT_EQ(post_office_.Objects().size(), 2u);
   EXPECT_TRUE(Lyx::Util::UnitsEqual(*post_office_.Objects()[0], *item));
   Handler handler;

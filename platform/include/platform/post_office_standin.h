@@ -171,7 +171,7 @@ class PostOfficeStandin final : public Zud::PostOffice, public Zud::ObjectRegist
       state_->Post([state = state_, id, change = std::move(change)] {
         std::lock_guard<std::mutex> hold(state->mutex);
         Common::Error failure = state->Modify(id, change);
-        if (failure.IsFailure()) state->failed_changes.push_back(std::move(failure));
+        if (failure.IsFailure()) state->failed_changes.push_back({std::move(failure)});
       });
     }
     state_->DrainInline();
@@ -252,8 +252,13 @@ class PostOfficeStandin final : public Zud::PostOffice, public Zud::ObjectRegist
   std::vector<std::pair<UnitPointer, UnitPointer>> Updates() const { return Read([this] { return state_->updates; }); }
   // Every registered object or operation, oldest first, as copies; failed ones included.
   std::vector<UnitPointer> Registered() const { return Read([this] { return state_->registered; }); }
+  // A merger's failure of Change. (Held in a record: Common::Error is polymorphic without a
+  // virtual destructor, so containers do not destroy it directly.)
+  struct FailedChange {
+    Common::Error error;
+  };
   // The merger's failures of Change, oldest first.
-  std::vector<Common::Error> FailedChanges() const { return Read([this] { return state_->failed_changes; }); }
+  std::vector<FailedChange> FailedChanges() const { return Read([this] { return state_->failed_changes; }); }
 
   // True once `count` reads wait for news, false if that has not happened within `timeout`.
   bool WaitForWaitingReads(size_t count, std::chrono::milliseconds timeout) const {
@@ -997,7 +1002,7 @@ class PostOfficeStandin final : public Zud::PostOffice, public Zud::ObjectRegist
     std::vector<Zud::ViewSpec> report_views;
     std::vector<std::pair<UnitPointer, UnitPointer>> updates;
     std::vector<UnitPointer> registered;
-    std::vector<Common::Error> failed_changes;
+    std::vector<FailedChange> failed_changes;
     std::optional<std::vector<std::optional<unsigned int>>> counter_answer;
     std::thread worker;
   };
