@@ -183,7 +183,7 @@ void Take(const json& j, T& value);
 template <typename T>
 constexpr auto RowsOf() {
   if constexpr (Serialization::Described<T>) {
-    return Serialization::Members<T>::kFields;
+    return Serialization::MemberRows<T>();
   } else {
     return Serialization::Table<T>::kFields;
   }
