@@ -121,6 +121,10 @@ class MessageFormatImpl final : public MessageFormat {
   // then. Every unit visited counts against the nested allowance: false when it is spent.
   template <typename Visit>
   bool VisitUnits(size_t index, Visit visit);
+  // Calls `run(at, length)` with each run of units_ that nested text `index` is made of, in
+  // order and without recursion, until it answers false; false then.
+  template <typename Run>
+  bool VisitRuns(size_t index, Run run) const;
   // The field's units, its nested texts' units among them; false when the nested allowance is
   // spent.
   bool AppendField(Common::String& out, const Common::String& text, const OpenArgument& open, uint32_t field,
@@ -416,8 +420,8 @@ size_t MessageFormatImpl::MakeText(const Common::String& units) {
   return MakeText(std::move(pieces));
 }
 
-template <typename Visit>
-bool MessageFormatImpl::VisitUnits(size_t index, Visit visit) {
+template <typename Run>
+bool MessageFormatImpl::VisitRuns(size_t index, Run run) const {
   struct Frame {
     size_t text;
     size_t next;
@@ -434,12 +438,20 @@ bool MessageFormatImpl::VisitUnits(size_t index, Visit visit) {
       stack.push_back({piece.at, 0});
       continue;
     }
-    for (size_t at = piece.at; at < piece.at + piece.length; ++at) {
+    if (!run(piece.at, piece.length)) return false;
+  }
+  return true;
+}
+
+template <typename Visit>
+bool MessageFormatImpl::VisitUnits(size_t index, Visit visit) {
+  return VisitRuns(index, [&](size_t from, size_t length) {
+    for (size_t at = from; at < from + length; ++at) {
       if (limit_.Take(1) == 0) return false;
       if (!visit(units_[at])) return false;
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 bool MessageFormatImpl::AppendField(Common::String& out, const Common::String& text, const OpenArgument& open,
@@ -500,26 +512,13 @@ bool MessageFormatImpl::ReadIndex(const Common::String& text, const OpenArgument
 }
 
 void MessageFormatImpl::Flatten(Common::String& out, size_t index, size_t most) const {
-  struct Frame {
-    size_t text;
-    size_t next;
-  };
-  std::vector<Frame> stack{{index, 0}};
-  while (!stack.empty() && most != 0) {
-    Frame& frame = stack.back();
-    if (frame.next == texts_[frame.text].pieces.size()) {
-      stack.pop_back();
-      continue;
-    }
-    const Piece piece = texts_[frame.text].pieces[frame.next++];
-    if (piece.nested) {
-      stack.push_back({piece.at, 0});
-      continue;
-    }
-    const size_t length = std::min(piece.length, most);
-    out.append(units_, piece.at, length);
+  if (most == 0) return;
+  VisitRuns(index, [&](size_t at, size_t length) {
+    length = std::min(length, most);
+    out.append(units_, at, length);
     most -= length;
-  }
+    return most != 0;
+  });
 }
 
 bool MessageFormatImpl::PickCase(const Common::String& text, const OpenArgument& open, const Argument& argument,
