@@ -83,14 +83,6 @@ bool Confirm(RestoreTarget& target, uint32_t kind) {
   return false;
 }
 
-struct NewFileRequest {
-  uint64_t tag;
-  const char16_t* name;
-  uint32_t permissions;
-  uint32_t padding;
-  ro_file* file;  // the new file, the caller's to delete
-};
-
 // A fresh staging name: one entry name that no item name predicts.
 std::u16string StagingName() {
   static constexpr char16_t kDigits[] = u"0123456789abcdef";

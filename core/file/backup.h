@@ -28,6 +28,16 @@ struct StreamHeader {
 };
 inline constexpr uint32_t kStreamHeaderSize = 20;
 
+// The "CNEW" request a restore sends its directory for a new regular file under a staging
+// name: never an entry that exists (0x40013 when one does).
+struct NewFileRequest {
+  uint64_t tag;
+  const char16_t* name;
+  uint32_t permissions;
+  uint32_t padding;
+  ro_file* file;  // the new file, the caller's to delete; null on failure
+};
+
 // The item being restored. A regular file is always a new file: it is written under a staged
 // name of the same directory and renamed over `Name` only when the item completes, so an entry
 // at the name (a hard link to a file elsewhere included) is replaced, never written through.

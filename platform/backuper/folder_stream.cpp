@@ -18,6 +18,7 @@
 #include "core/common/error_location.h"
 #include "core/common/file_object.h"
 #include "core/common/uri/utils.h"
+#include "core/file/backup.h"
 #include "core/file/name_encoding.h"
 #include "core/file/unix/posix_backup.h"
 #include "core/file/unix/posix_dir.h"
@@ -387,17 +388,253 @@ Common::Error CheckLinkTarget(const std::u16string& target, const std::u16string
   return Common::Success;
 }
 
-Common::Error RestoreEntries(StreamReader& reader, const std::string& folder, OperationCallback* callback,
-                             uint32_t flags) {
+// The entries of a restore made on disk under a folder: every entry through PosixRestoreFile,
+// hard links by linkat, times by name (a folder's once everything in it is made).
+class DiskTree {
+ public:
+  DiskTree(const std::string& folder, uint32_t flags) : folder_(folder), flags_(flags) {
+    folders_.emplace(std::u16string(), std::make_unique<posix_dir>(folder));
+  }
+
+  uint32_t Flags() const { return flags_; }
+
+  // The folder this restore made at `path` ("" the target itself), or null.
+  ro_dir* Folder(const std::u16string& path) {
+    const auto found = folders_.find(path);
+    return found == folders_.end() ? nullptr : found->second.get();
+  }
+
+  Common::Error Restore(ro_dir& dir, const std::u16string& name, const RestoreContext& context) {
+    auto& folder = static_cast<posix_dir&>(dir);
+    return PosixRestoreFile(&folder, folder.GetFullPath(), name.c_str(), context);
+  }
+
+  // The type of what the restore made at `name` in `dir`, kNoType when it cannot be examined.
+  uint32_t TypeOf(ro_dir& dir, const std::u16string& name) {
+    std::unique_ptr<i_dir::iterator> made(static_cast<posix_dir&>(dir).GetIterator(name.c_str()));
+    return made != nullptr && !made->HasPendingFailure() ? made->GetType() : kNoType;
+  }
+
+  Common::Error AddFolder(const std::u16string& path, ro_dir& dir, const std::u16string& name) {
+    std::unique_ptr<rio_dir> opened(static_cast<posix_dir&>(dir).OpenDir(name.c_str()));
+    if (opened == nullptr) return TakeFileObjectError(static_cast<posix_dir&>(dir));
+    folders_[path] = std::move(opened);
+    return Common::Success;
+  }
+
+  // `path` made as a hard link to the regular file at `target`, both of this restore.
+  Common::Error Link(const std::u16string& target, const std::u16string& path, ro_dir&, const std::u16string&) {
+    const std::string from = LocalPath(folder_, target);
+    const std::string to = LocalPath(folder_, path);
+    if (from.empty() || to.empty()) return FileError::Make(FileError::kCreateFailed, COMMON_ERROR_LOCATION());
+    if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) {
+      return PosixFailure(FileError::kCreateFailed, errno, COMMON_ERROR_LOCATION());
+    }
+    return Common::Success;
+  }
+
+  Common::Error Times(const std::u16string& path, uint32_t type, const EntryTimes& times) {
+    if ((flags_ & RestoreFlags::kNoTimes) != 0) return Common::Success;
+    const std::string local = LocalPath(folder_, path);
+    if (local.empty()) return FileError::Make(FileError::kWriteFailed, COMMON_ERROR_LOCATION());
+    if (type == EntryType::kDirectory) {
+      folder_times_.emplace_back(local, times);
+      return Common::Success;
+    }
+    return SetTimes(local, times);
+  }
+
+  // The folders' times, inner folders first (setting a folder's times leaves its parent's).
+  Common::Error Finish() {
+    for (auto at = folder_times_.rbegin(); at != folder_times_.rend(); ++at) {
+      if (Common::Error set = SetTimes(at->first, at->second); set.IsFailure()) return set;
+    }
+    return Common::Success;
+  }
+
+ private:
+  const std::string& folder_;
+  const uint32_t flags_;
+  std::map<std::u16string, std::unique_ptr<rio_dir>> folders_;
+  std::vector<std::pair<std::string, EntryTimes>> folder_times_;
+};
+
+// A file of a check: its bytes are counted and dropped.
+class DropFile final : public ro_file {
+ public:
+  void Write(const void*, uint64_t size, uint64_t* done) override {
+    error = Common::Success;
+    position_ += size;
+    size_ = std::max(size_, position_);
+    *done = size;
+  }
+  void Rewind() override { position_ = 0; }
+  uint64_t GetSize() override { return size_; }
+  uint64_t Seek(uint64_t position) override { return position_ = position; }
+  uint64_t SeekCurrent(int64_t delta) override {
+    if (delta < 0 && static_cast<uint64_t>(-delta) > position_) {
+      error = FileError::Make(FileError::kSeekFailed, COMMON_ERROR_LOCATION());
+      return position_;
+    }
+    return position_ += static_cast<uint64_t>(delta);
+  }
+  uint64_t SeekEnd(int64_t delta) override {
+    position_ = size_;
+    return SeekCurrent(delta);
+  }
+  void Truncate(uint64_t size) override { size_ = size; }
+  // Times, owner and permission bits are taken; anything else is not supported.
+  void IOCTL(void* request) override {
+    const uint64_t tag = *static_cast<const uint64_t*>(request);
+    if (tag == MakeRequestTag("SFTM") || tag == MakeRequestTag("SFOW") || tag == MakeRequestTag("SFMD")) {
+      error = Common::Success;
+      return;
+    }
+    ro_file::IOCTL(request);
+  }
+
+ private:
+  uint64_t position_ = 0;
+  uint64_t size_ = 0;
+};
+
+// A folder of a check: the names made in it and their types, nothing on disk. An entry made
+// where one stands fails as it would on disk (0x40013), except a folder over a folder, which is
+// reused.
+class CheckFolder final : public ro_dir {
+ public:
+  uint32_t TypeOf(const std::u16string& name) const {
+    const auto found = types_.find(name);
+    return found == types_.end() ? kNoType : found->second;
+  }
+
+  // Makes `name` of `type`; false with 0x40013 in the error slot when it stands already.
+  bool Make(const char16_t* name, uint32_t type) {
+    if (!types_.emplace(name, type).second) {
+      error = FileError::Make(FileError::kExists, COMMON_ERROR_LOCATION());
+      return false;
+    }
+    error = Common::Success;
+    return true;
+  }
+
+  o_file* OpenFileForWriting(const char16_t*, bool) override { return Unsupported<o_file>(); }
+  void Remove(const char16_t* name) override {
+    const auto found = types_.find(name);
+    if (found == types_.end() || found->second == EntryType::kDirectory) {
+      error = FileError::Make(FileError::kRemoveFailed, COMMON_ERROR_LOCATION());
+      return;
+    }
+    types_.erase(found);
+    error = Common::Success;
+  }
+  // Like rename(2) of a file: it replaces an entry that is no folder.
+  void Rename(const char16_t* name, const char16_t* new_name) override {
+    const auto from = types_.find(name);
+    if (from == types_.end() || from->second == EntryType::kDirectory || TypeOf(new_name) == EntryType::kDirectory) {
+      error = FileError::Make(FileError::kRenameFailed, COMMON_ERROR_LOCATION());
+      return;
+    }
+    const uint32_t type = from->second;
+    types_.erase(from);
+    types_[new_name] = type;
+    error = Common::Success;
+  }
+  void CreateSymLink(const char16_t* name, const char16_t*) override { (void)Make(name, EntryType::kSymbolicLink); }
+  void CreateDir(const char16_t* name, const access_rights*) override {
+    if (TypeOf(name) == EntryType::kDirectory) {
+      error = Common::Success;
+      return;
+    }
+    (void)Make(name, EntryType::kDirectory);
+  }
+  void RemoveDir(const char16_t*) override { (void)Unsupported<void>(); }
+  void SetDOSAttributes(const char16_t* name, uint32_t) override { Exists(name); }
+  void SetUnixPermissions(const char16_t* name, uint32_t) override { Exists(name); }
+  void SetUnixOwner(const char16_t* name, uint32_t, uint32_t) override { Exists(name); }
+  void CreateDeviceNode(const char16_t* name, uint32_t kind, uint32_t, uint32_t, uint32_t) override {
+    (void)Make(name, kind);
+  }
+  // "CNEW": a new dropped file; "STME": times by name, taken.
+  void IOCTL(void* request) override {
+    const uint64_t tag = *static_cast<const uint64_t*>(request);
+    if (tag == MakeRequestTag("CNEW")) {
+      auto* made = static_cast<RestoreHelpers::NewFileRequest*>(request);
+      made->file = Make(made->name, EntryType::kRegular) ? new DropFile : nullptr;
+      return;
+    }
+    if (tag == MakeRequestTag("STME")) {
+      error = Common::Success;
+      return;
+    }
+    ro_dir::IOCTL(request);
+  }
+  o_file* Create(const char16_t*, bool, const access_rights*) override { return Unsupported<o_file>(); }
+  o_dir* OpenDirForWriting(const char16_t*) override { return Unsupported<o_dir>(); }
+  o_dir* OpenParentDirForWriting(const char16_t*&) override { return Unsupported<o_dir>(); }
+
+ private:
+  template <typename T>
+  T* Unsupported() {
+    error = FileError::Make(FileError::kNotSupported, COMMON_ERROR_LOCATION());
+    return nullptr;
+  }
+  void Exists(const char16_t* name) {
+    error = types_.count(name) != 0 ? Common::Success : FileError::Make(FileError::kNotFound, COMMON_ERROR_LOCATION());
+  }
+
+  std::map<std::u16string, uint32_t> types_;
+};
+
+// The entries of a check: made in CheckFolders in memory, every chunk read through the restore
+// engine as a restore would, file contents dropped, times read and not set.
+class CheckTree {
+ public:
+  CheckTree() { folders_.emplace(std::u16string(), std::make_unique<CheckFolder>()); }
+
+  uint32_t Flags() const { return RestoreFlags::kNoFlush; }
+
+  ro_dir* Folder(const std::u16string& path) {
+    const auto found = folders_.find(path);
+    return found == folders_.end() ? nullptr : found->second.get();
+  }
+
+  Common::Error Restore(ro_dir& dir, const std::u16string& name, const RestoreContext& context) {
+    // The folder's name in the engine's texts: the stream's own path.
+    static constexpr char16_t kPath[] = u"./";
+    return PosixRestoreFile(&dir, kPath, name.c_str(), context);
+  }
+
+  uint32_t TypeOf(ro_dir& dir, const std::u16string& name) { return static_cast<CheckFolder&>(dir).TypeOf(name); }
+
+  Common::Error AddFolder(const std::u16string& path, ro_dir&, const std::u16string&) {
+    folders_.emplace(path, std::make_unique<CheckFolder>());
+    return Common::Success;
+  }
+
+  Common::Error Link(const std::u16string&, const std::u16string&, ro_dir& dir, const std::u16string& name) {
+    auto& folder = static_cast<CheckFolder&>(dir);
+    if (!folder.Make(name.c_str(), EntryType::kRegular)) {
+      Common::Error made = FileError::Make(FileError::kCreateFailed, COMMON_ERROR_LOCATION());
+      made.AddPosixError(EEXIST);
+      return made;
+    }
+    return Common::Success;
+  }
+
+  Common::Error Times(const std::u16string&, uint32_t, const EntryTimes&) { return Common::Success; }
+  Common::Error Finish() { return Common::Success; }
+
+ private:
+  std::map<std::u16string, std::unique_ptr<CheckFolder>> folders_;
+};
+
+template <typename Tree>
+Common::Error RestoreEntries(StreamReader& reader, Tree& tree, OperationCallback* callback) {
   if (Common::Error read = ReadMagic(reader); read.IsFailure()) return read;
 
-  // The folders this restore made, by relative path; "" is the target itself.
-  std::map<std::u16string, std::unique_ptr<rio_dir>> folders;
-  folders.emplace(std::u16string(), std::make_unique<posix_dir>(folder));
   // The regular files this restore made: the only targets of a hard link.
   std::set<std::u16string> files;
-  // The folders' times, set once everything inside them is made.
-  std::vector<std::pair<std::string, EntryTimes>> folder_times;
   uint64_t entries = 0;
   for (;;) {
     if (callback != nullptr && callback->IsCancelled()) {
@@ -410,11 +647,10 @@ Common::Error RestoreEntries(StreamReader& reader, const std::string& folder, Op
     std::u16string name;
     if (Common::Error read = ReadEntryHeader(reader, ended, path, parent, name); read.IsFailure()) return read;
     if (ended) break;
-    const auto holder = folders.find(parent);
-    if (holder == folders.end()) {
+    ro_dir* const dir = tree.Folder(parent);
+    if (dir == nullptr) {
       return Malformed("an entry's parent is no folder of the stream", entry_start, COMMON_ERROR_LOCATION());
     }
-    rio_dir& dir = *holder->second;
     reader.StartEntry();
     std::u16string link_target;
     if (!reader.ReadHardLink(link_target)) return reader.Failure();
@@ -424,51 +660,31 @@ Common::Error RestoreEntries(StreamReader& reader, const std::string& folder, Op
         return Malformed("a hard link's path is no regular file of this restore", entry_start,
                          COMMON_ERROR_LOCATION());
       }
-      const std::string from = LocalPath(folder, link_target);
-      const std::string to = LocalPath(folder, path);
-      if (from.empty() || to.empty()) return FileError::Make(FileError::kCreateFailed, COMMON_ERROR_LOCATION());
-      if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) {
-        return PosixFailure(FileError::kCreateFailed, errno, COMMON_ERROR_LOCATION());
-      }
+      if (Common::Error linked = tree.Link(link_target, path, *dir, name); linked.IsFailure()) return linked;
       ++entries;
       continue;
     }
-    const RestoreContext context{&reader, callback, flags};
-    const Common::Error restored = PosixRestoreFile(&dir, dir.GetFullPath(), name.c_str(), context);
+    const RestoreContext context{&reader, callback, tree.Flags()};
+    const Common::Error restored = tree.Restore(*dir, name, context);
     if (reader.Failure().IsFailure()) return reader.Failure();
     if (restored.IsFailure()) return restored;
     if (!reader.EntryEnded()) return Malformed("an entry's chunks do not end", entry_start, COMMON_ERROR_LOCATION());
     ++entries;
-    std::unique_ptr<i_dir::iterator> made(dir.GetIterator(name.c_str()));
-    const uint32_t type =
-        made != nullptr && !made->HasPendingFailure() ? made->GetType() : kNoType;
-    made.reset();
+    const uint32_t type = tree.TypeOf(*dir, name);
     if (type == EntryType::kDirectory) {
-      std::unique_ptr<rio_dir> opened(dir.OpenDir(name.c_str()));
-      if (opened == nullptr) return TakeFileObjectError(dir);
-      folders[path] = std::move(opened);
+      if (Common::Error added = tree.AddFolder(path, *dir, name); added.IsFailure()) return added;
     } else if (type == EntryType::kRegular) {
       files.insert(path);
     } else {
       files.erase(path);
     }
     EntryTimes times;
-    if (reader.TakeTimes(times) && (flags & RestoreFlags::kNoTimes) == 0) {
-      const std::string local = LocalPath(folder, path);
-      if (local.empty()) return FileError::Make(FileError::kWriteFailed, COMMON_ERROR_LOCATION());
-      if (type == EntryType::kDirectory) {
-        folder_times.emplace_back(local, times);
-      } else if (Common::Error set = SetTimes(local, times); set.IsFailure()) {
-        return set;
-      }
+    if (reader.TakeTimes(times)) {
+      if (Common::Error set = tree.Times(path, type, times); set.IsFailure()) return set;
     }
   }
   if (Common::Error end = ReadEndRecord(reader, entries); end.IsFailure()) return end;
-  // Inner folders first, though setting a folder's times leaves its parent's as they are.
-  for (auto at = folder_times.rbegin(); at != folder_times.rend(); ++at) {
-    if (Common::Error set = SetTimes(at->first, at->second); set.IsFailure()) return set;
-  }
-  return Common::Success;
+  return tree.Finish();
 }
 
 Common::Error CheckEntries(StreamReader& reader, uint64_t& entries) {
@@ -658,9 +874,13 @@ std::unique_ptr<ChunkWriter> StreamWriter::NewChunk(uint8_t type) {
 
 Common::Error RestoreFolderStream(const std::string& stream_path, const std::string& folder,
                                   OperationCallback* callback, RestoreFlush flush) {
-  const uint32_t flags = flush == RestoreFlush::kNone ? RestoreFlags::kNoFlush : 0;
-  return OverStreamFile(stream_path,
-                        [&](StreamReader& reader) { return RestoreEntries(reader, folder, callback, flags); });
+  DiskTree tree(folder, flush == RestoreFlush::kNone ? RestoreFlags::kNoFlush : 0);
+  return OverStreamFile(stream_path, [&](StreamReader& reader) { return RestoreEntries(reader, tree, callback); });
+}
+
+Common::Error VerifyFolderStream(const std::string& stream_path, OperationCallback* callback) {
+  CheckTree tree;
+  return OverStreamFile(stream_path, [&](StreamReader& reader) { return RestoreEntries(reader, tree, callback); });
 }
 
 Common::Error CheckFolderStream(const std::string& stream_path, uint64_t& entries) {

@@ -109,6 +109,13 @@ enum class RestoreFlush { kEachFile, kNone };
                                                 OperationCallback* callback = nullptr,
                                                 RestoreFlush flush = RestoreFlush::kEachFile);
 
+// Checks the stream file `stream_path` as RestoreFolderStream would restore it, and writes
+// nothing: every entry goes through the restore engine into a tree of names and types in
+// memory, every chunk and every byte of content is read (contents dropped), and the same
+// form, parent, kind and hard-link checks apply, with the same errors. Extended attributes are
+// read as chunks, not applied. `callback` as for RestoreFolderStream.
+[[nodiscard]] Common::Error VerifyFolderStream(const std::string& stream_path, OperationCallback* callback = nullptr);
+
 // Reads the index of the stream file `stream_path` without restoring: the magic, each entry's
 // record and path and its chunk headers (payloads skipped), the end record's count against
 // the entries read, and nothing after it. A stream that breaks the form gives kMalformedCode;

@@ -563,7 +563,7 @@ bool RunProtectionDemo(AddonSession& session, ProtectionRun& run, const DemoPeer
 
   // The host's factories: the module's backup command and the peer commands.
   run.AddFactory(std::shared_ptr<Vum::CommandFactory>(backup, [](Vum::CommandFactory*) {}));
-  run.AddPeerCommands(*peers.peers, scratch);
+  run.AddPeerCommands(*peers.peers);
   run.SetResolvedPassword(ResolvedPassword());
 
   peers.backuper->ClearRecords();

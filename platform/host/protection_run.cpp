@@ -244,9 +244,9 @@ class ProtectionRunImpl final : public ProtectionRun {
   Runtime::ServiceProvider& Services() override { return services_; }
   void AddFactory(std::shared_ptr<Vum::CommandFactory> factory) override { factories_.Add(std::move(factory)); }
 
-  void AddPeerCommands(PlatformStandin::PeerCommandsControl& peers, const std::string& scratch_parent) override {
+  void AddPeerCommands(PlatformStandin::PeerCommandsControl& peers) override {
     PlatformStandin::OfferRunners(peers, factories_);
-    PlatformStandin::OfferArchiveCommands(peers, factories_, scratch_parent);
+    PlatformStandin::OfferArchiveCommands(peers, factories_);
   }
 
   std::string PeerRuns() const override {

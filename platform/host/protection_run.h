@@ -67,8 +67,8 @@ class ProtectionRun {
   // same ID hides an earlier one.
   virtual void AddFactory(std::shared_ptr<Vum::CommandFactory> factory) = 0;
   // The peer-commands module's pre- and post-command runners and its staging, archive
-  // validation (its scratch folders in `scratch_parent`) and re-index commands.
-  virtual void AddPeerCommands(PlatformStandin::PeerCommandsControl& peers, const std::string& scratch_parent) = 0;
+  // validation and re-index commands.
+  virtual void AddPeerCommands(PlatformStandin::PeerCommandsControl& peers) = 0;
   // "staging runs: N, validation runs: N, re-index runs: N": the commands started.
   virtual std::string PeerRuns() const = 0;
   // The workflow's activity.

@@ -413,14 +413,14 @@ class StagingCommand final : public Vum::CommandBase {
   StopFlag stop_;
 };
 
-// Restores each of `paths` into its own folder of a new folder in `parent` and removes that; the
-// restored files are not flushed, as they go right after.
+// Checks each stream file of the archive as a restore would read it (every chunk through the
+// restore engine, every byte of content read), writing nothing.
 class ValidationCommand final : public Vum::CommandBase {
  public:
-  ValidationCommand(Common::String location, Common::String archive, std::string scratch_parent)
-      : location_(std::move(location)), archive_(std::move(archive)), scratch_parent_(std::move(scratch_parent)) {}
+  ValidationCommand(Common::String location, Common::String archive)
+      : location_(std::move(location)), archive_(std::move(archive)) {}
 
-  Common::String GetDescription() const override { return u"Restores every item of an archive to check it."; }
+  Common::String GetDescription() const override { return u"Reads every item of an archive as a restore would."; }
   Common::Guid GetID() const override { return Parse(kValidationCommandId); }
   Common::String GetName() const override { return u"Archive validation"; }
 
@@ -428,66 +428,29 @@ class ValidationCommand final : public Vum::CommandBase {
     std::string folder;
     std::vector<std::string> paths;
     if (Common::Error found = FindArchive(location_, archive_, folder, paths); found.IsFailure()) return found;
-    std::string parent = scratch_parent_;
-    if (parent.empty()) {
-      const char* temporary = std::getenv("TMPDIR");
-      parent = temporary != nullptr && temporary[0] == '/' ? temporary : "/tmp";
-    }
-    const Descriptor parent_fd(open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (parent_fd.Get() < 0) {
-      return PosixFailure(kValidationScratchCode, "The folder \"" + parent + "\" cannot be opened.", errno,
-                          COMMON_ERROR_LOCATION());
-    }
-    std::string scratch;
-    for (unsigned n = 1; n <= kNameTries && scratch.empty(); ++n) {
-      const std::string name = ".validation-" + std::to_string(getpid()) + "-" + std::to_string(n);
-      if (mkdirat(parent_fd.Get(), name.c_str(), 0700) == 0) {
-        scratch = name;
-      } else if (errno != EEXIST) {
-        return PosixFailure(kValidationScratchCode, "No scratch folder can be made in \"" + parent + "\".", errno,
-                            COMMON_ERROR_LOCATION());
-      }
-    }
-    if (scratch.empty()) {
-      return PosixFailure(kValidationScratchCode, "No free scratch folder name in \"" + parent + "\".", EEXIST,
-                          COMMON_ERROR_LOCATION());
-    }
     COMMON_LOG(Common::kLogInformation, "Validating the archive %s at %s", ConvertToUtf8(archive_).c_str(),
                folder.c_str());
-    Common::Error result = RestoreAll(paths, Join(parent, scratch), context);
-    RemoveTree(parent_fd.Get(), scratch, 0);
-    return result;
+    size_t n = 0;
+    for (const std::string& path : paths) {
+      if (stop_.IsRaised()) return MakeCancelledResult(GetID(), context);
+      StopCallback callback(stop_);
+      const Common::Error checked = FolderStream::VerifyFolderStream(path, &callback);
+      if (stop_.IsRaised()) return MakeCancelledResult(GetID(), context);
+      if (checked.IsFailure()) {
+        COMMON_LOG(Common::kLogFailure, "Restoring %s failed: %s", path.c_str(),
+                   Common::Error::GetDescriptionUtf8(checked).c_str());
+        return Wrapped(kValidationRestoreCode, "The archive file \"" + path + "\" does not restore.", checked,
+                       COMMON_ERROR_LOCATION());
+      }
+      ReportProgress(context, ++n, paths.size());
+    }
+    return Common::Success;
   }
 
   void OnCancel() override { stop_.Raise(); }
 
  private:
-  Common::Error RestoreAll(const std::vector<std::string>& paths, const std::string& scratch,
-                           Vum::ActivityContext& context) {
-    size_t n = 0;
-    for (const std::string& path : paths) {
-      if (stop_.IsRaised()) return MakeCancelledResult(GetID(), context);
-      const std::string target = Join(scratch, std::to_string(++n));
-      if (mkdir(target.c_str(), 0700) != 0) {
-        return PosixFailure(kValidationScratchCode, "The scratch folder \"" + target + "\" cannot be made.", errno,
-                            COMMON_ERROR_LOCATION());
-      }
-      StopCallback callback(stop_);
-      const Common::Error restored =
-          FolderStream::RestoreFolderStream(path, target, &callback, FolderStream::RestoreFlush::kNone);
-      if (stop_.IsRaised()) return MakeCancelledResult(GetID(), context);
-      if (restored.IsFailure()) {
-        COMMON_LOG(Common::kLogFailure, "Restoring %s failed: %s", path.c_str(),
-                   Common::Error::GetDescriptionUtf8(restored).c_str());
-        return Wrapped(kValidationRestoreCode, "The archive file \"" + path + "\" does not restore.", restored,
-                       COMMON_ERROR_LOCATION());
-      }
-      ReportProgress(context, n, paths.size());
-    }
-    return Common::Success;
-  }
-
-  // `done` of `total` stream files restored, as a "Core::Progress" record.
+  // `done` of `total` stream files checked, as a "Core::Progress" record.
   static void ReportProgress(Vum::ActivityContext& context, size_t done, size_t total) {
     const Lyx::Construction::UnitFactory& factory = Lyx::GetDefaultUnitFactory();
     std::unique_ptr<Lyx::Construction::Unit> progress = factory.CreateComposite();
@@ -499,7 +462,6 @@ class ValidationCommand final : public Vum::CommandBase {
 
   const Common::String location_;
   const Common::String archive_;
-  const std::string scratch_parent_;
   StopFlag stop_;
 };
 
@@ -650,13 +612,12 @@ std::unique_ptr<Vum::Command> StagingFactory::CreateCommandFromArgument(const Ly
   return std::make_unique<StagingCommand>(std::move(plan), after_backup, std::move(failure));
 }
 
-ValidationFactory::ValidationFactory(std::string scratch_parent)
-    : BaseCommandFactory({Parse(kValidationCommandId), "default_queue", 0, u"Business"}),
-      scratch_parent_(std::move(scratch_parent)) {}
+ValidationFactory::ValidationFactory()
+    : BaseCommandFactory({Parse(kValidationCommandId), "default_queue", 0, u"Business"}) {}
 
 std::unique_ptr<Vum::Command> ValidationFactory::CreateCommandFromArgument(const Lyx::View::Unit& argument) {
-  return std::make_unique<ValidationCommand>(ReadArgumentText(argument, "LocationUri"), ReadArgumentText(argument, "ArchiveName"),
-                                             scratch_parent_);
+  return std::make_unique<ValidationCommand>(ReadArgumentText(argument, "LocationUri"),
+                                             ReadArgumentText(argument, "ArchiveName"));
 }
 
 ReindexFactory::ReindexFactory() : BaseCommandFactory({Parse(kReindexCommandId), "default_queue", 0, u"Business"}) {}

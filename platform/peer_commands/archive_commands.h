@@ -78,13 +78,8 @@ class StagingFactory final : public Vum::BaseCommandFactory {
 
 class ValidationFactory final : public Vum::BaseCommandFactory {
  public:
-  // `scratch_parent`: the existing folder the scratch folders are made in; empty: $TMPDIR, or
-  // /tmp without it.
-  explicit ValidationFactory(std::string scratch_parent = std::string());
+  ValidationFactory();
   std::unique_ptr<Vum::Command> CreateCommandFromArgument(const Lyx::View::Unit& argument) override;
-
- private:
-  std::string scratch_parent_;
 };
 
 class ReindexFactory final : public Vum::BaseCommandFactory {

@@ -38,8 +38,8 @@ class PeerCommandsAddon final : public Core::Addon,
   std::shared_ptr<Vum::CommandFactory> MakeStagingFactory() override {
     return std::make_shared<PlatformStandin::StagingFactory>();
   }
-  std::shared_ptr<Vum::CommandFactory> MakeValidationFactory(const std::string& scratch_parent) override {
-    return std::make_shared<PlatformStandin::ValidationFactory>(scratch_parent);
+  std::shared_ptr<Vum::CommandFactory> MakeValidationFactory() override {
+    return std::make_shared<PlatformStandin::ValidationFactory>();
   }
   std::shared_ptr<Vum::CommandFactory> MakeReindexFactory() override {
     return std::make_shared<PlatformStandin::ReindexFactory>();

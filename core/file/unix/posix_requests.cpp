@@ -18,6 +18,7 @@
 #include "core/common/file_object.h"
 #include "core/file/chunk_stream.h"
 #include "core/file/unix/file_system_type.h"
+#include "core/file/backup.h"
 #include "core/file/unix/posix_backup.h"
 #include "core/file/unix/posix_dir.h"
 #include "core/file/unix/posix_file.h"
@@ -102,14 +103,6 @@ struct BackupRequest {
   const file_identifier* entry;
 };
 
-struct NewFileRequest {
-  uint64_t tag;
-  const char16_t* name;
-  uint32_t permissions;
-  uint32_t padding;
-  ro_file* file;
-};
-
 struct OwnerRequest {
   uint64_t tag;
   uint32_t user;
@@ -162,7 +155,8 @@ static_assert(offsetof(EntryTimesRequest, access) == 32);
 static_assert(offsetof(RestoreRequest, name) == 32 && offsetof(BackupRequest, entry) == 32);
 static_assert(offsetof(RawControlRequest, result) == 24 && offsetof(RawControlRequest, error_number) == 28);
 static_assert(offsetof(FileTimesRequest, access) == 24);
-static_assert(offsetof(NewFileRequest, permissions) == 16 && offsetof(NewFileRequest, file) == 24);
+static_assert(offsetof(RestoreHelpers::NewFileRequest, permissions) == 16 &&
+              offsetof(RestoreHelpers::NewFileRequest, file) == 24);
 static_assert(offsetof(OwnerRequest, group) == 12 && offsetof(ModeRequest, mode) == 8);
 
 }  // namespace
@@ -253,7 +247,7 @@ void posix_dir::IOCTL(void* request) {
     return;
   }
   if (tag == MakeRequestTag("CNEW")) {
-    auto* made = static_cast<NewFileRequest*>(request);
+    auto* made = static_cast<RestoreHelpers::NewFileRequest*>(request);
     made->file = CreateNew(made->name, made->permissions);
     return;
   }

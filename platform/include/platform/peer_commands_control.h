@@ -31,11 +31,11 @@ class PeerCommandsControl {
   virtual std::shared_ptr<Vum::CommandFactory> MakeRecordingFactory(const Common::Guid& id,
                                                                     std::shared_ptr<RecordingScript> script) = 0;
   // The staging command (copies the first stage's archive to the later stages), the archive
-  // validation command (restores every item into a fresh scratch folder under `scratch_parent`,
-  // an existing folder; empty: $TMPDIR or /tmp) and the re-index command (checks the archive's
-  // index), under the IDs the backup workflow starts them by.
+  // validation command (reads every item of the archive as a restore would, writing nothing)
+  // and the re-index command (checks the archive's index), under the IDs the backup workflow
+  // starts them by.
   virtual std::shared_ptr<Vum::CommandFactory> MakeStagingFactory() = 0;
-  virtual std::shared_ptr<Vum::CommandFactory> MakeValidationFactory(const std::string& scratch_parent) = 0;
+  virtual std::shared_ptr<Vum::CommandFactory> MakeValidationFactory() = 0;
   virtual std::shared_ptr<Vum::CommandFactory> MakeReindexFactory() = 0;
   // The existing file that runners made from now on append their programs' output to (a
   // symbolic link is refused); empty: /dev/null.
@@ -56,10 +56,9 @@ inline void OfferRunners(PeerCommandsControl& control, CommandFactoriesStandin& 
 }
 
 // Adds the staging, archive validation and re-index commands to `factories`.
-inline void OfferArchiveCommands(PeerCommandsControl& control, CommandFactoriesStandin& factories,
-                                 const std::string& scratch_parent = std::string()) {
+inline void OfferArchiveCommands(PeerCommandsControl& control, CommandFactoriesStandin& factories) {
   factories.Add(control.MakeStagingFactory());
-  factories.Add(control.MakeValidationFactory(scratch_parent));
+  factories.Add(control.MakeValidationFactory());
   factories.Add(control.MakeReindexFactory());
 }
 

@@ -693,6 +693,7 @@ TEST_F(BackuperModuleTest, ATreeOfLinksHolesTimesAndOddNamesRestoresAsItIs) {
   const std::vector<std::string> original = TestSupport::DescribeTree(source_);
   ASSERT_THAT(Run(Plan()), IsSuccess());
   ASSERT_THAT(FolderStream::RestoreFolderStream(StreamPath(), restored_), IsSuccess());
+  EXPECT_THAT(FolderStream::VerifyFolderStream(StreamPath()), IsSuccess());
   EXPECT_EQ(TestSupport::DescribeTree(restored_), original);
   EXPECT_THAT(original, testing::Contains(testing::HasSubstr("links=shared,sub/again,sub/deeper/third,")));
   EXPECT_THAT(original, testing::Contains(testing::HasSubstr("sub/link type=10 owner=")));

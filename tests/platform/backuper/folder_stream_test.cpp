@@ -129,6 +129,7 @@ TEST_F(FolderStreamTest, AStreamOfNoEntriesRestoresNothing) {
   ASSERT_TRUE(TestSupport::WriteWholeFile(stream_, Stream({})));
   EXPECT_THAT(FolderStream::RestoreFolderStream(stream_, target_), IsSuccess());
   EXPECT_TRUE(BackuperTest::Names(target_).empty());
+  EXPECT_THAT(FolderStream::VerifyFolderStream(stream_), IsSuccess());
 }
 
 TEST_F(FolderStreamTest, EveryCutOfAGoodStreamFailsAsMalformed) {
@@ -139,6 +140,7 @@ TEST_F(FolderStreamTest, EveryCutOfAGoodStreamFailsAsMalformed) {
   const std::string whole = Write({{u"d", source, u"d"}, {u"d/f", source + "/d", u"f"}});
   ASSERT_THAT(FolderStream::RestoreFolderStream(stream_, target_), IsSuccess());
   EXPECT_EQ(TestSupport::ReadWholeFile(target_ + "/d/f"), "content");
+  EXPECT_THAT(FolderStream::VerifyFolderStream(stream_), IsSuccess());
 
   for (size_t size = 0; size < whole.size(); ++size) {
     SCOPED_TRACE(size);
@@ -146,6 +148,7 @@ TEST_F(FolderStreamTest, EveryCutOfAGoodStreamFailsAsMalformed) {
     ASSERT_EQ(mkdir(target.c_str(), 0700), 0);
     ASSERT_TRUE(TestSupport::WriteWholeFile(stream_, whole.substr(0, size)));
     EXPECT_THAT(FolderStream::RestoreFolderStream(stream_, target), HasCode(FolderStream::kMalformedCode));
+    EXPECT_THAT(FolderStream::VerifyFolderStream(stream_), HasCode(FolderStream::kMalformedCode));
   }
 }
 
@@ -176,6 +179,7 @@ TEST_F(FolderStreamTest, BrokenFormsAreRefusedAndMakeNothing) {
     ASSERT_EQ(mkdir(target.c_str(), 0700), 0);
     ASSERT_TRUE(TestSupport::WriteWholeFile(stream_, c.bytes));
     EXPECT_THAT(FolderStream::RestoreFolderStream(stream_, target), HasCode(FolderStream::kMalformedCode));
+    EXPECT_THAT(FolderStream::VerifyFolderStream(stream_), HasCode(FolderStream::kMalformedCode));
     // Only the first entry of "a parent that is a file" and "a count that differs" is made.
     for (const std::string& name : BackuperTest::Names(target)) EXPECT_EQ(name, "f");
   }
@@ -207,8 +211,11 @@ TEST_F(FolderStreamTest, AnEntryUnderARestoredLinkIsRefusedAndNothingLandsOutsid
     Write(c.entries);
     const Common::Error result = FolderStream::RestoreFolderStream(stream_, target);
     EXPECT_TRUE(result.IsFailure());
+    const Common::Error checked = FolderStream::VerifyFolderStream(stream_);
+    EXPECT_TRUE(checked.IsFailure());
     if (c.malformed) {
       EXPECT_THAT(result, HasCode(FolderStream::kMalformedCode));
+      EXPECT_THAT(checked, HasCode(FolderStream::kMalformedCode));
     }
     EXPECT_THAT(BackuperTest::Names(target), testing::ElementsAre("l"));
     EXPECT_TRUE(BackuperTest::Names(outside).empty());
@@ -264,6 +271,15 @@ TEST_F(FolderStreamTest, ACancelStopsTheRestoreBeforeTheNextEntryOrBlock) {
     }
     EXPECT_EQ(BackuperTest::Names(target), c.made);
     EXPECT_EQ(callback.Bytes(), c.bytes);
+    // A check stops alike.
+    CancelAfter check_callback(c.cancel_after);
+    std::vector<uint32_t> check_codes;
+    for (Common::Error link = FolderStream::VerifyFolderStream(stream_, &check_callback); link.IsFailure();
+         link = link.GetReason()) {
+      check_codes.push_back(link.GetCode());
+    }
+    EXPECT_EQ(check_codes, c.codes);
+    EXPECT_EQ(check_callback.Bytes(), c.bytes);
   }
 }
 
@@ -273,6 +289,48 @@ TEST_F(FolderStreamTest, AStreamThatIsNoRegularFileIsRefused) {
   ASSERT_TRUE(TestSupport::WriteWholeFile(folder_ + "/real", Stream({})));
   ASSERT_EQ(symlink((folder_ + "/real").c_str(), stream_.c_str()), 0);
   EXPECT_THAT(FolderStream::RestoreFolderStream(stream_, target_), HasCode(0x40007u));
+  EXPECT_THAT(FolderStream::VerifyFolderStream(folder_ + "/missing"), HasCode(0x40007u));
+  EXPECT_THAT(FolderStream::VerifyFolderStream(target_), HasCode(0x4000du));
+  EXPECT_THAT(FolderStream::VerifyFolderStream(stream_), HasCode(0x40007u));
+}
+
+// The check reads what the index leaves alone: a content chunk whose framed stream is longer
+// than the chunk, a record of a kind that differs from the entry made, an entry twice. Each
+// fails the check as it fails the restore, where reading the index alone passes.
+TEST_F(FolderStreamTest, TheCheckFailsOnWhatTheRestoreEngineRefusesAsTheRestoreDoes) {
+  const std::string framed = Le(1, 4) + Le(0, 4) + Le(100, 8) + Le(0, 4) + "abc";
+  const std::string record_link = Le(30, 4) + Le(5, 4) + Le(getuid(), 4) + Le(getgid(), 4) + Le(0120777, 4) +
+                                  Le(3, 2) + Le('a', 2) + Le('/', 2) + Le('f', 2) + Le(0, 2);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<uint32_t> codes;
+  };
+  const Case cases[] = {
+      {"a framed stream longer than its chunk", Stream({EntryBytes("f", Chunk(2, framed))}), {0x4001a, 0x40002}},
+      {"content, then a record of a link", Stream({EntryBytes("f", Chunk(4, "x") + Chunk(6, record_link))}),
+       {0x4001a, 0x4000d}},
+      {"a link twice", Stream({EntryBytes("l", Chunk(6, record_link)), EntryBytes("l", Chunk(6, record_link))}),
+       {0x4001a, 0x40013}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string target = folder_ + "/" + std::to_string(&c - cases);
+    ASSERT_EQ(mkdir(target.c_str(), 0700), 0);
+    ASSERT_TRUE(TestSupport::WriteWholeFile(stream_, c.bytes));
+    uint64_t entries = 0;
+    EXPECT_THAT(FolderStream::CheckFolderStream(stream_, entries), IsSuccess());
+    // The file layer's codes; on disk the POSIX reason may follow them.
+    const auto chain = [&c](Common::Error error) {
+      std::vector<uint32_t> codes;
+      for (; error.IsFailure() && codes.size() < c.codes.size(); error = error.GetReason()) {
+        codes.push_back(error.GetCode());
+      }
+      return codes;
+    };
+    EXPECT_EQ(chain(FolderStream::RestoreFolderStream(stream_, target)), c.codes);
+    EXPECT_EQ(chain(FolderStream::VerifyFolderStream(stream_)), c.codes);
+  }
 }
 
 // A stream as the writer made it before it wrote times of its own or hard links: a file with
@@ -292,6 +350,7 @@ TEST_F(FolderStreamTest, AStreamOfTheOldFormRestoresAsItDid) {
   uint64_t entries = 0;
   ASSERT_THAT(FolderStream::CheckFolderStream(stream_, entries), IsSuccess());
   EXPECT_EQ(entries, 3u);
+  ASSERT_THAT(FolderStream::VerifyFolderStream(stream_), IsSuccess());
   ASSERT_THAT(FolderStream::RestoreFolderStream(stream_, target_), IsSuccess());
   EXPECT_EQ(TestSupport::ReadWholeFile(target_ + "/a/f"), "old form");
   struct stat status;
@@ -401,6 +460,7 @@ TEST_F(FolderStreamTest, AHardLinkOnlyEverLeadsToAFileThisRestoreMade) {
     ASSERT_EQ(mkdir(target.c_str(), 0700), 0);
     ASSERT_TRUE(TestSupport::WriteWholeFile(stream_, c.bytes));
     EXPECT_THAT(FolderStream::RestoreFolderStream(stream_, target), HasCode(FolderStream::kMalformedCode));
+    EXPECT_THAT(FolderStream::VerifyFolderStream(stream_), HasCode(FolderStream::kMalformedCode));
     for (const auto& entry : std::filesystem::recursive_directory_iterator(target)) {
       struct stat status;
       ASSERT_EQ(lstat(entry.path().c_str(), &status), 0);

@@ -1,5 +1,5 @@
 // The archive commands of the peer-commands module over a real archive the backuper module
-// made: staging copies it to stage 2, validation restores it into a scratch folder it removes,
+// made: staging copies it to stage 2, validation reads it as a restore would and writes nothing,
 // re-index reads its index; each fails on a missing or damaged archive, staging on a stage 2
 // it cannot write, leaving what was there. The archive at stage 1 and its copy at stage 2 each
 // restore as the source.
@@ -134,7 +134,7 @@ struct ArchiveCommands : ::testing::Test {
     scratch = TestSupport::FreshScratchFolder("archive_commands_scratch_" + name);
     ASSERT_FALSE(source.empty() || stage1.empty() || stage2.empty() || scratch.empty());
     ASSERT_TRUE(MakeSource(source));
-    PlatformStandin::OfferArchiveCommands(*control, factories, scratch);
+    PlatformStandin::OfferArchiveCommands(*control, factories);
   }
 
   Vesk::Dto::BackupPlan Plan() const {
@@ -303,12 +303,14 @@ TEST_F(ArchiveCommands, StagingBeforeTheBackupCopiesNothingAndAnswersEmptyStages
   EXPECT_TRUE(BackuperTest::Names(stage2).empty());
 }
 
-TEST_F(ArchiveCommands, ValidationAndReindexPassOnTheArchiveAndItsCopyAndTheScratchFolderGoes) {
+TEST_F(ArchiveCommands, ValidationAndReindexPassOnTheArchiveAndItsCopyAndWriteNothing) {
   ASSERT_THAT(BackUp(), IsSuccess());
   ASSERT_THAT(Run(kStaging, StagingArgument(STAGING_RUN_TYPE_AFTER_BACKUP)), IsSuccess());
   for (const std::string& stage : {stage1, stage2}) {
+    const std::vector<std::string> before = BackuperTest::Lines(stage);
     EXPECT_THAT(Run(kValidation, ValidationArgument(stage)), IsSuccess()) << stage;
     EXPECT_THAT(Run(kReindex, ReindexArgument(stage)), IsSuccess()) << stage;
+    EXPECT_EQ(BackuperTest::Lines(stage), before);
   }
   EXPECT_TRUE(BackuperTest::Names(scratch).empty());
 }
