@@ -62,6 +62,8 @@ using Clock = std::chrono::steady_clock;
 struct BackupFolder : Bench::SourceFolder {
   std::string location;
   std::string tar_file;
+  std::string name;              // the data set's
+  mutable bool traced = false;   // its traced runs are made
   bool made = false;
 
   bool Make(const Bench::TreeShape& shape) {
@@ -73,7 +75,8 @@ struct BackupFolder : Bench::SourceFolder {
   }
 };
 
-void MakeFolder(BackupFolder& folder, const Bench::TreeShape& shape) {
+void MakeFolder(BackupFolder& folder, const std::string& name, const Bench::TreeShape& shape) {
+  folder.name = name;
   if (!folder.Make(shape)) {
     std::fprintf(stderr, "backup bench: cannot make the scratch folder: %s\n", folder.failure.c_str());
   }
@@ -81,13 +84,13 @@ void MakeFolder(BackupFolder& folder, const Bench::TreeShape& shape) {
 
 const BackupFolder& MixedFolder() {
   static BackupFolder folder;
-  [[maybe_unused]] static const bool made = (MakeFolder(folder, Bench::kMixedTree), true);
+  [[maybe_unused]] static const bool made = (MakeFolder(folder, "tree", Bench::kMixedTree), true);
   return folder;
 }
 
 const BackupFolder& SmallFilesFolder() {
   static BackupFolder folder;
-  [[maybe_unused]] static const bool made = (MakeFolder(folder, Bench::kSmallFilesTree), true);
+  [[maybe_unused]] static const bool made = (MakeFolder(folder, "small_files", Bench::kSmallFilesTree), true);
   return folder;
 }
 
@@ -179,6 +182,25 @@ void BackUpThroughTheCommand(benchmark::State& state, const BackupFolder& folder
     SetRates(state, folder, seconds);
     state.counters["mallocs_per_unit"] = static_cast<double>(made) / static_cast<double>(folder.files.size());
   }
+  // With BENCH_STRACE=FOLDER, once a data set: one more run, untimed, under strace, whose
+  // summary goes to FOLDER/backup-DATASET-module.txt (the peer: tar -cf under strace).
+  const std::string trace_folder = Bench::TraceFolder();
+  if (trace_folder.empty() || folder.traced) return;
+  folder.traced = true;
+  host->backup->ClearChildren();
+  host->control->ClearRecords();
+  folder.Warm();
+  {
+    Bench::SelfTrace trace(trace_folder + "/backup-" + folder.name + "-module.txt");
+    if (!trace.Attach()) return state.SkipWithError("no strace");
+    (void)host->module.Run(*host->factory, *plan, nullptr, nullptr, setup);
+  }
+  unlink(stream.c_str());
+  folder.Warm();
+  (void)Bench::RunProgram({"strace", "-f", "-c", "-o", trace_folder + "/backup-" + folder.name + "-tar.txt", "tar",
+                           "-cf", folder.tar_file, "-C", folder.scratch, "source"});
+  unlink(folder.tar_file.c_str());
+  Bench::SyncFileSystem(folder.scratch);
 }
 
 // tar -cf SCRATCH/tar/source.tar -C SCRATCH source; with `synced`, sync of the tar file.

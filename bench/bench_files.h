@@ -4,6 +4,7 @@
 // those cases.
 #pragma once
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +20,7 @@
 #include <initializer_list>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -152,6 +154,48 @@ inline bool RunProgram(std::vector<std::string> words) {
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// `strace -f -c -o SUMMARY` attached to this process (every thread, and the processes it starts)
+// from Attach to Detach, for the system calls of what runs between them.
+class SelfTrace {
+ public:
+  explicit SelfTrace(std::string summary) : summary_(std::move(summary)) {}
+  ~SelfTrace() { Detach(); }
+  SelfTrace(const SelfTrace&) = delete;
+  SelfTrace& operator=(const SelfTrace&) = delete;
+
+  // False when strace cannot be started.
+  bool Attach() {
+    std::vector<std::string> words = {"strace", "-f", "-c", "-o", summary_, "-p", std::to_string(getpid())};
+    std::vector<char*> arguments;
+    for (std::string& word : words) arguments.push_back(word.data());
+    arguments.push_back(nullptr);
+    attached_ = posix_spawnp(&tracer_, "strace", nullptr, nullptr, arguments.data(), environ) == 0;
+    if (attached_) sleep(2);  // attached by then
+    return attached_;
+  }
+
+  // Ends the trace; strace writes its summary as it ends.
+  void Detach() {
+    if (!attached_) return;
+    attached_ = false;
+    kill(tracer_, SIGINT);
+    int status = 0;
+    while (waitpid(tracer_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+
+ private:
+  std::string summary_;
+  pid_t tracer_ = 0;
+  bool attached_ = false;
+};
+
+// The folder BENCH_STRACE names, or empty when it is not set.
+inline std::string TraceFolder() {
+  const char* folder = std::getenv("BENCH_STRACE");
+  return folder == nullptr ? std::string() : std::string(folder);
 }
 
 }  // namespace Bench

@@ -2,8 +2,8 @@
 // module's backup workflow command (Host::RunProtectionDemo), with the backuper module, the
 // peer-commands module and the event-handler addon beside it, as the host program runs it; its
 // steps pre-command, backup (the folder into one chunk stream file at stage 1), post-command,
-// staging (the archive copied to stage 2), validation (stage 1 restored into a fresh folder,
-// then removed) and the scheduler notice. The peer ("tar"), in sequence: `tar -cf` of the folder
+// staging (the archive copied to stage 2), validation (stage 1 read through the restore engine
+// as a restore would, nothing written) and the scheduler notice. The peer ("tar"), in sequence: `tar -cf` of the folder
 // into stage 1, `cp` of that tar file to stage 2, `tar -xf` of it into a fresh empty folder;
 // nothing compressed. "tar_synced" is the same followed by `sync` of the tar file and its copy
 // (one fsync each), as our backup and staging flush their outputs; that flush counts in its whole
@@ -41,6 +41,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -191,7 +192,10 @@ struct ProtectionRuns : Bench::SourceFolder {
   }
 
   // The demo run on the folder; its lines with their times give the steps.
-  bool RunOurs(Modules& host, Timing& timing) {
+  // `run_started` and `run_ended` (may be empty) are called right before and after the run itself,
+  // without the page-cache warm-up and the clean-up around it.
+  bool RunOurs(Modules& host, Timing& timing, const std::function<void()>& run_started = {},
+               const std::function<void()>& run_ended = {}) {
     struct Line {
       Clock::time_point at;
       uint64_t mallocs;
@@ -211,9 +215,11 @@ struct ProtectionRuns : Bench::SourceFolder {
     };
     Warm();
     std::string result;
+    if (run_started) run_started();
     Bench::CountAllThreads(true);
     const bool ran = ::Host::RunProtectionDemo(host.module, *host.protection, host.peers, options, result);
     Bench::CountAllThreads(false);
+    if (run_ended) run_ended();
     const uint64_t stage1 = OnlyFileSize(scratch + "/stage1");
     const uint64_t stage2 = OnlyFileSize(scratch + "/stage2");
     for (const char* output : {"/stage1", "/stage2", "/post-command.marker"}) Remove(scratch + output);
@@ -317,25 +323,17 @@ struct ProtectionRuns : Bench::SourceFolder {
         return false;
       }
     }
-    const char* trace_folder = std::getenv("BENCH_STRACE");
-    if (trace_folder == nullptr || *trace_folder == 0) return true;
-    const std::string prefix = std::string(trace_folder) + "/" + name;
+    const std::string trace_folder = Bench::TraceFolder();
+    if (trace_folder.empty()) return true;
+    const std::string prefix = trace_folder + "/" + name;
     Timing traced;
     if (!RunTar(traced, true, {"strace", "-f", "-c", "-o", prefix + "-tar"})) return false;
-    // strace attached to this process (every thread, and those the run starts) for our run.
-    const std::string summary = prefix + "-module.txt";
-    std::vector<std::string> words = {"strace", "-f", "-c", "-o", summary, "-p", std::to_string(getpid())};
-    std::vector<char*> arguments;
-    for (std::string& word : words) arguments.push_back(word.data());
-    arguments.push_back(nullptr);
-    pid_t tracer = 0;
-    if (posix_spawnp(&tracer, "strace", nullptr, nullptr, arguments.data(), environ) != 0) return Fail("no strace");
-    sleep(2);  // attached by then
-    const bool ran = RunOurs(host, traced);
-    kill(tracer, SIGINT);
-    int status = 0;
-    while (waitpid(tracer, &status, 0) < 0 && errno == EINTR) {
-    }
+    // strace attached to this process (every thread, and those the run starts) for our run
+    // alone, after the warm-up and before the clean-up.
+    Bench::SelfTrace trace(prefix + "-module.txt");
+    bool attached = false;
+    const bool ran = RunOurs(host, traced, [&] { attached = trace.Attach(); }, [&] { trace.Detach(); });
+    if (!attached) return Fail("no strace");
     std::ofstream(prefix + "-files.txt") << file_count << " files\n";
     return ran;
   }

@@ -751,6 +751,14 @@ bool StreamWriter::WriteAt(uint64_t offset, const uint8_t* bytes, uint64_t size)
     }
     done += static_cast<uint64_t>(put);
   }
+  // Writeback of what is written starts as it goes, so that the flush at the end waits for
+  // little more than the last piece; a hint only, whose failure the flush reports.
+  written_end_ = std::max(written_end_, offset + size);
+  if (written_end_ - writeback_from_ >= kWritebackStep) {
+    (void)sync_file_range(fd_, static_cast<off_t>(writeback_from_), static_cast<off_t>(written_end_ - writeback_from_),
+                          SYNC_FILE_RANGE_WRITE);
+    writeback_from_ = written_end_;
+  }
   return true;
 }
 

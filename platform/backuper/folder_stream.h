@@ -40,6 +40,8 @@ inline constexpr uint8_t kTimesChunk = 0x80;
 inline constexpr uint8_t kHardLinkChunk = 0x81;
 // Bytes the writer gathers before it writes them.
 inline constexpr size_t kWriteBufferSize = 256 * 1024;
+// Bytes written after which the writer starts their writeback to the device.
+inline constexpr uint64_t kWritebackStep = 8 * 1024 * 1024;
 
 // Writes a stream into the descriptor `fd` (borrowed, open for writing, at offset 0), through
 // a buffer of kWriteBufferSize bytes: a chunk's size is filled in inside the buffer while the
@@ -85,6 +87,8 @@ class StreamWriter final : public ChunkSink {
   uint64_t writes_ = 0;
   std::unique_ptr<uint8_t[]> buffer_;
   uint64_t buffered_ = 0;  // the buffer holds the bytes from offset_ - buffered_ to offset_
+  uint64_t written_end_ = 0;     // the end of what is in the file
+  uint64_t writeback_from_ = 0;  // where the writeback not started yet begins
 };
 
 // The folder of a local location (UTF-8): an absolute path, or a file URI without a host (or

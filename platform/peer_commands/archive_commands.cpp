@@ -568,13 +568,20 @@ Common::Error CopyContent(int from_fd, int to_fd, const std::string& name, const
   method = CopyMethod::kClone;
   if (CloneInto(to_fd, from_fd) == 0) return Common::Success;
   method = CopyMethod::kCopyRange;
+  off_t copied = 0;
   for (;;) {
     if (stop()) {
       stopped = true;
       return Common::Success;
     }
     const ssize_t put = CopyRange(from_fd, to_fd, kCopyPiece);
-    if (put > 0) continue;
+    if (put > 0) {
+      // The piece's writeback starts now, so that the file's flush waits for little more than
+      // the last piece; a hint only, whose failure the flush reports.
+      (void)sync_file_range(to_fd, copied, put, SYNC_FILE_RANGE_WRITE);
+      copied += put;
+      continue;
+    }
     if (put == 0) return Common::Success;
     if (errno == EINTR) continue;
     if (!CopyRangeUnsupported(errno)) return ContentFailure(name, "copying", errno);
