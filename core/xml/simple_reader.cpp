@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -126,14 +127,20 @@ bool DecodeUtf8(const unsigned char* data, size_t begin, size_t end, Common::Str
 struct OpenElement {
   XmlTag* tag;
   bool preserve;
+  // Where the element's texts and children begin on the reader's stacks.
+  size_t first_text;
+  size_t first_child;
 };
+
+// Up to this many attributes a tag's names are compared one by one; beyond, through a set.
+constexpr size_t kAttributesCompared = 16;
 
 class TextReader {
  public:
   // `data` holds `size` bytes followed by a NUL end marker.
   TextReader(const unsigned char* data, size_t size) : data_(data), size_(size) {}
 
-  // Builds the tree from tags of `arena`.
+  // Builds the tree in `arena`.
   bool Read(XmlTag*& root, XmlDetail::TagArena& arena);
   // Where the reader stopped: the failing construct, or the end.
   size_t StopOffset() const { return stop_; }
@@ -194,6 +201,14 @@ class TextReader {
   Token Cdata(size_t start);
   Token Run(size_t start, unsigned char quote);
 
+  // True when the tag being read has an attribute `name` already.
+  bool Duplicate(std::string_view name);
+  // Gives the tag its attributes read so far.
+  void EndStartTag(XmlDetail::TreeBuilder& builder, XmlTag& tag);
+  // Gives the innermost open element its texts (the one being read last) and children, and
+  // closes it.
+  void EndElement(XmlDetail::TreeBuilder& builder);
+
   const unsigned char* data_;
   size_t size_;
   size_t pos_ = 0;
@@ -201,6 +216,15 @@ class TextReader {
   Space space_ = Space::kSuppressed;
   // Where text pieces go: the open element's last text or the attribute value being read.
   Common::String* text_ = nullptr;
+  Common::String content_;
+  Common::String value_;
+  // The elements being read, their finished texts (in the arena) and children.
+  std::vector<OpenElement> open_;
+  std::vector<std::u16string_view> texts_;
+  std::vector<XmlTag*> children_;
+  // The attributes of the tag being read, and their names once there are many.
+  std::vector<std::pair<std::string_view, std::u16string_view>> attributes_;
+  std::unordered_set<std::string_view> names_;
 };
 
 TokenKind TextReader::SkipMarkup(const char* terminator, bool refuse_bracket, size_t& bad) {
@@ -417,75 +441,107 @@ Token TextReader::NextInValue(unsigned char quote) {
   }
 }
 
+bool TextReader::Duplicate(std::string_view name) {
+  if (attributes_.size() < kAttributesCompared) {
+    for (const auto& attribute : attributes_)
+      if (attribute.first == name) return true;
+    return false;
+  }
+  if (names_.empty())
+    for (const auto& attribute : attributes_) names_.insert(attribute.first);
+  return names_.count(name) != 0;
+}
+
+void TextReader::EndStartTag(XmlDetail::TreeBuilder& builder, XmlTag& tag) {
+  builder.SetAttributes(tag, attributes_.data(), attributes_.size());
+  attributes_.clear();
+  if (!names_.empty()) names_.clear();
+}
+
+void TextReader::EndElement(XmlDetail::TreeBuilder& builder) {
+  const OpenElement top = open_.back();
+  open_.pop_back();
+  texts_.push_back(builder.NewUnits(content_));
+  content_.clear();
+  builder.SetTexts(*top.tag, texts_.data() + top.first_text, texts_.size() - top.first_text);
+  texts_.resize(top.first_text);
+  builder.SetChildren(*top.tag, children_.data() + top.first_child, children_.size() - top.first_child);
+  children_.resize(top.first_child);
+}
+
 bool TextReader::Read(XmlTag*& root, XmlDetail::TagArena& arena) {
+  XmlDetail::TreeBuilder builder(arena);
   if (size_ >= 3 && data_[0] == 0xEF && data_[1] == 0xBB && data_[2] == 0xBF) pos_ = 3;
-  std::vector<OpenElement> open;
   // Text outside the root is refused, so what lands here is never kept.
-  Common::String outside;
-  text_ = &outside;
+  text_ = &content_;
   Token token = NextContent(false);
+  bool in_tag = true;
+  // A failure leaves every open element with what was read of it, its texts one more than
+  // its children: the element being read has its text so far, the others an empty last one.
   auto fail = [&](size_t at) {
     stop_ = at;
+    if (in_tag && !open_.empty()) EndStartTag(builder, *open_.back().tag);
+    while (!open_.empty()) {
+      EndElement(builder);
+      if (!open_.empty()) content_.clear();
+    }
     return false;
   };
   if (token.kind != TokenKind::kStartTag) return fail(token.start);
-  root = new (arena) XmlTag(std::string(NameOf(token)));
-  open.push_back({root, false});
-  bool in_tag = true;
-  while (!open.empty()) {
-    OpenElement& top = open.back();
+  content_.clear();
+  root = builder.NewTag(NameOf(token));
+  open_.push_back({root, false, 0, 0});
+  while (!open_.empty()) {
+    OpenElement& top = open_.back();
     if (in_tag) {
       token = NextInTag();
       if (token.kind == TokenKind::kEmptyEnd) {
-        open.pop_back();
+        EndStartTag(builder, *top.tag);
         in_tag = false;
+        EndElement(builder);
         continue;
       }
       if (token.kind == TokenKind::kTagEnd) {
+        EndStartTag(builder, *top.tag);
         in_tag = false;
         continue;
       }
       if (token.kind != TokenKind::kAssignment) return fail(token.start);
-      auto& attributes = top.tag->Attributes;
-      const auto [attribute, fresh] = attributes.try_emplace(std::string(NameOf(token)));
-      if (!fresh) return fail(token.start);
-      // The value is read into its place; one that fails leaves no attribute behind.
-      text_ = &attribute->second;
+      const std::string_view name = NameOf(token);
+      if (Duplicate(name)) return fail(token.start);
+      // A value that fails leaves no attribute behind.
+      value_.clear();
+      text_ = &value_;
       for (;;) {
         const Token piece = NextInValue(token.quote);
         if (piece.kind == TokenKind::kTagEnd) break;
-        if (piece.kind != TokenKind::kText) {
-          attributes.erase(attribute);
-          return fail(piece.start);
-        }
+        if (piece.kind != TokenKind::kText) return fail(piece.start);
       }
-      if (attribute->first == "xml:space" && attribute->second == u"preserve") top.preserve = true;
+      attributes_.emplace_back(name, builder.NewUnits(value_));
+      if (!names_.empty()) names_.insert(name);
+      if (name == "xml:space" && value_ == u"preserve") top.preserve = true;
       continue;
     }
-    text_ = &top.tag->Text.back();
+    text_ = &content_;
     token = NextContent(top.preserve);
     switch (token.kind) {
       case TokenKind::kText:
         break;
       case TokenKind::kStartTag: {
-        if (open.size() >= kMaxXmlDepth) return fail(token.start);
-        XmlTag* child = new (arena) XmlTag(std::string(NameOf(token)));
+        if (open_.size() >= kMaxXmlDepth) return fail(token.start);
+        XmlTag* child = builder.NewTag(NameOf(token));
         child->Parent = top.tag;
-        if (top.tag->Children.empty()) {
-          // A few children at once: an element with children mostly has several.
-          top.tag->Children.reserve(4);
-          top.tag->Text.reserve(5);
-        }
-        top.tag->Children.push_back(child);
-        top.tag->Text.emplace_back();
         const bool preserve = top.preserve;
-        open.push_back({child, preserve});
+        texts_.push_back(builder.NewUnits(content_));
+        content_.clear();
+        children_.push_back(child);
+        open_.push_back({child, preserve, texts_.size(), children_.size()});
         in_tag = true;
         break;
       }
       case TokenKind::kEndTag:
         if (NameOf(token) != top.tag->Name) return fail(token.start);
-        open.pop_back();
+        EndElement(builder);
         break;
       case TokenKind::kTagEnd:
       case TokenKind::kEmptyEnd:
@@ -495,7 +551,7 @@ bool TextReader::Read(XmlTag*& root, XmlDetail::TagArena& arena) {
         return fail(token.start);
     }
   }
-  text_ = &outside;
+  text_ = &content_;
   token = NextContent(false);
   if (token.kind != TokenKind::kEnd) return fail(token.start);
   stop_ = size_;

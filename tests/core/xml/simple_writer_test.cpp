@@ -104,6 +104,35 @@ TEST(XmlTextWriter, EscapesAttributeValues) {
   EXPECT_EQ(again.root->Attributes, r.Attributes);
 }
 
+TEST(XmlTextWriter, EscapesEachSpecialUnitOfAValue) {
+  struct Case {
+    Common::String value;
+    const char* written;
+  };
+  const Case cases[] = {
+      {u"<", "&lt;"},
+      {u"&", "&amp;"},
+      {u"\"", "&quot;"},
+      {u">'", ">'"},
+      {u"\t\n\r", "&#9;&#10;&#13;"},
+      {u"\x01\x1F", "&#1;&#31;"},
+      {u"a b", "a b"},
+      {u"a  b ", "a &#32;b&#32;"},
+      {u"\u00E9\u20AC", "\xC3\xA9\xE2\x82\xAC"},
+      {u"\xDBFF\xFFFF", "&#56319;&#65535;"},
+      {u"plain<&\"text", "plain&lt;&amp;&quot;text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    XmlTag r("r");
+    r.setString("v", c.value);
+    EXPECT_EQ(Save(r, kXmlNoDeclaration), std::string("<r v=\"") + c.written + "\"/>\r\n");
+    XmlTests::Loaded again = Load(Save(r, 0));
+    ASSERT_TRUE(again.ok);
+    EXPECT_EQ(again.root->getString("v", u""), c.value);
+  }
+}
+
 TEST(XmlTextWriter, WritesCommentTags) {
   XmlTag r("r");
   XmlTag* comment = AddChild(r, kXmlCommentTagName);
@@ -127,6 +156,27 @@ TEST(XmlTextWriter, TreeDeeperThanTheLimitIsNotWritten) {
   SaveXml(root, file.get(), kXmlIndent);
   EXPECT_EQ(file->GetSize(), 0u);
   EXPECT_THAT(file->error, HasCode(FileError::kWriteFailed));
+}
+
+// Elements below a comment tag are not written but count for the depth.
+TEST(XmlTextWriter, ElementsBelowACommentCountForTheDepth) {
+  for (const int below : {998, 999}) {
+    SCOPED_TRACE(below);
+    XmlTag r("r");
+    XmlTag* tip = AddChild(r, kXmlCommentTagName);
+    tip->Text[0] = u"c";
+    for (int i = 0; i < below; ++i) tip = AddChild(*tip, "k");
+    std::unique_ptr<Common::MemoryFile> file(Common::CreateMemoryFile());
+    XmlTag* const root = &r;
+    SaveXml(root, file.get(), kXmlNoDeclaration);
+    if (below == 998) {
+      EXPECT_EQ(std::string(static_cast<const char*>(file->GetData()), file->GetSize()), "<r><!-- c --></r>\r\n");
+      EXPECT_TRUE(file->error.IsSuccess());
+    } else {
+      EXPECT_EQ(file->GetSize(), 0u);
+      EXPECT_THAT(file->error, HasCode(FileError::kWriteFailed));
+    }
+  }
 }
 
 TEST(XmlTextWriter, NullRootWritesNothing) {
