@@ -3,6 +3,10 @@
 // The reader is a loop over an explicit stack of open elements. White space follows a
 // pending-space state that the writer's escaping undoes: runs collapse to one space, and
 // white space next to tags disappears.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -18,6 +22,8 @@ namespace {
 
 constexpr uint64_t kFirstRequest = 4;
 constexpr uint64_t kLaterRequest = 32768;
+// The input buffer is kept between loads up to this size.
+constexpr size_t kKeptInput = 16 << 20;
 
 enum class Space { kNone, kPending, kSuppressed };
 
@@ -78,6 +84,25 @@ bool DecodeUtf8(const unsigned char* data, size_t begin, size_t end, Common::Str
   char16_t* o = first + old_size;
   size_t i = begin;
   while (i < end) {
+#if defined(__SSE2__)
+    // Sixteen ASCII bytes at a time; all sixteen are widened into the room, which has a unit
+    // for each byte left, and those before the first other byte are kept.
+    while (end - i >= 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+      const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+      if (high != 0) {
+        const unsigned ascii = static_cast<unsigned>(__builtin_ctz(high));
+        o += ascii;
+        i += ascii;
+        break;
+      }
+      o += 16;
+      i += 16;
+    }
+    if (i == end) break;
+#endif
     const unsigned char c = data[i];
     if (c < 0x80) {
       *o++ = c;
@@ -135,9 +160,12 @@ struct OpenElement {
 // Up to this many attributes a tag's names are compared one by one; beyond, through a set.
 constexpr size_t kAttributesCompared = 16;
 
+// The end marker and the bytes after it that the reader may load in blocks.
+constexpr size_t kPadding = 1 + 16;
+
 class TextReader {
  public:
-  // `data` holds `size` bytes followed by a NUL end marker.
+  // `data` holds `size` bytes followed by a NUL end marker and kPadding - 1 more zero bytes.
   TextReader(const unsigned char* data, size_t size) : data_(data), size_(size) {}
 
   // Builds the tree in `arena`.
@@ -314,7 +342,29 @@ Token TextReader::Cdata(size_t start) {
 
 Token TextReader::Run(size_t start, unsigned char quote) {
   // The end marker (NUL) ends every run.
+#if defined(__SSE2__)
+  {
+    // Sixteen bytes at a time; the input is padded past its end marker for these loads.
+    const __m128i blank = _mm_set1_epi8(0x20);
+    const __m128i less = _mm_set1_epi8('<');
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i quoted = _mm_set1_epi8(static_cast<char>(quote == 0 ? '<' : quote));
+    for (;;) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + pos_));
+      const __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(bytes, blank), blank),
+                                                     _mm_cmpeq_epi8(bytes, less)),
+                                        _mm_or_si128(_mm_cmpeq_epi8(bytes, amp), _mm_cmpeq_epi8(bytes, quoted)));
+      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(ends));
+      if (mask != 0) {
+        pos_ += static_cast<size_t>(__builtin_ctz(mask));
+        break;
+      }
+      pos_ += 16;
+    }
+  }
+#else
   while (!kRunEnds.ends[data_[pos_]] && data_[pos_] != quote) ++pos_;
+#endif
   const size_t old_size = BeginPiece();
   size_t bad = 0;
   if (!DecodeUtf8(data_, start, pos_, *text_, bad)) return Undo(old_size, Fail(bad));
@@ -558,10 +608,27 @@ bool TextReader::Read(XmlTag*& root, XmlDetail::TagArena& arena) {
   return true;
 }
 
+// The LF bytes in [data, data + size), counted eight at a time.
+size_t CountLineFeeds(const unsigned char* data, size_t size) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+  size_t count = 0, i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    const uint64_t x = word ^ (kOnes * '\n');
+    // The top bit of each byte of `zero` is set where x has a zero byte.
+    const uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
+    count += static_cast<size_t>(__builtin_popcountll(zero));
+  }
+  for (; i < size; ++i) count += data[i] == '\n';
+  return count;
+}
+
 // Line (from 1) and column (from 0) after the bytes before `offset`: the lines are counted
 // in bulk, the column from the last line's start.
 void PositionOf(const unsigned char* data, size_t offset, uint32_t& line, uint32_t& column) {
-  line = 1 + static_cast<uint32_t>(std::count(data, data + offset, '\n'));
+  line = 1 + static_cast<uint32_t>(CountLineFeeds(data, offset));
   size_t start = offset;
   while (start > 0 && data[start - 1] != '\n') --start;
   column = 0;
@@ -587,15 +654,33 @@ bool LoadXml(XmlTag*& root, i_file* file, uint32_t& line, uint32_t& column) {
   line = 1;
   column = 1;
   if (file == nullptr) return false;
-  std::string buffer;
+  // One input buffer a thread, kept between loads; a load within a load (from the file) gets
+  // its own.
+  thread_local std::string kept;
+  thread_local bool kept_in_use = false;
+  std::string own;
+  std::string& buffer = kept_in_use ? own : kept;
+  struct Use {
+    std::string& buffer;
+    bool& in_use;
+    bool was;
+    ~Use() {
+      buffer.clear();
+      if (buffer.capacity() > kKeptInput) std::string().swap(buffer);
+      in_use = was;
+    }
+  } use{buffer, kept_in_use, kept_in_use};
+  kept_in_use = true;
   bool more = true;
   // A byte-form document is recognised without reading past its magic.
   while (more && buffer.size() < kFirstRequest) more = ReadMore(*file, buffer, kFirstRequest - buffer.size());
   if (buffer.size() == 4 && buffer == "BXML") return ReadBinaryXml(root, *file) && !file->HasPendingFailure();
   while (more) more = ReadMore(*file, buffer, kLaterRequest);
-  buffer.push_back('\0');
+  const size_t size = buffer.size();
+  // The end marker, and zero bytes past it that the reader may load but never reads as input.
+  buffer.append(kPadding, '\0');
   const auto* data = reinterpret_cast<const unsigned char*>(buffer.data());
-  TextReader reader(data, buffer.size() - 1);
+  TextReader reader(data, size);
   // The tags hold the arena; the reader's own hold ends here, also when reading throws.
   struct Hold {
     XmlDetail::TagArena* arena;

@@ -3,6 +3,10 @@
 // Texts are escaped so that the reader's white-space rules give them back: a space that the
 // reader would drop or merge is written as a character reference, a text with line breaks
 // as a CDATA section.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -199,6 +203,34 @@ void PutEscaped(Output& out, std::u16string_view text, bool attribute) {
   while (i < n) {
     // Units that need no escape are copied as they come; the first other one stops the run.
     const size_t start = i;
+#if defined(__SSE2__)
+    // Eight ASCII units at a time: narrowed, and copied up to the first that needs a look.
+    {
+      const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+      const __m128i blank = _mm_set1_epi8(0x21);
+      const __m128i less = _mm_set1_epi8('<');
+      const __m128i amp = _mm_set1_epi8('&');
+      const __m128i quote = _mm_set1_epi8(attribute ? '"' : '<');
+      while (i + 8 <= n) {
+        const __m128i wide = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(wide, high), _mm_setzero_si128())) != 0xFFFF) break;
+        const __m128i bytes = _mm_packus_epi16(wide, wide);
+        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(bytes, blank), _mm_cmpeq_epi8(bytes, less)),
+                                             _mm_or_si128(_mm_cmpeq_epi8(bytes, amp), _mm_cmpeq_epi8(bytes, quote)));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(special)) & 0xFF;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), bytes);
+        if (mask != 0) {
+          const unsigned plain_count = static_cast<unsigned>(__builtin_ctz(mask));
+          o += plain_count;
+          i += plain_count;
+          break;
+        }
+        o += 8;
+        i += 8;
+      }
+    }
+    if (i < n)
+#endif
     for (;;) {
       const uint32_t c = units[i];
       if (c < 0x80) {

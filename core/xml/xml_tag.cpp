@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <new>
 #include <ostream>
 #include <stdexcept>
@@ -18,6 +19,8 @@ static_assert(kPrefix >= sizeof(XmlDetail::TagArena*));
 
 constexpr size_t kFirstBlock = 16 * 1024;
 constexpr size_t kLargestBlock = 1024 * 1024;
+// Given-up blocks kept for later arenas, at most this many bytes in all.
+constexpr size_t kSpareLimit = 8 * 1024 * 1024;
 
 XmlDetail::TagArena*& OwnerOf(void* block) {
   return *reinterpret_cast<XmlDetail::TagArena**>(static_cast<char*>(block) - kPrefix);
@@ -27,20 +30,47 @@ XmlDetail::TagArena*& OwnerOf(void* block) {
 
 namespace XmlDetail {
 
-struct TagArena::Block {
-  Block* next;
+// A block's header; its payload follows at kPrefix.
+struct ArenaBlock {
+  ArenaBlock* next;
+  size_t payload;
 };
+static_assert(sizeof(ArenaBlock) <= kPrefix);
+
+namespace {
+
+std::mutex g_spare_mutex;
+ArenaBlock* g_spare = nullptr;
+size_t g_spare_bytes = 0;
+
+// The smallest kept block of at least `payload` bytes, or nullptr.
+ArenaBlock* TakeSpare(size_t payload) {
+  std::lock_guard<std::mutex> lock(g_spare_mutex);
+  ArenaBlock** best = nullptr;
+  for (ArenaBlock** at = &g_spare; *at != nullptr; at = &(*at)->next)
+    if ((*at)->payload >= payload && (best == nullptr || (*at)->payload < (*best)->payload)) best = at;
+  if (best == nullptr) return nullptr;
+  ArenaBlock* block = *best;
+  *best = block->next;
+  g_spare_bytes -= block->payload;
+  return block;
+}
+
+}  // namespace
 
 void TagArena::NewBlock(size_t size) {
   // Blocks double up to a limit, so a small document takes little and a large one few.
   const size_t payload = std::max(next_block_ == 0 ? kFirstBlock : next_block_, size);
   next_block_ = std::min(payload * 2, kLargestBlock);
-  char* raw = static_cast<char*>(::operator new(kPrefix + payload));
-  Block* block = reinterpret_cast<Block*>(raw);
+  ArenaBlock* block = TakeSpare(payload);
+  if (block == nullptr) {
+    block = static_cast<ArenaBlock*>(::operator new(kPrefix + payload));
+    block->payload = payload;
+  }
   block->next = blocks_;
   blocks_ = block;
-  free_ = raw + kPrefix;
-  left_ = payload;
+  free_ = reinterpret_cast<char*>(block) + kPrefix;
+  left_ = block->payload;
 }
 
 void* TagArena::Take(size_t size, size_t alignment) {
@@ -68,10 +98,22 @@ void TagArena::Release() {
 }
 
 TagArena::~TagArena() {
-  while (blocks_ != nullptr) {
-    Block* next = blocks_->next;
-    ::operator delete(blocks_);
-    blocks_ = next;
+  ArenaBlock* freed = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_spare_mutex);
+    while (blocks_ != nullptr) {
+      ArenaBlock* block = blocks_;
+      blocks_ = block->next;
+      ArenaBlock*& list = g_spare_bytes + block->payload <= kSpareLimit ? g_spare : freed;
+      if (&list == &g_spare) g_spare_bytes += block->payload;
+      block->next = list;
+      list = block;
+    }
+  }
+  while (freed != nullptr) {
+    ArenaBlock* next = freed->next;
+    ::operator delete(freed);
+    freed = next;
   }
 }
 
@@ -103,19 +145,25 @@ void XmlTag::operator delete(void* block) {
 
 void XmlTag::operator delete(void* block, XmlDetail::TagArena& /*arena*/) { XmlTag::operator delete(block); }
 
+uint32_t XmlText::Count(size_t size) {
+  if (size > UINT32_MAX) throw std::length_error("XML text too long");
+  return static_cast<uint32_t>(size);
+}
+
 void XmlText::Assign(std::u16string_view text) {
-  if (text.size() <= capacity_) {
+  const uint32_t size = Count(text.size());
+  if (size <= capacity_) {
     // The units may be this text's own.
-    if (!text.empty()) std::memmove(data_, text.data(), text.size() * sizeof(char16_t));
-    size_ = text.size();
+    if (size != 0) std::memmove(data_, text.data(), size * sizeof(char16_t));
+    size_ = size;
     return;
   }
-  char16_t* units = new char16_t[text.size()];
-  std::memcpy(units, text.data(), text.size() * sizeof(char16_t));
+  char16_t* units = new char16_t[size];
+  std::memcpy(units, text.data(), size * sizeof(char16_t));
   Free();
   data_ = units;
-  size_ = text.size();
-  capacity_ = text.size();
+  size_ = size;
+  capacity_ = size;
 }
 
 void XmlText::TakeFrom(XmlText& other) {
@@ -142,25 +190,25 @@ void XmlText::erase_front(size_t count) {
   if (capacity_ == 0) {
     // Borrowed units stay where they are.
     data_ += count;
-    size_ -= count;
+    size_ -= static_cast<uint32_t>(count);
     return;
   }
   std::memmove(data_, data_ + count, (size_ - count) * sizeof(char16_t));
-  size_ -= count;
+  size_ -= static_cast<uint32_t>(count);
 }
 
 XmlText& XmlText::operator+=(std::u16string_view more) {
   if (more.empty()) return *this;
-  if (size_ + more.size() <= capacity_) {
+  const uint32_t size = Count(size_ + more.size());
+  if (size <= capacity_) {
     std::memmove(data_ + size_, more.data(), more.size() * sizeof(char16_t));
-    size_ += more.size();
+    size_ = size;
     return *this;
   }
-  const size_t capacity = std::max(size_ + more.size(), 2 * size_);
+  const uint32_t capacity = std::max(size, static_cast<uint32_t>(std::min<size_t>(2 * size_t{size_}, UINT32_MAX)));
   char16_t* units = new char16_t[capacity];
   if (size_ != 0) std::memcpy(units, data_, size_ * sizeof(char16_t));
   std::memcpy(units + size_, more.data(), more.size() * sizeof(char16_t));
-  const size_t size = size_ + more.size();
   Free();
   data_ = units;
   size_ = size;

@@ -8,10 +8,12 @@
 #pragma once
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <iosfwd>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -23,6 +25,7 @@
 namespace XmlDetail {
 class TagArena;
 class TreeBuilder;
+struct ArenaBlock;
 }  // namespace XmlDetail
 
 // A UTF-16 text of a tree. A text the reader made may lie in its document's arena, which
@@ -86,20 +89,22 @@ class XmlText {
  private:
   friend class XmlDetail::TreeBuilder;
   // Makes this a text over units that outlive it; only the reader does so, over its arena.
-  void Borrow(const char16_t* units, size_t size) noexcept {
+  void Borrow(const char16_t* units, size_t size) {
     Free();
     data_ = const_cast<char16_t*>(units);
-    size_ = size;
+    size_ = Count(size);
   }
   void Assign(std::u16string_view text);
+  // `size` as a stored count; throws std::length_error beyond 32 bits.
+  static uint32_t Count(size_t size);
   // Owned units are taken over; borrowed ones are copied.
   void TakeFrom(XmlText& other);
   void Free() noexcept;
 
   char16_t* data_ = nullptr;
-  size_t size_ = 0;
+  uint32_t size_ = 0;
   // Units owned on the heap; 0 for a borrowed or empty text.
-  size_t capacity_ = 0;
+  uint32_t capacity_ = 0;
 };
 
 // Printed as UTF-8 in quotes.
@@ -111,8 +116,8 @@ template <typename T>
 inline constexpr bool kMovesByBytes = std::is_trivially_copyable_v<T> || std::is_same_v<T, XmlText>;
 }  // namespace XmlDetail
 
-// A sequence of a tag: its children or its texts. Storage the reader made lies in the
-// document's arena; any growth moves it to the heap.
+// A sequence of a tag: its children, its texts or its attributes, at most 2^32 - 1 items.
+// Storage the reader made lies in the document's arena; any growth moves it to the heap.
 template <typename T>
 class XmlList {
  public:
@@ -187,7 +192,7 @@ class XmlList {
   }
   template <typename... Args>
   T& emplace_back(Args&&... args) {
-    if (size_ == capacity_) {
+    if (size_ >= capacity_) {
       // The new item is made first: it may be made from an item of this list.
       T item(std::forward<Args>(args)...);
       Regrow(Grown());
@@ -201,7 +206,7 @@ class XmlList {
   // Inserts before `position`; returns the new item.
   T* insert(const T* position, T item) {
     const size_t index = static_cast<size_t>(position - data_);
-    if (size_ == capacity_) Regrow(Grown());
+    if (size_ >= capacity_) Regrow(Grown());
     if (index == size_) {
       ::new (static_cast<void*>(data_ + size_)) T(std::move(item));
     } else if constexpr (XmlDetail::kMovesByBytes<T>) {
@@ -246,12 +251,14 @@ class XmlList {
   friend class XmlDetail::TreeBuilder;
   // Makes this a list over items placed at `items` that outlive it (the arena's); it
   // destroys them but frees nothing.
-  void Borrow(T* items, size_t size) noexcept {
+  void Borrow(T* items, size_t size) {
     Release();
     data_ = items;
-    size_ = size;
-    capacity_ = size;
-    borrowed_ = true;
+    size_ = Count(size);
+  }
+  static uint32_t Count(size_t size) {
+    if (size > UINT32_MAX) throw std::length_error("XML list too long");
+    return static_cast<uint32_t>(size);
   }
   template <typename U>
   static bool Equal(const XmlList& a, const U* b, size_t size) {
@@ -265,8 +272,9 @@ class XmlList {
     reserve(size_ + static_cast<size_t>(std::distance(first, last)));
     for (; first != last; ++first) emplace_back(*first);
   }
-  size_t Grown() const noexcept { return capacity_ < 4 ? 4 : capacity_ * 2; }
-  void Regrow(size_t capacity) {
+  size_t Grown() const noexcept { return size_ < 4 ? 4 : size_t{size_} * 2; }
+  void Regrow(size_t wanted) {
+    const uint32_t capacity = Count(wanted);
     T* grown = static_cast<T*>(::operator new(capacity * sizeof(T)));
     if constexpr (XmlDetail::kMovesByBytes<T>) {
       if (size_ != 0) std::memcpy(static_cast<void*>(grown), static_cast<const void*>(data_), size_ * sizeof(T));
@@ -281,16 +289,14 @@ class XmlList {
       }
       for (size_t k = 0; k < size_; ++k) data_[k].~T();
     }
-    if (!borrowed_ && data_ != nullptr) ::operator delete(data_);
+    if (capacity_ != 0) ::operator delete(data_);
     data_ = grown;
     capacity_ = capacity;
-    borrowed_ = false;
   }
   void TakeFrom(XmlList& other) {
-    if (other.borrowed_) {
+    if (other.capacity_ == 0) {
       data_ = nullptr;
       size_ = capacity_ = 0;
-      borrowed_ = false;
       Append(other.begin(), other.end());
       other.clear();
       return;
@@ -298,26 +304,23 @@ class XmlList {
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
     capacity_ = std::exchange(other.capacity_, 0);
-    borrowed_ = false;
   }
   void Release() noexcept {
     clear();
-    if (!borrowed_ && data_ != nullptr) ::operator delete(data_);
+    if (capacity_ != 0) ::operator delete(data_);
     data_ = nullptr;
     capacity_ = 0;
-    borrowed_ = false;
   }
   void Swap(XmlList& other) noexcept {
     std::swap(data_, other.data_);
     std::swap(size_, other.size_);
     std::swap(capacity_, other.capacity_);
-    std::swap(borrowed_, other.borrowed_);
   }
 
   T* data_ = nullptr;
-  size_t size_ = 0;
-  size_t capacity_ = 0;
-  bool borrowed_ = false;
+  uint32_t size_ = 0;
+  // Items owned on the heap; 0 for items in an arena (or none), which any growth moves out.
+  uint32_t capacity_ = 0;
 };
 
 // The attributes of a tag: unique names ordered byte-wise (shorter first on a common
@@ -437,9 +440,9 @@ inline constexpr const char* kXmlCommentTagName = "!--";
 namespace XmlDetail {
 
 // The tags of one document read from a file, with their texts and lists, taken from large
-// blocks. The blocks are freed together once the reader has let go (Release) and the last of
-// the tags is deleted, so tags may be deleted one by one, on any thread, as tags from the
-// heap are.
+// blocks. The blocks are given up together once the reader has let go (Release) and the last
+// of the tags is deleted, so tags may be deleted one by one, on any thread, as tags from the
+// heap are. A few megabytes of given-up blocks are kept for the next arenas.
 class TagArena {
  public:
   TagArena() = default;
@@ -459,8 +462,7 @@ class TagArena {
   ~TagArena();
   void NewBlock(size_t size);
 
-  struct Block;
-  Block* blocks_ = nullptr;
+  ArenaBlock* blocks_ = nullptr;
   char* free_ = nullptr;
   size_t left_ = 0;
   size_t next_block_ = 0;

@@ -303,6 +303,36 @@ TEST(XmlTextReader, TextsWithAndWithoutReferencesReadAlike) {
   EXPECT_EQ(values.root->Attributes.at("c"), values.root->Attributes.at("d"));
 }
 
+// Long runs are read in blocks: what ends a run or breaks it counts at any offset.
+TEST(XmlTextReader, LongRunsEndAndFailAtEveryOffset) {
+  for (size_t k = 0; k < 40; ++k) {
+    SCOPED_TRACE(k);
+    const std::string a(k, 'a'), b(40 - k, 'b');
+    const Common::String wa(k, u'a'), wb(40 - k, u'b');
+    const XmlTests::Loaded spaced = Load("<r>" + a + "  " + b + "</r>");
+    ASSERT_TRUE(spaced.ok);
+    EXPECT_EQ(spaced.root->Text[0], k == 0 ? wb : wa + u" " + wb);
+    const XmlTests::Loaded referenced = Load("<r v='" + a + "&amp;" + b + "'>" + a + "&lt;" + b + "</r>");
+    ASSERT_TRUE(referenced.ok);
+    EXPECT_EQ(referenced.root->Text[0], wa + u"<" + wb);
+    EXPECT_EQ(referenced.root->getString("v", u""), wa + u"&" + wb);
+    const XmlTests::Loaded quoted = Load("<r v='" + a + "\"" + b + "' w=\"" + a + "'" + b + "\"/>");
+    ASSERT_TRUE(quoted.ok);
+    EXPECT_EQ(quoted.root->getString("v", u""), wa + u"\"" + wb);
+    EXPECT_EQ(quoted.root->getString("w", u""), wa + u"'" + wb);
+    const XmlTests::Loaded accented = Load("<r>" + a + "\xC3\xA9" + b + "</r>");
+    ASSERT_TRUE(accented.ok);
+    EXPECT_EQ(accented.root->Text[0], wa + u"\u00E9" + wb);
+    const XmlTests::Loaded broken = Load("<r>" + a + "\xFF" + b + "</r>");
+    EXPECT_FALSE(broken.ok);
+    EXPECT_EQ(broken.line, 1u);
+    EXPECT_EQ(broken.column, 4 + k);
+    const XmlTests::Loaded control = Load("<r>" + a + "\x01" + b + "</r>");
+    EXPECT_FALSE(control.ok);
+    EXPECT_EQ(control.column, 4 + k);
+  }
+}
+
 // Attributes come out ordered by name; a repeated name fails at its own position also
 // among many names.
 TEST(XmlTextReader, AttributesAreOrderedAndUnique) {

@@ -133,6 +133,31 @@ TEST(XmlTextWriter, EscapesEachSpecialUnitOfAValue) {
   }
 }
 
+// Long texts are escaped in blocks: a unit that needs a look is found at any offset.
+TEST(XmlTextWriter, EscapesAtEveryOffsetOfALongText) {
+  struct Special {
+    Common::String unit;
+    const char* in_text;
+    const char* in_value;
+  };
+  const Special specials[] = {
+      {u"<", "&lt;", "&lt;"}, {u"&", "&amp;", "&amp;"}, {u"\"", "\"", "&quot;"}, {u" ", " ", " "},
+      {u"\t", "&#9;", "&#9;"}, {u"\u00E9", "\xC3\xA9", "\xC3\xA9"}, {u"\xDC00", "&#56320;", "&#56320;"},
+  };
+  for (const Special& special : specials) {
+    for (size_t k = 1; k < 20; ++k) {
+      SCOPED_TRACE(std::string(special.in_value) + " at " + std::to_string(k));
+      const Common::String text = Common::String(k, u'a') + special.unit + Common::String(20 - k, u'b');
+      const std::string a(k, 'a'), b(20 - k, 'b');
+      XmlTag r("r");
+      r.Text[0] = text;
+      r.setString("v", text);
+      EXPECT_EQ(Save(r, kXmlNoDeclaration),
+                "<r v=\"" + a + special.in_value + b + "\">" + a + special.in_text + b + "</r>\r\n");
+    }
+  }
+}
+
 TEST(XmlTextWriter, WritesCommentTags) {
   XmlTag r("r");
   XmlTag* comment = AddChild(r, kXmlCommentTagName);
