@@ -51,6 +51,14 @@ bool IsNameByte(unsigned char c) {
 
 bool IsControl(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
 
+// Byte-wise equality of two short names, without a library call.
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 void AppendCodePoint(Common::String& out, uint32_t value) {
   if (value < 0x10000) {
     out.push_back(static_cast<char16_t>(value));
@@ -494,7 +502,7 @@ Token TextReader::NextInValue(unsigned char quote) {
 bool TextReader::Duplicate(std::string_view name) {
   if (attributes_.size() < kAttributesCompared) {
     for (const auto& attribute : attributes_)
-      if (attribute.first == name) return true;
+      if (SameName(attribute.first, name)) return true;
     return false;
   }
   if (names_.empty())
@@ -590,7 +598,7 @@ bool TextReader::Read(XmlTag*& root, XmlDetail::TagArena& arena) {
         break;
       }
       case TokenKind::kEndTag:
-        if (NameOf(token) != top.tag->Name) return fail(token.start);
+        if (!SameName(NameOf(token), top.tag->Name)) return fail(token.start);
         EndElement(builder);
         break;
       case TokenKind::kTagEnd:
@@ -617,9 +625,10 @@ size_t CountLineFeeds(const unsigned char* data, size_t size) {
     uint64_t word;
     std::memcpy(&word, data + i, 8);
     const uint64_t x = word ^ (kOnes * '\n');
-    // The top bit of each byte of `zero` is set where x has a zero byte.
+    // The top bit of each byte of `zero` is set where x has a zero byte; the multiplication
+    // sums those bits in the top byte.
     const uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
-    count += static_cast<size_t>(__builtin_popcountll(zero));
+    count += static_cast<size_t>(((zero >> 7) * kOnes) >> 56);
   }
   for (; i < size; ++i) count += data[i] == '\n';
   return count;

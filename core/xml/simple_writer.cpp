@@ -185,8 +185,10 @@ void PutEscaped(Output& out, std::u16string_view text, bool attribute) {
   const size_t n = text.size();
   // Room for the worst case once; what is not used is given back at the end.
   char* o = out.Room(kMostBytesPerUnit * n + sizeof "<![CDATA[]]>");
-  if (!attribute && FitsCdata(text)) {
-    o = PutLiteral(o, "<![CDATA[");
+  char* const first = o;
+  // A text with a line break may go as CDATA instead: decided at its first line break.
+  auto put_cdata = [&] {
+    o = PutLiteral(first, "<![CDATA[");
     size_t begin = 0;
     for (size_t nl = text.find(u'\n'); nl != std::u16string_view::npos; nl = text.find(u'\n', begin)) {
       o = PutLiteral(PutUtf8Run(o, text.substr(begin, nl - begin)), "\r\n");
@@ -194,10 +196,10 @@ void PutEscaped(Output& out, std::u16string_view text, bool attribute) {
     }
     o = PutLiteral(PutUtf8Run(o, text.substr(begin)), "]]>");
     out.Advance(o);
-    return;
-  }
+  };
   const bool* const plain = attribute ? kPlain.attribute : kPlain.text;
   const char16_t* const units = text.data();
+  bool cdata_decided = attribute;
   bool plain_space_before = false;
   size_t i = 0;
   while (i < n) {
@@ -253,6 +255,13 @@ void PutEscaped(Output& out, std::u16string_view text, bool attribute) {
       if (i == n) break;
     }
     const char16_t u = units[i];
+    if (u == u'\n' && !cdata_decided) {
+      cdata_decided = true;
+      if (FitsCdata(text)) {
+        put_cdata();
+        return;
+      }
+    }
     const bool was_plain_space = plain_space_before;
     plain_space_before = false;
     if (u == u' ') {

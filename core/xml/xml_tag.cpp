@@ -8,6 +8,7 @@
 #include <new>
 #include <ostream>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -93,8 +94,8 @@ void* TagArena::Allocate(size_t size) {
   return result;
 }
 
-void TagArena::Release() {
-  if (holds_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+void TagArena::Release(size_t count) {
+  if (holds_.fetch_sub(count, std::memory_order_acq_rel) == count) delete this;
 }
 
 TagArena::~TagArena() {
@@ -267,13 +268,28 @@ XmlTag::~XmlTag() {
   if (Children.empty()) return;
   std::vector<XmlTag*> pending(Children.begin(), Children.end());
   Children.clear();
+  // Tags of one arena let go of it in one step.
+  XmlDetail::TagArena* arena = nullptr;
+  size_t holds = 0;
   while (!pending.empty()) {
     XmlTag* tag = pending.back();
     pending.pop_back();
     pending.insert(pending.end(), tag->Children.begin(), tag->Children.end());
     tag->Children.clear();
-    delete tag;
+    XmlDetail::TagArena* owner = OwnerOf(tag);
+    if (owner == nullptr) {
+      delete tag;
+      continue;
+    }
+    tag->~XmlTag();
+    if (owner != arena) {
+      if (arena != nullptr) arena->Release(holds);
+      arena = owner;
+      holds = 0;
+    }
+    ++holds;
   }
+  if (arena != nullptr) arena->Release(holds);
 }
 
 Common::String XmlTag::getString(const std::string& name, const Common::String& fallback) const {
@@ -339,7 +355,7 @@ void TreeBuilder::SetAttributes(XmlTag& tag, std::pair<std::string_view, std::u1
   using Item = XmlAttributes::value_type;
   auto* list = static_cast<Item*>(arena_.Take(count * sizeof(Item), alignof(Item)));
   for (size_t i = 0; i < count; ++i) {
-    Item* item = ::new (static_cast<void*>(list + i)) Item(std::string(items[i].first), XmlText());
+    Item* item = ::new (static_cast<void*>(list + i)) Item(std::piecewise_construct, std::forward_as_tuple(items[i].first), std::tuple<>());
     item->second.Borrow(items[i].second.data(), items[i].second.size());
   }
   tag.Attributes.items_.Borrow(list, count);

@@ -40,7 +40,9 @@ class XmlText {
   explicit XmlText(const Common::String& text) { Assign(text); }
   XmlText(const XmlText& other) { Assign(other.view()); }
   XmlText(XmlText&& other) { TakeFrom(other); }
-  ~XmlText() { Free(); }
+  ~XmlText() {
+    if (capacity_ != 0) delete[] data_;
+  }
   XmlText& operator=(const XmlText& other) {
     if (this != &other) Assign(other.view());
     return *this;
@@ -455,8 +457,8 @@ class TagArena {
   // Room for `size` bytes aligned to `alignment` (at most the heap's), held by no one; the
   // reader's thread only.
   void* Take(size_t size, size_t alignment);
-  // Ends the hold of the reader (or of one tag); the last release frees the arena.
-  void Release();
+  // Ends `count` holds: the reader's or tags'; the last release frees the arena.
+  void Release(size_t count = 1);
 
  private:
   ~TagArena();
