@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -59,7 +60,45 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
-void AppendCodePoint(Common::String& out, uint32_t value) {
+// UTF-16 units being read, in room that grows without being filled first.
+class Units {
+ public:
+  size_t size() const { return size_; }
+  std::u16string_view view() const { return {data_.get(), size_}; }
+  void clear() { size_ = 0; }
+  // Drops units back to `size` (no more than there are).
+  void resize(size_t size) { size_ = size; }
+  void push_back(char16_t unit) {
+    *Room(1) = unit;
+    ++size_;
+  }
+  void append(const unsigned char* first, const unsigned char* last) {
+    char16_t* o = Room(static_cast<size_t>(last - first));
+    while (first != last) *o++ = *first++;
+    size_ = static_cast<size_t>(o - data_.get());
+  }
+  // Room for `count` more units after the last one.
+  char16_t* Room(size_t count) {
+    if (capacity_ - size_ < count) {
+      size_t capacity = capacity_ < 256 ? 256 : capacity_;
+      while (capacity - size_ < count) capacity *= 2;
+      std::unique_ptr<char16_t[]> grown(new char16_t[capacity]);
+      if (size_ != 0) std::memcpy(grown.get(), data_.get(), size_ * sizeof(char16_t));
+      data_ = std::move(grown);
+      capacity_ = capacity;
+    }
+    return data_.get() + size_;
+  }
+  // Takes the units written into the room up to `end`.
+  void Advance(const char16_t* end) { size_ = static_cast<size_t>(end - data_.get()); }
+
+ private:
+  std::unique_ptr<char16_t[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+void AppendCodePoint(Units& out, uint32_t value) {
   if (value < 0x10000) {
     out.push_back(static_cast<char16_t>(value));
     return;
@@ -85,11 +124,8 @@ constexpr auto kRunEnds = [] {
 // Appends [begin, end) as UTF-8 to `out`, converted in one pass into room sized for the
 // bytes (a byte never gives more than one UTF-16 unit). On a fault returns false with `bad`
 // at the first byte of the sequence that broke; `out` then holds an undefined part.
-bool DecodeUtf8(const unsigned char* data, size_t begin, size_t end, Common::String& out, size_t& bad) {
-  const size_t old_size = out.size();
-  out.resize(old_size + (end - begin));
-  char16_t* const first = out.data();
-  char16_t* o = first + old_size;
+bool DecodeUtf8(const unsigned char* data, size_t begin, size_t end, Units& out, size_t& bad) {
+  char16_t* o = out.Room(end - begin);
   size_t i = begin;
   while (i < end) {
 #if defined(__SSE2__)
@@ -153,7 +189,7 @@ bool DecodeUtf8(const unsigned char* data, size_t begin, size_t end, Common::Str
     }
     i += length;
   }
-  out.resize(static_cast<size_t>(o - first));
+  out.Advance(o);
   return true;
 }
 
@@ -251,9 +287,9 @@ class TextReader {
   size_t stop_ = 0;
   Space space_ = Space::kSuppressed;
   // Where text pieces go: the open element's last text or the attribute value being read.
-  Common::String* text_ = nullptr;
-  Common::String content_;
-  Common::String value_;
+  Units* text_ = nullptr;
+  Units content_;
+  Units value_;
   // The elements being read, their finished texts (in the arena) and children.
   std::vector<OpenElement> open_;
   std::vector<std::u16string_view> texts_;
@@ -519,7 +555,7 @@ void TextReader::EndStartTag(XmlDetail::TreeBuilder& builder, XmlTag& tag) {
 void TextReader::EndElement(XmlDetail::TreeBuilder& builder) {
   const OpenElement top = open_.back();
   open_.pop_back();
-  texts_.push_back(builder.NewUnits(content_));
+  texts_.push_back(builder.NewUnits(content_.view()));
   content_.clear();
   builder.SetTexts(*top.tag, texts_.data() + top.first_text, texts_.size() - top.first_text);
   texts_.resize(top.first_text);
@@ -575,9 +611,9 @@ bool TextReader::Read(XmlTag*& root, XmlDetail::TagArena& arena) {
         if (piece.kind == TokenKind::kTagEnd) break;
         if (piece.kind != TokenKind::kText) return fail(piece.start);
       }
-      attributes_.emplace_back(name, builder.NewUnits(value_));
+      attributes_.emplace_back(name, builder.NewUnits(value_.view()));
       if (!names_.empty()) names_.insert(name);
-      if (name == "xml:space" && value_ == u"preserve") top.preserve = true;
+      if (name == "xml:space" && value_.view() == u"preserve") top.preserve = true;
       continue;
     }
     text_ = &content_;
@@ -590,7 +626,7 @@ bool TextReader::Read(XmlTag*& root, XmlDetail::TagArena& arena) {
         XmlTag* child = builder.NewTag(NameOf(token));
         child->Parent = top.tag;
         const bool preserve = top.preserve;
-        texts_.push_back(builder.NewUnits(content_));
+        texts_.push_back(builder.NewUnits(content_.view()));
         content_.clear();
         children_.push_back(child);
         open_.push_back({child, preserve, texts_.size(), children_.size()});
