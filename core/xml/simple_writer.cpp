@@ -446,6 +446,8 @@ bool TextWriter::Write(const XmlTag& root, int level) {
     // The child nests one deeper than the elements on the stack.
     if (stack.size() >= kMaxXmlDepth) return false;
     const XmlTag& child = *frame.tag->Children[i];
+    // The next child is fetched while this one is written.
+    if (i + 1 < n) __builtin_prefetch(frame.tag->Children[i + 1]);
     const int child_level = frame.level == kNoLevel ? kNoLevel : frame.level + 1;
     if (Open(child, child_level)) {
       stack.push_back({&child, child_level, 0});

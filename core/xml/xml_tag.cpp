@@ -276,6 +276,8 @@ XmlTag::~XmlTag() {
     pending.pop_back();
     pending.insert(pending.end(), tag->Children.begin(), tag->Children.end());
     tag->Children.clear();
+    // The next tag is fetched while this one goes.
+    if (!pending.empty()) __builtin_prefetch(pending.back());
     XmlDetail::TagArena* owner = OwnerOf(tag);
     if (owner == nullptr) {
       delete tag;

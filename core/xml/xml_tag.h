@@ -34,8 +34,9 @@ struct ArenaBlock;
 class XmlText {
  public:
   XmlText() noexcept = default;
-  XmlText(std::u16string_view text) { Assign(text); }  // NOLINT: a text stands for its units
-  XmlText(const char16_t* text) { Assign(text); }      // NOLINT
+  // Implicit, as a text stands for its units: `tag.Text = {u"a", u"b"}`.
+  XmlText(std::u16string_view text) { Assign(text); }
+  XmlText(const char16_t* text) { Assign(text); }
   // Explicit, so that a choice between a string and a text is a string.
   explicit XmlText(const Common::String& text) { Assign(text); }
   XmlText(const XmlText& other) { Assign(other.view()); }
@@ -62,8 +63,9 @@ class XmlText {
   XmlText& operator=(const Common::String& text) { return *this = std::u16string_view(text); }
 
   std::u16string_view view() const noexcept { return {data_, size_}; }
-  operator std::u16string_view() const noexcept { return view(); }  // NOLINT
-  operator Common::String() const { return Common::String(data_, size_); }  // NOLINT
+  // Implicit, so that a text goes where a string or a view of one is taken.
+  operator std::u16string_view() const noexcept { return view(); }
+  operator Common::String() const { return Common::String(data_, size_); }
   Common::String str() const { return Common::String(data_, size_); }
 
   const char16_t* data() const noexcept { return data_; }
