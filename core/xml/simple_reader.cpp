@@ -280,6 +280,9 @@ class TextReader {
   // Gives the innermost open element its texts (the one being read last) and children, and
   // closes it.
   void EndElement(XmlDetail::TreeBuilder& builder);
+  // Closes every open element so, as a failure leaves them.
+  void CloseAll(XmlDetail::TreeBuilder& builder);
+  bool ReadTree(XmlTag*& root, XmlDetail::TreeBuilder& builder);
 
   const unsigned char* data_;
   size_t size_;
@@ -288,6 +291,8 @@ class TextReader {
   Space space_ = Space::kSuppressed;
   // Where text pieces go: the open element's last text or the attribute value being read.
   Units* text_ = nullptr;
+  // Attributes are being read: the innermost open element has no lists yet.
+  bool in_tag_ = false;
   Units content_;
   Units value_;
   // The elements being read, their finished texts (in the arena) and children.
@@ -563,22 +568,41 @@ void TextReader::EndElement(XmlDetail::TreeBuilder& builder) {
   children_.resize(top.first_child);
 }
 
+void TextReader::CloseAll(XmlDetail::TreeBuilder& builder) {
+  if (in_tag_ && !open_.empty()) EndStartTag(builder, *open_.back().tag);
+  in_tag_ = false;
+  while (!open_.empty()) {
+    EndElement(builder);
+    if (!open_.empty()) content_.clear();
+  }
+}
+
 bool TextReader::Read(XmlTag*& root, XmlDetail::TagArena& arena) {
   XmlDetail::TreeBuilder builder(arena);
+  try {
+    return ReadTree(root, builder);
+  } catch (...) {
+    // What was built stays a tree the caller can delete, as after a failure.
+    try {
+      CloseAll(builder);
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+bool TextReader::ReadTree(XmlTag*& root, XmlDetail::TreeBuilder& builder) {
   if (size_ >= 3 && data_[0] == 0xEF && data_[1] == 0xBB && data_[2] == 0xBF) pos_ = 3;
   // Text outside the root is refused, so what lands here is never kept.
   text_ = &content_;
   Token token = NextContent(false);
-  bool in_tag = true;
+  bool& in_tag = in_tag_;
+  in_tag = true;
   // A failure leaves every open element with what was read of it, its texts one more than
   // its children: the element being read has its text so far, the others an empty last one.
   auto fail = [&](size_t at) {
     stop_ = at;
-    if (in_tag && !open_.empty()) EndStartTag(builder, *open_.back().tag);
-    while (!open_.empty()) {
-      EndElement(builder);
-      if (!open_.empty()) content_.clear();
-    }
+    CloseAll(builder);
     return false;
   };
   if (token.kind != TokenKind::kStartTag) return fail(token.start);

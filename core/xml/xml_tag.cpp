@@ -251,7 +251,9 @@ std::ostream& operator<<(std::ostream& out, const XmlText& text) {
 
 XmlAttributes::iterator XmlAttributes::LowerBound(std::string_view name) noexcept {
   return std::lower_bound(begin(), end(), name,
-                          [](const value_type& item, std::string_view key) { return std::string_view(item.first) < key; });
+                          [](const value_type& item, std::string_view key) {
+                            return std::string_view(item.first) < key;
+                          });
 }
 
 XmlText& XmlAttributes::at(std::string_view name) {
@@ -347,7 +349,10 @@ void TreeBuilder::SetChildren(XmlTag& tag, XmlTag* const* items, size_t count) {
 
 void TreeBuilder::SetTexts(XmlTag& tag, const std::u16string_view* items, size_t count) {
   auto* list = static_cast<XmlText*>(arena_.Take(count * sizeof(XmlText), alignof(XmlText)));
-  for (size_t i = 0; i < count; ++i) (::new (static_cast<void*>(list + i)) XmlText())->Borrow(items[i].data(), items[i].size());
+  for (size_t i = 0; i < count; ++i) {
+    XmlText* text = ::new (static_cast<void*>(list + i)) XmlText();
+    text->Borrow(items[i].data(), items[i].size());
+  }
   tag.Text.Borrow(list, count);
 }
 
@@ -356,9 +361,16 @@ void TreeBuilder::SetAttributes(XmlTag& tag, std::pair<std::string_view, std::u1
   std::sort(items, items + count, [](const auto& a, const auto& b) { return a.first < b.first; });
   using Item = XmlAttributes::value_type;
   auto* list = static_cast<Item*>(arena_.Take(count * sizeof(Item), alignof(Item)));
-  for (size_t i = 0; i < count; ++i) {
-    Item* item = ::new (static_cast<void*>(list + i)) Item(std::piecewise_construct, std::forward_as_tuple(items[i].first), std::tuple<>());
-    item->second.Borrow(items[i].second.data(), items[i].second.size());
+  size_t made = 0;
+  try {
+    for (; made < count; ++made) {
+      Item* item = ::new (static_cast<void*>(list + made))
+          Item(std::piecewise_construct, std::forward_as_tuple(items[made].first), std::tuple<>());
+      item->second.Borrow(items[made].second.data(), items[made].second.size());
+    }
+  } catch (...) {
+    while (made > 0) list[--made].~Item();
+    throw;
   }
   tag.Attributes.items_.Borrow(list, count);
 }

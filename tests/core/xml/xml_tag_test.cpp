@@ -133,7 +133,8 @@ TEST(XmlTag, ALoadedTagCanBeChanged) {
   EXPECT_EQ(r.Children[1]->Name, "c");
   EXPECT_EQ(r.Children[2]->Name, "last");
   EXPECT_EQ(r.Children[2]->Parent, &r);
-  EXPECT_EQ(XmlTests::Save(r, kXmlNoDeclaration), "<r a=\"1\" b=\"2\" c=\"3\" d=\"four\"><first/>x y!<c/>z<last/></r>\r\n");
+  EXPECT_EQ(XmlTests::Save(r, kXmlNoDeclaration),
+            "<r a=\"1\" b=\"2\" c=\"3\" d=\"four\"><first/>x y!<c/>z<last/></r>\r\n");
 }
 
 TEST(XmlTag, AttributesKeepTheirNamesInOrder) {
