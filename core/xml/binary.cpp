@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "core/common/safe_assert.h"
@@ -267,16 +268,16 @@ class BinaryWriter {
     Number(static_cast<uint32_t>(name.size()));
     out_ += name;
   }
-  void Text(const Common::String& text) {
+  void Text(std::u16string_view text) {
     // The converter stops at a 0 unit, so the text goes over piece by piece between them.
     std::string bytes, piece;
     size_t start = 0;
     for (;;) {
       const size_t nul = text.find(u'\0', start);
-      const size_t end = nul == Common::String::npos ? text.size() : nul;
+      const size_t end = nul == std::u16string_view::npos ? text.size() : nul;
       Common::Utf16ToUtf8(piece, text.data() + start, end - start);
       bytes += piece;
-      if (nul == Common::String::npos) break;
+      if (nul == std::u16string_view::npos) break;
       bytes.push_back('\0');
       start = nul + 1;
     }
@@ -294,8 +295,8 @@ class BinaryWriter {
     Number(static_cast<uint32_t>(tag.Children.size() + 1));
     Text(TextAt(tag, 0));
   }
-  static Common::String TextAt(const XmlTag& tag, size_t i) {
-    return i < tag.Text.size() ? tag.Text[i] : Common::String();
+  static std::u16string_view TextAt(const XmlTag& tag, size_t i) {
+    return i < tag.Text.size() ? tag.Text[i].view() : std::u16string_view();
   }
   std::string& Bytes() { return out_; }
 

@@ -3,10 +3,16 @@
 // The reader is a loop over an explicit stack of open elements. White space follows a
 // pending-space state that the writer's escaping undoes: runs collapse to one space, and
 // white space next to tags disappears.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -17,6 +23,8 @@ namespace {
 
 constexpr uint64_t kFirstRequest = 4;
 constexpr uint64_t kLaterRequest = 32768;
+// The input buffer is kept between loads up to this size.
+constexpr size_t kKeptInput = 16 << 20;
 
 enum class Space { kNone, kPending, kSuppressed };
 
@@ -44,7 +52,53 @@ bool IsNameByte(unsigned char c) {
 
 bool IsControl(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
 
-void AppendCodePoint(Common::String& out, uint32_t value) {
+// Byte-wise equality of two short names, without a library call.
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// UTF-16 units being read, in room that grows without being filled first.
+class Units {
+ public:
+  size_t size() const { return size_; }
+  std::u16string_view view() const { return {data_.get(), size_}; }
+  void clear() { size_ = 0; }
+  // Drops units back to `size` (no more than there are).
+  void resize(size_t size) { size_ = size; }
+  void push_back(char16_t unit) {
+    *Room(1) = unit;
+    ++size_;
+  }
+  void append(const unsigned char* first, const unsigned char* last) {
+    char16_t* o = Room(static_cast<size_t>(last - first));
+    while (first != last) *o++ = *first++;
+    size_ = static_cast<size_t>(o - data_.get());
+  }
+  // Room for `count` more units after the last one.
+  char16_t* Room(size_t count) {
+    if (capacity_ - size_ < count) {
+      size_t capacity = capacity_ < 256 ? 256 : capacity_;
+      while (capacity - size_ < count) capacity *= 2;
+      std::unique_ptr<char16_t[]> grown(new char16_t[capacity]);
+      if (size_ != 0) std::memcpy(grown.get(), data_.get(), size_ * sizeof(char16_t));
+      data_ = std::move(grown);
+      capacity_ = capacity;
+    }
+    return data_.get() + size_;
+  }
+  // Takes the units written into the room up to `end`.
+  void Advance(const char16_t* end) { size_ = static_cast<size_t>(end - data_.get()); }
+
+ private:
+  std::unique_ptr<char16_t[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+void AppendCodePoint(Units& out, uint32_t value) {
   if (value < 0x10000) {
     out.push_back(static_cast<char16_t>(value));
     return;
@@ -70,13 +124,29 @@ constexpr auto kRunEnds = [] {
 // Appends [begin, end) as UTF-8 to `out`, converted in one pass into room sized for the
 // bytes (a byte never gives more than one UTF-16 unit). On a fault returns false with `bad`
 // at the first byte of the sequence that broke; `out` then holds an undefined part.
-bool DecodeUtf8(const unsigned char* data, size_t begin, size_t end, Common::String& out, size_t& bad) {
-  const size_t old_size = out.size();
-  out.resize(old_size + (end - begin));
-  char16_t* const first = out.data();
-  char16_t* o = first + old_size;
+bool DecodeUtf8(const unsigned char* data, size_t begin, size_t end, Units& out, size_t& bad) {
+  char16_t* o = out.Room(end - begin);
   size_t i = begin;
   while (i < end) {
+#if defined(__SSE2__)
+    // Sixteen ASCII bytes at a time; all sixteen are widened into the room, which has a unit
+    // for each byte left, and those before the first other byte are kept.
+    while (end - i >= 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+      const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+      if (high != 0) {
+        const unsigned ascii = static_cast<unsigned>(__builtin_ctz(high));
+        o += ascii;
+        i += ascii;
+        break;
+      }
+      o += 16;
+      i += 16;
+    }
+    if (i == end) break;
+#endif
     const unsigned char c = data[i];
     if (c < 0x80) {
       *o++ = c;
@@ -119,21 +189,30 @@ bool DecodeUtf8(const unsigned char* data, size_t begin, size_t end, Common::Str
     }
     i += length;
   }
-  out.resize(static_cast<size_t>(o - first));
+  out.Advance(o);
   return true;
 }
 
 struct OpenElement {
   XmlTag* tag;
   bool preserve;
+  // Where the element's texts and children begin on the reader's stacks.
+  size_t first_text;
+  size_t first_child;
 };
+
+// Up to this many attributes a tag's names are compared one by one; beyond, through a set.
+constexpr size_t kAttributesCompared = 16;
+
+// The end marker and the bytes after it that the reader may load in blocks.
+constexpr size_t kPadding = 1 + 16;
 
 class TextReader {
  public:
-  // `data` holds `size` bytes followed by a NUL end marker.
+  // `data` holds `size` bytes followed by a NUL end marker and kPadding - 1 more zero bytes.
   TextReader(const unsigned char* data, size_t size) : data_(data), size_(size) {}
 
-  // Builds the tree from tags of `arena`.
+  // Builds the tree in `arena`.
   bool Read(XmlTag*& root, XmlDetail::TagArena& arena);
   // Where the reader stopped: the failing construct, or the end.
   size_t StopOffset() const { return stop_; }
@@ -194,13 +273,35 @@ class TextReader {
   Token Cdata(size_t start);
   Token Run(size_t start, unsigned char quote);
 
+  // True when the tag being read has an attribute `name` already.
+  bool Duplicate(std::string_view name);
+  // Gives the tag its attributes read so far.
+  void EndStartTag(XmlDetail::TreeBuilder& builder, XmlTag& tag);
+  // Gives the innermost open element its texts (the one being read last) and children, and
+  // closes it.
+  void EndElement(XmlDetail::TreeBuilder& builder);
+  // Closes every open element so, as a failure leaves them.
+  void CloseAll(XmlDetail::TreeBuilder& builder);
+  bool ReadTree(XmlTag*& root, XmlDetail::TreeBuilder& builder);
+
   const unsigned char* data_;
   size_t size_;
   size_t pos_ = 0;
   size_t stop_ = 0;
   Space space_ = Space::kSuppressed;
   // Where text pieces go: the open element's last text or the attribute value being read.
-  Common::String* text_ = nullptr;
+  Units* text_ = nullptr;
+  // Attributes are being read: the innermost open element has no lists yet.
+  bool in_tag_ = false;
+  Units content_;
+  Units value_;
+  // The elements being read, their finished texts (in the arena) and children.
+  std::vector<OpenElement> open_;
+  std::vector<std::u16string_view> texts_;
+  std::vector<XmlTag*> children_;
+  // The attributes of the tag being read, and their names once there are many.
+  std::vector<std::pair<std::string_view, std::u16string_view>> attributes_;
+  std::unordered_set<std::string_view> names_;
 };
 
 TokenKind TextReader::SkipMarkup(const char* terminator, bool refuse_bracket, size_t& bad) {
@@ -290,7 +391,29 @@ Token TextReader::Cdata(size_t start) {
 
 Token TextReader::Run(size_t start, unsigned char quote) {
   // The end marker (NUL) ends every run.
+#if defined(__SSE2__)
+  {
+    // Sixteen bytes at a time; the input is padded past its end marker for these loads.
+    const __m128i blank = _mm_set1_epi8(0x20);
+    const __m128i less = _mm_set1_epi8('<');
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i quoted = _mm_set1_epi8(static_cast<char>(quote == 0 ? '<' : quote));
+    for (;;) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + pos_));
+      const __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(bytes, blank), blank),
+                                                     _mm_cmpeq_epi8(bytes, less)),
+                                        _mm_or_si128(_mm_cmpeq_epi8(bytes, amp), _mm_cmpeq_epi8(bytes, quoted)));
+      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(ends));
+      if (mask != 0) {
+        pos_ += static_cast<size_t>(__builtin_ctz(mask));
+        break;
+      }
+      pos_ += 16;
+    }
+  }
+#else
   while (!kRunEnds.ends[data_[pos_]] && data_[pos_] != quote) ++pos_;
+#endif
   const size_t old_size = BeginPiece();
   size_t bad = 0;
   if (!DecodeUtf8(data_, start, pos_, *text_, bad)) return Undo(old_size, Fail(bad));
@@ -417,75 +540,126 @@ Token TextReader::NextInValue(unsigned char quote) {
   }
 }
 
+bool TextReader::Duplicate(std::string_view name) {
+  if (attributes_.size() < kAttributesCompared) {
+    for (const auto& attribute : attributes_)
+      if (SameName(attribute.first, name)) return true;
+    return false;
+  }
+  if (names_.empty())
+    for (const auto& attribute : attributes_) names_.insert(attribute.first);
+  return names_.count(name) != 0;
+}
+
+void TextReader::EndStartTag(XmlDetail::TreeBuilder& builder, XmlTag& tag) {
+  builder.SetAttributes(tag, attributes_.data(), attributes_.size());
+  attributes_.clear();
+  if (!names_.empty()) names_.clear();
+}
+
+void TextReader::EndElement(XmlDetail::TreeBuilder& builder) {
+  const OpenElement top = open_.back();
+  open_.pop_back();
+  texts_.push_back(builder.NewUnits(content_.view()));
+  content_.clear();
+  builder.SetTexts(*top.tag, texts_.data() + top.first_text, texts_.size() - top.first_text);
+  texts_.resize(top.first_text);
+  builder.SetChildren(*top.tag, children_.data() + top.first_child, children_.size() - top.first_child);
+  children_.resize(top.first_child);
+}
+
+void TextReader::CloseAll(XmlDetail::TreeBuilder& builder) {
+  if (in_tag_ && !open_.empty()) EndStartTag(builder, *open_.back().tag);
+  in_tag_ = false;
+  while (!open_.empty()) {
+    EndElement(builder);
+    if (!open_.empty()) content_.clear();
+  }
+}
+
 bool TextReader::Read(XmlTag*& root, XmlDetail::TagArena& arena) {
+  XmlDetail::TreeBuilder builder(arena);
+  try {
+    return ReadTree(root, builder);
+  } catch (...) {
+    // What was built stays a tree the caller can delete, as after a failure.
+    try {
+      CloseAll(builder);
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+bool TextReader::ReadTree(XmlTag*& root, XmlDetail::TreeBuilder& builder) {
   if (size_ >= 3 && data_[0] == 0xEF && data_[1] == 0xBB && data_[2] == 0xBF) pos_ = 3;
-  std::vector<OpenElement> open;
   // Text outside the root is refused, so what lands here is never kept.
-  Common::String outside;
-  text_ = &outside;
+  text_ = &content_;
   Token token = NextContent(false);
+  bool& in_tag = in_tag_;
+  in_tag = true;
+  // A failure leaves every open element with what was read of it, its texts one more than
+  // its children: the element being read has its text so far, the others an empty last one.
   auto fail = [&](size_t at) {
     stop_ = at;
+    CloseAll(builder);
     return false;
   };
   if (token.kind != TokenKind::kStartTag) return fail(token.start);
-  root = new (arena) XmlTag(std::string(NameOf(token)));
-  open.push_back({root, false});
-  bool in_tag = true;
-  while (!open.empty()) {
-    OpenElement& top = open.back();
+  content_.clear();
+  root = builder.NewTag(NameOf(token));
+  open_.push_back({root, false, 0, 0});
+  while (!open_.empty()) {
+    OpenElement& top = open_.back();
     if (in_tag) {
       token = NextInTag();
       if (token.kind == TokenKind::kEmptyEnd) {
-        open.pop_back();
+        EndStartTag(builder, *top.tag);
         in_tag = false;
+        EndElement(builder);
         continue;
       }
       if (token.kind == TokenKind::kTagEnd) {
+        EndStartTag(builder, *top.tag);
         in_tag = false;
         continue;
       }
       if (token.kind != TokenKind::kAssignment) return fail(token.start);
-      auto& attributes = top.tag->Attributes;
-      const auto [attribute, fresh] = attributes.try_emplace(std::string(NameOf(token)));
-      if (!fresh) return fail(token.start);
-      // The value is read into its place; one that fails leaves no attribute behind.
-      text_ = &attribute->second;
+      const std::string_view name = NameOf(token);
+      if (Duplicate(name)) return fail(token.start);
+      // A value that fails leaves no attribute behind.
+      value_.clear();
+      text_ = &value_;
       for (;;) {
         const Token piece = NextInValue(token.quote);
         if (piece.kind == TokenKind::kTagEnd) break;
-        if (piece.kind != TokenKind::kText) {
-          attributes.erase(attribute);
-          return fail(piece.start);
-        }
+        if (piece.kind != TokenKind::kText) return fail(piece.start);
       }
-      if (attribute->first == "xml:space" && attribute->second == u"preserve") top.preserve = true;
+      attributes_.emplace_back(name, builder.NewUnits(value_.view()));
+      if (!names_.empty()) names_.insert(name);
+      if (name == "xml:space" && value_.view() == u"preserve") top.preserve = true;
       continue;
     }
-    text_ = &top.tag->Text.back();
+    text_ = &content_;
     token = NextContent(top.preserve);
     switch (token.kind) {
       case TokenKind::kText:
         break;
       case TokenKind::kStartTag: {
-        if (open.size() >= kMaxXmlDepth) return fail(token.start);
-        XmlTag* child = new (arena) XmlTag(std::string(NameOf(token)));
+        if (open_.size() >= kMaxXmlDepth) return fail(token.start);
+        XmlTag* child = builder.NewTag(NameOf(token));
         child->Parent = top.tag;
-        if (top.tag->Children.empty()) {
-          // A few children at once: an element with children mostly has several.
-          top.tag->Children.reserve(4);
-          top.tag->Text.reserve(5);
-        }
-        top.tag->Children.push_back(child);
-        top.tag->Text.emplace_back();
         const bool preserve = top.preserve;
-        open.push_back({child, preserve});
+        texts_.push_back(builder.NewUnits(content_.view()));
+        content_.clear();
+        children_.push_back(child);
+        open_.push_back({child, preserve, texts_.size(), children_.size()});
         in_tag = true;
         break;
       }
       case TokenKind::kEndTag:
-        if (NameOf(token) != top.tag->Name) return fail(token.start);
-        open.pop_back();
+        if (!SameName(NameOf(token), top.tag->Name)) return fail(token.start);
+        EndElement(builder);
         break;
       case TokenKind::kTagEnd:
       case TokenKind::kEmptyEnd:
@@ -495,17 +669,35 @@ bool TextReader::Read(XmlTag*& root, XmlDetail::TagArena& arena) {
         return fail(token.start);
     }
   }
-  text_ = &outside;
+  text_ = &content_;
   token = NextContent(false);
   if (token.kind != TokenKind::kEnd) return fail(token.start);
   stop_ = size_;
   return true;
 }
 
+// The LF bytes in [data, data + size), counted eight at a time.
+size_t CountLineFeeds(const unsigned char* data, size_t size) {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+  size_t count = 0, i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    const uint64_t x = word ^ (kOnes * '\n');
+    // The top bit of each byte of `zero` is set where x has a zero byte; the multiplication
+    // sums those bits in the top byte.
+    const uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
+    count += static_cast<size_t>(((zero >> 7) * kOnes) >> 56);
+  }
+  for (; i < size; ++i) count += data[i] == '\n';
+  return count;
+}
+
 // Line (from 1) and column (from 0) after the bytes before `offset`: the lines are counted
 // in bulk, the column from the last line's start.
 void PositionOf(const unsigned char* data, size_t offset, uint32_t& line, uint32_t& column) {
-  line = 1 + static_cast<uint32_t>(std::count(data, data + offset, '\n'));
+  line = 1 + static_cast<uint32_t>(CountLineFeeds(data, offset));
   size_t start = offset;
   while (start > 0 && data[start - 1] != '\n') --start;
   column = 0;
@@ -531,15 +723,33 @@ bool LoadXml(XmlTag*& root, i_file* file, uint32_t& line, uint32_t& column) {
   line = 1;
   column = 1;
   if (file == nullptr) return false;
-  std::string buffer;
+  // One input buffer a thread, kept between loads; a load within a load (from the file) gets
+  // its own.
+  thread_local std::string kept;
+  thread_local bool kept_in_use = false;
+  std::string own;
+  std::string& buffer = kept_in_use ? own : kept;
+  struct Use {
+    std::string& buffer;
+    bool& in_use;
+    bool was;
+    ~Use() {
+      buffer.clear();
+      if (buffer.capacity() > kKeptInput) std::string().swap(buffer);
+      in_use = was;
+    }
+  } use{buffer, kept_in_use, kept_in_use};
+  kept_in_use = true;
   bool more = true;
   // A byte-form document is recognised without reading past its magic.
   while (more && buffer.size() < kFirstRequest) more = ReadMore(*file, buffer, kFirstRequest - buffer.size());
   if (buffer.size() == 4 && buffer == "BXML") return ReadBinaryXml(root, *file) && !file->HasPendingFailure();
   while (more) more = ReadMore(*file, buffer, kLaterRequest);
-  buffer.push_back('\0');
+  const size_t size = buffer.size();
+  // The end marker, and zero bytes past it that the reader may load but never reads as input.
+  buffer.append(kPadding, '\0');
   const auto* data = reinterpret_cast<const unsigned char*>(buffer.data());
-  TextReader reader(data, buffer.size() - 1);
+  TextReader reader(data, size);
   // The tags hold the arena; the reader's own hold ends here, also when reading throws.
   struct Hold {
     XmlDetail::TagArena* arena;

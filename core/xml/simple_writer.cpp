@@ -3,8 +3,14 @@
 // Texts are escaped so that the reader's white-space rules give them back: a space that the
 // reader would drop or merge is written as a character reference, a text with line breaks
 // as a CDATA section.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,27 +20,90 @@
 
 namespace {
 
-// The output collects here and goes to the file in blocks of this size.
-constexpr size_t kFlushSize = 1 << 16;
+// The document collects in one buffer per thread, kept between saves up to this size, and
+// goes to the file in one write.
+constexpr size_t kKeptOutput = 16 << 20;
+
+// Bytes laid out without initialisation: Room makes space, Advance takes what was written.
+class Output {
+ public:
+  Output() = default;
+  ~Output() { std::free(data_); }
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  // At least `count` writable bytes at the end.
+  char* Room(size_t count) {
+    if (capacity_ - size_ < count) Grow(count);
+    return data_ + size_;
+  }
+  void Advance(char* end) { size_ = static_cast<size_t>(end - data_); }
+  void Append(const char* bytes, size_t count) {
+    std::memcpy(Room(count), bytes, count);
+    size_ += count;
+  }
+  void Append(std::string_view bytes) { Append(bytes.data(), bytes.size()); }
+  void Push(char c) {
+    *Room(1) = c;
+    ++size_;
+  }
+  Output& operator+=(std::string_view bytes) {
+    Append(bytes);
+    return *this;
+  }
+  Output& operator+=(char c) {
+    Push(c);
+    return *this;
+  }
+  void Repeat(char c, size_t count) {
+    std::memset(Room(count), c, count);
+    size_ += count;
+  }
+  const char* data() const { return data_; }
+  size_t size() const { return size_; }
+  // Forgets the bytes; a buffer that grew too large goes back to the heap.
+  void Reset() {
+    size_ = 0;
+    if (capacity_ > kKeptOutput) {
+      std::free(data_);
+      data_ = nullptr;
+      capacity_ = 0;
+    }
+  }
+
+ private:
+  void Grow(size_t count) {
+    size_t capacity = capacity_ < 4096 ? 4096 : capacity_;
+    while (capacity - size_ < count) capacity *= 2;
+    char* grown = static_cast<char*>(std::realloc(data_, capacity));
+    if (grown == nullptr) throw std::bad_alloc();
+    data_ = grown;
+    capacity_ = capacity;
+  }
+
+  char* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
 
 bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
-void PutUtf8(std::string& out, uint32_t c) {
+void PutUtf8(Output& out, uint32_t c) {
   if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
+    out.Push(static_cast<char>(c));
   } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    out.Push(static_cast<char>(0xC0 | (c >> 6)));
+    out.Push(static_cast<char>(0x80 | (c & 0x3F)));
   } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    out.Push(static_cast<char>(0xE0 | (c >> 12)));
+    out.Push(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.Push(static_cast<char>(0x80 | (c & 0x3F)));
   } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    out.Push(static_cast<char>(0xF0 | (c >> 18)));
+    out.Push(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.Push(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.Push(static_cast<char>(0x80 | (c & 0x3F)));
   }
 }
 
@@ -100,44 +169,99 @@ bool FitsCdata(std::u16string_view text) {
   return true;
 }
 
-// A unit written as it is, in UTF-8: not white space or a control, not markup, not a
-// surrogate or a non-character.
-bool IsPlain(char16_t u, bool attribute) {
-  if (u < 0x80) return u > 0x20 && u != u'<' && u != u'&' && (u != u'"' || !attribute);
-  return (u < 0xD800 || u > 0xDFFF) && u < 0xFFFE;
-}
+// ASCII units written as they are: not white space or a control, not markup.
+struct PlainTable {
+  bool text[128] = {};
+  bool attribute[128] = {};
+};
+constexpr PlainTable kPlain = [] {
+  PlainTable table;
+  for (int c = 0x21; c < 0x80; ++c) table.text[c] = table.attribute[c] = c != '<' && c != '&';
+  table.attribute[static_cast<unsigned char>('"')] = false;
+  return table;
+}();
 
-void PutEscaped(std::string& out, std::u16string_view text, bool attribute) {
+void PutEscaped(Output& out, std::u16string_view text, bool attribute) {
   const size_t n = text.size();
-  const size_t old_size = out.size();
-  // Room for the worst case once; what is not used is cut off at the end.
-  out.resize(old_size + kMostBytesPerUnit * n + sizeof "<![CDATA[]]>");
-  char* const first = out.data();
-  char* o = first + old_size;
-  if (!attribute && FitsCdata(text)) {
-    o = PutLiteral(o, "<![CDATA[");
+  // Room for the worst case once; what is not used is given back at the end.
+  char* o = out.Room(kMostBytesPerUnit * n + sizeof "<![CDATA[]]>");
+  char* const first = o;
+  // A text with a line break may go as CDATA instead: decided at its first line break.
+  auto put_cdata = [&] {
+    o = PutLiteral(first, "<![CDATA[");
     size_t begin = 0;
     for (size_t nl = text.find(u'\n'); nl != std::u16string_view::npos; nl = text.find(u'\n', begin)) {
       o = PutLiteral(PutUtf8Run(o, text.substr(begin, nl - begin)), "\r\n");
       begin = nl + 1;
     }
     o = PutLiteral(PutUtf8Run(o, text.substr(begin)), "]]>");
-    out.resize(static_cast<size_t>(o - first));
-    return;
-  }
+    out.Advance(o);
+  };
+  const bool* const plain = attribute ? kPlain.attribute : kPlain.text;
+  const char16_t* const units = text.data();
+  bool cdata_decided = attribute;
   bool plain_space_before = false;
   size_t i = 0;
   while (i < n) {
-    // Runs that need no escape go over in one piece.
-    size_t end = i;
-    while (end < n && IsPlain(text[end], attribute)) ++end;
-    if (end != i) {
-      o = PutUtf8Run(o, text.substr(i, end - i));
-      plain_space_before = false;
-      i = end;
-      continue;
+    // Units that need no escape are copied as they come; the first other one stops the run.
+    const size_t start = i;
+#if defined(__SSE2__)
+    // Eight ASCII units at a time: narrowed, and copied up to the first that needs a look.
+    {
+      const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+      const __m128i blank = _mm_set1_epi8(0x21);
+      const __m128i less = _mm_set1_epi8('<');
+      const __m128i amp = _mm_set1_epi8('&');
+      const __m128i quote = _mm_set1_epi8(attribute ? '"' : '<');
+      while (i + 8 <= n) {
+        const __m128i wide = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(wide, high), _mm_setzero_si128())) != 0xFFFF) break;
+        const __m128i bytes = _mm_packus_epi16(wide, wide);
+        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(bytes, blank), _mm_cmpeq_epi8(bytes, less)),
+                                             _mm_or_si128(_mm_cmpeq_epi8(bytes, amp), _mm_cmpeq_epi8(bytes, quote)));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(special)) & 0xFF;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), bytes);
+        if (mask != 0) {
+          const unsigned plain_count = static_cast<unsigned>(__builtin_ctz(mask));
+          o += plain_count;
+          i += plain_count;
+          break;
+        }
+        o += 8;
+        i += 8;
+      }
     }
-    const char16_t u = text[i];
+    if (i < n)
+#endif
+    for (;;) {
+      const uint32_t c = units[i];
+      if (c < 0x80) {
+        if (!plain[c]) break;
+        *o++ = static_cast<char>(c);
+      } else if (c < 0x800) {
+        *o++ = static_cast<char>(0xC0 | (c >> 6));
+        *o++ = static_cast<char>(0x80 | (c & 0x3F));
+      } else if ((c < 0xD800 || c > 0xDFFF) && c < 0xFFFE) {
+        *o++ = static_cast<char>(0xE0 | (c >> 12));
+        *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *o++ = static_cast<char>(0x80 | (c & 0x3F));
+      } else {
+        break;
+      }
+      if (++i == n) break;
+    }
+    if (i != start) {
+      plain_space_before = false;
+      if (i == n) break;
+    }
+    const char16_t u = units[i];
+    if (u == u'\n' && !cdata_decided) {
+      cdata_decided = true;
+      if (FitsCdata(text)) {
+        put_cdata();
+        return;
+      }
+    }
     const bool was_plain_space = plain_space_before;
     plain_space_before = false;
     if (u == u' ') {
@@ -162,10 +286,10 @@ void PutEscaped(std::string& out, std::u16string_view text, bool attribute) {
     }
     ++i;
   }
-  out.resize(static_cast<size_t>(o - first));
+  out.Advance(o);
 }
 
-void PutComment(std::string& out, std::u16string_view text) {
+void PutComment(Output& out, std::u16string_view text) {
   out += "<!-- ";
   bool after_dash = false;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -190,14 +314,11 @@ constexpr int kNoLevel = -1;
 
 class TextWriter {
  public:
-  explicit TextWriter(o_file& file) : file_(file) { out_.reserve(2 * kFlushSize); }
+  explicit TextWriter(Output& out) : out_(out) {}
 
-  void Write(const XmlTag& root, int level);
+  // False, with part of the tree written, when the tree nests deeper than kMaxXmlDepth.
+  bool Write(const XmlTag& root, int level);
   void Put(const char* bytes) { out_ += bytes; }
-  void Drain() {
-    if (!out_.empty()) ::Write(file_, out_.data(), out_.size());
-    out_.clear();
-  }
 
  private:
   // One element's progress: the next text index, and the level.
@@ -207,7 +328,7 @@ class TextWriter {
     size_t next;
   };
 
-  void Indent(int tabs) { out_.append(static_cast<size_t>(tabs), '\t'); }
+  void Indent(int tabs) { out_.Repeat('\t', static_cast<size_t>(tabs)); }
   // Writes the start tag; true when the element needs the long form.
   bool Open(const XmlTag& tag, int level);
   // Writes text i of the frame's element and what precedes child i.
@@ -218,12 +339,7 @@ class TextWriter {
     out_ += frame.tag->Name;
     out_ += '>';
   }
-  void MaybeDrain() {
-    if (out_.size() >= kFlushSize) Drain();
-  }
-
-  o_file& file_;
-  std::string out_;
+  Output& out_;
 };
 
 bool TextWriter::Open(const XmlTag& tag, int level) {
@@ -307,9 +423,14 @@ void TextWriter::WriteText(const Frame& frame, size_t i) {
   }
 }
 
-void TextWriter::Write(const XmlTag& root, int level) {
+// The deepest nesting below and including `root`, counted without recursion; stops counting
+// past `limit`.
+uint32_t DepthUpTo(const XmlTag& root, uint32_t limit);
+
+bool TextWriter::Write(const XmlTag& root, int level) {
   std::vector<Frame> stack;
-  if (!Open(root, level)) return;
+  // Only a comment tag is written without its children; they count all the same.
+  if (!Open(root, level)) return root.Children.empty() || DepthUpTo(root, kMaxXmlDepth) <= kMaxXmlDepth;
   stack.push_back({&root, level, 0});
   while (!stack.empty()) {
     Frame& frame = stack.back();
@@ -321,12 +442,20 @@ void TextWriter::Write(const XmlTag& root, int level) {
     }
     const size_t i = frame.next++;
     WriteText(frame, i);
-    MaybeDrain();
     if (i == n) continue;
+    // The child nests one deeper than the elements on the stack.
+    if (stack.size() >= kMaxXmlDepth) return false;
     const XmlTag& child = *frame.tag->Children[i];
+    // The next child is fetched while this one is written.
+    if (i + 1 < n) __builtin_prefetch(frame.tag->Children[i + 1]);
     const int child_level = frame.level == kNoLevel ? kNoLevel : frame.level + 1;
-    if (Open(child, child_level)) stack.push_back({&child, child_level, 0});
+    if (Open(child, child_level)) {
+      stack.push_back({&child, child_level, 0});
+    } else if (!child.Children.empty() && stack.size() + DepthUpTo(child, kMaxXmlDepth) > kMaxXmlDepth) {
+      return false;
+    }
   }
+  return true;
 }
 
 // The deepest nesting below and including `root`, counted without recursion; stops counting
@@ -374,15 +503,30 @@ void SaveXml(XmlTag* const& root, o_file* file, int flags) {
     file->Flush();
     return;
   }
-  if (!XmlDetail::TreeFitsLimits(*root, false)) {
+  // One buffer a thread, kept between saves; a save within a save (from the file) gets its own.
+  thread_local Output kept;
+  thread_local bool kept_in_use = false;
+  Output own;
+  Output& out = kept_in_use ? own : kept;
+  struct Use {
+    Output& out;
+    bool& in_use;
+    bool was;
+    ~Use() {
+      out.Reset();
+      in_use = was;
+    }
+  } use{out, kept_in_use, kept_in_use};
+  kept_in_use = true;
+  TextWriter writer(out);
+  if ((flags & kXmlByteOrderMark) != 0) writer.Put("\xEF\xBB\xBF");
+  if ((flags & kXmlNoDeclaration) == 0) writer.Put("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n");
+  if (!writer.Write(*root, (flags & kXmlIndent) != 0 ? 0 : kNoLevel)) {
+    // Too deep: nothing is written.
     if (!file->HasPendingFailure()) file->error = FileError::Make(FileError::kWriteFailed, COMMON_ERROR_LOCATION());
     return;
   }
-  TextWriter writer(*file);
-  if ((flags & kXmlByteOrderMark) != 0) writer.Put("\xEF\xBB\xBF");
-  if ((flags & kXmlNoDeclaration) == 0) writer.Put("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n");
-  writer.Write(*root, (flags & kXmlIndent) != 0 ? 0 : kNoLevel);
   writer.Put("\r\n");
-  writer.Drain();
+  ::Write(*file, out.data(), out.size());
   file->Flush();
 }

@@ -4,7 +4,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <new>
+#include <ostream>
+#include <stdexcept>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -16,6 +20,8 @@ static_assert(kPrefix >= sizeof(XmlDetail::TagArena*));
 
 constexpr size_t kFirstBlock = 16 * 1024;
 constexpr size_t kLargestBlock = 1024 * 1024;
+// Given-up blocks kept for later arenas, at most this many bytes in all.
+constexpr size_t kSpareLimit = 8 * 1024 * 1024;
 
 XmlDetail::TagArena*& OwnerOf(void* block) {
   return *reinterpret_cast<XmlDetail::TagArena**>(static_cast<char*>(block) - kPrefix);
@@ -25,40 +31,90 @@ XmlDetail::TagArena*& OwnerOf(void* block) {
 
 namespace XmlDetail {
 
-struct TagArena::Block {
-  Block* next;
+// A block's header; its payload follows at kPrefix.
+struct ArenaBlock {
+  ArenaBlock* next;
+  size_t payload;
 };
+static_assert(sizeof(ArenaBlock) <= kPrefix);
+
+namespace {
+
+std::mutex g_spare_mutex;
+ArenaBlock* g_spare = nullptr;
+size_t g_spare_bytes = 0;
+
+// The smallest kept block of at least `payload` bytes, or nullptr.
+ArenaBlock* TakeSpare(size_t payload) {
+  std::lock_guard<std::mutex> lock(g_spare_mutex);
+  ArenaBlock** best = nullptr;
+  for (ArenaBlock** at = &g_spare; *at != nullptr; at = &(*at)->next)
+    if ((*at)->payload >= payload && (best == nullptr || (*at)->payload < (*best)->payload)) best = at;
+  if (best == nullptr) return nullptr;
+  ArenaBlock* block = *best;
+  *best = block->next;
+  g_spare_bytes -= block->payload;
+  return block;
+}
+
+}  // namespace
+
+void TagArena::NewBlock(size_t size) {
+  // Blocks double up to a limit, so a small document takes little and a large one few.
+  const size_t payload = std::max(next_block_ == 0 ? kFirstBlock : next_block_, size);
+  next_block_ = std::min(payload * 2, kLargestBlock);
+  ArenaBlock* block = TakeSpare(payload);
+  if (block == nullptr) {
+    block = static_cast<ArenaBlock*>(::operator new(kPrefix + payload));
+    block->payload = payload;
+  }
+  block->next = blocks_;
+  blocks_ = block;
+  free_ = reinterpret_cast<char*>(block) + kPrefix;
+  left_ = block->payload;
+}
+
+void* TagArena::Take(size_t size, size_t alignment) {
+  size_t pad = static_cast<size_t>(-reinterpret_cast<uintptr_t>(free_)) & (alignment - 1);
+  if (left_ < pad + size) {
+    NewBlock(size);
+    pad = 0;
+  }
+  void* result = free_ + pad;
+  free_ += pad + size;
+  left_ -= pad + size;
+  return result;
+}
 
 void* TagArena::Allocate(size_t size) {
   size = (size + kPrefix - 1) / kPrefix * kPrefix;
-  if (left_ < size) {
-    // Blocks double up to a limit, so a small document takes little and a large one few.
-    const size_t payload = std::max(next_block_ == 0 ? kFirstBlock : next_block_, size);
-    next_block_ = std::min(payload * 2, kLargestBlock);
-    char* raw = static_cast<char*>(::operator new(kPrefix + payload));
-    Block* block = reinterpret_cast<Block*>(raw);
-    block->next = blocks_;
-    blocks_ = block;
-    free_ = raw + kPrefix;
-    left_ = payload;
-  }
-  void* result = free_;
-  free_ += size;
-  left_ -= size;
+  void* result = Take(size, kPrefix);
   // Only the reader's thread sees the arena while tags are taken, so no atomic step is needed.
   holds_.store(holds_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   return result;
 }
 
-void TagArena::Release() {
-  if (holds_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+void TagArena::Release(size_t count) {
+  if (holds_.fetch_sub(count, std::memory_order_acq_rel) == count) delete this;
 }
 
 TagArena::~TagArena() {
-  while (blocks_ != nullptr) {
-    Block* next = blocks_->next;
-    ::operator delete(blocks_);
-    blocks_ = next;
+  ArenaBlock* freed = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_spare_mutex);
+    while (blocks_ != nullptr) {
+      ArenaBlock* block = blocks_;
+      blocks_ = block->next;
+      ArenaBlock*& list = g_spare_bytes + block->payload <= kSpareLimit ? g_spare : freed;
+      if (&list == &g_spare) g_spare_bytes += block->payload;
+      block->next = list;
+      list = block;
+    }
+  }
+  while (freed != nullptr) {
+    ArenaBlock* next = freed->next;
+    ::operator delete(freed);
+    freed = next;
   }
 }
 
@@ -90,25 +146,159 @@ void XmlTag::operator delete(void* block) {
 
 void XmlTag::operator delete(void* block, XmlDetail::TagArena& /*arena*/) { XmlTag::operator delete(block); }
 
-XmlTag::XmlTag(std::string name) : Name(std::move(name)), Text(1) {}
+uint32_t XmlText::Count(size_t size) {
+  if (size > UINT32_MAX) throw std::length_error("XML text too long");
+  return static_cast<uint32_t>(size);
+}
+
+void XmlText::Assign(std::u16string_view text) {
+  const uint32_t size = Count(text.size());
+  if (size <= capacity_) {
+    // The units may be this text's own.
+    if (size != 0) std::memmove(data_, text.data(), size * sizeof(char16_t));
+    size_ = size;
+    return;
+  }
+  char16_t* units = new char16_t[size];
+  std::memcpy(units, text.data(), size * sizeof(char16_t));
+  Free();
+  data_ = units;
+  size_ = size;
+  capacity_ = size;
+}
+
+void XmlText::TakeFrom(XmlText& other) {
+  if (other.capacity_ == 0) {
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+    Assign(other.view());
+    other.size_ = 0;
+    return;
+  }
+  data_ = std::exchange(other.data_, nullptr);
+  size_ = std::exchange(other.size_, 0);
+  capacity_ = std::exchange(other.capacity_, 0);
+}
+
+void XmlText::Free() noexcept {
+  if (capacity_ != 0) delete[] data_;
+  data_ = nullptr;
+  size_ = capacity_ = 0;
+}
+
+void XmlText::erase_front(size_t count) {
+  if (count > size_) count = size_;
+  if (capacity_ == 0) {
+    // Borrowed units stay where they are.
+    data_ += count;
+    size_ -= static_cast<uint32_t>(count);
+    return;
+  }
+  std::memmove(data_, data_ + count, (size_ - count) * sizeof(char16_t));
+  size_ -= static_cast<uint32_t>(count);
+}
+
+XmlText& XmlText::operator+=(std::u16string_view more) {
+  if (more.empty()) return *this;
+  const uint32_t size = Count(size_ + more.size());
+  if (size <= capacity_) {
+    std::memmove(data_ + size_, more.data(), more.size() * sizeof(char16_t));
+    size_ = size;
+    return *this;
+  }
+  const uint32_t capacity = std::max(size, static_cast<uint32_t>(std::min<size_t>(2 * size_t{size_}, UINT32_MAX)));
+  char16_t* units = new char16_t[capacity];
+  if (size_ != 0) std::memcpy(units, data_, size_ * sizeof(char16_t));
+  std::memcpy(units + size_, more.data(), more.size() * sizeof(char16_t));
+  Free();
+  data_ = units;
+  size_ = size;
+  capacity_ = capacity;
+  return *this;
+}
+
+std::ostream& operator<<(std::ostream& out, const XmlText& text) {
+  std::string bytes = "u\"";
+  const std::u16string_view units = text.view();
+  for (size_t i = 0; i < units.size(); ++i) {
+    uint32_t c = units[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00u);
+    }
+    if (c < 0x20 || c == '"' || c == '\\' || (c >= 0xD800 && c <= 0xDFFF)) {
+      char escape[16];
+      std::snprintf(escape, sizeof escape, "\\x%X", static_cast<unsigned>(c));
+      bytes += escape;
+    } else if (c < 0x80) {
+      bytes.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      bytes.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      bytes.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      bytes.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      bytes.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      bytes.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      bytes.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  bytes.push_back('"');
+  return out << bytes;
+}
+
+XmlAttributes::iterator XmlAttributes::LowerBound(std::string_view name) noexcept {
+  return std::lower_bound(begin(), end(), name,
+                          [](const value_type& item, std::string_view key) {
+                            return std::string_view(item.first) < key;
+                          });
+}
+
+XmlText& XmlAttributes::at(std::string_view name) {
+  const iterator found = find(name);
+  if (found == end()) throw std::out_of_range("no such attribute");
+  return found->second;
+}
+
+XmlTag::XmlTag(std::string name) : Name(std::move(name)) { Text.emplace_back(); }
 
 XmlTag::~XmlTag() {
   // Descendants are unlinked onto a work list and deleted childless, so the depth of the tree
   // costs no stack.
-  std::vector<XmlTag*> pending;
-  pending.swap(Children);
+  if (Children.empty()) return;
+  std::vector<XmlTag*> pending(Children.begin(), Children.end());
+  Children.clear();
+  // Tags of one arena let go of it in one step.
+  XmlDetail::TagArena* arena = nullptr;
+  size_t holds = 0;
   while (!pending.empty()) {
     XmlTag* tag = pending.back();
     pending.pop_back();
     pending.insert(pending.end(), tag->Children.begin(), tag->Children.end());
     tag->Children.clear();
-    delete tag;
+    // The next tag is fetched while this one goes.
+    if (!pending.empty()) __builtin_prefetch(pending.back());
+    XmlDetail::TagArena* owner = OwnerOf(tag);
+    if (owner == nullptr) {
+      delete tag;
+      continue;
+    }
+    tag->~XmlTag();
+    if (owner != arena) {
+      if (arena != nullptr) arena->Release(holds);
+      arena = owner;
+      holds = 0;
+    }
+    ++holds;
   }
+  if (arena != nullptr) arena->Release(holds);
 }
 
 Common::String XmlTag::getString(const std::string& name, const Common::String& fallback) const {
   const auto found = Attributes.find(name);
-  return found == Attributes.end() ? fallback : found->second;
+  return found == Attributes.end() ? fallback : found->second.str();
 }
 
 void XmlTag::setString(const std::string& name, const Common::String& value) { Attributes[name] = value; }
@@ -117,8 +307,8 @@ void XmlTag::insertChild(size_t position, XmlTag* child) {
   if (position > Text.size()) position = Text.size();
   child->Parent = this;
   const size_t index = position == 0 ? 0 : position - 1;
-  Children.insert(Children.begin() + static_cast<std::ptrdiff_t>(index), child);
-  Text.insert(Text.begin() + static_cast<std::ptrdiff_t>(position), Common::String());
+  Children.insert(Children.begin() + index, child);
+  Text.insert(Text.begin() + position, XmlText());
 }
 
 bool XmlTag::removeChild(XmlTag* child) {
@@ -126,17 +316,63 @@ bool XmlTag::removeChild(XmlTag* child) {
   while (index < Children.size() && Children[index] != child) ++index;
   if (index == Children.size()) return false;
   if (index + 1 < Text.size()) {
-    Common::String& a = Text[index];
-    Common::String b = std::move(Text[index + 1]);
+    XmlText& a = Text[index];
+    XmlText& b = Text[index + 1];
     const bool b_is_last = index + 2 == Text.size();
     if (!a.empty() && a.back() == u' ') {
       if ((!b.empty() && b.front() == u' ') || (b.empty() && b_is_last)) a.pop_back();
     } else if (a.empty() && index == 0 && !b.empty() && b.front() == u' ') {
-      b.erase(0, 1);
+      b.erase_front(1);
     }
-    a += b;
-    Text.erase(Text.begin() + static_cast<std::ptrdiff_t>(index + 1));
+    a += b.view();
+    Text.erase(Text.begin() + index + 1);
   }
-  Children.erase(Children.begin() + static_cast<std::ptrdiff_t>(index));
+  Children.erase(Children.begin() + index);
   return true;
 }
+
+namespace XmlDetail {
+
+std::u16string_view TreeBuilder::NewUnits(std::u16string_view units) {
+  if (units.empty()) return {};
+  auto* copy = static_cast<char16_t*>(arena_.Take(units.size() * sizeof(char16_t), alignof(char16_t)));
+  std::memcpy(copy, units.data(), units.size() * sizeof(char16_t));
+  return {copy, units.size()};
+}
+
+void TreeBuilder::SetChildren(XmlTag& tag, XmlTag* const* items, size_t count) {
+  if (count == 0) return;
+  auto* list = static_cast<XmlTag**>(arena_.Take(count * sizeof(XmlTag*), alignof(XmlTag*)));
+  std::memcpy(list, items, count * sizeof(XmlTag*));
+  tag.Children.Borrow(list, count);
+}
+
+void TreeBuilder::SetTexts(XmlTag& tag, const std::u16string_view* items, size_t count) {
+  auto* list = static_cast<XmlText*>(arena_.Take(count * sizeof(XmlText), alignof(XmlText)));
+  for (size_t i = 0; i < count; ++i) {
+    XmlText* text = ::new (static_cast<void*>(list + i)) XmlText();
+    text->Borrow(items[i].data(), items[i].size());
+  }
+  tag.Text.Borrow(list, count);
+}
+
+void TreeBuilder::SetAttributes(XmlTag& tag, std::pair<std::string_view, std::u16string_view>* items, size_t count) {
+  if (count == 0) return;
+  std::sort(items, items + count, [](const auto& a, const auto& b) { return a.first < b.first; });
+  using Item = XmlAttributes::value_type;
+  auto* list = static_cast<Item*>(arena_.Take(count * sizeof(Item), alignof(Item)));
+  size_t made = 0;
+  try {
+    for (; made < count; ++made) {
+      Item* item = ::new (static_cast<void*>(list + made))
+          Item(std::piecewise_construct, std::forward_as_tuple(items[made].first), std::tuple<>());
+      item->second.Borrow(items[made].second.data(), items[made].second.size());
+    }
+  } catch (...) {
+    while (made > 0) list[--made].~Item();
+    throw;
+  }
+  tag.Attributes.items_.Borrow(list, count);
+}
+
+}  // namespace XmlDetail

@@ -274,6 +274,90 @@ TEST(XmlTextReader, LoadedTagsOutliveTheirDocumentOneByOne) {
             "<o><c k=\"a value longer than the inline buffer\">t</c></o>\r\n");
 }
 
+// A text or value read with references equals one written without them.
+TEST(XmlTextReader, TextsWithAndWithoutReferencesReadAlike) {
+  struct Case {
+    const char* with;
+    const char* without;
+    Common::String expected;
+  };
+  const Case cases[] = {
+      {"p&#113;r", "pqr", u"pqr"},
+      {"&#x70;q&#x72;", "pqr", u"pqr"},
+      {"a&amp;b&lt;c&gt;d&apos;e", "a&amp;b&lt;c>d'e", u"a&b<c>d'e"},
+      {"&#xE9;&#x1F600;", "\xC3\xA9\xF0\x9F\x98\x80", u"\u00E9\xD83D\xDE00"},
+      {"x&#32;&#32;y", "x <![CDATA[ ]]>y", u"x  y"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.with);
+    const XmlTests::Loaded with = Load(std::string("<r>") + c.with + "<k/>" + c.with + "</r>");
+    const XmlTests::Loaded without = Load(std::string("<r>") + c.without + "<k/>" + c.without + "</r>");
+    ASSERT_TRUE(with.ok);
+    ASSERT_TRUE(without.ok);
+    EXPECT_EQ(with.root->Text, (std::vector<Common::String>{c.expected, c.expected}));
+    EXPECT_EQ(without.root->Text, with.root->Text);
+  }
+  const XmlTests::Loaded values = Load("<r a=\"p&#113;r\" b='pqr' c=\"&quot;\" d='\"'/>");
+  ASSERT_TRUE(values.ok);
+  EXPECT_EQ(values.root->Attributes.at("a"), values.root->Attributes.at("b"));
+  EXPECT_EQ(values.root->Attributes.at("c"), values.root->Attributes.at("d"));
+}
+
+// Long runs are read in blocks: what ends a run or breaks it counts at any offset.
+TEST(XmlTextReader, LongRunsEndAndFailAtEveryOffset) {
+  for (size_t k = 0; k < 40; ++k) {
+    SCOPED_TRACE(k);
+    const std::string a(k, 'a'), b(40 - k, 'b');
+    const Common::String wa(k, u'a'), wb(40 - k, u'b');
+    const XmlTests::Loaded spaced = Load("<r>" + a + "  " + b + "</r>");
+    ASSERT_TRUE(spaced.ok);
+    EXPECT_EQ(spaced.root->Text[0], k == 0 ? wb : wa + u" " + wb);
+    const XmlTests::Loaded referenced = Load("<r v='" + a + "&amp;" + b + "'>" + a + "&lt;" + b + "</r>");
+    ASSERT_TRUE(referenced.ok);
+    EXPECT_EQ(referenced.root->Text[0], wa + u"<" + wb);
+    EXPECT_EQ(referenced.root->getString("v", u""), wa + u"&" + wb);
+    const XmlTests::Loaded quoted = Load("<r v='" + a + "\"" + b + "' w=\"" + a + "'" + b + "\"/>");
+    ASSERT_TRUE(quoted.ok);
+    EXPECT_EQ(quoted.root->getString("v", u""), wa + u"\"" + wb);
+    EXPECT_EQ(quoted.root->getString("w", u""), wa + u"'" + wb);
+    const XmlTests::Loaded accented = Load("<r>" + a + "\xC3\xA9" + b + "</r>");
+    ASSERT_TRUE(accented.ok);
+    EXPECT_EQ(accented.root->Text[0], wa + u"\u00E9" + wb);
+    const XmlTests::Loaded broken = Load("<r>" + a + "\xFF" + b + "</r>");
+    EXPECT_FALSE(broken.ok);
+    EXPECT_EQ(broken.line, 1u);
+    EXPECT_EQ(broken.column, 4 + k);
+    const XmlTests::Loaded control = Load("<r>" + a + "\x01" + b + "</r>");
+    EXPECT_FALSE(control.ok);
+    EXPECT_EQ(control.column, 4 + k);
+  }
+}
+
+// Attributes come out ordered by name; a repeated name fails at its own position also
+// among many names.
+TEST(XmlTextReader, AttributesAreOrderedAndUnique) {
+  const XmlTests::Loaded loaded = Load("<r b='2' ab='3' a='1' B='0'/>");
+  ASSERT_TRUE(loaded.ok);
+  std::string names;
+  for (const auto& attribute : loaded.root->Attributes) names += attribute.first + ";";
+  EXPECT_EQ(names, "B;a;ab;b;");
+  for (const int count : {3, 15, 16, 17, 40}) {
+    SCOPED_TRACE(count);
+    std::string document = "<r";
+    for (int i = 0; i < count; ++i) document += " n" + std::to_string(i) + "='v'";
+    const size_t repeated = document.size() + 1;
+    document += " n" + std::to_string(count / 2) + "='again'/>";
+    const XmlTests::Loaded twice = Load(document);
+    EXPECT_FALSE(twice.ok);
+    EXPECT_EQ(twice.line, 1u);
+    EXPECT_EQ(twice.column, repeated + 1);
+    ASSERT_NE(twice.root, nullptr);
+    EXPECT_EQ(twice.root->Attributes.size(), static_cast<size_t>(count));
+    EXPECT_EQ(twice.root->getString("n" + std::to_string(count / 2), u""), u"v");
+    EXPECT_TRUE(Load(document.substr(0, repeated - 1) + "/>").ok);
+  }
+}
+
 // What was read before a failure stays; the piece or attribute that failed is not kept.
 TEST(XmlTextReader, AFailedPieceLeavesNothingOfItselfBehind) {
   struct Case {

@@ -104,6 +104,60 @@ TEST(XmlTextWriter, EscapesAttributeValues) {
   EXPECT_EQ(again.root->Attributes, r.Attributes);
 }
 
+TEST(XmlTextWriter, EscapesEachSpecialUnitOfAValue) {
+  struct Case {
+    Common::String value;
+    const char* written;
+  };
+  const Case cases[] = {
+      {u"<", "&lt;"},
+      {u"&", "&amp;"},
+      {u"\"", "&quot;"},
+      {u">'", ">'"},
+      {u"\t\n\r", "&#9;&#10;&#13;"},
+      {u"\x01\x1F", "&#1;&#31;"},
+      {u"a b", "a b"},
+      {u"a  b ", "a &#32;b&#32;"},
+      {u"\u00E9\u20AC", "\xC3\xA9\xE2\x82\xAC"},
+      {u"\xDBFF\xFFFF", "&#56319;&#65535;"},
+      {u"plain<&\"text", "plain&lt;&amp;&quot;text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    XmlTag r("r");
+    r.setString("v", c.value);
+    EXPECT_EQ(Save(r, kXmlNoDeclaration), std::string("<r v=\"") + c.written + "\"/>\r\n");
+    XmlTests::Loaded again = Load(Save(r, 0));
+    ASSERT_TRUE(again.ok);
+    EXPECT_EQ(again.root->getString("v", u""), c.value);
+  }
+}
+
+// Long texts are escaped in blocks: a unit that needs a look is found at any offset.
+TEST(XmlTextWriter, EscapesAtEveryOffsetOfALongText) {
+  struct Special {
+    Common::String unit;
+    const char* in_text;
+    const char* in_value;
+  };
+  const Special specials[] = {
+      {u"<", "&lt;", "&lt;"}, {u"&", "&amp;", "&amp;"}, {u"\"", "\"", "&quot;"}, {u" ", " ", " "},
+      {u"\t", "&#9;", "&#9;"}, {u"\u00E9", "\xC3\xA9", "\xC3\xA9"}, {u"\xDC00", "&#56320;", "&#56320;"},
+  };
+  for (const Special& special : specials) {
+    for (size_t k = 1; k < 20; ++k) {
+      SCOPED_TRACE(std::string(special.in_value) + " at " + std::to_string(k));
+      const Common::String text = Common::String(k, u'a') + special.unit + Common::String(20 - k, u'b');
+      const std::string a(k, 'a'), b(20 - k, 'b');
+      XmlTag r("r");
+      r.Text[0] = text;
+      r.setString("v", text);
+      EXPECT_EQ(Save(r, kXmlNoDeclaration),
+                "<r v=\"" + a + special.in_value + b + "\">" + a + special.in_text + b + "</r>\r\n");
+    }
+  }
+}
+
 TEST(XmlTextWriter, WritesCommentTags) {
   XmlTag r("r");
   XmlTag* comment = AddChild(r, kXmlCommentTagName);
@@ -127,6 +181,27 @@ TEST(XmlTextWriter, TreeDeeperThanTheLimitIsNotWritten) {
   SaveXml(root, file.get(), kXmlIndent);
   EXPECT_EQ(file->GetSize(), 0u);
   EXPECT_THAT(file->error, HasCode(FileError::kWriteFailed));
+}
+
+// Elements below a comment tag are not written but count for the depth.
+TEST(XmlTextWriter, ElementsBelowACommentCountForTheDepth) {
+  for (const int below : {998, 999}) {
+    SCOPED_TRACE(below);
+    XmlTag r("r");
+    XmlTag* tip = AddChild(r, kXmlCommentTagName);
+    tip->Text[0] = u"c";
+    for (int i = 0; i < below; ++i) tip = AddChild(*tip, "k");
+    std::unique_ptr<Common::MemoryFile> file(Common::CreateMemoryFile());
+    XmlTag* const root = &r;
+    SaveXml(root, file.get(), kXmlNoDeclaration);
+    if (below == 998) {
+      EXPECT_EQ(std::string(static_cast<const char*>(file->GetData()), file->GetSize()), "<r><!-- c --></r>\r\n");
+      EXPECT_TRUE(file->error.IsSuccess());
+    } else {
+      EXPECT_EQ(file->GetSize(), 0u);
+      EXPECT_THAT(file->error, HasCode(FileError::kWriteFailed));
+    }
+  }
 }
 
 TEST(XmlTextWriter, NullRootWritesNothing) {
