@@ -23,8 +23,8 @@ namespace {
 
 constexpr uint64_t kFirstRequest = 4;
 constexpr uint64_t kLaterRequest = 32768;
-// The input buffer is kept between loads up to this size.
-constexpr size_t kKeptInput = 16 << 20;
+// The input buffer is kept between loads (one a thread) up to this size.
+constexpr size_t kKeptInput = 2 << 20;
 
 enum class Space { kNone, kPending, kSuppressed };
 

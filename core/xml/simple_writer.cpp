@@ -22,7 +22,7 @@ namespace {
 
 // The document collects in one buffer per thread, kept between saves up to this size, and
 // goes to the file in one write.
-constexpr size_t kKeptOutput = 16 << 20;
+constexpr size_t kKeptOutput = 2 << 20;
 
 // Bytes laid out without initialisation: Room makes space, Advance takes what was written.
 class Output {
