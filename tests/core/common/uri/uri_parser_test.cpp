@@ -90,6 +90,7 @@ TEST(URIParser, TakesTextsApart) {
       {"ab://server1:8a/x", {u"ab", u"", u"server1", 8, u"", u"", u"", 'a'}},
       {"ab://h:4294967297", {u"ab", u"", u"h", 1}},            // low 32 bits
       {"ab://h:2147483648", {u"ab", u"", u"h", INT32_MIN}},
+      {"ab://h:99999999999999999999", {u"ab", u"", u"h", -1}},  // strtol's largest long
       {"ab://SERVER1/X", {u"ab", u"", u"server1", -1, u"/X"}},
       {"ab://%41B/", {u"ab", u"", u"Ab", -1, u"/"}},
       {"ab://server1/a b", {u"ab", u"", u"server1", -1, u"/a b"}},
