@@ -6,13 +6,17 @@
 // every field of every item or row they get (ours: the key's local ID, item type and tag, the
 // path element, the displayed name and the parents' keys) and check a sum over them. "model"
 // shows the object model's share alone: the stored item units read with Unit2Item from a
-// vector, matched against the children pattern.
+// vector, matched against the children pattern. "standin" makes the very reports of the
+// stand-in that the provider makes (taken from one untimed run of it) with a reader that only
+// counts, so that ours less the stand-in's is what the module itself takes. What goes through
+// the stand-in is marked as work that may cross threads, and bench/run prints its wall time too.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_registry.h"
@@ -23,6 +27,9 @@
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/lyx/unit_match.h"
+#include "enterprise/common/zud/entry_point.h"
+#include "enterprise/common/zud/report_reader.h"
+#include "enterprise/common/zud/view_spec.h"
 #include "enterprise/managers/vesk/qeb/common/item.h"
 #include "enterprise/managers/vesk/qeb/common/item_key.h"
 #include "enterprise/managers/vesk/qeb/common/query_patterns.h"
@@ -90,6 +97,16 @@ class DoneFlag final : public Async::ActionHandler {
   bool failed = false;
 };
 
+// Counts the objects it is handed and reads none of them.
+class CountingReader final : public Zud::ReportReader {
+ public:
+  void ReadObject(const Lyx::View::Unit&) override { ++objects; }
+  size_t objects = 0;
+};
+
+// Work that goes through the stand-in, which has a thread of its own and is waited for.
+void CrossesThreads(benchmark::State& state) { state.counters["crosses_threads"] = 1; }
+
 struct Items {
   Items() : post_office(std::make_unique<PlatformStandin::PostOfficeStandin>()) {
     post_office->SetInline(true);
@@ -153,11 +170,35 @@ void Expect(benchmark::State& state, uint64_t sum, uint64_t expected) {
   if (sum != expected) state.SkipWithError("the fields read are not the items'");
 }
 
+// The views of the reports `work` makes of the stand-in, taken from its records, on a thread
+// of its own (its allocations are not the case's).
+template <typename Work>
+std::vector<Zud::ViewSpec> ReportsOf(const Items& items, Work work) {
+  std::vector<Zud::ViewSpec> made;
+  std::thread([&] {
+    const size_t before = items.post_office->ReportViews().size();
+    work();
+    const std::vector<Zud::ViewSpec> views = items.post_office->ReportViews();
+    made.assign(views.begin() + static_cast<std::ptrdiff_t>(before), views.end());
+  }).join();
+  return made;
+}
+
+// The same reports made directly of the stand-in; the number of objects reported.
+size_t Replay(const Items& items, const std::vector<Zud::ViewSpec>& views, DoneFlag& done) {
+  CountingReader counting;
+  // Not owned: the stand-in inline is done with it when Report returns.
+  const std::shared_ptr<Zud::ReportReader> reader(std::shared_ptr<Zud::ReportReader>(), &counting);
+  for (const Zud::ViewSpec& view : views) items.post_office->Report(CORE_ENTRY_POINT(), view, reader, done);
+  return counting.objects;
+}
+
 [[maybe_unused]] const bool kChildren = Bench::RegisterCase<Items>(
     "ItemReportChildren", {{"parent", &GetItems, [](const Items&) { return kItems; }}},
     {
         {"module",
          [](benchmark::State& state, const Items& items) {
+           CrossesThreads(state);
            const Vesk::Qeb::TranslatingItemProvider provider(*items.post_office, Lyx::GetDefaultUnitFactory());
            uint64_t sum = 0;
            bool failed = false;
@@ -193,6 +234,20 @@ void Expect(benchmark::State& state, uint64_t sum, uint64_t expected) {
            }
            Expect(state, sum, items.children_sum);
          }},
+        {"standin",
+         [](benchmark::State& state, const Items& items) {
+           CrossesThreads(state);
+           const std::vector<Zud::ViewSpec> views = ReportsOf(items, [&] {
+             const Vesk::Qeb::TranslatingItemProvider provider(*items.post_office, Lyx::GetDefaultUnitFactory());
+             FieldConsumer consumer;
+             DoneFlag done;
+             provider.ReportChildren(items.parent, nullptr, consumer, done);
+           });
+           size_t reported = 0;
+           DoneFlag done;
+           for (auto _ : state) reported = Replay(items, views, done);
+           if (done.failed || reported != kItems) state.SkipWithError("the stand-in reports other items");
+         }},
     });
 
 [[maybe_unused]] const bool kResolve = Bench::RegisterCase<Items>(
@@ -200,6 +255,7 @@ void Expect(benchmark::State& state, uint64_t sum, uint64_t expected) {
     {
         {"module",
          [](benchmark::State& state, const Items& items) {
+           CrossesThreads(state);
            const Vesk::Qeb::TranslatingItemProvider provider(*items.post_office, Lyx::GetDefaultUnitFactory());
            uint64_t sum = 0;
            bool failed = false;
@@ -220,6 +276,20 @@ void Expect(benchmark::State& state, uint64_t sum, uint64_t expected) {
              for (size_t index : items.lookups) sum += items.table->SelectKey(items.records[index].id).sum;
            }
            Expect(state, sum, items.lookup_rows_sum);
+         }},
+        {"standin",
+         [](benchmark::State& state, const Items& items) {
+           CrossesThreads(state);
+           const std::vector<Zud::ViewSpec> views = ReportsOf(items, [&] {
+             const Vesk::Qeb::TranslatingItemProvider provider(*items.post_office, Lyx::GetDefaultUnitFactory());
+             FieldConsumer consumer;
+             DoneFlag done;
+             for (size_t index : items.lookups) provider.ResolveItem(items.keys[index], nullptr, consumer, done);
+           });
+           size_t reported = 0;
+           DoneFlag done;
+           for (auto _ : state) reported = Replay(items, views, done);
+           if (done.failed || reported != kLookups) state.SkipWithError("the stand-in reports other items");
          }},
     });
 

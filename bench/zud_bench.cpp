@@ -5,7 +5,11 @@
 // its sum over the fields against the records'. Two more read implementations show where our
 // time goes: "standin", the stand-in's own Report called directly with the same reader (no
 // request, job control or wait of ours), and "model", the object model's share alone (matching
-// and reading the stored objects in a vector).
+// and reading the stored objects in a vector). The writes' "standin" makes the very requests of
+// the stand-in that the module's write makes (taken from one untimed run of it), so that ours
+// less the stand-in's is what the module itself takes. Everything that goes through the
+// stand-in is marked as work that may cross threads (its own thread, waits), and bench/run
+// prints its wall time too.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,6 +17,7 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_registry.h"
@@ -119,6 +124,13 @@ uint64_t ReadFields(const Lyx::View::Unit& object) {
   return sum + static_cast<uint64_t>(GetValue<long long>(GetProperty(object, "Modified").GetValue()));
 }
 
+// Counts the objects it is handed and reads none of them.
+class CountingReader final : public Zud::ReportReader {
+ public:
+  void ReadObject(const Lyx::View::Unit&) override { ++objects; }
+  size_t objects = 0;
+};
+
 class FieldReader final : public Zud::ReportReader {
  public:
   void ReadObject(const Lyx::View::Unit& object) override {
@@ -198,6 +210,9 @@ void Expect(benchmark::State& state, uint64_t sum, uint64_t expected) {
   if (sum != expected) state.SkipWithError("the fields read are not the records'");
 }
 
+// Work that goes through the stand-in, which has a thread of its own and is waited for.
+void CrossesThreads(benchmark::State& state) { state.counters["crosses_threads"] = 1; }
+
 const Core::EntryPoint& Entry() {
   static const Core::EntryPoint entry = CORE_ENTRY_POINT();
   return entry;
@@ -208,6 +223,7 @@ const Core::EntryPoint& Entry() {
     {
         {"module",
          [](benchmark::State& state, const Store& store) {
+           CrossesThreads(state);
            uint64_t sum = 0;
            for (auto _ : state) {
              FieldReader reader;
@@ -224,6 +240,7 @@ const Core::EntryPoint& Entry() {
          }},
         {"standin",
          [](benchmark::State& state, const Store& store) {
+           CrossesThreads(state);
            auto reader = std::make_shared<FieldReader>();
            DoneFlag done;
            for (auto _ : state) {
@@ -248,6 +265,7 @@ const Core::EntryPoint& Entry() {
     {
         {"module",
          [](benchmark::State& state, const Store& store) {
+           CrossesThreads(state);
            uint64_t sum = 0;
            for (auto _ : state) {
              FieldReader reader;
@@ -264,6 +282,7 @@ const Core::EntryPoint& Entry() {
          }},
         {"standin",
          [](benchmark::State& state, const Store& store) {
+           CrossesThreads(state);
            auto reader = std::make_shared<FieldReader>();
            DoneFlag done;
            for (auto _ : state) {
@@ -291,6 +310,7 @@ const Core::EntryPoint& Entry() {
     {
         {"module",
          [](benchmark::State& state, const Store& store) {
+           CrossesThreads(state);
            const Lyx::Construction::UnitFactory& factory = Lyx::GetDefaultUnitFactory();
            uint64_t sum = 0;
            for (auto _ : state) {
@@ -314,6 +334,7 @@ const Core::EntryPoint& Entry() {
          }},
         {"standin",
          [](benchmark::State& state, const Store& store) {
+           CrossesThreads(state);
            const Lyx::Construction::UnitFactory& factory = Lyx::GetDefaultUnitFactory();
            auto reader = std::make_shared<FieldReader>();
            DoneFlag done;
@@ -391,11 +412,65 @@ void UpsertAll(const Store& store, const std::vector<Record>& records) {
 
 size_t WriteUnits(const Store&) { return kWrites; }
 
+// The requests a write of the module makes of the stand-in, in order of each kind: the reports
+// (views) and the registered objects and updates (key, change) it sends.
+struct Requests {
+  std::vector<Zud::ViewSpec> reports;
+  std::vector<PlatformStandin::PostOfficeStandin::UnitPointer> registered;
+  std::vector<std::pair<Shared, Shared>> updates;
+};
+
+// What `work` asks of the stand-in, taken from the stand-in's records. Run it off the case's
+// thread.
+template <typename Work>
+Requests RequestsOf(const Store& store, Work work) {
+  const PlatformStandin::PostOfficeStandin& post_office = *store.post_office;
+  const size_t reports = post_office.ReportViews().size();
+  const size_t registered = post_office.Registered().size();
+  const size_t updates = post_office.Updates().size();
+  work();
+  Requests made;
+  const std::vector<Zud::ViewSpec> views = post_office.ReportViews();
+  made.reports.assign(views.begin() + static_cast<std::ptrdiff_t>(reports), views.end());
+  const auto objects = post_office.Registered();
+  made.registered.assign(objects.begin() + static_cast<std::ptrdiff_t>(registered), objects.end());
+  const auto changes = post_office.Updates();
+  made.updates.assign(changes.begin() + static_cast<std::ptrdiff_t>(updates), changes.end());
+  return made;
+}
+
+// The same requests made directly of the stand-in, in the order the module makes them: with
+// `each_after_its_report` (a store or update), each write after the report of its key;
+// otherwise (a delete) every report before the writes. False when one fails.
+bool Replay(const Store& store, const Requests& requests, bool each_after_its_report) {
+  CountingReader counting;
+  // Not owned: the stand-in inline is done with it when Report returns.
+  const std::shared_ptr<Zud::ReportReader> reader(std::shared_ptr<Zud::ReportReader>(), &counting);
+  DoneFlag done;
+  size_t report = 0;
+  auto report_next = [&] {
+    if (report < requests.reports.size()) store.post_office->Report(Entry(), requests.reports[report++], reader, done);
+  };
+  if (!each_after_its_report) {
+    while (report < requests.reports.size()) report_next();
+  }
+  for (const auto& [key, change] : requests.updates) {
+    report_next();
+    store.post_office->Update(*key, *change, done);
+  }
+  for (const Shared& object : requests.registered) {
+    report_next();
+    store.post_office->Register(*object, done);
+  }
+  return !done.failed && report == requests.reports.size();
+}
+
 [[maybe_unused]] const bool kUpdate = Bench::RegisterCase<Store>(
     "ZudUpdate", {{"stored", &GetStoreForWrites, &WriteUnits}},
     {
         {"module",
          [](benchmark::State& state, const Store& store) {
+           CrossesThreads(state);
            const Writes& writes = GetWrites();
            bool changed = false;
            for (auto _ : state) {
@@ -428,6 +503,30 @@ size_t WriteUnits(const Store&) { return kWrites; }
            });
            if (!right) state.SkipWithError("the table does not hold what was written");
          }},
+        {"standin",
+         [](benchmark::State& state, const Store& store) {
+           CrossesThreads(state);
+           const Writes& writes = GetWrites();
+           Requests to_changed;
+           Requests to_originals;
+           OffThread([&] {
+             to_changed = RequestsOf(store, [&] { StoreAll(store, writes.changed); });
+             to_originals = RequestsOf(store, [&] { StoreAll(store, writes.originals); });
+           });
+           bool changed = false;
+           bool right = to_changed.updates.size() == kWrites && to_originals.updates.size() == kWrites;
+           for (auto _ : state) {
+             changed = !changed;
+             right = Replay(store, changed ? to_changed : to_originals, true) && right;
+           }
+           OffThread([&] {
+             if (!changed) StoreAll(store, writes.changed);
+             right = ReportSum(store) == store.all_sum + kWrites && right;
+             StoreAll(store, writes.originals);
+             right = right && ReportSum(store) == store.all_sum;
+           });
+           if (!right) state.SkipWithError("the store does not hold what was written");
+         }},
     });
 
 [[maybe_unused]] const bool kStoreNew = Bench::RegisterCase<Store>(
@@ -435,6 +534,7 @@ size_t WriteUnits(const Store&) { return kWrites; }
     {
         {"module",
          [](benchmark::State& state, const Store& store) {
+           CrossesThreads(state);
            const Writes& writes = GetWrites();
            const Shared pattern = GroupOf(kNewGroup);
            bool right = true;
@@ -463,6 +563,29 @@ size_t WriteUnits(const Store&) { return kWrites; }
            OffThread([&] { right = right && store.table->SelectAll().sum == store.all_sum; });
            if (!right) state.SkipWithError("the table does not hold what was written");
          }},
+        {"standin",
+         [](benchmark::State& state, const Store& store) {
+           CrossesThreads(state);
+           const Writes& writes = GetWrites();
+           const Shared pattern = GroupOf(kNewGroup);
+           Requests stores;
+           OffThread([&] {
+             stores = RequestsOf(store, [&] { StoreAll(store, writes.news); });
+             Zud::DeleteByPattern(store.holder, Entry(), *pattern);
+           });
+           bool right = stores.registered.size() == kWrites;
+           for (auto _ : state) {
+             right = Replay(store, stores, true) && right;
+             state.PauseTiming();
+             OffThread([&] {
+               right = right && store.post_office->Objects().size() == kObjects + kWrites;
+               Zud::DeleteByPattern(store.holder, Entry(), *pattern);
+             });
+             state.ResumeTiming();
+           }
+           OffThread([&] { right = right && ReportSum(store) == store.all_sum; });
+           if (!right) state.SkipWithError("the store does not hold what was written");
+         }},
     });
 
 [[maybe_unused]] const bool kDelete = Bench::RegisterCase<Store>(
@@ -470,6 +593,7 @@ size_t WriteUnits(const Store&) { return kWrites; }
     {
         {"module",
          [](benchmark::State& state, const Store& store) {
+           CrossesThreads(state);
            const Writes& writes = GetWrites();
            const Shared pattern = GroupOf(kDeletedGroup);
            bool right = true;
@@ -497,6 +621,29 @@ size_t WriteUnits(const Store&) { return kWrites; }
            }
            OffThread([&] { right = right && store.table->SelectAll().sum == store.all_sum; });
            if (!right) state.SkipWithError("the table does not hold what was written");
+         }},
+        {"standin",
+         [](benchmark::State& state, const Store& store) {
+           CrossesThreads(state);
+           const Writes& writes = GetWrites();
+           const Shared pattern = GroupOf(kDeletedGroup);
+           Requests deletes;
+           OffThread([&] {
+             deletes = RequestsOf(store, [&] { Zud::DeleteByPattern(store.holder, Entry(), *pattern); });
+             for (const Shared& object : writes.deleted) store.post_office->Put(object);
+           });
+           bool right = !deletes.registered.empty();
+           for (auto _ : state) {
+             right = Replay(store, deletes, false) && right;
+             state.PauseTiming();
+             OffThread([&] {
+               right = right && store.post_office->Objects().size() == kObjects - kWrites;
+               for (const Shared& object : writes.deleted) store.post_office->Put(object);
+             });
+             state.ResumeTiming();
+           }
+           OffThread([&] { right = right && ReportSum(store) == store.all_sum; });
+           if (!right) state.SkipWithError("the store does not hold what was written");
          }},
     });
 

@@ -15,4 +15,8 @@ const nlohmann::json& At(const nlohmann::json& json, const nlohmann::json::json_
   return json.at(pointer);
 }
 
+const nlohmann::json& AtText(const nlohmann::json& json, const std::string& pointer) {
+  return json.at(nlohmann::json::json_pointer(pointer));
+}
+
 }  // namespace Bench::NlohmannPeer

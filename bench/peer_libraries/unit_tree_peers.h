@@ -1,5 +1,5 @@
 // The measured operations of the peers of the unit-tree cases: msgpack-c++'s pack and unpack
-// and nlohmann::json's copy, == and at(json_pointer).
+// and nlohmann::json's copy, == and at(json_pointer), with the pointer parsed once or on every call.
 //
 // Each peer is built as a shared library of its own with hidden symbols, so the code measured
 // is the peer's own instance of its templates, whatever other translation units of the bench
@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <msgpack.hpp>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #define BENCH_PEER_API __attribute__((visibility("default")))
 
@@ -28,5 +29,7 @@ namespace Bench::NlohmannPeer {
 BENCH_PEER_API int CopyAndDestroy(const nlohmann::json& json);
 BENCH_PEER_API bool Equal(const nlohmann::json& left, const nlohmann::json& right);
 BENCH_PEER_API const nlohmann::json& At(const nlohmann::json& json, const nlohmann::json::json_pointer& pointer);
+// The same with `pointer` parsed from its text first.
+BENCH_PEER_API const nlohmann::json& AtText(const nlohmann::json& json, const std::string& pointer);
 
 }  // namespace Bench::NlohmannPeer

@@ -629,6 +629,32 @@ TEST_F(ObjectStoreStandinTest, InlineModeDoesTheWorkInsideTheCall) {
 
 // Four writers register an object each and update it, one update after another; three
 // subscribers read their news meanwhile. Each sees every change once, in the same order, and
+
+// The calling thread does the inline work; only work queued for the thread wakes it.
+TEST_F(ObjectStoreStandinTest, InlineWorkLeavesTheThreadAsleep) {
+  post_office_.SetInline(true);
+  const size_t asleep = post_office_.WorkerWakeups();
+  const uint64_t id = post_office_.Put(Share(Keyed(1, 10)));
+  IdLog log;
+  Handler report;
+  EXPECT_EQ(post_office_.Report(CORE_ENTRY_POINT(), Zud::ViewSpec(), log.GetReportReader(), report), nullptr);
+  Handler registered;
+  EXPECT_EQ(post_office_.Register(*Keyed(2, 20), registered), nullptr);
+  Handler updated;
+  const UnitPtr change = Lyx::Util::Diff(*Keyed(2, 20), *Keyed(2, 21), Factory());
+  EXPECT_EQ(post_office_.Update(*WithTrait(DWord(2), "PrimaryKey", Nil()), *change, updated), nullptr);
+  post_office_.Remove(id);
+  EXPECT_EQ(post_office_.WorkerWakeups(), asleep);
+  EXPECT_EQ(log.entries, (std::vector<std::string>{"1"}));
+  const auto objects = post_office_.Objects();
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(Field(*objects[0], "Stamp"), 21);
+
+  post_office_.SetInline(false);
+  const size_t switched = post_office_.WorkerWakeups();
+  EXPECT_EQ(Report(Zud::ViewSpec()).size(), 1u);
+  EXPECT_EQ(post_office_.WorkerWakeups(), switched + 1);
+}
 // each writer's changes in the order it made them.
 TEST(ObjectStoreConcurrency, EachChangeReachesEverySubscriberOnceInStoreOrder) {
   constexpr unsigned int kWriters = 4;

@@ -39,6 +39,17 @@ bool IsSchemeUnit(char16_t unit) {
 // letters lower-case into the prefixes used here, so ASCII units are folded directly.
 bool StartsWithNoCase(const Common::String& text, std::u16string_view prefix) {
   if (text.size() < prefix.size()) return false;
+  // ASCII units compared in place; a head with any other goes through ICU below.
+  size_t ascii_units = 0;
+  while (ascii_units < prefix.size() && text[ascii_units] < 0x80) {
+    char16_t unit = text[ascii_units];
+    if (unit >= u'A' && unit <= u'Z') unit = static_cast<char16_t>(unit - u'A' + u'a');
+    if (unit != prefix[ascii_units]) break;
+    ++ascii_units;
+  }
+  if (ascii_units == prefix.size()) return true;
+  // A mismatch at an ASCII unit: lower-casing leaves the units up to it as they are.
+  if (text[ascii_units] < 0x80) return false;
   Common::String head = text.substr(0, prefix.size());
   bool ascii = true;
   for (char16_t& unit : head) {

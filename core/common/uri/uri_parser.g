@@ -1,7 +1,9 @@
 // Scanner of URI texts: takes a text in URI form apart into scheme, user, host, port, path,
 // query and fragment, each percent-decoded. The build turns this grammar into C++.
 header "post_include_hpp" {
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -51,7 +53,9 @@ public:
     fragment.clear();
   }
 
-  // Reads `input` directly, without the runtime's buffer calls; the input outlives the lexer.
+  // Reads `input` directly, without the runtime's buffer calls and without the text buffer:
+  // each component is decoded from the input in place, and the rules take runs of plain bytes
+  // at once. The input outlives the lexer.
   void UseInput(UriLexerInput& input) { input_ = &input; }
 
   // Ready for a new run of URI over the input from its current place: no text, no components,
@@ -80,7 +84,7 @@ public:
       return;
     }
     if (inputState->guessing == 0) {
-      text.push_back(static_cast<char>(input_->At(1)));
+      if (keep_text_) text.push_back(static_cast<char>(input_->At(1)));
       ++inputState->column;
     }
     input_->Advance();
@@ -99,6 +103,42 @@ public:
 
 private:
   UriLexerInput* input_ = nullptr;
+  // Over the input read in place: whether consumed bytes go to the text buffer (for the
+  // octets' tokens of an address).
+  bool keep_text_ = false;
+  // Where the path's text begins.
+  size_t path_from_ = 0;
+
+  // Keeps the text buffer for the rule it is made in.
+  class TextKept {
+   public:
+    explicit TextKept(URIParser& lexer) : lexer_(lexer), before_(lexer.keep_text_) { lexer_.keep_text_ = true; }
+    ~TextKept() { lexer_.keep_text_ = before_; }
+    TextKept(const TextKept&) = delete;
+    TextKept& operator=(const TextKept&) = delete;
+
+   private:
+    URIParser& lexer_;
+    const bool before_;
+  };
+
+  // The place a component's text starts: in the input read in place, or in the text buffer.
+  size_t Here() const { return input_ != nullptr ? input_->Offset() : text.length(); }
+
+  // Over the input read in place, consumes at once the longest run of bytes of `groups` (and,
+  // with `escapes`, of '%' with two hexadecimal digits) that the rule's loop would match one by
+  // one; a '%' without its digits is left to the loop, which throws as it always has. Over
+  // any other input the loop does it all.
+  void ConsumeRun(uint8_t groups, bool escapes) {
+    if (input_ == nullptr) return;
+    const size_t count = input_->RunLength(groups, escapes);
+    if (count == 0) return;
+    if (inputState->guessing == 0) {
+      if (keep_text_) text.append(input_->Ahead(count));
+      inputState->column += static_cast<int>(count);
+    }
+    input_->Skip(count);
+  }
 
   [[gnu::noinline]] int StreamLA(unsigned int i) { return ANTLR_USE_NAMESPACE(antlr)CharScanner::LA(i); }
   [[gnu::noinline]] void StreamConsume() { ANTLR_USE_NAMESPACE(antlr)CharScanner::consume(); }
@@ -110,14 +150,18 @@ private:
     throw ANTLR_USE_NAMESPACE(antlr)MismatchedCharException(next, low, high, false, this);
   }
 
-  // Percent escapes to bytes, then UTF-8 to text, of the text matched from `begin`; throws
-  // Common::Error 0x260003 or 0x260006.
-  Common::String Decode(size_t begin) const {
+  // Percent escapes to bytes, then UTF-8 to text, of what was matched from `begin` (Here);
+  // throws Common::Error 0x260003 or 0x260006. Read in place, the input was not recased:
+  // `lower` lower-cases its ASCII letters outside escapes first, as RecaseText does the text.
+  Common::String Decode(size_t begin, bool lower = false) const {
+    if (input_ != nullptr) return UriUtils::DecodeToText(input_->Since(begin), lower);
     return UriUtils::DecodeToText(std::string_view(text).substr(begin));
   }
 
-  // Replaces the text matched since `begin` by its ASCII upper or lower case.
+  // Replaces the text matched since `begin` by its ASCII upper or lower case; nothing over the
+  // input read in place, which has no text.
   void RecaseText(size_t begin, bool upper) {
+    if (input_ != nullptr) return;
     for (size_t i = begin; i < text.length(); ++i) {
       char& c = text[i];
       if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -129,10 +173,23 @@ private:
     return std::strtol(digits.c_str(), nullptr, 10) < 256;
   }
 
-  // The digits matched from `begin` as strtol reads them (none give 0); a value past 32 bits
-  // keeps its low 32 bits.
+  // The digits matched from `begin` (Here) as strtol reads them (none give 0, too many the
+  // largest long); a value past 32 bits keeps its low 32 bits.
   int32_t ReadPort(size_t begin) const {
-    const long value = std::strtol(text.c_str() + begin, nullptr, 10);
+    long value = 0;
+    if (input_ == nullptr) {
+      value = std::strtol(text.c_str() + begin, nullptr, 10);
+    } else {
+      constexpr long kLargest = std::numeric_limits<long>::max();
+      for (const char c : input_->Since(begin)) {
+        const int digit = c - '0';
+        if (value > (kLargest - digit) / 10) {
+          value = kLargest;
+          break;
+        }
+        value = value * 10 + digit;
+      }
+    }
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long>(value)));
   }
 
@@ -204,14 +261,18 @@ private:
 
 // Token types follow the order of the rules below, from 4 on.
 
+// The loops over plain bytes start with ConsumeRun, which takes at once, over the input read
+// in place, what the loop would match one byte at a time; what is left to the loop is what it
+// throws at, or what ends it.
+
 // Each component is decoded from the text its rule matched, which starts at `at`.
 URI
-{ size_t at = 0; }
-  : SCHEME { scheme = Decode(_begin); }
-    COLON { at = text.length(); }
-    HIER_PART { path = Decode(at); }
-    ( QUESTION { at = text.length(); } QUERY { query = Decode(at); } )?
-    ( HASH { at = text.length(); } FRAGMENT { fragment = Decode(at); } )?
+{ size_t at = 0; const size_t from = Here(); }
+  : SCHEME { scheme = Decode(from, true); }
+    COLON { path_from_ = Here(); }
+    HIER_PART { path = Decode(path_from_); }
+    ( QUESTION { at = Here(); } QUERY { query = Decode(at); } )?
+    ( HASH { at = Here(); } FRAGMENT { fragment = Decode(at); } )?
   ;
 
 protected LETTER : ALPHA | NON_ASCII ;
@@ -231,7 +292,7 @@ protected DIGIT : '0'..'9' ;
 protected DOLLAR : '$' ;
 protected DOT : '.' ;
 protected EXCLAMATION : '!' ;
-protected FRAGMENT : ( QUESTION | SLASH | PCHAR )* ;
+protected FRAGMENT : { ConsumeRun(UriByteGroups::kQuery, true); } ( QUESTION | SLASH | PCHAR )* ;
 protected HEXDIG : DIGIT | 'A'..'F' | 'a'..'f' ;
 protected IP_LITERAL : LBRACKET RBRACKET ;
 protected MINUS : '-' ;
@@ -245,12 +306,12 @@ protected PATH_ROOTLESS : SEGMENT_NZ ( SLASH SEGMENT )* ;
 protected PCHAR : SUB_DELIMS | COLON | PCT_ENCODED | AT | UNRESERVED ;
 protected PERCENT : '%' ;
 protected PLUS : '+' ;
-protected NUMBER : ( DIGIT )* ;
-protected QUERY : ( QUESTION | SLASH | PCHAR )* ;
+protected NUMBER : { ConsumeRun(UriByteGroups::kDigit, false); } ( DIGIT )* ;
+protected QUERY : { ConsumeRun(UriByteGroups::kQuery, true); } ( QUESTION | SLASH | PCHAR )* ;
 protected QUESTION : '?' ;
-protected REG_NAME : ( UNRESERVED | PCT_ENCODED | SUB_DELIMS )* ;
-protected SEGMENT : ( PCHAR )* ;
-protected SEGMENT_NZ : ( PCHAR )+ ;
+protected REG_NAME : { ConsumeRun(UriByteGroups::kName, true); } ( UNRESERVED | PCT_ENCODED | SUB_DELIMS )* ;
+protected SEGMENT : { ConsumeRun(UriByteGroups::kPath, true); } ( PCHAR )* ;
+protected SEGMENT_NZ : ( PCHAR { ConsumeRun(UriByteGroups::kPath, true); } )+ ;
 protected SEMICOLON : ';' ;
 protected APOSTROPHE : '\'' ;
 protected FORWARD_SLASH : '/' ;
@@ -265,8 +326,10 @@ protected SUB_DELIMS
 protected TILDE : '~' ;
 protected UNDERSCORE : '_' ;
 protected UNRESERVED : MINUS | DOT | SPACE | DIGIT | UNDERSCORE | TILDE | LETTER ;
-protected USER : ( UNRESERVED | PCT_ENCODED | SUB_DELIMS )* ;
-protected PASSWORD : ( UNRESERVED | PCT_ENCODED | SUB_DELIMS | COLON )* ;
+protected USER : { ConsumeRun(UriByteGroups::kName, true); } ( UNRESERVED | PCT_ENCODED | SUB_DELIMS )* ;
+protected PASSWORD
+  : { ConsumeRun(UriByteGroups::kPassword, true); } ( UNRESERVED | PCT_ENCODED | SUB_DELIMS | COLON )*
+  ;
 
 protected AUTHORITY
   : { UserInfoAhead() }? USERINFO AT HOSTPORT
@@ -275,14 +338,15 @@ protected AUTHORITY
 
 // The password is matched and dropped.
 protected USERINFO
-  : USER { user = Decode(_begin); }
+{ const size_t from = Here(); }
+  : USER { user = Decode(from); }
     ( COLON PASSWORD | )
   ;
 
 protected HOSTPORT
-{ size_t at = 0; }
-  : HOST { RecaseText(_begin, false); host = Decode(_begin); }
-    ( COLON { at = text.length(); } NUMBER { port = ReadPort(at); } )?
+{ size_t at = 0; const size_t from = Here(); }
+  : HOST { RecaseText(from, false); host = Decode(from, true); }
+    ( COLON { at = Here(); } NUMBER { port = ReadPort(at); } )?
   ;
 
 // Leaves its escape in upper case in the text of the enclosing rule.
@@ -290,17 +354,21 @@ protected PCT_ENCODED : PERCENT HEXDIG HEXDIG { RecaseText(_begin, true); } ;
 
 // The text is the path alone: slashes and authority are left out of it.
 protected HIER_PART
-  : { IsSlash(LA(1)) && IsSlash(LA(2)) }? SLASH! SLASH! AUTHORITY! PATH_ABEMPTY
+  : { IsSlash(LA(1)) && IsSlash(LA(2)) }? SLASH! SLASH! AUTHORITY! { path_from_ = Here(); } PATH_ABEMPTY
   | PATH_ABSOLUTE
   | PATH_ROOTLESS
   | PATH_EMPTY
   ;
 
 protected SCHEME
-  : LETTER ( LETTER | DIGIT | PLUS | MINUS | DOT | UNDERSCORE )+ { RecaseText(_begin, false); }
+{ const size_t from = Here(); }
+  : LETTER ( ( LETTER | DIGIT | PLUS | MINUS | DOT | UNDERSCORE ) { ConsumeRun(UriByteGroups::kScheme, false); } )+
+    { RecaseText(from, false); }
   ;
 
+// Its octets' tokens carry their texts, also over the input read in place.
 protected IPV4ADDRESS
+{ const TextKept kept(*this); }
   : octet1:DEC_OCTET { IsIPV4Octet(octet1->getText()) }?
     DOT octet2:DEC_OCTET { IsIPV4Octet(octet2->getText()) }?
     DOT octet3:DEC_OCTET { IsIPV4Octet(octet3->getText()) }?

@@ -55,6 +55,10 @@ int HexValue(unsigned char byte) {
   return -1;
 }
 
+constexpr char16_t LowerCaseAscii(char16_t unit) {
+  return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit - u'A' + u'a') : unit;
+}
+
 // Appends the escaped form of `byte` under `flags` to a text of bytes or of UTF-16 units.
 template <typename Text>
 void AppendEncodedByte(Text& out, unsigned char byte, EscapeFlags flags) {
@@ -81,8 +85,11 @@ void AppendEncoded(Text& out, const Common::String& text, EscapeFlags flags) {
     while (at != end && *at != 0 && *at < 0x80 && IsAllowedSymbol(static_cast<unsigned char>(*at), flags)) ++at;
     if constexpr (sizeof(Unit) == sizeof(char16_t)) {
       out.append(run, at);
-    } else {
-      for (; run != at; ++run) out.push_back(static_cast<Unit>(*run));
+    } else if (run != at) {
+      const size_t begin = out.size();
+      out.resize(begin + static_cast<size_t>(at - run));
+      Unit* to = out.data() + begin;
+      for (; run != at; ++run) *to++ = static_cast<Unit>(*run);
     }
     if (at == end || *at == 0) return;
     if (*at >= 0x80) {
@@ -183,7 +190,7 @@ std::string DecodeSymbols(const std::string& bytes) {
 
 Common::String DecodeSymbols(const Common::String& text) { return ToString(DecodeSymbols(ToUtf8(text))); }
 
-Common::String DecodeToText(std::string_view bytes) {
+Common::String DecodeToText(std::string_view bytes, bool lower_case_letters) {
   Common::String text;
   text.reserve(bytes.size());
   const size_t length = bytes.size();
@@ -194,7 +201,12 @@ Common::String DecodeToText(std::string_view bytes) {
     while (i < length && bytes[i] != '%' && bytes[i] > 0) ++i;
     const size_t at = text.size();
     text.resize(at + (i - run));
-    for (size_t k = run; k < i; ++k) text[at + (k - run)] = static_cast<char16_t>(bytes[k]);
+    char16_t* out = text.data() + at;
+    if (lower_case_letters) {
+      for (size_t k = run; k < i; ++k) *out++ = LowerCaseAscii(static_cast<char16_t>(bytes[k]));
+    } else {
+      for (size_t k = run; k < i; ++k) *out++ = static_cast<char16_t>(bytes[k]);
+    }
     if (i == length || bytes[i] != '%') break;
     if (i + 2 >= length) {
       text.push_back(u'%');
@@ -210,7 +222,11 @@ Common::String DecodeToText(std::string_view bytes) {
   }
   if (i == length) return text;
   // A byte past ASCII, a decoded NUL or an escape that fails: the two steps, with their errors.
-  return ToString(DecodeSymbols(std::string(bytes)));
+  std::string copy(bytes);
+  if (lower_case_letters) {
+    for (char& c : copy) c = static_cast<char>(LowerCaseAscii(static_cast<unsigned char>(c)));
+  }
+  return ToString(DecodeSymbols(copy));
 }
 
 const char16_t* CopyUntil(Common::String& out, const char16_t* position, char16_t stop) {

@@ -67,8 +67,9 @@ std::string DecodeSymbols(const std::string& bytes);
 // decoded NUL ends the result.
 Common::String DecodeSymbols(const Common::String& text);
 // The text of the decoded `bytes`: ToString(DecodeSymbols(bytes)), with what each throws, and
-// no copy between the steps while the decoded bytes are ASCII.
-Common::String DecodeToText(std::string_view bytes);
+// no copy between the steps while the decoded bytes are ASCII. With `lower_case_letters`, the
+// ASCII letters of `bytes` are lower-cased before the decoding (what escapes decode to is not).
+Common::String DecodeToText(std::string_view bytes, bool lower_case_letters = false);
 
 // Appends to `out` the units from `position` up to `stop` or the NUL, and returns the position
 // of that unit. `position` must point into a NUL-terminated text.

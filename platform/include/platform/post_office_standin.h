@@ -100,8 +100,8 @@ class PostOfficeStandin final : public Zud::PostOffice, public Zud::ObjectRegist
     {
       std::lock_guard<std::mutex> hold(state_->mutex);
       state_->stopping = true;
+      state_->WakeWorker();
     }
-    state_->wake.notify_all();
     state_->worker.join();
   }
   PostOfficeStandin(const PostOfficeStandin&) = delete;
@@ -128,8 +128,8 @@ class PostOfficeStandin final : public Zud::PostOffice, public Zud::ObjectRegist
     {
       std::lock_guard<std::mutex> hold(state_->mutex);
       state_->inline_mode = on;
+      state_->WakeWorker();
     }
-    state_->wake.notify_all();
     state_->DrainInline();
   }
   // While held, queued work (requests, store changes, completions) waits for ReleaseRequests.
@@ -141,8 +141,8 @@ class PostOfficeStandin final : public Zud::PostOffice, public Zud::ObjectRegist
     {
       std::lock_guard<std::mutex> hold(state_->mutex);
       state_->held = false;
+      state_->WakeWorker();
     }
-    state_->wake.notify_all();
     state_->DrainInline();
   }
 
@@ -269,6 +269,9 @@ class PostOfficeStandin final : public Zud::PostOffice, public Zud::ObjectRegist
     }
     return true;
   }
+  // Wake-ups sent to the stand-in's thread so far: for work queued for it, a change of mode, a
+  // release and the stop.
+  size_t WorkerWakeups() const { return Read([this] { return state_->worker_wakeups; }); }
   // Returns once nothing is queued and nothing runs; not while requests are held.
   void WaitIdle() const {
     std::unique_lock<std::mutex> hold(state_->mutex);
@@ -520,6 +523,12 @@ class PostOfficeStandin final : public Zud::PostOffice, public Zud::ObjectRegist
     // Under `mutex`.
     void Post(std::function<void()> task) {
       tasks.push_back(std::move(task));
+      // Inline, the calling thread runs the queue: the thread sleeps on.
+      if (!inline_mode) WakeWorker();
+    }
+    // Under `mutex`.
+    void WakeWorker() {
+      ++worker_wakeups;
       wake.notify_all();
     }
     // Under `mutex`: a new request of `kind`, counted; finished at once with a failure switched
@@ -981,6 +990,7 @@ class PostOfficeStandin final : public Zud::PostOffice, public Zud::ObjectRegist
     bool inline_mode = false;
     bool draining = false;
     bool held = false;
+    size_t worker_wakeups = 0;
     Matcher matcher;
     Merger merger;
     uint64_t last_id = 0;

@@ -41,6 +41,22 @@ Components Scan(const std::string& text) {
   return {lexer.scheme, lexer.user, lexer.host, lexer.port, lexer.path, lexer.query, lexer.fragment, lexer.LA(1)};
 }
 
+// Runs the top rule over `text` in place, on a lexer that earlier runs have used.
+Components ScanInPlace(URIParser& lexer, UriLexerInput& input, const std::string& text) {
+  input.Assign(text);
+  lexer.Restart();
+  lexer.mURI(false);
+  return {lexer.scheme, lexer.user, lexer.host, lexer.port, lexer.path, lexer.query, lexer.fragment, lexer.LA(1)};
+}
+
+// The same over a lexer of its own.
+Components ScanInPlace(const std::string& text) {
+  UriLexerInput input;
+  URIParser lexer(input);
+  lexer.UseInput(input);
+  return ScanInPlace(lexer, input, text);
+}
+
 struct ScanCase {
   std::string text;
   Components expected;
@@ -74,6 +90,7 @@ TEST(URIParser, TakesTextsApart) {
       {"ab://server1:8a/x", {u"ab", u"", u"server1", 8, u"", u"", u"", 'a'}},
       {"ab://h:4294967297", {u"ab", u"", u"h", 1}},            // low 32 bits
       {"ab://h:2147483648", {u"ab", u"", u"h", INT32_MIN}},
+      {"ab://h:99999999999999999999", {u"ab", u"", u"h", -1}},  // strtol's largest long
       {"ab://SERVER1/X", {u"ab", u"", u"server1", -1, u"/X"}},
       {"ab://%41B/", {u"ab", u"", u"Ab", -1, u"/"}},
       {"ab://server1/a b", {u"ab", u"", u"server1", -1, u"/a b"}},
@@ -90,6 +107,7 @@ TEST(URIParser, TakesTextsApart) {
   for (const ScanCase& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(Scan(c.text), c.expected);
+    EXPECT_EQ(ScanInPlace(c.text), c.expected);
   }
 }
 
@@ -97,12 +115,15 @@ TEST(URIParser, RaisesScannerErrors) {
   for (const char* text : {"a:x", "ab://[::1]/", "ab:x%4", "ab:x%4g", "ab://%zz/", "ab://u%4@h", "1b:x"}) {
     SCOPED_TRACE(text);
     EXPECT_THROW(Scan(text), antlr::ANTLRException);
+    EXPECT_THROW(ScanInPlace(text), antlr::ANTLRException);
   }
 }
 
 TEST(URIParser, UndecodableEscapeIsTheDecodingError) {
-  const Common::Error e = TestSupport::ExpectThrows<Common::Error>([] { Scan("ab:/%ff"); });
-  EXPECT_THAT(e, TestSupport::HasCode(0x260003u));
+  for (const auto& scan : {Scan, static_cast<Components (*)(const std::string&)>(ScanInPlace)}) {
+    const Common::Error e = TestSupport::ExpectThrows<Common::Error>([&] { scan("ab:/%ff"); });
+    EXPECT_THAT(e, TestSupport::HasCode(0x260003u));
+  }
 }
 
 TEST(URIParser, LookaheadTestsTakeTheAlternativesTheTriesTook) {
@@ -124,33 +145,38 @@ TEST(URIParser, LookaheadTestsTakeTheAlternativesTheTriesTook) {
   for (const ScanCase& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(Scan(c.text), c.expected);
+    EXPECT_EQ(ScanInPlace(c.text), c.expected);
   }
 }
 
+// The messages, and where the scanner stood, read in place as from a stream.
 TEST(URIParser, ScannerErrorsKeepTheirTexts) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"ab://%zz/", "unexpected char: '%'"},
-      {"ab://h%4", "unexpected char: 'h'"},
-      {"ab://[::1]/", "expecting '']'', found '':''"},
-      {"1b:x", "unexpected char: '1'"},
+  struct ErrorCase {
+    std::string text;
+    std::string message;
+    std::string located;
   };
-  for (const auto& [text, message] : cases) {
-    SCOPED_TRACE(text);
-    try {
-      Scan(text);
-      ADD_FAILURE() << "no exception";
-    } catch (const antlr::ANTLRException& e) {
-      EXPECT_EQ(e.getMessage(), message);
+  const ErrorCase cases[] = {
+      {"ab://%zz/", "unexpected char: '%'", "line 1:6: unexpected char: '%'"},
+      {"ab://h%4", "unexpected char: 'h'", "line 1:6: unexpected char: 'h'"},
+      {"ab://[::1]/", "expecting '']'', found '':''", "line 1:7: expecting '']'', found '':''"},
+      {"1b:x", "unexpected char: '1'", "line 1:1: unexpected char: '1'"},
+      {"ab:/a b/c%zz", "unexpected char: 'z'", "line 1:11: unexpected char: 'z'"},
+      {"ab:x//y?q=1/2%4", "unexpected char: EOF", "line 1:16: unexpected char: EOF"},
+      {"ab://h:21/x#f?g%2", "unexpected char: EOF", "line 1:18: unexpected char: EOF"},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    for (const auto& scan : {Scan, static_cast<Components (*)(const std::string&)>(ScanInPlace)}) {
+      try {
+        scan(c.text);
+        ADD_FAILURE() << "no exception";
+      } catch (const antlr::ANTLRException& e) {
+        EXPECT_EQ(e.getMessage(), c.message);
+        EXPECT_EQ(e.toString(), c.located);
+      }
     }
   }
-}
-
-// Runs the top rule over `text` in place, on a lexer that earlier runs have used.
-Components ScanInPlace(URIParser& lexer, UriLexerInput& input, const std::string& text) {
-  input.Assign(text);
-  lexer.Restart();
-  lexer.mURI(false);
-  return {lexer.scheme, lexer.user, lexer.host, lexer.port, lexer.path, lexer.query, lexer.fragment, lexer.LA(1)};
 }
 
 TEST(URIParser, ReadsInPlaceAndStartsOverAfterAFailure) {

@@ -220,6 +220,20 @@ TEST(UriUtils, DecodesStraightToText) {
   }
 }
 
+// Letters of the bytes are lower-cased, letters that escapes decode to are not.
+TEST(UriUtils, DecodesStraightToLowerCaseText) {
+  const TextDecodeCase cases[] = {
+      {"Server1.EXAMPLE.com", u"server1.example.com"},
+      {"%41B%4a", u"AbJ"},
+      {"AB%c3%89\xC3\x89", u"ab\u00c9\u00c9"},
+      {"Z%00Y", u"z"},
+  };
+  for (const TextDecodeCase& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(UriUtils::DecodeToText(c.bytes, true), c.text);
+  }
+}
+
 struct TextDecodeErrorCase {
   std::string bytes;
   uint32_t code;
