@@ -2,6 +2,7 @@
 // stand-in in manual mode (one thread), against Boost.Asio posting and running handlers.
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "bench/async_peer.h"
@@ -75,13 +76,23 @@ std::unique_ptr<PostJob[]> PostAll(size_t jobs, Counter& counter) {
   return posted;
 }
 
+// Heap bytes per pending job, measured on a thread of its own after the stand-in gave its
+// idle slabs back to the heap. Nothing kept warm serves the jobs: the stand-in's slabs (16 KiB
+// for a few hundred posted works) are all new, and the fresh thread's allocator caches hold
+// nothing yet. What is counted: the caller's job control and action, and the stand-in's share
+// of a slab.
 double OurBytesPerPendingJob(size_t jobs) {
-  Counter counter;
-  const size_t before = Bench::HeapInUse();
-  std::unique_ptr<PostJob[]> posted = PostAll(jobs, counter);
-  const size_t after = Bench::HeapInUse();
-  PlatformStandin::RunAsyncUntilIdle();
-  return static_cast<double>(after - before) / static_cast<double>(jobs);
+  double bytes = 0;
+  std::thread([&] {
+    PlatformStandin::ReleaseIdleAsyncSlabs();
+    Counter counter;
+    const size_t before = Bench::HeapInUse();
+    std::unique_ptr<PostJob[]> posted = PostAll(jobs, counter);
+    const size_t after = Bench::HeapInUse();
+    PlatformStandin::RunAsyncUntilIdle();
+    bytes = static_cast<double>(after - before) / static_cast<double>(jobs);
+  }).join();
+  return bytes;
 }
 
 [[maybe_unused]] const bool kPost = Bench::RegisterCase(
@@ -107,7 +118,9 @@ double OurBytesPerPendingJob(size_t jobs) {
              if (Bench::AsyncPeer::PostAndRun(jobs) != jobs) state.SkipWithError("a handler did not run");
            }
            mallocs.Report(jobs);
-           state.counters["bytes_per_unit"] = Bench::AsyncPeer::BytesPerPendingJob(jobs);
+           double bytes = 0;
+           std::thread([&] { bytes = Bench::AsyncPeer::BytesPerPendingJob(jobs); }).join();
+           state.counters["bytes_per_unit"] = bytes;
          }},
     });
 
