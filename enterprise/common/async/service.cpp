@@ -1,5 +1,7 @@
 #include "enterprise/common/async/service.h"
 
+#include <atomic>
+
 #include "enterprise/common/async/error.h"
 
 namespace Async {
@@ -24,13 +26,19 @@ class ModuleErrorBridge final : public ErrorBridge {
 };
 
 constinit ModuleErrorBridge g_bridge;
+// The service the bridge was attached to: attaching once is enough, and the word stays shared
+// among the threads instead of being written by every lookup.
+constinit std::atomic<Service*> g_attached{nullptr};
 
 }  // namespace
 
 Service* GetServiceInstance() {
   Service* service = nullptr;
   GetAsyncService(&service);
-  if (service != nullptr) service->AttachErrorBridge(&g_bridge);
+  if (service != nullptr && g_attached.load(std::memory_order_acquire) != service) {
+    service->AttachErrorBridge(&g_bridge);
+    g_attached.store(service, std::memory_order_release);
+  }
   return service;
 }
 

@@ -63,8 +63,13 @@ void StepControl::HandleStep(std::atomic<uint64_t>& counter) {
   StepHandler* const handler = std::exchange(current_step_handler_, nullptr);
   const Common::Error previous = std::exchange(step_result_, Common::Success);
   if (handler == nullptr) return;
-  const SafeStepCompletionDetails description;
-  Common::Error result = RunCatching([&] { return handler->Handle(previous); }, description);
+  Common::Error result;
+  try {
+    result = handler->Handle(previous);
+  } catch (const Common::Error& thrown) {
+    const SafeStepCompletionDetails description;
+    result = SafeOperationDescription(description).DescribeException(thrown);
+  }
   const uint64_t after = counter.load();
   if (after != before + 1) {
     // The handler started the next step or ended the job; that path reports.
