@@ -76,6 +76,28 @@ std::unique_ptr<PostJob[]> PostAll(size_t jobs, Counter& counter) {
   return posted;
 }
 
+// The timed rounds' array: its memory is kept from round to round and each round makes and
+// destroys its jobs in it. A fresh array of a million jobs (96 MB) would be mapped anew by the
+// C allocator each round, and the kernel's first touch of its pages would be half the round.
+class PostRounds {
+ public:
+  explicit PostRounds(size_t jobs) : jobs_(jobs), memory_(std::allocator<PostJob>().allocate(jobs)) {}
+  ~PostRounds() { std::allocator<PostJob>().deallocate(memory_, jobs_); }
+  PostRounds(const PostRounds&) = delete;
+  PostRounds& operator=(const PostRounds&) = delete;
+  void Post(Counter& counter) {
+    for (size_t i = 0; i < jobs_; ++i) {
+      PostJob* const job = std::construct_at(memory_ + i);
+      job->control.Perform(job->action, counter, nullptr);
+    }
+  }
+  void Destroy() { std::destroy_n(memory_, jobs_); }
+
+ private:
+  const size_t jobs_;
+  PostJob* const memory_;
+};
+
 // Heap bytes per pending job, measured on a thread of its own after the stand-in gave its
 // idle slabs back to the heap. Nothing kept warm serves the jobs: the stand-in's slabs (16 KiB
 // for a few hundred posted works) are all new, and the fresh thread's allocator caches hold
@@ -101,11 +123,13 @@ double OurBytesPerPendingJob(size_t jobs) {
         {"module",
          [](benchmark::State& state, size_t jobs) {
            ManualService service;
+           PostRounds rounds(jobs);
            MallocsPerJob mallocs(state);
            for (auto _ : state) {
              Counter counter;
-             std::unique_ptr<PostJob[]> posted = PostAll(jobs, counter);
+             rounds.Post(counter);
              PlatformStandin::RunAsyncUntilIdle();
+             rounds.Destroy();
              if (counter.count != jobs) state.SkipWithError("a job did not complete");
            }
            mallocs.Report(jobs);

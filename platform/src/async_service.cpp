@@ -184,7 +184,9 @@ class Provider final : public Async::EnvironmentProvider {
   }
 };
 
-thread_local Async::SynchronizationCallback* t_top_callback = nullptr;
+// Every pass of a module's processing loop pushes and pops here: the initial-exec model spares
+// the lookup of the library's thread storage (the library is loaded with the program).
+__attribute__((tls_model("initial-exec"))) thread_local Async::SynchronizationCallback* t_top_callback = nullptr;
 
 class CallbackStorage final : public Async::SynchronizationCallbackStorage {
  public:

@@ -7,18 +7,19 @@
 namespace Async {
 namespace {
 
+// The work's result, or the error it threw.
+Common::Error RunCaught(Work& work) {
+  try {
+    return work.Run();
+  } catch (const Common::Error& thrown) {
+    return thrown;
+  }
+}
+
 // The service hands results on through this, since only module code handles error values.
 class ModuleErrorBridge final : public ErrorBridge {
  public:
-  void RunWork(Work& work, ActionHandler& handler) override {
-    Common::Error result;
-    try {
-      result = work.Run();
-    } catch (const Common::Error& thrown) {
-      result = thrown;
-    }
-    handler.Completed(result);
-  }
+  void RunWork(Work& work, ActionHandler& handler) override { handler.Completed(RunCaught(work)); }
   void ReportSuccess(ActionHandler& handler) override { handler.Completed(Common::Success); }
   void ReportCancelled(ActionHandler& handler) override {
     handler.Completed(MakeCancelledError(COMMON_ERROR_LOCATION()));
