@@ -99,10 +99,12 @@ class PostRounds {
 };
 
 // Heap bytes per pending job, measured on a thread of its own after the stand-in gave its
-// idle slabs back to the heap. Nothing kept warm serves the jobs: the stand-in's slabs (16 KiB
-// for a few hundred posted works) are all new, and the fresh thread's allocator caches hold
-// nothing yet. What is counted: the caller's job control and action, and the stand-in's share
-// of a slab.
+// idle slabs back to the heap. The stand-in's only cache is those idle slabs: whole 16 KiB
+// slabs (678 posted works each) whose works are done and whose jobs were dropped, up to 2,048
+// of them, shared by every thread. With it emptied nothing kept warm serves the jobs: their
+// slabs are new, and the fresh thread's C allocator cache holds nothing yet. What is counted:
+// the caller's job control and action (96 bytes) and the stand-in's share of a slab (24 bytes
+// an item, and the slab's header). The peer is measured on a fresh thread too.
 double OurBytesPerPendingJob(size_t jobs) {
   double bytes = 0;
   std::thread([&] {
