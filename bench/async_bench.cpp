@@ -1,6 +1,7 @@
 // Posting asynchronous work through job controls and chaining steps on the async service
 // stand-in in manual mode (one thread), against Boost.Asio posting and running handlers.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -79,9 +80,12 @@ std::unique_ptr<PostJob[]> PostAll(size_t jobs, Counter& counter) {
 // The timed rounds' array: its memory is kept from round to round and each round makes and
 // destroys its jobs in it. A fresh array of a million jobs (96 MB) would be mapped anew by the
 // C allocator each round, and the kernel's first touch of its pages would be half the round.
+// Its pages are touched once before the rounds, untimed.
 class PostRounds {
  public:
-  explicit PostRounds(size_t jobs) : jobs_(jobs), memory_(std::allocator<PostJob>().allocate(jobs)) {}
+  explicit PostRounds(size_t jobs) : jobs_(jobs), memory_(std::allocator<PostJob>().allocate(jobs)) {
+    std::memset(static_cast<void*>(memory_), 0, jobs * sizeof(PostJob));
+  }
   ~PostRounds() { std::allocator<PostJob>().deallocate(memory_, jobs_); }
   PostRounds(const PostRounds&) = delete;
   PostRounds& operator=(const PostRounds&) = delete;
