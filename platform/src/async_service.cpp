@@ -9,10 +9,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -32,89 +34,98 @@ Async::WorkDescription StandinDescription(const char16_t* text) {
   return Async::WorkDescription(text, Common::ErrorLocation{0, __FILE__, "Describe", 0});
 }
 
-// Blocks of one size kept per thread for reuse, as a host's job allocator keeps them: a block
-// freed on a thread serves that thread's next allocation of the size; past kCachedBlocks they go
-// back to the heap. No lock and no atomic on either path.
-constexpr size_t kCachedBlocks = 1024;
+// Posted items live in slabs of kSlabBytes, aligned to their size so that an item finds its
+// slab by its address. A slab carries its own shared count (the control block of the shared
+// pointers the service hands out for its items lives inside it), so an item costs its three
+// words and nothing else: no allocator call, no count of its own. The queue holds a slab
+// until every item of it was taken; the jobs returned for its items hold it until they are
+// dropped. A slab whose last holder lets go goes to the service's idle slabs, which serve the
+// next slab whatever thread posts; past kIdleSlabs they go back to the heap.
+constexpr size_t kSlabBytes = 16384;
+constexpr size_t kIdleSlabs = 2048;
+// Room for the shared count's block (a pointer, a deleter and an allocator, all small).
+constexpr size_t kCountBytes = 48;
 
-struct FreeBlock {
-  FreeBlock* next;
-};
+class ExecuteJob;
+struct Slab;
 
-// Trivially destructible, so it stays usable while the thread's other destructors run.
-struct ThreadBlocks {
-  FreeBlock* head;
-  size_t count;
-  bool closed;  // the thread is exiting: blocks go straight back to the heap
-};
-
-// Returns a thread's cached blocks to the heap when the thread exits.
-template <size_t Size>
-struct ThreadBlocksCloser {
-  ThreadBlocks* blocks;
-  ~ThreadBlocksCloser() {
-    blocks->closed = true;
-    while (FreeBlock* block = blocks->head) {
-      blocks->head = block->next;
-      ::operator delete(block);
+// Idle slabs, from any thread.
+class IdleSlabs {
+ public:
+  void* Take() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (FreeSlab* slab = head_) {
+        head_ = slab->next;
+        --count_;
+        return slab;
+      }
     }
-    blocks->count = 0;
+    return ::operator new(kSlabBytes, std::align_val_t{kSlabBytes});
   }
+  void Give(void* memory) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (count_ < kIdleSlabs) {
+        auto* slab = static_cast<FreeSlab*>(memory);
+        slab->next = head_;
+        head_ = slab;
+        ++count_;
+        return;
+      }
+    }
+    ::operator delete(memory, std::align_val_t{kSlabBytes});
+  }
+  size_t Release() {
+    FreeSlab* head = nullptr;
+    size_t count = 0;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      head = std::exchange(head_, nullptr);
+      count = std::exchange(count_, 0);
+    }
+    while (head != nullptr) {
+      FreeSlab* const next = head->next;
+      ::operator delete(head, std::align_val_t{kSlabBytes});
+      head = next;
+    }
+    return count;
+  }
+
+ private:
+  struct FreeSlab {
+    FreeSlab* next;
+  };
+  std::mutex mutex_;
+  FreeSlab* head_ = nullptr;
+  size_t count_ = 0;
 };
 
-template <size_t Size>
-struct BlockCache {
-  static_assert(Size >= sizeof(FreeBlock));
-  static inline thread_local ThreadBlocks t_blocks{};
+// Never destroyed: slabs may come back while the process exits.
+IdleSlabs& Idle() {
+  static IdleSlabs* const idle = new IdleSlabs();
+  return *idle;
+}
 
-  static void* Allocate() {
-    if (FreeBlock* block = t_blocks.head) {
-      t_blocks.head = block->next;
-      --t_blocks.count;
-      return block;
-    }
-    return ::operator new(Size);
-  }
-  static void Deallocate(void* pointer) {
-    if (t_blocks.closed || t_blocks.count >= kCachedBlocks) {
-      ::operator delete(pointer);
-      return;
-    }
-    if (t_blocks.count == 0) {
-      // Registers the thread's closer on first use.
-      static thread_local ThreadBlocksCloser<Size> closer{&t_blocks};
-      (void)closer;
-    }
-    auto* block = static_cast<FreeBlock*>(pointer);
-    block->next = t_blocks.head;
-    t_blocks.head = block;
-    ++t_blocks.count;
-  }
-};
-
-// The allocator of queue items: one block per item (the shared pointer's count and the item
-// together), from the calling thread's cache.
+// Places the shared count's block inside its slab and hands the slab back to the idle slabs
+// when that block goes: the last touch of the slab's memory.
 template <typename T>
-struct ItemAllocator {
+struct CountAllocator {
   using value_type = T;
-  ItemAllocator() = default;
+  explicit CountAllocator(Slab* slab) : slab(slab) {}
   template <typename U>
-  ItemAllocator(const ItemAllocator<U>& /*other*/) {}
-  T* allocate(size_t n) {
-    if (n != 1) return static_cast<T*>(::operator new(n * sizeof(T)));
-    return static_cast<T*>(BlockCache<sizeof(T)>::Allocate());
-  }
-  void deallocate(T* pointer, size_t n) {
-    if (n != 1) {
-      ::operator delete(pointer);
-      return;
-    }
-    BlockCache<sizeof(T)>::Deallocate(pointer);
-  }
+  CountAllocator(const CountAllocator<U>& other) : slab(other.slab) {}
+  T* allocate(size_t n);
+  void deallocate(T* pointer, size_t n);
   template <typename U>
-  bool operator==(const ItemAllocator<U>& /*other*/) const {
-    return true;
+  bool operator==(const CountAllocator<U>& other) const {
+    return slab == other.slab;
   }
+  Slab* slab;
+};
+
+struct SlabDeleter {
+  void operator()(Slab* slab) const;
 };
 
 // A pending tick, keyed by its end in the timer map.
@@ -124,7 +135,6 @@ struct TickItem {
 };
 
 class ServiceStandin;
-class ExecuteJob;
 ServiceStandin& Instance();
 
 class Labelled final : public Async::Environment, public std::enable_shared_from_this<Labelled> {
@@ -174,7 +184,9 @@ class Provider final : public Async::EnvironmentProvider {
   }
 };
 
-thread_local Async::SynchronizationCallback* t_top_callback = nullptr;
+// Every pass of a module's processing loop pushes and pops here: the initial-exec model spares
+// the lookup of the library's thread storage (the library is loaded with the program).
+__attribute__((tls_model("initial-exec"))) thread_local Async::SynchronizationCallback* t_top_callback = nullptr;
 
 class CallbackStorage final : public Async::SynchronizationCallbackStorage {
  public:
@@ -238,7 +250,11 @@ class ServiceStandin final : public Async::Service, public Async::TimerSource {
   void TimerLoop();
   // Takes the oldest queued item out of the queue with its work and handler; false when none
   // is queued. Items cancelled while queued are dropped on the way.
-  bool TakeLocked(Async::Work*& work, Async::ActionHandler*& handler, std::shared_ptr<ExecuteJob>& item);
+  bool TakeLocked(Async::Work*& work, Async::ActionHandler*& handler);
+  // A fresh slab at the queue's end.
+  void AppendSlabLocked();
+  // Drops the queue's hold on its oldest slab, every item of which was taken.
+  void ReleaseHeadLocked();
   bool IdleLocked() const { return queued_ == 0 && running_ == 0 && ticks_.empty() && firing_ == 0; }
 
   Provider provider_;
@@ -254,10 +270,10 @@ class ServiceStandin final : public Async::Service, public Async::TimerSource {
   bool threads_started_ = false;
   bool stopping_ = false;
   std::vector<std::thread> threads_;
-  // The FIFO of posted items: each item holds the next, the last is `tail_`. Cancelled items
-  // stay linked until they reach the head; `queued_` counts the others.
-  std::shared_ptr<ExecuteJob> head_;
-  ExecuteJob* tail_ = nullptr;
+  // The FIFO of posted items: slabs from the oldest with an item not yet taken to the one
+  // being filled. Cancelled items stay until they reach the head; `queued_` counts the others.
+  Slab* head_ = nullptr;
+  Slab* tail_ = nullptr;
   size_t queued_ = 0;
   size_t running_ = 0;
   std::multimap<uint64_t, std::shared_ptr<TickItem>> ticks_;  // by end, in microseconds
@@ -266,18 +282,13 @@ class ServiceStandin final : public Async::Service, public Async::TimerSource {
   AsyncServiceCounts counts_;
 };
 
-// A posted work: the queue's item and the job returned for it, one block.
+// A posted work: the queue's item and the job returned for it, three words of its slab.
 class ExecuteJob final : public Async::Job {
  public:
   ExecuteJob(Async::Work& work, Async::ActionHandler& handler) : work_(&work), handler_(&handler) {}
   Async::WorkDescription Describe() const override { return StandinDescription(u"Stand-in work"); }
-  // Numbered when first asked.
-  uint64_t GetId() const override {
-    uint64_t id = id_.load(std::memory_order_acquire);
-    if (id != 0) return id;
-    const uint64_t fresh = ++g_last_job_id;
-    return id_.compare_exchange_strong(id, fresh, std::memory_order_acq_rel) ? fresh : id;
-  }
+  // The slab's first number and the item's place in it.
+  uint64_t GetId() const override;
   void Cancel() override { Instance().CancelWork(*this); }
 
  private:
@@ -285,9 +296,55 @@ class ExecuteJob final : public Async::Job {
   // Guarded by the service's lock. `work_` is null once the item was taken or cancelled.
   Async::Work* work_;
   Async::ActionHandler* handler_;
-  std::shared_ptr<ExecuteJob> next_;
-  mutable std::atomic<uint64_t> id_{0};
 };
+
+struct SlabHeader {
+  // The block of the slab's shared count, placed here by CountAllocator.
+  alignas(std::max_align_t) unsigned char count[kCountBytes];
+  // The rest is guarded by the service's lock while the slab is queued.
+  Slab* next = nullptr;
+  // The queue's hold, until every item was taken.
+  std::shared_ptr<Slab> queued;
+  uint64_t first_id = 0;
+  uint32_t made = 0;
+  uint32_t taken = 0;
+};
+
+struct Slab final : SlabHeader {
+  static constexpr size_t kItems = (kSlabBytes - sizeof(SlabHeader)) / sizeof(ExecuteJob);
+  ExecuteJob* Item(size_t index) { return reinterpret_cast<ExecuteJob*>(items + index * sizeof(ExecuteJob)); }
+  static const Slab* Of(const ExecuteJob* item) {
+    return reinterpret_cast<const Slab*>(reinterpret_cast<uintptr_t>(item) & ~uintptr_t{kSlabBytes - 1});
+  }
+  alignas(ExecuteJob) unsigned char items[kItems * sizeof(ExecuteJob)];
+};
+static_assert(sizeof(Slab) <= kSlabBytes);
+static_assert(sizeof(ExecuteJob) == 3 * sizeof(void*));
+
+uint64_t ExecuteJob::GetId() const {
+  const Slab* const slab = Slab::Of(this);
+  const auto offset = static_cast<size_t>(reinterpret_cast<const unsigned char*>(this) - slab->items);
+  return slab->first_id + offset / sizeof(ExecuteJob);
+}
+
+template <typename T>
+T* CountAllocator<T>::allocate(size_t n) {
+  static_assert(sizeof(T) <= kCountBytes && alignof(T) <= alignof(std::max_align_t));
+  if (n != 1) throw std::bad_alloc();
+  return reinterpret_cast<T*>(slab->count);
+}
+
+// The count's block is gone by now; nothing else of the slab is alive.
+template <typename T>
+void CountAllocator<T>::deallocate(T* /*pointer*/, size_t /*n*/) {
+  Slab* const memory = slab;
+  memory->~Slab();
+  Idle().Give(memory);
+}
+
+void SlabDeleter::operator()(Slab* slab) const {
+  for (uint32_t i = 0; i < slab->made; ++i) slab->Item(i)->~ExecuteJob();
+}
 
 class TickJob final : public Async::Job {
  public:
@@ -319,30 +376,49 @@ uint64_t ServiceStandin::NowLocked() const {
                                    .count());
 }
 
+void ServiceStandin::AppendSlabLocked() {
+  Slab* const slab = new (Idle().Take()) Slab;
+  slab->first_id = g_last_job_id.fetch_add(Slab::kItems) + 1;
+  slab->queued = std::shared_ptr<Slab>(slab, SlabDeleter{}, CountAllocator<Slab>(slab));
+  (tail_ != nullptr ? tail_->next : head_) = slab;
+  tail_ = slab;
+}
+
+void ServiceStandin::ReleaseHeadLocked() {
+  Slab* const slab = head_;
+  head_ = slab->next;
+  if (head_ == nullptr) tail_ = nullptr;
+  // The slab goes once the jobs of its items are dropped too; maybe here.
+  const std::shared_ptr<Slab> hold = std::move(slab->queued);
+}
+
 std::shared_ptr<Async::Job> ServiceStandin::Execute(Async::Work& work, Async::ActionHandler& handler) {
-  std::shared_ptr<ExecuteJob> item = std::allocate_shared<ExecuteJob>(ItemAllocator<ExecuteJob>(), work, handler);
   std::lock_guard<std::mutex> lock(mutex_);
-  ExecuteJob* const last = tail_;
-  tail_ = item.get();
-  (last != nullptr ? last->next_ : head_) = item;
+  if (tail_ == nullptr || tail_->made == Slab::kItems) AppendSlabLocked();
+  ExecuteJob* const item = new (tail_->Item(tail_->made)) ExecuteJob(work, handler);
+  ++tail_->made;
+  std::shared_ptr<Async::Job> job(tail_->queued, item);
   ++queued_;
   ++counts_.works_queued;
   if (mode_ == AsyncServiceMode::kThreaded) {
     StartThreadsLocked();
     work_ready_.notify_one();
   }
-  return item;
+  return job;
 }
 
-bool ServiceStandin::TakeLocked(Async::Work*& work, Async::ActionHandler*& handler,
-                                std::shared_ptr<ExecuteJob>& item) {
-  while (head_) {
-    item = std::move(head_);
-    head_ = std::move(item->next_);
-    if (!head_) tail_ = nullptr;
+bool ServiceStandin::TakeLocked(Async::Work*& work, Async::ActionHandler*& handler) {
+  while (Slab* const slab = head_) {
+    if (slab->taken == slab->made) {
+      if (slab->made < Slab::kItems) return false;  // the slab being filled
+      ReleaseHeadLocked();
+      continue;
+    }
+    ExecuteJob* const item = slab->Item(slab->taken++);
     work = std::exchange(item->work_, nullptr);
-    if (work == nullptr) continue;  // cancelled while queued
     handler = item->handler_;
+    if (slab->taken == Slab::kItems) ReleaseHeadLocked();
+    if (work == nullptr) continue;  // cancelled while queued
     --queued_;
     return true;
   }
@@ -439,11 +515,9 @@ void ServiceStandin::WorkerLoop() {
     if (stopping_) return;
     Async::Work* work = nullptr;
     Async::ActionHandler* handler = nullptr;
-    std::shared_ptr<ExecuteJob> item;
-    if (!TakeLocked(work, handler, item)) continue;
+    if (!TakeLocked(work, handler)) continue;
     ++running_;
     lock.unlock();
-    item.reset();
     Bridge().RunWork(*work, *handler);
     lock.lock();
     ++counts_.works_run;
@@ -497,11 +571,9 @@ size_t ServiceStandin::RunQueued(size_t limit) {
   while (count < limit) {
     Async::Work* work = nullptr;
     Async::ActionHandler* handler = nullptr;
-    std::shared_ptr<ExecuteJob> item;
-    if (!TakeLocked(work, handler, item)) break;
+    if (!TakeLocked(work, handler)) break;
     ++running_;
     lock.unlock();
-    item.reset();
     Bridge().RunWork(*work, *handler);
     // The next item is taken under the same lock.
     lock.lock();
@@ -561,6 +633,7 @@ void AdvanceAsyncClock(uint32_t milliseconds) { Instance().Advance(milliseconds)
 void WaitAsyncIdle() { Instance().WaitIdle(); }
 AsyncServiceCounts GetAsyncServiceCounts() { return Instance().Counts(); }
 void ResetAsyncServiceCounts() { Instance().ResetCounts(); }
+size_t ReleaseIdleAsyncSlabs() { return Idle().Release(); }
 
 std::shared_ptr<Async::Environment> MakeLabelledEnvironment(const std::string& label) {
   return std::make_shared<Labelled>(label);

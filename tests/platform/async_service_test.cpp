@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "enterprise/common/async/thread_environment_scope.h"
 #include "platform/async_service_control.h"
 #include "tests/enterprise/common/async/async_test_support.h"
+#include "tests/support/allocation_counter.h"
 #include "tests/support/error_matchers.h"
 
 namespace {
@@ -137,6 +140,89 @@ TEST(AsyncServiceStandin, CancelsAnywhereInTheQueueLeaveTheOthersInOrder) {
     EXPECT_EQ(counts.works_run, c.order.size());
     EXPECT_EQ(counts.works_cancelled, c.cancelled.size());
   }
+}
+
+// Works posted after earlier ones completed and their jobs were dropped reuse the memory of
+// those: nothing is allocated, and the new jobs carry nothing of the old ones. A job kept from
+// the earlier round still answers as before.
+TEST(AsyncServiceStandin, ReusedMemoryOfDoneWorksHoldsNothingOfThem) {
+  ScopedServiceMode mode(AsyncServiceMode::kManual, true);
+  Async::Service* service = Async::GetServiceInstance();
+  constexpr size_t kEarlier = 3000;
+  constexpr size_t kLater = 1000;
+  std::vector<CountingWork> earlier_works(kEarlier);
+  std::vector<RecordingHandler> earlier_handlers(kEarlier);
+  std::set<uint64_t> ids;
+  std::shared_ptr<Async::Job> kept;
+  for (size_t i = 0; i < kEarlier; ++i) {
+    const std::shared_ptr<Async::Job> job = service->Execute(earlier_works[i], earlier_handlers[i]);
+    ids.insert(job->GetId());
+    if (i == kEarlier / 2) kept = job;
+  }
+  const uint64_t kept_id = kept->GetId();
+  EXPECT_EQ(PlatformStandin::RunAsyncUntilIdle(), kEarlier);
+
+  std::vector<CountingWork> later_works(kLater);
+  std::vector<RecordingHandler> later_handlers(kLater);
+  std::vector<std::shared_ptr<Async::Job>> later_jobs(kLater);
+  {
+    TestSupport::AllocationCounter allocations;
+    for (size_t i = 0; i < kLater; ++i) later_jobs[i] = service->Execute(later_works[i], later_handlers[i]);
+    EXPECT_EQ(allocations.Count(), 0u);
+  }
+  for (const std::shared_ptr<Async::Job>& job : later_jobs) ids.insert(job->GetId());
+  EXPECT_EQ(ids.size(), kEarlier + kLater);
+  for (size_t i = 0; i < kLater; i += 3) later_jobs[i]->Cancel();
+  kept->Cancel();  // after its run: changes nothing
+  EXPECT_EQ(kept->GetId(), kept_id);
+  EXPECT_EQ(PlatformStandin::RunAsyncUntilIdle(), kLater - (kLater + 2) / 3);
+
+  for (size_t i = 0; i < kEarlier; ++i) {
+    ASSERT_EQ(earlier_works[i].runs.load(), 1) << i;
+    ASSERT_EQ(earlier_handlers[i].calls.load(), 1) << i;
+    ASSERT_THAT(earlier_handlers[i].Last(), IsSuccess()) << i;
+  }
+  for (size_t i = 0; i < kLater; ++i) {
+    const bool cancelled = i % 3 == 0;
+    ASSERT_EQ(later_works[i].runs.load(), cancelled ? 0 : 1) << i;
+    ASSERT_EQ(later_handlers[i].calls.load(), 1) << i;
+    if (cancelled) {
+      ASSERT_THAT(later_handlers[i].Last(), HasCode(0xF90002)) << i;
+    } else {
+      ASSERT_THAT(later_handlers[i].Last(), IsSuccess()) << i;
+    }
+  }
+  const PlatformStandin::AsyncServiceCounts counts = PlatformStandin::GetAsyncServiceCounts();
+  EXPECT_EQ(counts.works_queued, kEarlier + kLater);
+  EXPECT_EQ(counts.works_cancelled, (kLater + 2) / 3);
+}
+
+// With nothing kept for reuse, on a thread that never posted, the pending works of a round
+// take the heap a few hundred at a time, not one by one, for a small round and a large one.
+TEST(AsyncServiceStandin, PendingWorksTakeTheHeapInBlocksOfMany) {
+  ScopedServiceMode mode(AsyncServiceMode::kManual, true);
+  Async::Service* service = Async::GetServiceInstance();
+  for (const size_t works : {size_t{1000}, size_t{20000}}) {
+    SCOPED_TRACE(works);
+    uint64_t allocated = 0;
+    std::thread([&] {
+      PlatformStandin::ReleaseIdleAsyncSlabs();
+      std::vector<CountingWork> posted(works);
+      RecordingHandler handler;
+      std::vector<std::shared_ptr<Async::Job>> jobs(works);
+      {
+        TestSupport::AllocationCounter allocations;
+        for (size_t i = 0; i < works; ++i) jobs[i] = service->Execute(posted[i], handler);
+        allocated = allocations.Count();
+      }
+      EXPECT_EQ(PlatformStandin::RunAsyncUntilIdle(), works);
+      EXPECT_EQ(handler.calls.load(), static_cast<int>(works));
+    }).join();
+    EXPECT_GE(allocated, 1u);
+    EXPECT_LE(allocated, works / 100);
+  }
+  // Idle once both rounds' jobs are dropped: the blocks went back for reuse.
+  EXPECT_GE(PlatformStandin::ReleaseIdleAsyncSlabs(), 1u);
 }
 
 TEST(AsyncServiceStandin, TicksFollowTheVirtualClock) {

@@ -80,13 +80,14 @@ JobControl::~JobControl() {
 
 bool JobControl::Move(uint64_t from, uint64_t to) {
   if (!Allowed(from, to)) return false;
-  return state_.compare_exchange_strong(from, to);
+  auto expected = static_cast<uint32_t>(from);
+  return state_.compare_exchange_strong(expected, static_cast<uint32_t>(to));
 }
 
 void JobControl::MoveOrReport(uint64_t from, uint64_t to, const char* expression) {
   if (Move(from, to)) return;
   Report(expression, __LINE__);
-  state_.store(to);
+  state_.store(static_cast<uint32_t>(to));
 }
 
 void JobControl::Perform(Action& action, ActionHandler& handler, const DescriptiveEntity* entity) {
@@ -333,7 +334,7 @@ void JobControl::FinishRun(const Common::Error& result) {
   }
   // Taken before the state leaves 10: afterwards another Perform may already use the field.
   const std::shared_ptr<Job> job = std::move(job_);
-  uint64_t expected = STATE_FINISHING;
+  uint32_t expected = STATE_FINISHING;
   if (!Allowed(STATE_FINISHING, STATE_BEGIN) || !state_.compare_exchange_strong(expected, STATE_BEGIN)) {
     if (state_.load() != STATE_CANCEL_SCHEDULED_WAIT_ALL) {
       Report("State() == STATE_CANCEL_SCHEDULED_WAIT_ALL && \"State logic broken.\"", __LINE__);
@@ -352,14 +353,13 @@ void JobControl::SafeFinishRun(ActionHandler* handler, const Common::Error& resu
                                      location));
     return;
   }
-  const FinishExceptionDescription description;
-  const Common::Error outcome = RunCatching(
-      [&]() -> Common::Error {
-        handler->Completed(result);
-        return Common::Success;
-      },
-      description);
-  if (outcome.IsFailure()) Common::TraceError(Common::kLogError, outcome);
+  try {
+    handler->Completed(result);
+  } catch (const Common::Error& thrown) {
+    const FinishExceptionDescription description;
+    const Common::Error outcome = SafeOperationDescription(description).DescribeException(thrown);
+    if (outcome.IsFailure()) Common::TraceError(Common::kLogError, outcome);
+  }
 }
 
 }  // namespace Async

@@ -84,13 +84,16 @@ class JobControl final : public ActionHandler {
   void FinishStoredRun();
   static void SafeFinishRun(ActionHandler* handler, const Common::Error& result);
 
-  std::atomic<uint64_t> state_{STATE_BEGIN};
+  // The states fit 32 bits; the flag shares their word's other half, which keeps a job
+  // control at nine words.
+  std::atomic<uint32_t> state_{STATE_BEGIN};
+  bool has_result_ = false;
   const uint64_t number_;
   ActionHandler* handler_ = nullptr;
   const DescriptiveEntity* entity_ = nullptr;
   // The result kept for the thread that ends the run, when that is not the one reporting it.
+  // `has_result_` says whether it holds one.
   Common::Error result_;
-  bool has_result_ = false;
   std::shared_ptr<Job> job_;
 };
 

@@ -50,7 +50,7 @@ void MetronomeListener::Completed(const Common::Error& result) {
   waiter->Release();
 }
 
-void MetronomeListener::Stop() {
+void MetronomeListener::StopStarted() {
   uintptr_t state = state_.load(std::memory_order_acquire);
   if (state == kIdle || state == kDone) return;
   if (state != kWorking) {

@@ -25,9 +25,14 @@ class MetronomeListener : public ActionHandler {
 
   // False, with a logic error, when the listener was started before.
   bool Start(std::shared_ptr<Metronome> metronome);
-  void Stop();
+  void Stop() {
+    // A listener that was never started, the common case, returns without a call.
+    if (state_.load(std::memory_order_acquire) != 0) StopStarted();
+  }
 
  private:
+  void StopStarted();
+
   // Made by Start.
   std::optional<JobControl> control_;
   // 0 idle, 1 working, 2 done, else the event of the thread waiting in Stop.

@@ -35,7 +35,8 @@ void StepControl::CompleteSuccessfully() {
 }
 
 void StepControl::Completed(const Common::Error& result) {
-  step_result_ = result;
+  // Most steps succeed into an empty result: nothing to copy.
+  if (result.GetHead() != nullptr || step_result_.GetHead() != nullptr) step_result_ = result;
   StepHandler* const handler = current_step_handler_;
   if (handler != nullptr && (result.IsSuccess() || handler->AcceptsFailure())) {
     Continue();
@@ -61,10 +62,16 @@ void StepControl::Process() { HandleStep(*step_counter_); }
 void StepControl::HandleStep(std::atomic<uint64_t>& counter) {
   const uint64_t before = counter.fetch_add(1);
   StepHandler* const handler = std::exchange(current_step_handler_, nullptr);
-  const Common::Error previous = std::exchange(step_result_, Common::Success);
+  Common::Error previous;
+  if (step_result_.GetHead() != nullptr) previous = std::move(step_result_);
   if (handler == nullptr) return;
-  const SafeStepCompletionDetails description;
-  Common::Error result = RunCatching([&] { return handler->Handle(previous); }, description);
+  Common::Error result;
+  try {
+    result = handler->Handle(previous);
+  } catch (const Common::Error& thrown) {
+    const SafeStepCompletionDetails description;
+    result = SafeOperationDescription(description).DescribeException(thrown);
+  }
   const uint64_t after = counter.load();
   if (after != before + 1) {
     // The handler started the next step or ended the job; that path reports.

@@ -37,17 +37,21 @@ bool TailRecursionController::Continue() {
     return false;
   }
   std::shared_ptr<void> keep = GetSelf();
-  state_.fetch_or(kPending, std::memory_order_acq_rel);
-  RunLoop(std::move(keep));
+  // An idle controller is taken at once: the same as marking the completion pending and
+  // taking it in the loop's first pass.
+  uintptr_t idle = 0;
+  const bool entered = state_.compare_exchange_strong(idle, self, std::memory_order_acq_rel);
+  if (!entered) state_.fetch_or(kPending, std::memory_order_acq_rel);
+  RunLoop(std::move(keep), entered);
   return true;
 }
 
-void TailRecursionController::ProcessLoop() { RunLoop(nullptr); }
+void TailRecursionController::ProcessLoop() { RunLoop(nullptr, false); }
 
-void TailRecursionController::RunLoop(std::shared_ptr<void> keep) {
+void TailRecursionController::RunLoop(std::shared_ptr<void> keep, bool entered) {
   const uintptr_t self = ThreadMark();
   for (bool again = false;; again = true) {
-    if (!TryEnter(self, again)) break;
+    if (!(entered && !again) && !TryEnter(self, again)) break;
     ProcessingDetachment detachment(*this);
     try {
       if (!keep) keep = GetSelf();

@@ -43,8 +43,9 @@ class TailRecursionController {
   class ProcessingDetachment;
 
  private:
-  // `keep` (may be empty) holds the owner for the loop.
-  void RunLoop(std::shared_ptr<void> keep);
+  // `keep` (may be empty) holds the owner for the loop; `entered`: the calling thread took the
+  // controller for the first pass already.
+  void RunLoop(std::shared_ptr<void> keep, bool entered);
   // Takes the pending completion for the calling thread; without one, a loop that is `again`
   // gives up its ownership.
   bool TryEnter(uintptr_t self, bool again);

@@ -47,6 +47,11 @@ struct AsyncServiceCounts {
 AsyncServiceCounts GetAsyncServiceCounts();
 void ResetAsyncServiceCounts();
 
+// Posted works live in slabs of 16 KiB (a few hundred works each) that the service keeps for
+// reuse once their works are done and their jobs dropped, whatever thread posts next. Gives
+// the kept slabs back to the heap; the count.
+size_t ReleaseIdleAsyncSlabs();
+
 // A thread environment that reports `label` while current.
 std::shared_ptr<Async::Environment> MakeLabelledEnvironment(const std::string& label);
 // The label of the calling thread's current environment; "" for the thread's own.

@@ -240,6 +240,90 @@ TEST(StepControl, CancelReachesTheRunningStep) {
   EXPECT_THAT(done.Last(), HasCode(0xF90002));
 }
 
+// Chains whose steps are works of the service, run one at a time: the steps run in order,
+// a failure or a cancel ends the chain where it happens, an accepted failure goes on.
+TEST(StepControl, StepsThroughTheServiceRunInOrderUntilAFailureOrACancel) {
+  struct Case {
+    const char* name;
+    int failing;       // the step whose work fails (-1: none)
+    bool accepts;      // the handlers take failures
+    int cancel_after;  // works run before the cancel (-1: none)
+    std::vector<int> order;
+    uint32_t code;   // of the job's result, 0: success
+    size_t handled;  // results the handlers saw
+  };
+  const Case cases[] = {
+      {"all succeed", -1, false, -1, {0, 1, 2, 3, 4}, 0, 4},
+      {"third fails", 2, false, -1, {0, 1, 2}, 0x00AB0601, 2},
+      {"third fails, taken", 2, true, -1, {0, 1, 2, 3, 4}, 0, 4},
+      {"last fails", 4, false, -1, {0, 1, 2, 3, 4}, 0x00AB0601, 4},
+      {"cancel while the third waits", -1, false, 2, {0, 1}, 0xF90002, 2},
+      {"cancel while the first waits, taken", -1, true, 0, {}, 0xF90002, 1},
+  };
+  constexpr int kSteps = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedServiceMode mode(AsyncServiceMode::kManual, true);
+    Async::Service* service = Async::GetServiceInstance();
+    std::vector<int> order;
+    struct Posted final : public Async::Action, public Async::Work {
+      Async::Service* service = nullptr;
+      std::vector<int>* order = nullptr;
+      int index = 0;
+      Common::Error result;
+      std::shared_ptr<Async::Job> Perform(Async::ActionHandler& handler) override {
+        return service->Execute(*this, handler);
+      }
+      Common::Error Run() override {
+        order->push_back(index);
+        return result;
+      }
+      void Interrupt() override {}
+    };
+    std::vector<Posted> steps(kSteps);
+    for (int i = 0; i < kSteps; ++i) {
+      steps[i].service = service;
+      steps[i].order = &order;
+      steps[i].index = i;
+      if (i == c.failing) steps[i].result = Failure(0x00AB0601);
+    }
+    auto control = std::make_shared<Async::StepControl>();
+    RecordingHandler done;
+    control->Setup(&done, nullptr, nullptr);
+    int next = 1;
+    std::vector<Common::Error> seen;
+    LambdaStep handler(
+        [&](const Common::Error& previous) {
+          seen.push_back(previous);
+          if (Async::ChainHoldsCode(previous, 0xF90002)) return previous;
+          const int step = next++;
+          control->PerformStep(steps[step], step + 1 == kSteps ? nullptr : &handler);
+          return Common::Error();
+        },
+        c.accepts);
+    control->PerformStep(steps[0], &handler);
+    if (c.cancel_after >= 0) {
+      for (int i = 0; i < c.cancel_after; ++i) ASSERT_TRUE(PlatformStandin::RunAsyncWork());
+      control->Cancel();
+    }
+    PlatformStandin::RunAsyncUntilIdle();
+    EXPECT_EQ(order, c.order);
+    ASSERT_EQ(done.calls.load(), 1);
+    if (c.code == 0) {
+      EXPECT_THAT(done.Last(), IsSuccess());
+    } else {
+      EXPECT_THAT(done.Last(), HasCode(c.code));
+    }
+    ASSERT_EQ(seen.size(), c.handled);
+    if (c.accepts && c.failing >= 0) {
+      EXPECT_THAT(seen[c.failing], HasCode(0x00AB0601));
+    }
+    if (c.cancel_after >= 0 && c.accepts) {
+      EXPECT_THAT(seen.back(), HasCode(0xF90002));
+    }
+  }
+}
+
 TEST(StepControl, CompleteSuccessfullyEndsTheJobFromAHandler) {
   auto control = std::make_shared<Async::StepControl>();
   RecordingHandler done;
