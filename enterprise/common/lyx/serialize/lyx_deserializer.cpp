@@ -139,14 +139,19 @@ struct Step {
   const StaticName* trait;  // the trait of kTraitValue
 };
 
-// The steps by node name, and which bytes begin a node name: most field names are rejected by
-// their first byte alone.
+// The steps by node name, and which bytes begin a node name and which lengths it has: most
+// field names are rejected by their first byte or their length alone.
 struct StepTable {
+  static constexpr size_t kLongest = 16;
   std::map<std::string, Step, std::less<>> steps;
   std::array<bool, 256> first_bytes{};
+  std::array<bool, kLongest + 1> lengths{};
 
   const Step* Find(std::string_view name) const {
-    if (name.empty() || !first_bytes[static_cast<unsigned char>(name[0])]) return nullptr;
+    if (name.empty() || name.size() > kLongest || !lengths[name.size()] ||
+        !first_bytes[static_cast<unsigned char>(name[0])]) {
+      return nullptr;
+    }
     const auto found = steps.find(name);
     return found == steps.end() ? nullptr : &found->second;
   }
@@ -175,7 +180,10 @@ StepTable BuildStepTable() {
       {Names::kIsInit, {StepKind::kTraitValue, &kIsInitTrait}},
       {Names::kValue, {StepKind::kOptionalValue, nullptr}},
   };
-  for (const auto& entry : table.steps) table.first_bytes[static_cast<unsigned char>(entry.first[0])] = true;
+  for (const auto& entry : table.steps) {
+    table.first_bytes[static_cast<unsigned char>(entry.first[0])] = true;
+    table.lengths[entry.first.size()] = true;
+  }
   return table;
 }
 
@@ -377,8 +385,19 @@ LYXDeserializer::LYXDeserializer(const View::Unit* root, uint64_t default_versio
 
 LYXDeserializer::~LYXDeserializer() = default;
 
+const View::Unit* LYXDeserializer::TakeProbe(const Key& key) {
+  if (probe_.node == nullptr || stack_.empty()) return nullptr;
+  if (probe_.node != stack_.back().unit || probe_.depth != stack_.size() || probe_.name != key.Name) return nullptr;
+  probe_.node = nullptr;
+  return probe_.unit;
+}
+
 const View::Unit& LYXDeserializer::AcquireUnit(const Key& key) {
-  const View::Unit* unit = stack_.empty() ? root_ : DispatchStep(key, stack_.back()).unit;
+  const View::Unit* unit = root_;
+  if (!stack_.empty()) {
+    unit = TakeProbe(key);
+    if (unit == nullptr) unit = DispatchStep(key, stack_.back()).unit;
+  }
   if (unit == nullptr) ThrowPlainError(Common::Texts::kLyxDeserializerUnitMissing, "AcquireUnit", 527);
   return *unit;
 }
@@ -456,8 +475,13 @@ void LYXDeserializer::EnterNode(const Key& key) {
     return;
   }
   Node& current = stack_.back();
-  const Resolution resolved = DispatchStep(key, current);
   const uint32_t depth = current.depth + 1;
+  if (const View::Unit* probed = TakeProbe(key)) {
+    Node node = MakeNode(probed, key, depth, true, 0);
+    stack_.push_back(std::move(node));
+    return;
+  }
+  const Resolution resolved = DispatchStep(key, current);
   if (resolved.copy_current) {
     Node copy = current;
     copy.depth = depth;
@@ -493,7 +517,13 @@ bool LYXDeserializer::HasKey(const Key& key) {
   if (composite == nullptr) return true;
   GetPropertyValue property;
   composite->FindNamed(StaticName::Borrowing(key.Name.c_str()), property);
-  return property.found != nullptr;
+  if (property.found == nullptr) return false;
+  // The read that follows takes the property from here instead of searching again.
+  probe_.node = unit;
+  probe_.depth = stack_.size();
+  probe_.name = key.Name;
+  probe_.unit = property.found;
+  return true;
 }
 
 std::unique_ptr<Construction::Unit> LYXDeserializer::CopyUnit(const Key& key) {
@@ -513,6 +543,11 @@ void LYXDeserializer::ReadUnit(const Key& key, std::shared_ptr<Construction::Uni
 
 void LYXDeserializer::ReadUnit(const Key& key, std::shared_ptr<const View::Unit>& holder) {
   holder = std::shared_ptr<const View::Unit>(CopyUnit(key));
+}
+
+const View::Unit* LYXDeserializer::PeekUnit(const Key& key) {
+  const View::Unit& unit = AcquireUnit(key);
+  return Util::HasTrait(unit, Names::kIsEmptyTrait) ? nullptr : &unit;
 }
 
 const Construction::UnitFactory& LYXDeserializer::GetUnitFactory() { return *factory_; }
