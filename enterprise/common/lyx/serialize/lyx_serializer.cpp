@@ -1,6 +1,7 @@
 // The object-model serializer.
 #include "enterprise/common/lyx/serialize/lyx_serializer.h"
 
+#include <array>
 #include <atomic>
 #include <map>
 #include <string_view>
@@ -128,6 +129,14 @@ class ProcessingNode {
   ProcessingNode& operator=(const ProcessingNode&) = delete;
 
   std::unique_ptr<Construction::Unit> TakeUnit() { return std::move(unit_); }
+  // True for a node that Reopen makes as good as new once it has handed its unit on.
+  virtual bool Reusable() const { return false; }
+  // The node of another object with the same kind, after Finalize succeeded.
+  void Reopen(ProcessingNode* parent, const Key& key) {
+    parent_ = parent;
+    key_ = key;
+    unit_.reset();
+  }
   // Takes the unit of a member; a failure deletes it.
   virtual void Process(const Key& member_key, std::unique_ptr<Construction::Unit> unit) = 0;
   const Key& GetKey() const { return key_; }
@@ -165,6 +174,9 @@ class CompositeNode final : public ProcessingNode {
     // Records rarely have more members; one block instead of one per doubling.
     members_.reserve(kMembersReserved);
   }
+
+  // Finalize leaves no members behind.
+  bool Reusable() const override { return true; }
 
   void Process(const Key& member_key, std::unique_ptr<Construction::Unit> unit) override {
     if (unit == nullptr) {
@@ -345,7 +357,18 @@ class RawPtrNode final : public ProcessingNode {
 
 using NodeCreator = std::unique_ptr<ProcessingNode> (*)(ProcessingNode* parent, const Key& key,
                                                         const Construction::UnitFactory& factory);
-using NodeTable = std::map<std::string, NodeCreator, std::less<>>;
+// The reserved object names, and which bytes begin one: most object names are passed over by
+// their first byte alone.
+struct NodeTable {
+  std::map<std::string, NodeCreator, std::less<>> creators;
+  std::array<bool, 256> first_bytes{};
+
+  NodeCreator Find(std::string_view name) const {
+    if (name.empty() || !first_bytes[static_cast<unsigned char>(name[0])]) return nullptr;
+    const auto found = creators.find(name);
+    return found == creators.end() ? nullptr : found->second;
+  }
+};
 
 template <typename N>
 std::unique_ptr<ProcessingNode> CreateNode(ProcessingNode* parent, const Key& key,
@@ -354,7 +377,8 @@ std::unique_ptr<ProcessingNode> CreateNode(ProcessingNode* parent, const Key& ke
 }
 
 NodeTable BuildNodeTable() {
-  return NodeTable{
+  NodeTable table;
+  table.creators = {
       {Names::kVector, &CreateNode<ContainerNode>},      {Names::kMap, &CreateNode<ContainerNode>},
       {Names::kMultimap, &CreateNode<ContainerNode>},    {Names::kSet, &CreateNode<ContainerNode>},
       {Names::kList, &CreateNode<ContainerNode>},        {Names::kRawPtr, &CreateNode<RawPtrNode>},
@@ -362,6 +386,8 @@ NodeTable BuildNodeTable() {
       {Names::kOptionalType, &CreateNode<OptionalTypeNode>}, {Names::kOptional, &CreateNode<OptionalTypeNode>},
       {Names::kCheckedType, &CreateNode<OptionalTypeNode>},
   };
+  for (const auto& entry : table.creators) table.first_bytes[static_cast<unsigned char>(entry.first[0])] = true;
+  return table;
 }
 
 // Guards the table's building; published tables are read without it.
@@ -402,6 +428,12 @@ void LYXSerializer::OpenPending(PendingNode kind) {
   std::unique_ptr<Detail::ProcessingNode> node;
   switch (kind) {
     case PendingNode::kComposite:
+      if (!spare_.empty()) {
+        node = std::move(spare_.back());
+        spare_.pop_back();
+        node->Reopen(&Parent(), pending_key_);
+        break;
+      }
       node = std::make_unique<Detail::CompositeNode>(&Parent(), pending_key_, *factory_);
       break;
     case PendingNode::kBridge:
@@ -459,6 +491,16 @@ void LYXSerializer::WriteUnit(const Key& key, const View::Unit* unit) {
   Hand(key, std::move(copy));
 }
 
+void LYXSerializer::TakeUnit(const Key& key, std::unique_ptr<Construction::Unit> unit) {
+  if (unit == nullptr) {
+    WriteUnit(key, nullptr);
+    return;
+  }
+  Hand(key, std::move(unit));
+}
+
+const Construction::UnitFactory& LYXSerializer::GetUnitFactory() { return *factory_; }
+
 void LYXSerializer::GetData(std::vector<uint8_t>& data) { data.clear(); }
 
 ::Serialization::SharedBlob LYXSerializer::GetSharedData() { return ::Serialization::SharedBlob(); }
@@ -470,16 +512,15 @@ Key LYXSerializer::GetCurrentKey() {
 }
 
 void LYXSerializer::BeginObject(const Key& key) {
-  const Detail::NodeTable& table = Detail::GetNodeTable();
-  const auto reserved = table.find(std::string_view(key.Name));
-  if (reserved == table.end()) {
+  const Detail::NodeCreator reserved = Detail::GetNodeTable().Find(key.Name);
+  if (reserved == nullptr) {
     OpenPending(PendingNode::kComposite);
     pending_key_ = key;
     has_pending_ = true;
     return;
   }
   OpenPending(PendingNode::kBridge);
-  std::unique_ptr<Detail::ProcessingNode> node = reserved->second(&Parent(), key, *factory_);
+  std::unique_ptr<Detail::ProcessingNode> node = reserved(&Parent(), key, *factory_);
   stack_.push_back(std::move(node));
 }
 
@@ -487,7 +528,10 @@ void LYXSerializer::EndObject(const Key&) {
   OpenPending(PendingNode::kComposite);
   if (!stack_.empty()) {
     stack_.back()->Finalize();
+    std::unique_ptr<Detail::ProcessingNode> done = std::move(stack_.back());
     stack_.pop_back();
+    // Composite nodes are kept for the next objects: no node and member list made per object.
+    if (done->Reusable()) spare_.push_back(std::move(done));
     if (!stack_.empty()) return;
   }
   std::unique_ptr<Construction::Unit> result = root_->TakeUnit();
