@@ -65,7 +65,7 @@ class ContextDeserializer final : public Lyx::View::CompositeVisitor, public Lyx
   void Visit(const Lyx::View::CompositeValue& composite) override {
     composite.ForEach(*this);
     // All at once: a composite of many entries costs n log n, not n squared.
-    key_.AddKeyTagEntries(entries_);
+    if (!entries_.empty()) key_.AddKeyTagEntries(entries_);
   }
   bool Process(const Lyx::View::Property& property) override {
     const Lyx::StaticName& name = property.GetName();
@@ -88,12 +88,13 @@ template <typename T>
 class ListInitializerBase : public Lyx::View::ArrayVisitor, public Lyx::ItemProcessor<const Lyx::View::Unit> {
  public:
   using Lyx::View::ArrayVisitor::Visit;
-  void Visit(const Lyx::View::ArrayValue& array) override { array.ForEach(*this); }
+  void Visit(const Lyx::View::ArrayValue& array) override {
+    list.reserve(static_cast<size_t>(array.Size()));
+    array.ForEach(*this);
+  }
   bool Process(const Lyx::View::Unit& element) override {
     T value = Read(element);
-    // The set stands for the search of the list: the same answer in log n.
-    if (seen_.count(value) != 0) return false;
-    seen_.insert(value);
+    if (Seen(value)) return false;
     list.push_back(std::move(value));
     return false;
   }
@@ -103,6 +104,20 @@ class ListInitializerBase : public Lyx::View::ArrayVisitor, public Lyx::ItemProc
   virtual T Read(const Lyx::View::Unit& element) const = 0;
 
  private:
+  // Short lists are searched; from kSearchedAtMost values on, a set stands for the search of
+  // the list: the same answer in log n. Records `value` as seen when it was not.
+  bool Seen(const T& value) {
+    if (list.size() < kSearchedAtMost) {
+      for (const T& held : list) {
+        if (!(held < value) && !(value < held)) return true;
+      }
+      return false;
+    }
+    if (seen_.empty()) seen_.insert(list.begin(), list.end());
+    return !seen_.insert(value).second;
+  }
+
+  static constexpr size_t kSearchedAtMost = 16;
   std::set<T> seen_;
 };
 
