@@ -370,9 +370,8 @@ Resolution DispatchStep(const Key& key, Node& current) {
 }
 
 Node MakeNode(const View::Unit* unit, const Key& key, uint32_t depth, bool named, uint64_t count) {
-  Node node{unit, 0, count, key, false, false, depth, named};
-  node.is_polymorph = unit != nullptr && Util::HasTrait(*unit, Names::kIsPolymorphTrait);
-  return node;
+  // Whether the unit is polymorphic is asked when the node's next key is, once.
+  return Node{unit, 0, count, key, false, false, depth, named};
 }
 
 }  // namespace
@@ -462,9 +461,10 @@ LYXDeserializer& LYXDeserializer::Read(const Key& key, ::Serialization::SharedBl
   if (stack_.empty()) return Key("", false);
   Node& back = stack_.back();
   if (back.cursor < back.count) return Key(Names::kItem, false);
-  if (back.is_polymorph && !back.class_id_offered) {
+  if (!back.class_id_offered) {
     back.class_id_offered = true;
-    return Key(Names::kClassId, false);
+    back.is_polymorph = back.unit != nullptr && Util::HasTrait(*back.unit, Names::kIsPolymorphTrait);
+    if (back.is_polymorph) return Key(Names::kClassId, false);
   }
   return back.key;
 }

@@ -1,6 +1,7 @@
 // The object-model serializer.
 #include "enterprise/common/lyx/serialize/lyx_serializer.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <map>
@@ -15,6 +16,7 @@
 #include "core/common/unix/scoped_lock.h"
 #include "enterprise/common/lyx/array_value.h"
 #include "enterprise/common/lyx/composite_value.h"
+#include "enterprise/common/lyx/composite_value_holder.h"
 #include "enterprise/common/lyx/detail/composite_cast.h"
 #include "enterprise/common/lyx/module_error.h"
 #include "enterprise/common/lyx/null_visitor.h"
@@ -190,6 +192,10 @@ class CompositeNode final : public ProcessingNode {
     if (!CollapsePolymorph()) {
       std::unique_ptr<Construction::Unit> composite = factory_->CreateComposite();
       Construction::CompositeValue* value = ::Lyx::Detail::AsComposite(*composite);
+      // In name order each property is appended without a search; of one name the later
+      // member still replaces the earlier.
+      SortMembers();
+      if (CompositeValueHolder* holder = CompositeValueHolder::From(*value)) holder->Reserve(members_.size());
       for (Member& member : members_) {
         value->Set(factory_->CreateProperty(member.name, std::move(member.unit)));
       }
@@ -204,6 +210,22 @@ class CompositeNode final : public ProcessingNode {
     StaticName name;
     std::unique_ptr<Construction::Unit> unit;
   };
+
+  // Stable: members of one name keep their order. A record's few members are sorted in place.
+  void SortMembers() {
+    const auto less = [](const Member& a, const Member& b) { return CompareNames(a.name, b.name) < 0; };
+    if (members_.size() > kSortedInPlace) {
+      std::stable_sort(members_.begin(), members_.end(), less);
+      return;
+    }
+    for (size_t i = 1; i < members_.size(); ++i) {
+      if (!less(members_[i], members_[i - 1])) continue;
+      Member moved = std::move(members_[i]);
+      size_t at = i;
+      for (; at > 0 && less(moved, members_[at - 1]); --at) members_[at] = std::move(members_[at - 1]);
+      members_[at] = std::move(moved);
+    }
+  }
 
   // Exactly the members "ClassID" and a composite "Object": the object carries its class.
   bool CollapsePolymorph() {
@@ -225,6 +247,7 @@ class CompositeNode final : public ProcessingNode {
   }
 
   static constexpr size_t kMembersReserved = 8;
+  static constexpr size_t kSortedInPlace = 32;
   std::vector<Member> members_;
 };
 

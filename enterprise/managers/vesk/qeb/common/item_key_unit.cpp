@@ -10,6 +10,7 @@
 #include "enterprise/common/lyx/array_visitor.h"
 #include "enterprise/common/lyx/composite_value.h"
 #include "enterprise/common/lyx/composite_visitor.h"
+#include "enterprise/common/lyx/detail/composite_cast.h"
 #include "enterprise/common/lyx/item_processor.h"
 #include "enterprise/common/lyx/property.h"
 #include "enterprise/common/lyx/property_utilities.h"
@@ -64,7 +65,10 @@ class ContextDeserializer final : public Lyx::View::CompositeVisitor, public Lyx
   using Lyx::View::CompositeVisitor::Visit;
   void Visit(const Lyx::View::CompositeValue& composite) override {
     composite.ForEach(*this);
-    // All at once: a composite of many entries costs n log n, not n squared.
+    AddEntries();
+  }
+  // All at once: a composite of many entries costs n log n, not n squared.
+  void AddEntries() {
     if (!entries_.empty()) key_.AddKeyTagEntries(entries_);
   }
   bool Process(const Lyx::View::Property& property) override {
@@ -180,7 +184,45 @@ std::unique_ptr<Lyx::Construction::Unit> ItemKey2Unit(const ItemKey& key, const 
   return unit;
 }
 
+namespace {
+
+// The parts of a key's composite found in one walk: "ItemType", "LocalID" and, in the
+// composite's order, every other property.
+class KeyParts final : public Lyx::ItemProcessor<const Lyx::View::Property> {
+ public:
+  bool Process(const Lyx::View::Property& property) override {
+    const Lyx::StaticName& name = property.GetName();
+    if (name == kItemType) {
+      item_type = &property.GetValue();
+    } else if (name == kLocalId) {
+      local_id = &property.GetValue();
+    } else {
+      others.push_back(&property);
+    }
+    return false;
+  }
+  const Lyx::View::Unit* item_type = nullptr;
+  const Lyx::View::Unit* local_id = nullptr;
+  std::vector<const Lyx::View::Property*> others;
+};
+
+}  // namespace
+
 ItemKey Unit2ItemKey(const Lyx::View::Unit& unit) {
+  // One walk over the composite; a unit that lacks a part takes the searches below, which fail
+  // with their own errors.
+  if (const Lyx::View::CompositeValue* composite = Lyx::Detail::AsComposite(unit)) {
+    KeyParts parts;
+    composite->ForEach(parts);
+    if (parts.item_type != nullptr && parts.local_id != nullptr) {
+      ItemKey key(StringOf(*parts.local_id), ConvertToUtf8(StringOf(*parts.item_type)));
+      if (parts.others.empty()) return key;
+      ContextDeserializer entries(key);
+      for (const Lyx::View::Property* property : parts.others) entries.Process(*property);
+      entries.AddEntries();
+      return key;
+    }
+  }
   const Lyx::View::Property& item_type = Lyx::Util::GetProperty(unit, kItemType);
   const Lyx::View::Property& local_id = Lyx::Util::GetProperty(unit, kLocalId);
   ItemKey key(StringOf(local_id.GetValue()), ConvertToUtf8(StringOf(item_type.GetValue())));
