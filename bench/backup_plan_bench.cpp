@@ -123,6 +123,34 @@ void WriteReadJson(benchmark::State& state, const BackupPlan& source) {
   }
 }
 
+// The same request as JSON: the record's other fields as a fresh request holds them, the plan
+// set into "BackupPlan" and read back from there.
+void StagingRequestJson(benchmark::State& state, const BackupPlan& source) {
+  const auto make_request = [] {
+    nlohmann::json request = nlohmann::json::object();
+    request["RunType"] = {{"StagingRunType", "STAGING_RUN_TYPE_BEFORE_BACKUP"}};
+    request["BackupPlan"] = nullptr;
+    request["StageIndex"] = 0u;
+    request["BackupSet"] = 0u;
+    request["@Is"] = "Staging::Request";
+    return request;
+  };
+  {
+    nlohmann::json request = make_request();
+    Bench::BackupPlanPeer::ToJson(source, request["BackupPlan"]);
+    BackupPlan check;
+    Bench::BackupPlanPeer::FromJson(request.at("BackupPlan"), check);
+    if (!(check == source)) state.SkipWithError("the plan read back differs");
+  }
+  for (auto _ : state) {
+    nlohmann::json request = make_request();
+    Bench::BackupPlanPeer::ToJson(source, request["BackupPlan"]);
+    BackupPlan plan;
+    Bench::BackupPlanPeer::FromJson(request.at("BackupPlan"), plan);
+    benchmark::DoNotOptimize(&plan);
+  }
+}
+
 const std::vector<Bench::DataSet<BackupPlan>> kPlan = {{"full", &Bench::BackupPlanSample::FullPlan, &CountValues}};
 
 [[maybe_unused]] const bool kRegistered =
@@ -130,6 +158,6 @@ const std::vector<Bench::DataSet<BackupPlan>> kPlan = {{"full", &Bench::BackupPl
     Bench::RegisterCase<BackupPlan>("PlanRead", kPlan, {{"lyx", ReadLyx}, {"nlohmann", ReadJson}}) &&
     Bench::RegisterCase<BackupPlan>("PlanWriteRead", kPlan, {{"lyx", WriteReadLyx}, {"nlohmann", WriteReadJson}}) &&
     Bench::RegisterCase<BackupPlan>("PlanStagingRequest", kPlan,
-                                    {{"lyx", StagingRequestLyx}, {"nlohmann", WriteReadJson}});
+                                    {{"lyx", StagingRequestLyx}, {"nlohmann", StagingRequestJson}});
 
 }  // namespace

@@ -50,18 +50,22 @@ Serialization::Deserializer& operator>>(Serialization::Deserializer& deserialize
 
 namespace {
 
+// The object-model serializer takes the item's unit over, made with its own factory.
 void WriteItem(Serialization::Serializer& serializer, const Item* item) {
+  const Lyx::Construction::UnitFactory* hand_over = Lyx::Serialization::HandOverFactory(serializer);
   std::unique_ptr<Lyx::Construction::Unit> unit;
-  if (item != nullptr) unit = Item2Unit(*item, Common::String(), Lyx::GetDefaultUnitFactory());
-  Lyx::Serialization::WriteOwnedUnit(serializer, unit);
+  if (item != nullptr) {
+    unit = Item2Unit(*item, Common::String(), hand_over != nullptr ? *hand_over : Lyx::GetDefaultUnitFactory());
+  }
+  Lyx::Serialization::TakeOwnedUnit(serializer, std::move(unit));
 }
 
-// Null when no unit was read.
+// Null when no unit was read. The item is made from the unit where it stands in the tree read.
 std::unique_ptr<Item> ReadItem(Serialization::Deserializer& deserializer) {
-  std::unique_ptr<Lyx::Construction::Unit> unit;
-  Lyx::Serialization::ReadOwnedUnit(deserializer, unit);
-  if (unit == nullptr) return nullptr;
-  return Unit2Item(*unit, Lyx::GetDefaultUnitFactory());
+  return Lyx::Serialization::ReadUnitInPlace(deserializer, [](const Lyx::View::Unit* unit) -> std::unique_ptr<Item> {
+    if (unit == nullptr) return nullptr;
+    return Unit2Item(*unit, Lyx::GetDefaultUnitFactory());
+  });
 }
 
 }  // namespace

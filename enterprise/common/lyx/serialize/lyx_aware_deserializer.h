@@ -18,6 +18,9 @@ class LyxAwareDeserializer : public ::Serialization::Deserializer, private ::Lyx
   virtual void ReadUnit(const ::Serialization::Key& key, std::unique_ptr<Construction::Unit>& holder) = 0;
   virtual void ReadUnit(const ::Serialization::Key& key, std::shared_ptr<Construction::Unit>& holder) = 0;
   virtual void ReadUnit(const ::Serialization::Key& key, std::shared_ptr<const View::Unit>& holder) = 0;
+  // The unit of `key` as it stands in the tree read, without a copy, or null when that unit is
+  // marked "IsEmpty"; valid as long as the tree. Fails as ReadUnit does.
+  virtual const View::Unit* PeekUnit(const ::Serialization::Key& key) = 0;
   // The factory that copies are made with.
   virtual const Construction::UnitFactory& GetUnitFactory() = 0;
 };

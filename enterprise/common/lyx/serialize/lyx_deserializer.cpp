@@ -4,9 +4,10 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
-#include <map>
+#include <cstring>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/common/error.h"
 #include "core/common/error_location.h"
@@ -66,14 +67,6 @@ constinit const Common::ParameterizedErrorKind kDeserializerErrorKind("Unit,$mod
 
 const char16_t* Text(uint32_t key) { return Common::LookupLocalizedText(key); }
 
-// The UTF-16 form of a key name up to its first NUL, in the thread's buffer: valid until the
-// next call on the thread. The buffer keeps its capacity, so no call allocates once it has grown.
-const Common::String& WidenName(std::string_view text) {
-  thread_local Common::String wide;
-  Common::Utf8ToUtf16(wide, text.data(), text.substr(0, text.find('\0')).size());
-  return wide;
-}
-
 // Keeps the first unit handed to it.
 class GetOneUnit final : public ItemProcessor<const View::Unit> {
  public:
@@ -104,22 +97,31 @@ class GetPropertyValue final : public ItemProcessor<const View::Property> {
   const View::Unit* found = nullptr;
 };
 
-// Keeps the value of the first trait whose value reads as `text` (another kind reads as "").
+// Keeps the value of the first trait whose value reads as the ASCII `text` (another kind reads
+// as "").
 class GetOneTraitWithUnitValue final : public ItemProcessor<const View::Trait> {
  public:
   // `text` must outlive the processor.
-  explicit GetOneTraitWithUnitValue(const Common::String& text) : text_(text) {}
+  explicit GetOneTraitWithUnitValue(std::string_view text) : text_(text) {}
   bool Process(const View::Trait& trait) override {
     static const Common::String kEmpty;
     const Common::String* value = Util::GetValueOr<Common::String>(trait.GetValue(), &kEmpty);
-    if (*value != text_) return false;
+    if (!SameAscii(*value)) return false;
     found = &trait.GetValue();
     return true;
   }
   const View::Unit* found = nullptr;
 
  private:
-  const Common::String& text_;
+  bool SameAscii(const Common::String& value) const {
+    if (value.size() != text_.size()) return false;
+    for (size_t i = 0; i < text_.size(); ++i) {
+      if (value[i] != static_cast<char16_t>(static_cast<unsigned char>(text_[i]))) return false;
+    }
+    return true;
+  }
+
+  std::string_view text_;
 };
 
 enum class StepKind {
@@ -139,43 +141,53 @@ struct Step {
   const StaticName* trait;  // the trait of kTraitValue
 };
 
-// The steps by node name, and which bytes begin a node name: most field names are rejected by
-// their first byte alone.
+// The steps by node name, kept by the length of the name: most field names are rejected by their
+// length or their first byte alone, the rest by comparing with the few names of that length.
 struct StepTable {
-  std::map<std::string, Step, std::less<>> steps;
-  std::array<bool, 256> first_bytes{};
+  static constexpr size_t kLongest = 16;
+  struct Entry {
+    std::string name;
+    Step step;
+  };
+  std::array<std::vector<Entry>, kLongest + 1> by_length;
+
+  void Add(const char* name, Step step) {
+    const std::string_view text(name);
+    by_length.at(text.size()).push_back(Entry{std::string(text), step});
+  }
 
   const Step* Find(std::string_view name) const {
-    if (name.empty() || !first_bytes[static_cast<unsigned char>(name[0])]) return nullptr;
-    const auto found = steps.find(name);
-    return found == steps.end() ? nullptr : &found->second;
+    if (name.empty() || name.size() > kLongest) return nullptr;
+    for (const Entry& entry : by_length[name.size()]) {
+      if (entry.name[0] == name[0] && std::memcmp(entry.name.data(), name.data(), name.size()) == 0) {
+        return &entry.step;
+      }
+    }
+    return nullptr;
   }
 };
 
 StepTable BuildStepTable() {
   StepTable table;
-  table.steps = {
-      {Names::kVector, {StepKind::kContainer, nullptr}},
-      {Names::kSet, {StepKind::kContainer, nullptr}},
-      {Names::kMap, {StepKind::kContainer, nullptr}},
-      {Names::kMultimap, {StepKind::kContainer, nullptr}},
-      {Names::kList, {StepKind::kContainer, nullptr}},
-      {Names::kItem, {StepKind::kContainerItem, nullptr}},
-      {Names::kRawPtr, {StepKind::kIfReference, nullptr}},
-      {Names::kAutoPtr, {StepKind::kIfReference, nullptr}},
-      {Names::kSharedPtr, {StepKind::kIfReference, nullptr}},
-      {Names::kPtrMark, {StepKind::kTraitValue, &Names::kPtrMarkTrait}},
-      {Names::kPtrValue, {StepKind::kPointerValue, nullptr}},
-      {Names::kClassId, {StepKind::kTraitValue, &Names::kIsPolymorphTrait}},
-      {Names::kObject, {StepKind::kPolymorphObject, nullptr}},
-      {Names::kOptionalType, {StepKind::kIfOptional, nullptr}},
-      {Names::kOptional, {StepKind::kIfOptional, nullptr}},
-      {Names::kCheckedType, {StepKind::kIfOptional, nullptr}},
-      {Names::kIsNull, {StepKind::kTraitValue, &kIsNullTrait}},
-      {Names::kIsInit, {StepKind::kTraitValue, &kIsInitTrait}},
-      {Names::kValue, {StepKind::kOptionalValue, nullptr}},
-  };
-  for (const auto& entry : table.steps) table.first_bytes[static_cast<unsigned char>(entry.first[0])] = true;
+  table.Add(Names::kVector, {StepKind::kContainer, nullptr});
+  table.Add(Names::kSet, {StepKind::kContainer, nullptr});
+  table.Add(Names::kMap, {StepKind::kContainer, nullptr});
+  table.Add(Names::kMultimap, {StepKind::kContainer, nullptr});
+  table.Add(Names::kList, {StepKind::kContainer, nullptr});
+  table.Add(Names::kItem, {StepKind::kContainerItem, nullptr});
+  table.Add(Names::kRawPtr, {StepKind::kIfReference, nullptr});
+  table.Add(Names::kAutoPtr, {StepKind::kIfReference, nullptr});
+  table.Add(Names::kSharedPtr, {StepKind::kIfReference, nullptr});
+  table.Add(Names::kPtrMark, {StepKind::kTraitValue, &Names::kPtrMarkTrait});
+  table.Add(Names::kPtrValue, {StepKind::kPointerValue, nullptr});
+  table.Add(Names::kClassId, {StepKind::kTraitValue, &Names::kIsPolymorphTrait});
+  table.Add(Names::kObject, {StepKind::kPolymorphObject, nullptr});
+  table.Add(Names::kOptionalType, {StepKind::kIfOptional, nullptr});
+  table.Add(Names::kOptional, {StepKind::kIfOptional, nullptr});
+  table.Add(Names::kCheckedType, {StepKind::kIfOptional, nullptr});
+  table.Add(Names::kIsNull, {StepKind::kTraitValue, &kIsNullTrait});
+  table.Add(Names::kIsInit, {StepKind::kTraitValue, &kIsInitTrait});
+  table.Add(Names::kValue, {StepKind::kOptionalValue, nullptr});
   return table;
 }
 
@@ -289,7 +301,8 @@ Resolution ProcessIfMarked(const Key& key, const Node& current, const StaticName
                            const char* function, uint32_t line) {
   const View::Unit* found = nullptr;
   if (current.unit != nullptr) {
-    GetOneTraitWithUnitValue marked(WidenName(key.Name));
+    // The names of these steps are ASCII.
+    GetOneTraitWithUnitValue marked(key.Name);
     current.unit->GetTraits().ForEachNamed(mark, marked);
     found = marked.found;
   }
@@ -362,9 +375,8 @@ Resolution DispatchStep(const Key& key, Node& current) {
 }
 
 Node MakeNode(const View::Unit* unit, const Key& key, uint32_t depth, bool named, uint64_t count) {
-  Node node{unit, 0, count, key, false, false, depth, named};
-  node.is_polymorph = unit != nullptr && Util::HasTrait(*unit, Names::kIsPolymorphTrait);
-  return node;
+  // Whether the unit is polymorphic is asked when the node's next key is, once.
+  return Node{unit, 0, count, key, false, false, depth, named};
 }
 
 }  // namespace
@@ -377,8 +389,19 @@ LYXDeserializer::LYXDeserializer(const View::Unit* root, uint64_t default_versio
 
 LYXDeserializer::~LYXDeserializer() = default;
 
+const View::Unit* LYXDeserializer::TakeProbe(const Key& key) {
+  if (probe_.node == nullptr || stack_.empty()) return nullptr;
+  if (probe_.node != stack_.back().unit || probe_.depth != stack_.size() || probe_.name != key.Name) return nullptr;
+  probe_.node = nullptr;
+  return probe_.unit;
+}
+
 const View::Unit& LYXDeserializer::AcquireUnit(const Key& key) {
-  const View::Unit* unit = stack_.empty() ? root_ : DispatchStep(key, stack_.back()).unit;
+  const View::Unit* unit = root_;
+  if (!stack_.empty()) {
+    unit = TakeProbe(key);
+    if (unit == nullptr) unit = DispatchStep(key, stack_.back()).unit;
+  }
   if (unit == nullptr) ThrowPlainError(Common::Texts::kLyxDeserializerUnitMissing, "AcquireUnit", 527);
   return *unit;
 }
@@ -443,9 +466,10 @@ LYXDeserializer& LYXDeserializer::Read(const Key& key, ::Serialization::SharedBl
   if (stack_.empty()) return Key("", false);
   Node& back = stack_.back();
   if (back.cursor < back.count) return Key(Names::kItem, false);
-  if (back.is_polymorph && !back.class_id_offered) {
+  if (!back.class_id_offered) {
     back.class_id_offered = true;
-    return Key(Names::kClassId, false);
+    back.is_polymorph = back.unit != nullptr && Util::HasTrait(*back.unit, Names::kIsPolymorphTrait);
+    if (back.is_polymorph) return Key(Names::kClassId, false);
   }
   return back.key;
 }
@@ -456,8 +480,13 @@ void LYXDeserializer::EnterNode(const Key& key) {
     return;
   }
   Node& current = stack_.back();
-  const Resolution resolved = DispatchStep(key, current);
   const uint32_t depth = current.depth + 1;
+  if (const View::Unit* probed = TakeProbe(key)) {
+    Node node = MakeNode(probed, key, depth, true, 0);
+    stack_.push_back(std::move(node));
+    return;
+  }
+  const Resolution resolved = DispatchStep(key, current);
   if (resolved.copy_current) {
     Node copy = current;
     copy.depth = depth;
@@ -493,7 +522,13 @@ bool LYXDeserializer::HasKey(const Key& key) {
   if (composite == nullptr) return true;
   GetPropertyValue property;
   composite->FindNamed(StaticName::Borrowing(key.Name.c_str()), property);
-  return property.found != nullptr;
+  if (property.found == nullptr) return false;
+  // The read that follows takes the property from here instead of searching again.
+  probe_.node = unit;
+  probe_.depth = stack_.size();
+  probe_.name = key.Name;
+  probe_.unit = property.found;
+  return true;
 }
 
 std::unique_ptr<Construction::Unit> LYXDeserializer::CopyUnit(const Key& key) {
@@ -513,6 +548,11 @@ void LYXDeserializer::ReadUnit(const Key& key, std::shared_ptr<Construction::Uni
 
 void LYXDeserializer::ReadUnit(const Key& key, std::shared_ptr<const View::Unit>& holder) {
   holder = std::shared_ptr<const View::Unit>(CopyUnit(key));
+}
+
+const View::Unit* LYXDeserializer::PeekUnit(const Key& key) {
+  const View::Unit& unit = AcquireUnit(key);
+  return Util::HasTrait(unit, Names::kIsEmptyTrait) ? nullptr : &unit;
 }
 
 const Construction::UnitFactory& LYXDeserializer::GetUnitFactory() { return *factory_; }

@@ -11,6 +11,7 @@
 // every other name is a property of a composite. The tree is only read, never copied, except
 // by ReadUnit.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -64,6 +65,7 @@ class LYXDeserializer final : public LyxAwareDeserializer {
   void ReadUnit(const ::Serialization::Key& key, std::unique_ptr<Construction::Unit>& holder) override;
   void ReadUnit(const ::Serialization::Key& key, std::shared_ptr<Construction::Unit>& holder) override;
   void ReadUnit(const ::Serialization::Key& key, std::shared_ptr<const View::Unit>& holder) override;
+  const View::Unit* PeekUnit(const ::Serialization::Key& key) override;
   const Construction::UnitFactory& GetUnitFactory() override;
 
   // One entered node.
@@ -88,7 +90,19 @@ class LYXDeserializer final : public LyxAwareDeserializer {
   // A deep copy of the unit of `key`, or null for a unit marked "IsEmpty".
   std::unique_ptr<Construction::Unit> CopyUnit(const ::Serialization::Key& key);
 
+  // The property that HasKey found last: the unit and depth of the node it was asked at, the
+  // key's name and the property's value.
+  struct Probe {
+    const View::Unit* node = nullptr;
+    size_t depth = 0;
+    std::string name;
+    const View::Unit* unit = nullptr;
+  };
+  // The value HasKey found for `key` when it was asked at the innermost node; else null.
+  const View::Unit* TakeProbe(const ::Serialization::Key& key);
+
   std::vector<Node> stack_;
+  Probe probe_;
   const View::Unit* root_;
   uint64_t default_version_;
   const Construction::UnitFactory* factory_;

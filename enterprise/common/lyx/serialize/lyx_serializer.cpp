@@ -1,6 +1,8 @@
 // The object-model serializer.
 #include "enterprise/common/lyx/serialize/lyx_serializer.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <map>
 #include <string_view>
@@ -14,6 +16,7 @@
 #include "core/common/unix/scoped_lock.h"
 #include "enterprise/common/lyx/array_value.h"
 #include "enterprise/common/lyx/composite_value.h"
+#include "enterprise/common/lyx/composite_value_holder.h"
 #include "enterprise/common/lyx/detail/composite_cast.h"
 #include "enterprise/common/lyx/module_error.h"
 #include "enterprise/common/lyx/null_visitor.h"
@@ -128,6 +131,14 @@ class ProcessingNode {
   ProcessingNode& operator=(const ProcessingNode&) = delete;
 
   std::unique_ptr<Construction::Unit> TakeUnit() { return std::move(unit_); }
+  // True for a node that Reopen makes as good as new once it has handed its unit on.
+  virtual bool Reusable() const { return false; }
+  // The node of another object with the same kind, after Finalize succeeded.
+  void Reopen(ProcessingNode* parent, const Key& key) {
+    parent_ = parent;
+    key_ = key;
+    unit_.reset();
+  }
   // Takes the unit of a member; a failure deletes it.
   virtual void Process(const Key& member_key, std::unique_ptr<Construction::Unit> unit) = 0;
   const Key& GetKey() const { return key_; }
@@ -166,6 +177,9 @@ class CompositeNode final : public ProcessingNode {
     members_.reserve(kMembersReserved);
   }
 
+  // Finalize leaves no members behind.
+  bool Reusable() const override { return true; }
+
   void Process(const Key& member_key, std::unique_ptr<Construction::Unit> unit) override {
     if (unit == nullptr) {
       Common::SafeAssert("value.get()", __FILE__, 176);
@@ -178,6 +192,10 @@ class CompositeNode final : public ProcessingNode {
     if (!CollapsePolymorph()) {
       std::unique_ptr<Construction::Unit> composite = factory_->CreateComposite();
       Construction::CompositeValue* value = ::Lyx::Detail::AsComposite(*composite);
+      // In name order each property is appended without a search; of one name the later
+      // member still replaces the earlier.
+      SortMembers();
+      if (CompositeValueHolder* holder = CompositeValueHolder::From(*value)) holder->Reserve(members_.size());
       for (Member& member : members_) {
         value->Set(factory_->CreateProperty(member.name, std::move(member.unit)));
       }
@@ -192,6 +210,22 @@ class CompositeNode final : public ProcessingNode {
     StaticName name;
     std::unique_ptr<Construction::Unit> unit;
   };
+
+  // Stable: members of one name keep their order. A record's few members are sorted in place.
+  void SortMembers() {
+    const auto less = [](const Member& a, const Member& b) { return CompareNames(a.name, b.name) < 0; };
+    if (members_.size() > kSortedInPlace) {
+      std::stable_sort(members_.begin(), members_.end(), less);
+      return;
+    }
+    for (size_t i = 1; i < members_.size(); ++i) {
+      if (!less(members_[i], members_[i - 1])) continue;
+      Member moved = std::move(members_[i]);
+      size_t at = i;
+      for (; at > 0 && less(moved, members_[at - 1]); --at) members_[at] = std::move(members_[at - 1]);
+      members_[at] = std::move(moved);
+    }
+  }
 
   // Exactly the members "ClassID" and a composite "Object": the object carries its class.
   bool CollapsePolymorph() {
@@ -213,6 +247,7 @@ class CompositeNode final : public ProcessingNode {
   }
 
   static constexpr size_t kMembersReserved = 8;
+  static constexpr size_t kSortedInPlace = 32;
   std::vector<Member> members_;
 };
 
@@ -345,7 +380,18 @@ class RawPtrNode final : public ProcessingNode {
 
 using NodeCreator = std::unique_ptr<ProcessingNode> (*)(ProcessingNode* parent, const Key& key,
                                                         const Construction::UnitFactory& factory);
-using NodeTable = std::map<std::string, NodeCreator, std::less<>>;
+// The reserved object names, and which bytes begin one: most object names are passed over by
+// their first byte alone.
+struct NodeTable {
+  std::map<std::string, NodeCreator, std::less<>> creators;
+  std::array<bool, 256> first_bytes{};
+
+  NodeCreator Find(std::string_view name) const {
+    if (name.empty() || !first_bytes[static_cast<unsigned char>(name[0])]) return nullptr;
+    const auto found = creators.find(name);
+    return found == creators.end() ? nullptr : found->second;
+  }
+};
 
 template <typename N>
 std::unique_ptr<ProcessingNode> CreateNode(ProcessingNode* parent, const Key& key,
@@ -354,7 +400,8 @@ std::unique_ptr<ProcessingNode> CreateNode(ProcessingNode* parent, const Key& ke
 }
 
 NodeTable BuildNodeTable() {
-  return NodeTable{
+  NodeTable table;
+  table.creators = {
       {Names::kVector, &CreateNode<ContainerNode>},      {Names::kMap, &CreateNode<ContainerNode>},
       {Names::kMultimap, &CreateNode<ContainerNode>},    {Names::kSet, &CreateNode<ContainerNode>},
       {Names::kList, &CreateNode<ContainerNode>},        {Names::kRawPtr, &CreateNode<RawPtrNode>},
@@ -362,6 +409,8 @@ NodeTable BuildNodeTable() {
       {Names::kOptionalType, &CreateNode<OptionalTypeNode>}, {Names::kOptional, &CreateNode<OptionalTypeNode>},
       {Names::kCheckedType, &CreateNode<OptionalTypeNode>},
   };
+  for (const auto& entry : table.creators) table.first_bytes[static_cast<unsigned char>(entry.first[0])] = true;
+  return table;
 }
 
 // Guards the table's building; published tables are read without it.
@@ -402,6 +451,12 @@ void LYXSerializer::OpenPending(PendingNode kind) {
   std::unique_ptr<Detail::ProcessingNode> node;
   switch (kind) {
     case PendingNode::kComposite:
+      if (!spare_.empty()) {
+        node = std::move(spare_.back());
+        spare_.pop_back();
+        node->Reopen(&Parent(), pending_key_);
+        break;
+      }
       node = std::make_unique<Detail::CompositeNode>(&Parent(), pending_key_, *factory_);
       break;
     case PendingNode::kBridge:
@@ -459,6 +514,16 @@ void LYXSerializer::WriteUnit(const Key& key, const View::Unit* unit) {
   Hand(key, std::move(copy));
 }
 
+void LYXSerializer::TakeUnit(const Key& key, std::unique_ptr<Construction::Unit> unit) {
+  if (unit == nullptr) {
+    WriteUnit(key, nullptr);
+    return;
+  }
+  Hand(key, std::move(unit));
+}
+
+const Construction::UnitFactory& LYXSerializer::GetUnitFactory() { return *factory_; }
+
 void LYXSerializer::GetData(std::vector<uint8_t>& data) { data.clear(); }
 
 ::Serialization::SharedBlob LYXSerializer::GetSharedData() { return ::Serialization::SharedBlob(); }
@@ -470,16 +535,15 @@ Key LYXSerializer::GetCurrentKey() {
 }
 
 void LYXSerializer::BeginObject(const Key& key) {
-  const Detail::NodeTable& table = Detail::GetNodeTable();
-  const auto reserved = table.find(std::string_view(key.Name));
-  if (reserved == table.end()) {
+  const Detail::NodeCreator reserved = Detail::GetNodeTable().Find(key.Name);
+  if (reserved == nullptr) {
     OpenPending(PendingNode::kComposite);
     pending_key_ = key;
     has_pending_ = true;
     return;
   }
   OpenPending(PendingNode::kBridge);
-  std::unique_ptr<Detail::ProcessingNode> node = reserved->second(&Parent(), key, *factory_);
+  std::unique_ptr<Detail::ProcessingNode> node = reserved(&Parent(), key, *factory_);
   stack_.push_back(std::move(node));
 }
 
@@ -487,7 +551,10 @@ void LYXSerializer::EndObject(const Key&) {
   OpenPending(PendingNode::kComposite);
   if (!stack_.empty()) {
     stack_.back()->Finalize();
+    std::unique_ptr<Detail::ProcessingNode> done = std::move(stack_.back());
     stack_.pop_back();
+    // Composite nodes are kept for the next objects: no node and member list made per object.
+    if (done->Reusable()) spare_.push_back(std::move(done));
     if (!stack_.empty()) return;
   }
   std::unique_ptr<Construction::Unit> result = root_->TakeUnit();

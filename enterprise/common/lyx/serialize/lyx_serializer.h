@@ -70,6 +70,8 @@ class LYXSerializer final : public LyxAwareSerializer {
   void SetFlags(uint64_t flags) override;
   uint64_t GetFlags() override;
   void WriteUnit(const ::Serialization::Key& key, const View::Unit* unit) override;
+  void TakeUnit(const ::Serialization::Key& key, std::unique_ptr<Construction::Unit> unit) override;
+  const Construction::UnitFactory& GetUnitFactory() override;
 
  private:
   enum class PendingNode { kComposite, kBridge };
@@ -81,6 +83,8 @@ class LYXSerializer final : public LyxAwareSerializer {
   void Hand(const ::Serialization::Key& key, std::unique_ptr<Construction::Unit> unit);
 
   std::vector<std::unique_ptr<Detail::ProcessingNode>> stack_;
+  // Finished composite nodes, at most as many as were open at once.
+  std::vector<std::unique_ptr<Detail::ProcessingNode>> spare_;
   std::unique_ptr<Detail::ProcessingNode> root_;
   ::Serialization::Key pending_key_;
   bool has_pending_ = false;

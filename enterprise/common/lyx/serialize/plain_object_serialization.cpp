@@ -135,6 +135,26 @@ void WriteSharedUnit(::Serialization::Serializer& serializer, const std::shared_
   WriteUnitOf(serializer, unit.get());
 }
 
+const Construction::UnitFactory* HandOverFactory(::Serialization::Serializer& serializer) {
+  LyxAwareSerializer* lyx = AsLyxAware(serializer);
+  return lyx != nullptr ? &lyx->GetUnitFactory() : nullptr;
+}
+
+void TakeOwnedUnit(::Serialization::Serializer& serializer, std::unique_ptr<Construction::Unit> unit) {
+  if (LyxAwareSerializer* lyx = AsLyxAware(serializer)) {
+    lyx->TakeUnit(Key("", false), std::move(unit));
+    return;
+  }
+  WriteUnitOf(serializer, unit.get());
+}
+
+bool PeekUnit(::Serialization::Deserializer& deserializer, const View::Unit*& unit) {
+  LyxAwareDeserializer* lyx = AsLyxAware(deserializer);
+  if (lyx == nullptr) return false;
+  unit = lyx->PeekUnit(Key("", false));
+  return true;
+}
+
 void ReadOwnedUnit(::Serialization::Deserializer& deserializer, std::unique_ptr<Construction::Unit>& slot) {
   slot = ReadUnitOf(deserializer);
 }

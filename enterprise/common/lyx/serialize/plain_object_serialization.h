@@ -46,12 +46,35 @@ void EnsureBranchLoaderIsValid(const BranchLoader& loader);
 void WriteOwnedUnit(::Serialization::Serializer& serializer, const std::unique_ptr<Construction::Unit>& unit);
 void WriteSharedUnit(::Serialization::Serializer& serializer, const std::shared_ptr<const View::Unit>& unit);
 
+// The factory of the object-model serializer, whose units TakeOwnedUnit hands over without a
+// copy; null for any other serializer.
+const Construction::UnitFactory* HandOverFactory(::Serialization::Serializer& serializer);
+// Writes `unit` (may be null) as WriteOwnedUnit does; the object-model serializer takes it over
+// whole, so it must then be made with HandOverFactory(serializer).
+void TakeOwnedUnit(::Serialization::Serializer& serializer, std::unique_ptr<Construction::Unit> unit);
+
 // Read the content of the field the caller has entered. The slot's previous unit is deleted,
 // also when no unit is read (the slot becomes empty).
 void ReadOwnedUnit(::Serialization::Deserializer& deserializer, std::unique_ptr<Construction::Unit>& slot);
+// True for the object-model deserializer, with `unit` set to the entered field's content as it
+// stands in its tree (null when it is marked "IsEmpty"); false, `unit` untouched, for any other.
+bool PeekUnit(::Serialization::Deserializer& deserializer, const View::Unit*& unit);
 // Puts the unit read at the handle's path (Lyx::Unit::Set); nothing is put when none is read.
 void ReadConstUnit(::Serialization::Deserializer& deserializer, Unit& handle);
 // Replaces `shared` by a new reference to the unit read, or by an empty one.
 void ReadSharedUnit(::Serialization::Deserializer& deserializer, std::shared_ptr<const View::Unit>& shared);
+// Hands the content of the entered field to `reader` (null when none is read) and returns its
+// result: the object-model deserializer's unit as it stands in its tree, else a unit read as
+// ReadOwnedUnit reads it, deleted once `reader` returns.
+template <typename Reader>
+auto ReadUnitInPlace(::Serialization::Deserializer& deserializer, Reader&& reader) {
+  const View::Unit* borrowed = nullptr;
+  std::unique_ptr<Construction::Unit> owned;
+  if (!PeekUnit(deserializer, borrowed)) {
+    ReadOwnedUnit(deserializer, owned);
+    borrowed = owned.get();
+  }
+  return reader(borrowed);
+}
 
 }  // namespace Lyx::Serialization

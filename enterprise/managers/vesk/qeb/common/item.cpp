@@ -6,6 +6,9 @@
 #include "core/common/error.h"
 #include "core/common/error_location.h"
 #include "core/common/localized_text.h"
+#include "enterprise/common/lyx/composite_value.h"
+#include "enterprise/common/lyx/detail/composite_cast.h"
+#include "enterprise/common/lyx/item_processor.h"
 #include "enterprise/common/lyx/property.h"
 #include "enterprise/common/lyx/property_utilities.h"
 #include "enterprise/common/lyx/static_name.h"
@@ -31,21 +34,54 @@ const Lyx::StaticName kIs("Is");
 
 const Common::String& StringOf(const Lyx::View::Unit& unit) { return *Lyx::Util::GetValue<Common::String>(unit); }
 
-std::unique_ptr<Item> ReadItem(const Lyx::View::Unit& unit, const Lyx::Construction::UnitFactory& factory) {
-  const Lyx::View::Property& id = Lyx::Util::GetProperty(unit, kId);
-  const Lyx::View::Property& displayed_name = Lyx::Util::GetProperty(unit, kDisplayedName);
-  const Lyx::View::Property& path_element = Lyx::Util::GetProperty(unit, kPathElement);
-  const Lyx::View::Property* parents = Lyx::Util::FindProperty(unit, kParents);
-  const Lyx::View::Property* attributes = Lyx::Util::FindProperty(unit, kAttributes);
-  ItemKey key = Unit2ItemKey(id.GetValue());
-  Common::String path = StringOf(path_element.GetValue());
-  Common::String name = StringOf(displayed_name.GetValue());
+// The values of an item's properties, found in one walk over its composite.
+class ItemParts final : public Lyx::ItemProcessor<const Lyx::View::Property> {
+ public:
+  bool Process(const Lyx::View::Property& property) override {
+    const Lyx::StaticName& name = property.GetName();
+    const Lyx::View::Unit* value = &property.GetValue();
+    if (name == kId) {
+      id = value;
+    } else if (name == kDisplayedName) {
+      displayed_name = value;
+    } else if (name == kPathElement) {
+      path_element = value;
+    } else if (name == kParents) {
+      parents = value;
+    } else if (name == kAttributes) {
+      attributes = value;
+    }
+    return false;
+  }
+  const Lyx::View::Unit* id = nullptr;
+  const Lyx::View::Unit* displayed_name = nullptr;
+  const Lyx::View::Unit* path_element = nullptr;
+  const Lyx::View::Unit* parents = nullptr;
+  const Lyx::View::Unit* attributes = nullptr;
+};
+
+std::unique_ptr<Item> MakeItem(const ItemParts& parts, const Lyx::Construction::UnitFactory& factory) {
+  ItemKey key = Unit2ItemKey(*parts.id);
+  Common::String path = StringOf(*parts.path_element);
+  Common::String name = StringOf(*parts.displayed_name);
   std::vector<ItemKey> parent_keys;
-  if (parents != nullptr) parent_keys = Unit2ItemKeys(parents->GetValue());
+  if (parts.parents != nullptr) parent_keys = Unit2ItemKeys(*parts.parents);
   std::shared_ptr<const Lyx::View::Unit> attributes_copy;
-  if (attributes != nullptr) attributes_copy = Lyx::Util::Copy(attributes->GetValue(), factory);
+  if (parts.attributes != nullptr) attributes_copy = Lyx::Util::Copy(*parts.attributes, factory);
   return std::make_unique<ReadOnlyItem>(std::move(key), std::move(path), std::move(parent_keys), std::move(name),
                                         std::move(attributes_copy));
+}
+
+std::unique_ptr<Item> ReadItem(const Lyx::View::Unit& unit, const Lyx::Construction::UnitFactory& factory) {
+  ItemParts parts;
+  if (const Lyx::View::CompositeValue* composite = Lyx::Detail::AsComposite(unit)) composite->ForEach(parts);
+  if (parts.id == nullptr || parts.displayed_name == nullptr || parts.path_element == nullptr) {
+    // A unit that lacks a part: the searches fail with their own errors.
+    parts.id = &Lyx::Util::GetProperty(unit, kId).GetValue();
+    parts.displayed_name = &Lyx::Util::GetProperty(unit, kDisplayedName).GetValue();
+    parts.path_element = &Lyx::Util::GetProperty(unit, kPathElement).GetValue();
+  }
+  return MakeItem(parts, factory);
 }
 
 }  // namespace

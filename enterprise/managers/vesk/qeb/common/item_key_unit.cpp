@@ -10,6 +10,7 @@
 #include "enterprise/common/lyx/array_visitor.h"
 #include "enterprise/common/lyx/composite_value.h"
 #include "enterprise/common/lyx/composite_visitor.h"
+#include "enterprise/common/lyx/detail/composite_cast.h"
 #include "enterprise/common/lyx/item_processor.h"
 #include "enterprise/common/lyx/property.h"
 #include "enterprise/common/lyx/property_utilities.h"
@@ -64,8 +65,11 @@ class ContextDeserializer final : public Lyx::View::CompositeVisitor, public Lyx
   using Lyx::View::CompositeVisitor::Visit;
   void Visit(const Lyx::View::CompositeValue& composite) override {
     composite.ForEach(*this);
-    // All at once: a composite of many entries costs n log n, not n squared.
-    key_.AddKeyTagEntries(entries_);
+    AddEntries();
+  }
+  // All at once: a composite of many entries costs n log n, not n squared.
+  void AddEntries() {
+    if (!entries_.empty()) key_.AddKeyTagEntries(entries_);
   }
   bool Process(const Lyx::View::Property& property) override {
     const Lyx::StaticName& name = property.GetName();
@@ -88,12 +92,13 @@ template <typename T>
 class ListInitializerBase : public Lyx::View::ArrayVisitor, public Lyx::ItemProcessor<const Lyx::View::Unit> {
  public:
   using Lyx::View::ArrayVisitor::Visit;
-  void Visit(const Lyx::View::ArrayValue& array) override { array.ForEach(*this); }
+  void Visit(const Lyx::View::ArrayValue& array) override {
+    list.reserve(static_cast<size_t>(array.Size()));
+    array.ForEach(*this);
+  }
   bool Process(const Lyx::View::Unit& element) override {
     T value = Read(element);
-    // The set stands for the search of the list: the same answer in log n.
-    if (seen_.count(value) != 0) return false;
-    seen_.insert(value);
+    if (Seen(value)) return false;
     list.push_back(std::move(value));
     return false;
   }
@@ -103,6 +108,20 @@ class ListInitializerBase : public Lyx::View::ArrayVisitor, public Lyx::ItemProc
   virtual T Read(const Lyx::View::Unit& element) const = 0;
 
  private:
+  // Short lists are searched; from kSearchedAtMost values on, a set stands for the search of
+  // the list: the same answer in log n. Records `value` as seen when it was not.
+  bool Seen(const T& value) {
+    if (list.size() < kSearchedAtMost) {
+      for (const T& held : list) {
+        if (!(held < value) && !(value < held)) return true;
+      }
+      return false;
+    }
+    if (seen_.empty()) seen_.insert(list.begin(), list.end());
+    return !seen_.insert(value).second;
+  }
+
+  static constexpr size_t kSearchedAtMost = 16;
   std::set<T> seen_;
 };
 
@@ -165,7 +184,45 @@ std::unique_ptr<Lyx::Construction::Unit> ItemKey2Unit(const ItemKey& key, const 
   return unit;
 }
 
+namespace {
+
+// The parts of a key's composite found in one walk: "ItemType", "LocalID" and, in the
+// composite's order, every other property.
+class KeyParts final : public Lyx::ItemProcessor<const Lyx::View::Property> {
+ public:
+  bool Process(const Lyx::View::Property& property) override {
+    const Lyx::StaticName& name = property.GetName();
+    if (name == kItemType) {
+      item_type = &property.GetValue();
+    } else if (name == kLocalId) {
+      local_id = &property.GetValue();
+    } else {
+      others.push_back(&property);
+    }
+    return false;
+  }
+  const Lyx::View::Unit* item_type = nullptr;
+  const Lyx::View::Unit* local_id = nullptr;
+  std::vector<const Lyx::View::Property*> others;
+};
+
+}  // namespace
+
 ItemKey Unit2ItemKey(const Lyx::View::Unit& unit) {
+  // One walk over the composite; a unit that lacks a part takes the searches below, which fail
+  // with their own errors.
+  if (const Lyx::View::CompositeValue* composite = Lyx::Detail::AsComposite(unit)) {
+    KeyParts parts;
+    composite->ForEach(parts);
+    if (parts.item_type != nullptr && parts.local_id != nullptr) {
+      ItemKey key(StringOf(*parts.local_id), ConvertToUtf8(StringOf(*parts.item_type)));
+      if (parts.others.empty()) return key;
+      ContextDeserializer entries(key);
+      for (const Lyx::View::Property* property : parts.others) entries.Process(*property);
+      entries.AddEntries();
+      return key;
+    }
+  }
   const Lyx::View::Property& item_type = Lyx::Util::GetProperty(unit, kItemType);
   const Lyx::View::Property& local_id = Lyx::Util::GetProperty(unit, kLocalId);
   ItemKey key(StringOf(local_id.GetValue()), ConvertToUtf8(StringOf(item_type.GetValue())));

@@ -1,7 +1,9 @@
 // Tests of the object-model deserializer's answer whether a key is there before it is read.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "enterprise/common/lyx/serialize/lyx_deserializer.h"
 #include "tests/enterprise/common/lyx/serialize/unit_trees.h"
@@ -56,3 +58,71 @@ TEST(LyxDeserializerHasKey, AsksTheInnermostNode) {
 }
 
 }  // namespace
+
+// The property found by the question serves the read that follows it only at the node it was
+// asked at and for the same name.
+TEST(LyxDeserializerHasKey, AReadAfterAQuestionTakesItsOwnNodesProperty) {
+  const UnitPtr root =
+      Composite({{"A", DWord(1)}, {"B", DWord(3)}, {"Inner", Composite({{"A", DWord(2)}, {"B", DWord(4)}})}});
+  enum class Step { kAsk, kEnter, kLeave, kRead };
+  struct Action {
+    Step step;
+    const char* name;
+  };
+  const struct {
+    const char* label;
+    std::vector<Action> actions;
+    uint32_t read;
+  } cases[] = {
+      {"asked and read at the root", {{Step::kAsk, "A"}, {Step::kRead, "A"}}, 1},
+      {"asked at the root, read inside", {{Step::kAsk, "A"}, {Step::kEnter, "Inner"}, {Step::kRead, "A"}}, 2},
+      {"asked inside, read at the root",
+       {{Step::kEnter, "Inner"}, {Step::kAsk, "A"}, {Step::kLeave, "Inner"}, {Step::kRead, "A"}},
+       1},
+      {"asked for another name", {{Step::kAsk, "A"}, {Step::kRead, "B"}}, 3},
+      {"asked for another name inside",
+       {{Step::kEnter, "Inner"}, {Step::kAsk, "A"}, {Step::kRead, "B"}},
+       4},
+      {"asked twice, read the first", {{Step::kAsk, "B"}, {Step::kAsk, "A"}, {Step::kRead, "B"}}, 3},
+      {"read twice after one question", {{Step::kAsk, "A"}, {Step::kRead, "A"}, {Step::kRead, "A"}}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::unique_ptr<Serialization::Deserializer> d = Lyx::Serialization::CreateDeserializer(root.get(), 0, Factory());
+    d->EnterNode(Key("Root", false));
+    unsigned int value = 0;
+    for (const Action& action : c.actions) {
+      switch (action.step) {
+        case Step::kAsk:
+          EXPECT_TRUE(d->HasKey(Key(action.name, false)));
+          break;
+        case Step::kEnter:
+          d->EnterNode(Key(action.name, false));
+          break;
+        case Step::kLeave:
+          d->LeaveNode(Key(action.name, false));
+          break;
+        case Step::kRead:
+          d->Read(Key(action.name, false), value);
+          break;
+      }
+    }
+    EXPECT_EQ(value, c.read);
+  }
+}
+
+// A node entered by the name asked for is the property's own node.
+TEST(LyxDeserializerHasKey, ANodeEnteredAfterTheQuestionIsTheProperty) {
+  const UnitPtr root = Composite({{"Outer", Composite({{"Inner", DWord(7)}})}, {"Inner", DWord(9)}});
+  std::unique_ptr<Serialization::Deserializer> d = Lyx::Serialization::CreateDeserializer(root.get(), 0, Factory());
+  d->EnterNode(Key("Root", false));
+  ASSERT_TRUE(d->HasKey(Key("Outer", false)));
+  d->EnterNode(Key("Outer", false));
+  unsigned int value = 0;
+  ASSERT_TRUE(d->HasKey(Key("Inner", false)));
+  d->Read(Key("Inner", false), value);
+  EXPECT_EQ(value, 7u);
+  d->LeaveNode(Key("Outer", false));
+  d->Read(Key("Inner", false), value);
+  EXPECT_EQ(value, 9u);
+}

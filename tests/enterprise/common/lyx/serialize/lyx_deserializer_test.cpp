@@ -14,6 +14,9 @@
 #include "core/common/error.h"
 #include "enterprise/common/lyx/blob_walking_route.h"
 #include "enterprise/common/lyx/module_error.h"
+#include "enterprise/common/lyx/property.h"
+#include "enterprise/common/lyx/property_utilities.h"
+#include "enterprise/common/lyx/static_name.h"
 #include "enterprise/common/lyx/serialize/list_unit.h"
 #include "enterprise/common/lyx/serialize/lyx_aware_deserializer.h"
 #include "enterprise/common/lyx/unit_equality.h"
@@ -516,6 +519,22 @@ TEST(LyxDeserializer, ReadUnitCopiesWithItsFactoryOrYieldsNullForEmpty) {
   Lyx::ByteArray after;
   Lyx::Util::UnitToBinary(*root, after);
   EXPECT_EQ(after, before);
+}
+
+// The unit as it stands in the tree, no copy made; null for a unit marked "IsEmpty"; a
+// missing one fails as a read does.
+TEST(LyxDeserializer, PeekUnitGivesTheTreesOwnUnit) {
+  const UnitPtr root = Composite({{"U", Composite({{"V", DWord(3)}})}, {"E", Flag(Nil(), "IsEmpty")}});
+  CountingFactory factory;
+  std::unique_ptr<Serialization::Deserializer> d = Lyx::Serialization::CreateDeserializer(root.get(), 0, factory);
+  Lyx::Serialization::LyxAwareDeserializer& aware = Aware(*d);
+  d->EnterNode(Named("Root"));
+  EXPECT_EQ(aware.PeekUnit(Named("U")), &Lyx::Util::GetProperty(*root, Lyx::StaticName("U")).GetValue());
+  EXPECT_EQ(aware.PeekUnit(Named("E")), nullptr);
+  EXPECT_THROW(aware.PeekUnit(Named("Missing")), Common::Error);
+  d->EnterNode(Named("U"));
+  EXPECT_EQ(aware.PeekUnit(Named("")), &Lyx::Util::GetProperty(*root, Lyx::StaticName("U")).GetValue());
+  EXPECT_EQ(factory.Makes(), 0u);
 }
 
 TEST(LyxDeserializer, FailedCopyLeavesTheHolder) {

@@ -13,7 +13,10 @@
 
 #include "core/common/error.h"
 #include "enterprise/common/lyx/module_error.h"
+#include "enterprise/common/lyx/property.h"
+#include "enterprise/common/lyx/property_utilities.h"
 #include "enterprise/common/lyx/serialize/lyx_aware_serializer.h"
+#include "enterprise/common/lyx/static_name.h"
 #include "enterprise/common/lyx/unit_equality.h"
 #include "enterprise/serialize/meta_info.h"
 #include "tests/enterprise/common/lyx/serialize/counting_factory.h"
@@ -422,6 +425,37 @@ TEST(LyxSerializer, AnswersItsInterfacesAndTheSmallOperations) {
   EXPECT_EQ(s->GetCurrentKey().Name, "Root");
   s->BeginObject(Named("vector"));
   EXPECT_EQ(s->GetCurrentKey().Name, "vector");
+}
+
+// The unit handed over becomes the field's unit itself, with the field's traits; null is the
+// nil unit marked "IsEmpty", as WriteUnit writes it.
+TEST(LyxSerializer, TakeUnitPutsTheUnitItselfIntoTheTree) {
+  CountingFactory factory;
+  UnitPtr slot;
+  const Lyx::View::Unit* handed = nullptr;
+  {
+    std::unique_ptr<Serialization::Serializer> s = Lyx::Serialization::CreateSerializer(factory, slot);
+    auto& lyx = *static_cast<Lyx::Serialization::LyxAwareSerializer*>(
+        s->DynamicCast("PN3Lyx13Serialization18LyxAwareSerializerE"));
+    EXPECT_EQ(&lyx.GetUnitFactory(), &factory);
+    UnitPtr unit = With(Composite({{"P", DWord(1)}}), "Own", Str(u"o"));
+    handed = unit.get();
+    s->BeginObject(Named("Root"));
+    s->BeginObject(Key("F", 3, nullptr, nullptr, false));
+    const uint64_t before = factory.Makes();
+    lyx.TakeUnit(Named(""), std::move(unit));
+    // No copy is made.
+    EXPECT_EQ(factory.Makes(), before);
+    s->EndObject(Named("F"));
+    s->BeginObject(Named("G"));
+    lyx.TakeUnit(Named(""), nullptr);
+    s->EndObject(Named("G"));
+    s->EndObject(Named("Root"));
+  }
+  ExpectUnit(slot, Composite({{"F", With(With(Composite({{"P", DWord(1)}}), "Own", Str(u"o")), "Version", QWord(3))},
+                              {"G", Flag(Nil(), "IsEmpty")}}));
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(&Lyx::Util::GetProperty(*slot, Lyx::StaticName("F")).GetValue(), handed);
 }
 
 // Opens "optional_type" under "Root" and writes "ptr_value" into it as an object holding a

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/common/error.h"
+#include "enterprise/common/lyx/array_utilities.h"
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "enterprise/common/lyx/property_utilities.h"
 #include "enterprise/common/lyx/static_name.h"
@@ -170,6 +171,41 @@ TEST(ItemKeyUnit, ListsKeepTheFirstOfEqualElements) {
   EXPECT_EQ(keys[0].GetLocalID(), u"0");
   EXPECT_EQ(keys[0].GetKeyTag(), "#1F2E3D4C-0000-4000-8000-00000000000A{7}");
   EXPECT_EQ(keys[1].GetLocalID(), u"1");
+}
+
+// Short lists and lists beyond the searched length alike: each element once, where it first came.
+TEST(ItemKeyUnit, ListsOfAnyLengthKeepTheFirstOfEqualElements) {
+  const struct {
+    const char* elements;  // one element per letter
+    const char* kept;
+  } cases[] = {
+      {"", ""},
+      {"aa", "a"},
+      {"abcdefghijklmnop", "abcdefghijklmnop"},
+      {"abcdefghijklmnopa", "abcdefghijklmnop"},
+      {"abcdefghijklmnopqa", "abcdefghijklmnopq"},
+      {"abcdefghijklmnopqrstatkuuq", "abcdefghijklmnopqrstu"},
+      {"zzzzzzzzzzzzzzzzzzzzyzzzx", "zyx"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.elements);
+    LyxTest::UnitPtr types = LyxTest::Array();
+    LyxTest::UnitPtr keys = LyxTest::Array();
+    for (const char* letter = c.elements; *letter != '\0'; ++letter) {
+      const Common::String text(1, static_cast<char16_t>(*letter));
+      Lyx::AppendArrayElement(*types, Str(text));
+      Lyx::AppendArrayElement(*keys, Vesk::Qeb::ItemKey2Unit(ItemKey(text, "disk"), Factory()));
+    }
+    std::string type_letters;
+    for (const std::string& type : Vesk::Qeb::Unit2ItemTypeIDs(*types)) type_letters += type;
+    EXPECT_EQ(type_letters, c.kept);
+    std::string key_letters;
+    for (const ItemKey& key : Vesk::Qeb::Unit2ItemKeys(*keys)) {
+      EXPECT_EQ(key.GetItemType(), "disk");
+      key_letters += static_cast<char>(key.GetLocalID().at(0));
+    }
+    EXPECT_EQ(key_letters, c.kept);
+  }
 }
 
 TEST(ItemKeyUnit, ManyEntriesAreReadInOrderAndEachGuidOnce) {

@@ -10,6 +10,7 @@
 
 #include "core/common/error.h"
 #include "core/common/error_record.h"
+#include "core/common/guid.h"
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "enterprise/common/lyx/property.h"
 #include "enterprise/common/lyx/property_utilities.h"
@@ -131,6 +132,59 @@ TEST(Item, AttributesAreCopiedInAndShared) {
   EXPECT_EQ(ConvertToUtf8(Lyx::Util::ToString(*read->GetAttributes())),
             " Root (Composite)\n"
             "   Size (j) = 42\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The key, its tag, the texts and the parents of items read from their units, for keys with
+// and without tag entries and lists of parents long and short.
+TEST(Item, KeysTextsAndParentsComeBackFromTheUnit) {
+  Common::Guid volume_guid;
+  Common::Guid disk_guid;
+  ASSERT_TRUE(Common::ParseGuidOrZero(volume_guid, "1F2E3D4C-0000-4000-8000-00000000000A"));
+  ASSERT_TRUE(Common::ParseGuidOrZero(disk_guid, "00000000-0000-4000-8000-000000000001"));
+  struct Case {
+    const char* label;
+    bool tagged_key;
+    int parents;
+    bool tagged_parents;
+    const char* key_tag;
+    const char* parent_tag;
+  };
+  const Case cases[] = {
+      {"plain key, no parent", false, 0, false, "", ""},
+      {"plain key, one parent", false, 1, false, "", ""},
+      {"tagged key, three tagged parents", true, 3, true, "#1F2E3D4C-0000-4000-8000-00000000000A{7}",
+       "#00000000-0000-4000-8000-000000000001{d##}"},
+      {"plain key, twenty parents", false, 20, false, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ItemKey key(u"vol-0001", "volume");
+    if (c.tagged_key) key.AddKeyTagEntry(Vesk::Qeb::ItemKeyTagEntry(volume_guid, "7"));
+    std::vector<ItemKey> parents;
+    for (int i = 0; i < c.parents; ++i) {
+      ItemKey parent(u"disk-" + Common::String(1, static_cast<char16_t>(u'a' + i)), "disk");
+      if (c.tagged_parents) parent.AddKeyTagEntry(Vesk::Qeb::ItemKeyTagEntry(disk_guid, "d#"));
+      parents.push_back(parent);
+    }
+    const ReadOnlyItem item(key, u"Volume 0001", parents, u"/srv/data/projects/department-1/0001", nullptr);
+    const std::unique_ptr<Vesk::Qeb::Item> read = Vesk::Qeb::Unit2Item(*Vesk::Qeb::Item2Unit(item, u"", Factory()), Factory());
+    EXPECT_EQ(read->GetKey().GetLocalID(), u"vol-0001");
+    EXPECT_EQ(read->GetKey().GetItemType(), "volume");
+    EXPECT_EQ(read->GetKey().GetKeyTag(), c.key_tag);
+    EXPECT_EQ(read->GetPathElement(), u"Volume 0001");
+    EXPECT_EQ(read->GetDisplayedName(), u"/srv/data/projects/department-1/0001");
+    const std::vector<ItemKey> read_parents = read->GetParents();
+    ASSERT_EQ(read_parents.size(), static_cast<size_t>(c.parents));
+    for (int i = 0; i < c.parents; ++i) {
+      EXPECT_EQ(read_parents[i].GetLocalID(), u"disk-" + Common::String(1, static_cast<char16_t>(u'a' + i)));
+      EXPECT_EQ(read_parents[i].GetItemType(), "disk");
+      EXPECT_EQ(read_parents[i].GetKeyTag(), c.parent_tag);
+    }
+  }
 }
 
 }  // namespace
