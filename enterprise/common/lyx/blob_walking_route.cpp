@@ -58,6 +58,17 @@ constexpr size_t kMaxMalformedBytesShown = 1024;
 // while many small trees kept apart would each hold a chunk.
 constexpr size_t kArenaFromBytes = 8 * 1024;
 
+// Whether the text of a name that owns it fits inside the name, so that its copies hold nothing
+// outside: reads at most the inline buffer's bytes, which such a text always has.
+bool FitsInside(const StaticName& name) {
+  const char* text = name.GetText();
+  const size_t inside = std::string().capacity();
+  for (size_t i = 0; i <= inside; ++i) {
+    if (text[i] == '\0') return true;
+  }
+  return false;
+}
+
 // The byte form of the empty error: its version byte alone.
 constexpr uint8_t kEmptyErrorForm = 0x01;
 
@@ -897,7 +908,7 @@ class DirectBuilder {
   }
   // A holder's copy of a name whose text does not fit inside it.
   void AdoptName(const StaticName& name) {
-    if (arena_ == nullptr || !name.OwnsText() || name.GetView().size() <= std::string().capacity()) return;
+    if (arena_ == nullptr || !name.OwnsText() || FitsInside(name)) return;
     AddCleanup(const_cast<StaticName&>(name));
   }
   template <typename T>

@@ -602,9 +602,20 @@ void AddCleanup(::Lyx::Detail::UnitArena* arena, T& object) {
   ::Lyx::Detail::AddArenaCleanup(arena, &object, [](void* cleaned) { static_cast<T*>(cleaned)->~T(); });
 }
 
+// Whether the text of a name that owns it fits inside the name, so that its copies hold nothing
+// outside: reads at most the inline buffer's bytes, which such a text always has.
+bool FitsInside(const StaticName& name) {
+  const char* text = name.GetText();
+  const size_t inside = std::string().capacity();
+  for (size_t i = 0; i <= inside; ++i) {
+    if (text[i] == '\0') return true;
+  }
+  return false;
+}
+
 // A holder's copy of a name whose text does not fit inside it.
 void AddNameCleanup(::Lyx::Detail::UnitArena* arena, const StaticName& name) {
-  if (name.OwnsText() && name.GetView().size() > std::string().capacity()) {
+  if (name.OwnsText() && !FitsInside(name)) {
     AddCleanup(arena, const_cast<StaticName&>(name));
   }
 }

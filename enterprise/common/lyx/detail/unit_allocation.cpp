@@ -297,7 +297,13 @@ void ReleaseUnitArena(void* root, void (*destroy)(void*)) noexcept {
   if (arena->changed.load(std::memory_order_acquire)) {
     destroy(root);
   } else {
-    for (std::size_t i = arena->cleanups.size(); i-- > 0;) arena->cleanups[i].destroy(arena->cleanups[i].object);
+    // In the order they were made, so in the order of their blocks, each asked for ahead.
+    constexpr std::size_t kAhead = 8;
+    const std::vector<UnitArena::Cleanup>& cleanups = arena->cleanups;
+    for (std::size_t i = 0; i < cleanups.size(); ++i) {
+      if (i + kAhead < cleanups.size()) __builtin_prefetch(cleanups[i + kAhead].object);
+      cleanups[i].destroy(cleanups[i].object);
+    }
     for (void* block : arena->large) ::operator delete(block);
   }
   DeleteUnitArena(arena);
