@@ -1,8 +1,6 @@
 // Deep copies of unit trees.
 #include "enterprise/common/lyx/unit_copy.h"
 
-#include <array>
-#include <string>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -14,7 +12,6 @@
 #include "enterprise/common/lyx/composite_value.h"
 #include "enterprise/common/lyx/composite_value_holder.h"
 #include "enterprise/common/lyx/detail/error_value_copy.h"
-#include "enterprise/common/lyx/detail/unit_allocation.h"
 #include "enterprise/common/lyx/detail/in_memory_dispatch.h"
 #include "enterprise/common/lyx/detail/trait_sequence.h"
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
@@ -597,146 +594,10 @@ bool UnitCopier::Process(const View::Unit& unit) {
   return false;
 }
 
-template <typename T>
-void AddCleanup(::Lyx::Detail::UnitArena* arena, T& object) {
-  ::Lyx::Detail::AddArenaCleanup(arena, &object, [](void* cleaned) { static_cast<T*>(cleaned)->~T(); });
-}
-
-// Whether the text of a name that owns it fits inside the name, so that its copies hold nothing
-// outside: reads at most the inline buffer's bytes, which such a text always has.
-bool FitsInside(const StaticName& name) {
-  const char* text = name.GetText();
-  const size_t inside = std::string().capacity();
-  for (size_t i = 0; i <= inside; ++i) {
-    if (text[i] == '\0') return true;
-  }
-  return false;
-}
-
-// A holder's copy of a name whose text does not fit inside it.
-void AddNameCleanup(::Lyx::Detail::UnitArena* arena, const StaticName& name) {
-  if (name.OwnsText() && !FitsInside(name)) {
-    AddCleanup(arena, const_cast<StaticName&>(name));
-  }
-}
-
-// What a value of the copy holds outside the arena, and the units below it.
-template <typename H>
-void JoinValue(H&, ::Lyx::Detail::UnitArena*, std::vector<const View::Unit*>&) {}
-void JoinValue(ComplexValueHolder<Common::String>& value, ::Lyx::Detail::UnitArena* arena,
-               std::vector<const View::Unit*>&) {
-  if (value.Get().capacity() > Common::String().capacity()) AddCleanup(arena, value);
-}
-void JoinValue(ComplexValueHolder<ByteArray>& value, ::Lyx::Detail::UnitArena* arena, std::vector<const View::Unit*>&) {
-  if (value.Get().capacity() != 0) AddCleanup(arena, value);
-}
-void JoinValue(ComplexValueHolder<Common::Error>& value, ::Lyx::Detail::UnitArena* arena,
-               std::vector<const View::Unit*>&) {
-  AddCleanup(arena, value);
-}
-void JoinValue(ArrayValueHolder& value, ::Lyx::Detail::UnitArena*, std::vector<const View::Unit*>& pending) {
-  for (const auto& element : value.Elements()) pending.push_back(element.get());
-}
-void JoinValue(CompositeValueHolder& value, ::Lyx::Detail::UnitArena* arena, std::vector<const View::Unit*>& pending) {
-  for (const auto& property : value.Properties()) {
-    AddNameCleanup(arena, property->GetName());
-    pending.push_back(&std::as_const(*property).GetValue());
-  }
-}
-
-// Joins every unit of `root`, a copy just made in `arena` (which is in scope), to it and
-// registers what the units hold outside it; in a loop, whatever the depth.
-void JoinArena(Construction::Unit& root, ::Lyx::Detail::UnitArena* arena) {
-  std::vector<const View::Unit*> pending{&root};
-  while (!pending.empty()) {
-    const View::Unit& unit = *pending.back();
-    pending.pop_back();
-    if (unit.InMemoryTag() == 0) {
-      ::Lyx::Detail::NoteArenaOutsideMemory();  // not expected of a direct copy: no one-step release
-      continue;
-    }
-    ::Lyx::Detail::WithObject(unit, [&](const auto& object) {
-      auto& joined = const_cast<std::remove_cvref_t<decltype(object)>&>(object);
-      ::Lyx::Detail::UnitArenaAccess::Join(joined);
-      JoinValue(joined.ValueForBuilding(), arena, pending);
-      for (Detail::TraitSequence::Cursor c = object.GetTraitsHolder().Begin(); c; c.Next()) {
-        const View::Trait& trait = *c;
-        AddNameCleanup(arena, trait.GetName());
-        pending.push_back(&trait.GetValue());
-      }
-    });
-  }
-}
-
-// Whether `source` has at least kArenaFromUnits units (a unit not in memory counts one), by a
-// walk that stops there. A smaller copy has no arena of its own: many of them kept apart would
-// each hold a chunk.
-constexpr size_t kArenaFromUnits = 128;
-bool WorthAnArena(const View::Unit& source) {
-  std::array<const View::Unit*, kArenaFromUnits> pending;
-  size_t size = 0;
-  size_t seen = 1;
-  pending[size++] = &source;
-  const auto add = [&](const View::Unit& unit) {
-    if (seen == kArenaFromUnits) return false;
-    ++seen;
-    pending[size++] = &unit;
-    return true;
-  };
-  while (size != 0) {
-    const View::Unit& unit = *pending[--size];
-    if (unit.InMemoryTag() == 0) continue;
-    const bool under = ::Lyx::Detail::WithObject(unit, [&](const auto& object) {
-      using H = std::remove_cvref_t<decltype(object.GetValue())>;
-      if constexpr (std::is_same_v<H, ArrayValueHolder>) {
-        for (const auto& element : object.GetValue().Elements()) {
-          if (!add(*element)) return false;
-        }
-      } else if constexpr (std::is_same_v<H, CompositeValueHolder>) {
-        for (const auto& property : object.GetValue().Properties()) {
-          if (!add(std::as_const(*property).GetValue())) return false;
-        }
-      }
-      for (Detail::TraitSequence::Cursor c = object.GetTraitsHolder().Begin(); c; c.Next()) {
-        if (!add((*c).GetValue())) return false;
-      }
-      return true;
-    });
-    if (!under) return true;
-  }
-  return false;
-}
-
-// A direct copy, of a tree large enough in an arena that its root owns.
-std::unique_ptr<Construction::Unit> ArenaCopy(const View::Unit& source, const Direct& factory) {
-  if (!WorthAnArena(source)) return DirectCopy(source, factory);
-  struct ArenaOwner {
-    ::Lyx::Detail::UnitArena* arena;
-    ~ArenaOwner() { ::Lyx::Detail::DeleteUnitArena(arena); }
-  } owner{::Lyx::Detail::NewUnitArena()};
-  std::unique_ptr<Construction::Unit> copy;
-  {
-    const ::Lyx::Detail::UnitArenaScope scope(owner.arena);
-    copy = DirectCopy(source, factory);
-    if (copy == nullptr || owner.arena == nullptr) return copy;
-    try {
-      JoinArena(*copy, owner.arena);
-    } catch (...) {
-      copy.reset();  // destroyed unit by unit, before the arena goes
-      throw;
-    }
-  }
-  ::Lyx::Detail::WithObject(*copy, [](const auto& object) {
-    ::Lyx::Detail::UnitArenaAccess::MakeRoot(const_cast<std::remove_cvref_t<decltype(object)>&>(object));
-  });
-  ::Lyx::Detail::SealUnitArena(std::exchange(owner.arena, nullptr));
-  return copy;
-}
-
 }  // namespace
 
 std::unique_ptr<Construction::Unit> Copy(const View::Unit& source, const Construction::UnitFactory& factory) {
-  if (const Direct* direct = AsDirect(factory)) return ArenaCopy(source, *direct);
+  if (const Direct* direct = AsDirect(factory)) return DirectCopy(source, *direct);
   return CopyUnit(source, factory);
 }
 

@@ -5,30 +5,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-
-#include <functional>
 #include <memory>
 #include <new>
 #include <string>
-#include <vector>
 
 #include "enterprise/common/lyx/array_utilities.h"
-#include "enterprise/common/lyx/assign.h"
-#include "enterprise/common/lyx/detail/unit_allocation.h"
 #include "enterprise/common/lyx/blob_walking_route.h"
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "enterprise/common/lyx/trait.h"
 #include "enterprise/common/lyx/unit_equality.h"
 #include "enterprise/common/lyx/unit_ordering.h"
-#include "enterprise/common/lyx/unit_path.h"
 #include "enterprise/common/lyx/value_holder.h"
 #include "tests/enterprise/common/lyx/counting_unit_factory.h"
 #include "tests/enterprise/common/lyx/plan_tree.h"
 #include "tests/enterprise/common/lyx/random_units.h"
 #include "tests/enterprise/common/lyx/test_units.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
-#include "tests/support/allocation_counter.h"
 #include "tests/support/error_matchers.h"
 
 namespace Lyx::Util {
@@ -240,103 +232,6 @@ TEST(UnitCopy, TheInMemoryFactoryAndAWrappingFactoryMakeTheSameCopies) {
     const UnitPtr general_value = CopyValue(source, wrapping);
     EXPECT_TRUE(UnitsEqual(*direct_value, *general_value));
   }
-}
-
-// Copies of large trees live in an arena that their root owns.
-
-size_t HeapInUse() {
-  const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
-}
-
-constexpr size_t kItems = 300;
-
-// A plan tree with texts, a name, a blob and an error too long to fit inside their holders.
-UnitPtr LongTextTree() {
-  UnitPtr tree = PlanTree(kItems);
-  CompositeOf(*tree).Set(Factory().CreateProperty(
-      "AnUncommonlyLongPropertyName",
-      Err(Common::Error(0x00FA0011, u"a reason given at some length", Common::ErrorLocation{0x20, "a.cpp", "A", 9}))));
-  CompositeOf(*tree).Set(Factory().CreateProperty("Data", Blob(ByteArray(100, 0x5a))));
-  return WithTrait(std::move(tree), "AnUncommonlyLongTraitName", Str(u"with a value past the inline room"));
-}
-
-Construction::Unit& Item(Construction::Unit& root, size_t item, const char* below) {
-  Construction::Unit* unit =
-      FindUnitByPath(Common::MakeU16String((".Items." + std::to_string(item) + below).c_str()), &root);
-  EXPECT_NE(unit, nullptr);
-  return *unit;
-}
-
-struct CopyChangeCase {
-  const char* label;
-  std::function<void(Construction::Unit&)> change;  // reaches every item
-};
-
-const CopyChangeCase kCopyChangeCases[] = {
-    {"unchanged", [](Construction::Unit&) {}},
-    {"texts made long",
-     [](Construction::Unit& root) {
-       for (size_t i = 0; i < kItems; ++i) {
-         Assign(Item(root, i, ".Path"), *Str(u"/a/path/far/longer/than/the/one/it/replaces.dat"), Factory());
-       }
-     }},
-    {"a trait added to each item",
-     [](Construction::Unit& root) {
-       for (size_t i = 0; i < kItems; ++i) {
-         Item(root, i, "").GetTraits().Add(Factory().CreateTrait("Note", Str(u"added after the copy")));
-       }
-     }},
-};
-
-TEST(UnitCopyArena, ACopyChangedOrNotIsRightAndFreesAllItHeld) {
-  const UnitPtr source = LongTextTree();
-  for (const CopyChangeCase& c : kCopyChangeCases) {
-    SCOPED_TRACE(c.label);
-    UnitPtr expected = LongTextTree();
-    c.change(*expected);
-    const auto cycle = [&] {
-      UnitPtr copy = Copy(*source, Factory());
-      c.change(*copy);
-      EXPECT_TRUE(UnitsEqual(*copy, *expected));
-    };
-    cycle();  // fills the pools
-    const size_t arena_chunks = Detail::UnitArenaChunksHeld();
-    const size_t before = HeapInUse();
-    for (int i = 0; i < 20; ++i) cycle();
-    EXPECT_LE(HeapInUse(), before + 256 * 1024);
-    EXPECT_EQ(Detail::UnitArenaChunksHeld(), arena_chunks);
-  }
-}
-
-TEST(UnitCopyArena, ACopyOfACopyOutlivesItAndReleasingAllocatesNothing) {
-  const UnitPtr source = LongTextTree();
-  const size_t before = Detail::UnitArenaChunksHeld();
-  UnitPtr first = Copy(*source, Factory());
-  UnitPtr second = Copy(*first, Factory());
-  Assign(Item(*second, 0, ".Path"), *Str(u"changed in the second copy only"), Factory());
-  EXPECT_TRUE(UnitsEqual(*first, *source));
-  {
-    TestSupport::AllocationCounter counter;
-    first.reset();
-    EXPECT_EQ(counter.Count(), 0u);
-  }
-  UnitPtr expected = LongTextTree();
-  Assign(Item(*expected, 0, ".Path"), *Str(u"changed in the second copy only"), Factory());
-  EXPECT_TRUE(UnitsEqual(*second, *expected));
-  second.reset();
-  EXPECT_EQ(Detail::UnitArenaChunksHeld(), before);
-}
-
-TEST(UnitCopyArena, ManySmallCopiesKeptApartHoldLittleMemory) {
-  const UnitPtr source = Composite(Prop("a", DWord(1)), Prop("b", Array(Str(u"a text"), Nil())));
-  std::vector<UnitPtr> kept;
-  kept.reserve(2000);
-  const size_t before = HeapInUse();
-  for (int i = 0; i < 2000; ++i) kept.push_back(Copy(*source, Factory()));
-  // A chunk each would be 64 MiB.
-  EXPECT_LE(HeapInUse() - before, size_t{4} * 1024 * 1024);
-  EXPECT_TRUE(UnitsEqual(*kept.back(), *source));
 }
 
 }  // namespace
