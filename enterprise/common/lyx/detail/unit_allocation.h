@@ -42,7 +42,7 @@ void FreeUnitBlock(void* block, std::size_t size) noexcept;
 // AddressSanitizer); for tests and measurements.
 std::size_t UnitChunksHeld() noexcept;
 
-// A unit arena: the blocks of one tree read or copied at once, cut in order from chunks of their
+// A unit arena: the blocks of one tree made at once, cut in order from chunks of their
 // own and let go together. The tree's root owns it; when nothing in the tree was changed or
 // deleted since the tree was made, releasing the root frees the arena in one step, running only
 // the cleanups registered for what its objects hold outside it; otherwise the tree is destroyed
