@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -52,6 +53,21 @@ constexpr uint8_t kLastKindByte = static_cast<uint8_t>(ValueTypeIndex::kError);
 
 // The most input bytes that the malformed-input error shows.
 constexpr size_t kMaxMalformedBytesShown = 1024;
+
+// Input from this size on is read into an arena of its own: its chunks are then mostly filled,
+// while many small trees kept apart would each hold a chunk.
+constexpr size_t kArenaFromBytes = 8 * 1024;
+
+// Whether the text of a name that owns it fits inside the name, so that its copies hold nothing
+// outside: reads at most the inline buffer's bytes, which such a text always has.
+bool FitsInside(const StaticName& name) {
+  const char* text = name.GetText();
+  const size_t inside = std::string().capacity();
+  for (size_t i = 0; i <= inside; ++i) {
+    if (text[i] == '\0') return true;
+  }
+  return false;
+}
 
 // The byte form of the empty error: its version byte alone.
 constexpr uint8_t kEmptyErrorForm = 0x01;
@@ -664,9 +680,15 @@ constexpr uint32_t kCompositeKind = IndexOf(ValueTypeIndex::kComposite);
 // new tree, with units made without dispatch, each frame knowing its unit's kind (an in-memory
 // unit's kind never changes), and properties and elements put straight into their holders.
 // Refuses a nesting deeper than the limit as BoundedBuildingWalker does.
+//
+// With an arena, every unit, holder and container block of the tree comes from it (the caller
+// keeps it in scope): units made join it, and whatever the tree holds outside it (long texts
+// and names, blobs, errors) is registered for its one-step release.
 class DirectBuilder {
  public:
-  explicit DirectBuilder(const Direct& factory) : factory_(factory) { frames_.emplace_back(); }
+  DirectBuilder(const Direct& factory, ::Lyx::Detail::UnitArena* arena) : factory_(factory), arena_(arena) {
+    frames_.emplace_back();
+  }
   ~DirectBuilder() {
     // Units under construction first, then the result nobody took.
     frames_.clear();
@@ -744,27 +766,30 @@ class DirectBuilder {
     switch (closed.kind) {
       case FrameKind::kNewProperty:
         if (closed.property != nullptr && parent.unit_kind == kCompositeKind) {
-          static_cast<Object<CompositeValueHolder>*>(parent.unit)->GetValue().Set(std::move(closed.property));
+          static_cast<Object<CompositeValueHolder>*>(parent.unit)->ValueForBuilding().Set(std::move(closed.property));
           return;
         }
         if (closed.owned == nullptr) return;  // a property that got no value is dropped
         if (parent.unit_kind == kCompositeKind) {
-          static_cast<Object<CompositeValueHolder>*>(parent.unit)
-              ->GetValue()
-              .Set(factory_.CreateProperty(*closed.name, std::move(closed.owned)));
+          std::unique_ptr<Construction::Property> made = factory_.CreateProperty(*closed.name, std::move(closed.owned));
+          AdoptName(made->GetName());
+          static_cast<Object<CompositeValueHolder>*>(parent.unit)->ValueForBuilding().Set(std::move(made));
         } else {
           AddProperty(*parent.unit, *closed.name, std::move(closed.owned), factory_);
         }
         return;
       case FrameKind::kNewTrait:
         if (closed.trait != nullptr) {
-          parent.unit->GetTraits().Add(std::move(closed.trait));
-        } else if (closed.owned != nullptr)
-          parent.unit->GetTraits().Add(factory_.CreateTrait(*closed.name, std::move(closed.owned)));
+          TraitsOf(*parent.unit).Add(std::move(closed.trait));
+        } else if (closed.owned != nullptr) {
+          std::unique_ptr<View::Trait> made = factory_.CreateTrait(*closed.name, std::move(closed.owned));
+          AdoptName(made->GetName());
+          TraitsOf(*parent.unit).Add(std::move(made));
+        }
         return;
       case FrameKind::kNewElement:
         if (parent.unit_kind == kArrayKind) {
-          static_cast<Object<ArrayValueHolder>*>(parent.unit)->GetValue().PushBack(std::move(closed.owned));
+          static_cast<Object<ArrayValueHolder>*>(parent.unit)->ValueForBuilding().PushBack(std::move(closed.owned));
         } else {
           AppendArrayElement(*parent.unit, std::move(closed.owned));
         }
@@ -844,10 +869,12 @@ class DirectBuilder {
       top.property = PropertyHolder::With<H>(*top.name, args...);
       top.owned.reset();
       top.unit = &top.property->GetValue();
+      AdoptName(top.property->GetName());
     } else if (top.kind == FrameKind::kNewTrait) {
       top.trait = TraitHolder::With<H>(*top.name, args...);
       top.owned.reset();
       top.unit = &top.trait->MutableValue();
+      AdoptName(top.trait->GetName());
     } else {
       top.owned = std::make_unique<Object<H>>(args...);
       top.property.reset();
@@ -855,6 +882,38 @@ class DirectBuilder {
       top.unit = top.owned.get();
     }
     top.unit_kind = kKindOf<H>;
+    Adopt(static_cast<Object<H>&>(*top.unit));
+  }
+
+  // The traits of a unit of the tree being made, which is in memory.
+  static TraitsHolder& TraitsOf(Construction::Unit& unit) {
+    return ::Lyx::Detail::WithObject(unit, [](const auto& object) -> TraitsHolder& {
+      return const_cast<std::remove_cvref_t<decltype(object)>&>(object).TraitsForBuilding();
+    });
+  }
+
+  // Joins a unit just made to the arena and registers what it holds outside it.
+  template <typename H>
+  void Adopt(Object<H>& unit) {
+    if (arena_ == nullptr) return;
+    ::Lyx::Detail::UnitArenaAccess::Join(unit);
+    H& value = unit.ValueForBuilding();
+    if constexpr (std::is_same_v<H, ComplexValueHolder<Common::String>>) {
+      if (value.Get().capacity() > Common::String().capacity()) AddCleanup(value);
+    } else if constexpr (std::is_same_v<H, ComplexValueHolder<ByteArray>>) {
+      if (value.Get().capacity() != 0) AddCleanup(value);
+    } else if constexpr (std::is_same_v<H, ComplexValueHolder<Common::Error>>) {
+      AddCleanup(value);
+    }
+  }
+  // A holder's copy of a name whose text does not fit inside it.
+  void AdoptName(const StaticName& name) {
+    if (arena_ == nullptr || !name.OwnsText() || FitsInside(name)) return;
+    AddCleanup(const_cast<StaticName&>(name));
+  }
+  template <typename T>
+  void AddCleanup(T& object) {
+    ::Lyx::Detail::AddArenaCleanup(arena_, &object, [](void* cleaned) { static_cast<T*>(cleaned)->~T(); });
   }
 
   template <typename H>
@@ -862,7 +921,11 @@ class DirectBuilder {
 
   template <typename H, typename... A>
   void PlaceUnit(const A&... args) {
-    const auto make = [&]() -> std::unique_ptr<Construction::Unit> { return std::make_unique<Object<H>>(args...); };
+    const auto make = [&]() -> std::unique_ptr<Construction::Unit> {
+      std::unique_ptr<Object<H>> made = std::make_unique<Object<H>>(args...);
+      Adopt(*made);
+      return made;
+    };
     constexpr uint32_t made_kind = kKindOf<H>;
     Frame& top = frames_.back();
     if (top.unit == nullptr) {
@@ -917,6 +980,7 @@ class DirectBuilder {
   }
 
   const Direct& factory_;
+  ::Lyx::Detail::UnitArena* arena_;
   std::vector<Frame> frames_;
   std::unique_ptr<Construction::Unit> pending_;
 };
@@ -941,10 +1005,26 @@ void Follow(const uint8_t* data, size_t size, UnitWalker& walker) {
 std::unique_ptr<Construction::Unit> UnitFromBinary(const ByteArray& bytes, const Construction::UnitFactory& factory) {
   if (bytes.empty()) return nullptr;
   if (typeid(factory) == typeid(Direct)) {
-    DirectBuilder builder(static_cast<const Direct&>(factory));
-    ByteFormReader<DirectBuilder> reader(bytes.data(), bytes.size(), builder);  // keeps the names
-    reader.Run();
-    return builder.Result();
+    // The tree lives in one arena that its root owns; until then, the arena goes with a failure.
+    struct ArenaOwner {
+      ::Lyx::Detail::UnitArena* arena;
+      ~ArenaOwner() { ::Lyx::Detail::DeleteUnitArena(arena); }
+    } owner{bytes.size() >= kArenaFromBytes ? ::Lyx::Detail::NewUnitArena() : nullptr};
+    std::unique_ptr<Construction::Unit> root;
+    {
+      const ::Lyx::Detail::UnitArenaScope scope(owner.arena);
+      DirectBuilder builder(static_cast<const Direct&>(factory), owner.arena);
+      ByteFormReader<DirectBuilder> reader(bytes.data(), bytes.size(), builder);  // keeps the names
+      reader.Run();
+      root = builder.Result();
+    }
+    if (root != nullptr && owner.arena != nullptr) {
+      ::Lyx::Detail::WithObject(*root, [](const auto& object) {
+        ::Lyx::Detail::UnitArenaAccess::MakeRoot(const_cast<std::remove_cvref_t<decltype(object)>&>(object));
+      });
+      ::Lyx::Detail::SealUnitArena(std::exchange(owner.arena, nullptr));
+    }
+    return root;
   }
   UnitAccumulator accumulator(factory);
   BoundedBuildingWalker walker(accumulator);

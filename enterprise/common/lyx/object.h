@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <utility>
 
 #include "enterprise/common/lyx/detail/unit_allocation.h"
@@ -23,6 +24,8 @@ template <typename T>
 class ComplexValueHolder;
 class ArrayValueHolder;
 class CompositeValueHolder;
+template <typename H>
+class Object;
 
 namespace Detail {
 
@@ -57,6 +60,19 @@ inline constexpr uint32_t kInMemoryTagOf = IndexOf(HolderKind<H>::kValue) + 1;
 // The in-memory tag of kind `kind`.
 constexpr uint32_t InMemoryTag(ValueTypeIndex kind) { return IndexOf(kind) + 1; }
 
+// Marks the in-memory units that the code making an arena's tree put into the arena.
+struct UnitArenaAccess {
+  template <typename H>
+  static void Join(Object<H>& unit) noexcept {
+    unit.AddArenaBits(View::Unit::kInArena);
+  }
+  // The unit, already joined, is the root that owns the arena.
+  template <typename H>
+  static void MakeRoot(Object<H>& unit) noexcept {
+    unit.AddArenaBits(View::Unit::kArenaRoot);
+  }
+};
+
 }  // namespace Detail
 
 // `H` is a value holder (NilValueHolder, ScalarValueHolder, ComplexValueHolder,
@@ -71,19 +87,45 @@ class Object final : public Construction::Unit {
   template <typename... A>
   explicit Object(A&&... args) : Construction::Unit(Detail::kInMemoryTagOf<H>), value_(std::forward<A>(args)...) {}
 
-  // Small blocks come from the per-thread caches of freed unit blocks.
+  // Small blocks come from the per-thread caches of freed unit blocks. The root of a tree in a
+  // unit arena releases the arena with it.
   static void* operator new(std::size_t size) { return ::Lyx::Detail::AllocateUnitBlock(size); }
+  static void operator delete(Object* unit, std::destroying_delete_t) noexcept {
+    if ((unit->ArenaBits() & kArenaRoot) != 0) {
+      ::Lyx::Detail::ReleaseUnitArena(unit, [](void* root) { static_cast<Object*>(root)->~Object(); });
+      return;
+    }
+    if (unit->ArenaBits() != 0) ::Lyx::Detail::NoteArenaDrop(unit);
+    unit->~Object();
+    ::Lyx::Detail::FreeUnitBlock(unit, sizeof(Object));
+  }
+  // Only when a constructor throws.
   static void operator delete(void* block, std::size_t size) noexcept { ::Lyx::Detail::FreeUnitBlock(block, size); }
   void Accept(View::UnitReader& reader) const override { reader.Visit(value_); }
   const View::Traits& GetTraits() const override { return traits_; }
-  void Accept(Modification::UnitWriter& writer) override { writer.Visit(value_); }
-  void Accept(Construction::UnitBuilder& builder) override { builder.Visit(value_); }
-  Construction::Traits& GetTraits() override { return traits_; }
+  void Accept(Modification::UnitWriter& writer) override {
+    NoteChange();
+    writer.Visit(value_);
+  }
+  void Accept(Construction::UnitBuilder& builder) override {
+    NoteChange();
+    builder.Visit(value_);
+  }
+  Construction::Traits& GetTraits() override {
+    NoteChange();
+    return traits_;
+  }
 
   // The holder itself, for code that made the unit.
-  H& GetValue() { return value_; }
+  H& GetValue() {
+    NoteChange();
+    return value_;
+  }
   const H& GetValue() const { return value_; }
   const TraitsHolder& GetTraitsHolder() const { return traits_; }
+  // The holder and the traits of a unit being made, before anyone else sees it.
+  H& ValueForBuilding() { return value_; }
+  TraitsHolder& TraitsForBuilding() { return traits_; }
 
   // `unit` as this class when its in-memory tag says it is one, else null.
   static const Object* From(const View::Unit& unit) {
@@ -91,6 +133,15 @@ class Object final : public Construction::Unit {
   }
 
  private:
+  friend struct Detail::UnitArenaAccess;
+
+  // A unit of an arena's tree hands out its value or traits for change: the arena's one-step
+  // release no longer holds.
+  void NoteChange() {
+    if (ArenaBits() != 0) [[unlikely]]
+      ::Lyx::Detail::NoteArenaChange(this);
+  }
+
   // Members are destroyed in reverse order: the traits before the value.
   H value_;
   TraitsHolder traits_;

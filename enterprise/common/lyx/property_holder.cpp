@@ -31,6 +31,7 @@ void PropertyHolder::operator delete(PropertyHolder* property, std::destroying_d
       property->ValueInBlock()
           ? kValueOffset + Detail::WithObject(*property->ValuePtr(), [](const auto& object) { return sizeof(object); })
           : sizeof(PropertyHolder);
+  if (property->ValuePtr() != nullptr && property->ValuePtr()->ArenaBits() != 0) Detail::NoteArenaDrop(property);
   property->~PropertyHolder();
   Detail::FreeUnitBlock(property, size);
 }

@@ -31,6 +31,7 @@ void TraitHolder::operator delete(TraitHolder* trait, std::destroying_delete_t) 
       trait->ValueInBlock()
           ? kValueOffset + Detail::WithObject(*trait->ValuePtr(), [](const auto& object) { return sizeof(object); })
           : sizeof(TraitHolder);
+  if (trait->ValuePtr() != nullptr && trait->ValuePtr()->ArenaBits() != 0) Detail::NoteArenaDrop(trait);
   trait->~TraitHolder();
   Detail::FreeUnitBlock(trait, size);
 }

@@ -362,6 +362,8 @@ void TraitsHolder::MoveToFlat() {
 }
 
 void TraitsHolder::MoveToStore() {
+  // The store's index and sequence hold memory outside an arena.
+  ::Lyx::Detail::NoteArenaOutsideMemory();
   std::unique_ptr<Store> store(new Store());
   const uintptr_t bits = Bits();
   FlatHead* head = Flat::HeadOf(bits);

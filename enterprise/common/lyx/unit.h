@@ -33,11 +33,21 @@ class Unit : private ::Lyx::Detail::NonCopyable {
   // changes), 0 for every other unit; lets the object model reach in-memory values directly.
   uint32_t InMemoryTag() const noexcept { return in_memory_tag_; }
 
+  // For in-memory units whose block lies in a unit arena (see Lyx::Detail::NewUnitArena): set
+  // by the code that makes the arena's tree, 0 for every other unit.
+  static constexpr uint32_t kInArena = 1;
+  static constexpr uint32_t kArenaRoot = 2;
+  uint32_t ArenaBits() const noexcept { return arena_bits_; }
+
  protected:
   explicit Unit(uint32_t in_memory_tag) noexcept : in_memory_tag_(in_memory_tag) {}
 
+  void AddArenaBits(uint32_t bits) noexcept { arena_bits_ |= bits; }
+
  private:
   uint32_t in_memory_tag_ = 0;
+  // Lies in what would otherwise be padding, so units keep their size.
+  uint32_t arena_bits_ = 0;
 };
 
 }  // namespace View

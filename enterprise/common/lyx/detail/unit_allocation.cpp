@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdint>
 #include <new>
+#include <utility>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define LYX_UNIT_CHUNKS 0
@@ -35,6 +37,8 @@ constexpr uint64_t kCurrentBias = uint64_t{1} << 62;
 
 std::atomic<std::size_t> g_chunks_held{0};
 
+std::atomic<std::size_t> g_arena_chunks_held{0};
+
 // A freed block holds the link to the next one of its class.
 struct FreeBlock {
   FreeBlock* next;
@@ -46,11 +50,15 @@ struct Chunk {
   // kCurrentBias minus the frees on threads that did not own it at the time, while it is
   // current; the blocks not yet freed once its owner has let it go.
   alignas(64) std::atomic<uint64_t> live{kCurrentBias};
+  // Set while the chunk belongs to an arena, which lets it go; such a chunk is never a thread's
+  // current one. Read where `live` is, written only while one thread holds the chunk.
+  UnitArena* arena = nullptr;
   // The owner's alone while the chunk is current: blocks handed out and blocks the owner freed.
   alignas(64) uint64_t allocated = 0;
   uint64_t owner_freed = 0;
   unsigned char* bump;
   FreeBlock* free_heads[kListedClasses] = {};
+  Chunk* next_in_arena = nullptr;
 
   Chunk() : bump(reinterpret_cast<unsigned char*>(this) + kFirstBlock) {}
 
@@ -71,6 +79,8 @@ struct ThreadState {
   std::size_t pooled;
   bool releaser_armed;
   bool released;
+  // The arena in scope, which serves every block while set.
+  UnitArena* arena;
 };
 
 constinit thread_local ThreadState t_state{};
@@ -168,10 +178,160 @@ void* Cut(Chunk* chunk, std::size_t bytes) {
 
 #if LYX_UNIT_CHUNKS
 
-void* AllocateUnitBlock(std::size_t size) {
-  if (size > kLargestChunkBlock) return ::operator new(size);
-  const std::size_t bytes = size == 0 ? kGranule : (size + kGranule - 1) & ~(kGranule - 1);
+struct UnitArena {
+  struct Cleanup {
+    void* object;
+    void (*destroy)(void*);
+  };
+
+  Chunk* first = nullptr;
+  Chunk* current = nullptr;
+  FreeBlock* free_heads[kListedClasses] = {};
+  std::vector<void*> large;
+  std::vector<Cleanup> cleanups;
+  bool made = false;
+  // Set at most once, maybe by readers on several threads that reach the tree through
+  // mutable references.
+  std::atomic<bool> changed{false};
+
+  void Change() noexcept {
+    if (!changed.load(std::memory_order_relaxed)) changed.store(true, std::memory_order_relaxed);
+  }
+};
+
+namespace {
+
+Chunk* TakeArenaChunk(ThreadState& state, UnitArena* arena) {
+  Chunk* chunk = TakeChunk(state);
+  chunk->arena = arena;
+  g_arena_chunks_held.fetch_add(1, std::memory_order_relaxed);
+  return chunk;
+}
+
+[[gnu::noinline]] void* AllocateInArena(UnitArena& arena, ThreadState& state, std::size_t bytes) {
+  if (bytes <= kLargestListed) {
+    FreeBlock*& head = arena.free_heads[bytes / kGranule - 1];
+    if (FreeBlock* block = head) {
+      head = block->next;
+      return block;
+    }
+  }
+  Chunk* chunk = arena.current;
+  if (static_cast<std::size_t>(chunk->End() - chunk->bump) < bytes) {
+    Chunk* next = TakeArenaChunk(state, &arena);
+    chunk->next_in_arena = next;
+    arena.current = next;
+    chunk = next;
+  }
+  void* block = chunk->bump;
+  chunk->bump += bytes;
+  return block;
+}
+
+[[gnu::noinline]] void* AllocateLargeInArena(UnitArena& arena, std::size_t size) {
+  void* block = ::operator new(size);
+  try {
+    arena.large.push_back(block);
+  } catch (...) {
+    ::operator delete(block);
+    throw;
+  }
+  return block;
+}
+
+// A large block freed while its arena is in scope is no longer the arena's to free. The one
+// freed is most often the storage a container just outgrew, near the end.
+[[gnu::noinline]] void ForgetLargeBlock(UnitArena& arena, void* block) noexcept {
+  for (std::size_t i = arena.large.size(); i-- > 0;) {
+    if (arena.large[i] != block) continue;
+    arena.large[i] = arena.large.back();
+    arena.large.pop_back();
+    return;
+  }
+}
+
+UnitArena* ArenaOf(const void* block) {
+  return ChunkOf(const_cast<void*>(block))->arena;
+}
+
+}  // namespace
+
+UnitArena* NewUnitArena() {
   ThreadState& state = t_state;
+  Chunk* chunk = TakeArenaChunk(state, nullptr);
+  static_assert(sizeof(UnitArena) <= kLargestChunkBlock);
+  void* block = Cut(chunk, (sizeof(UnitArena) + kGranule - 1) & ~(kGranule - 1));
+  auto* arena = new (block) UnitArena();
+  arena->first = chunk;
+  arena->current = chunk;
+  chunk->arena = arena;
+  return arena;
+}
+
+UnitArenaScope::UnitArenaScope(UnitArena* arena) noexcept : previous_(t_state.arena) { t_state.arena = arena; }
+
+UnitArenaScope::~UnitArenaScope() { t_state.arena = previous_; }
+
+void AddArenaCleanup(UnitArena* arena, void* object, void (*destroy)(void*)) {
+  arena->cleanups.push_back(UnitArena::Cleanup{object, destroy});
+}
+
+void SealUnitArena(UnitArena* arena) noexcept { arena->made = true; }
+
+void DeleteUnitArena(UnitArena* arena) noexcept {
+  if (arena == nullptr) return;
+  Chunk* chunk = arena->first;
+  arena->~UnitArena();  // it lies in the first chunk
+  while (chunk != nullptr) {
+    Chunk* next = chunk->next_in_arena;
+    chunk->arena = nullptr;
+    chunk->next_in_arena = nullptr;
+    g_arena_chunks_held.fetch_sub(1, std::memory_order_relaxed);
+    Release(chunk);
+    chunk = next;
+  }
+}
+
+void ReleaseUnitArena(void* root, void (*destroy)(void*)) noexcept {
+  UnitArena* arena = ArenaOf(root);
+  if (arena->changed.load(std::memory_order_acquire)) {
+    destroy(root);
+  } else {
+    // In the order they were made, so in the order of their blocks, each asked for ahead.
+    constexpr std::size_t kAhead = 8;
+    const std::vector<UnitArena::Cleanup>& cleanups = arena->cleanups;
+    for (std::size_t i = 0; i < cleanups.size(); ++i) {
+      if (i + kAhead < cleanups.size()) __builtin_prefetch(cleanups[i + kAhead].object);
+      cleanups[i].destroy(cleanups[i].object);
+    }
+    for (void* block : arena->large) ::operator delete(block);
+  }
+  DeleteUnitArena(arena);
+}
+
+void NoteArenaChange(const void* block) noexcept {
+  UnitArena* arena = ArenaOf(block);
+  if (arena != nullptr && arena->made) arena->Change();
+}
+
+void NoteArenaDrop(const void* block) noexcept {
+  if (UnitArena* arena = ArenaOf(block)) arena->Change();
+}
+
+void NoteArenaOutsideMemory() noexcept {
+  if (UnitArena* arena = t_state.arena) arena->Change();
+}
+
+std::size_t UnitArenaChunksHeld() noexcept { return g_arena_chunks_held.load(std::memory_order_relaxed); }
+
+void* AllocateUnitBlock(std::size_t size) {
+  ThreadState& state = t_state;
+  if (size > kLargestChunkBlock) {
+    if (state.arena != nullptr) return AllocateLargeInArena(*state.arena, size);
+    return ::operator new(size);
+  }
+  const std::size_t bytes = size == 0 ? kGranule : (size + kGranule - 1) & ~(kGranule - 1);
+  if (state.arena != nullptr) return AllocateInArena(*state.arena, state, bytes);
   if (Chunk* chunk = state.current) {
     if (bytes <= kLargestListed) {
       FreeBlock*& head = chunk->free_heads[bytes / kGranule - 1];
@@ -188,14 +348,28 @@ void* AllocateUnitBlock(std::size_t size) {
 
 void FreeUnitBlock(void* block, std::size_t size) noexcept {
   if (block == nullptr) return;
-  if (size > kLargestChunkBlock) return ::operator delete(block);
-  Chunk* chunk = ChunkOf(block);
   ThreadState& state = t_state;
+  if (size > kLargestChunkBlock) {
+    if (state.arena != nullptr) ForgetLargeBlock(*state.arena, block);
+    return ::operator delete(block);
+  }
+  Chunk* chunk = ChunkOf(block);
   if (chunk == state.current) {
     ++chunk->owner_freed;
     const std::size_t bytes = size == 0 ? kGranule : (size + kGranule - 1) & ~(kGranule - 1);
     if (bytes <= kLargestListed) {
       FreeBlock*& head = chunk->free_heads[bytes / kGranule - 1];
+      FreeBlock* freed = static_cast<FreeBlock*>(block);
+      freed->next = head;
+      head = freed;
+    }
+    return;
+  }
+  if (UnitArena* arena = chunk->arena) {
+    // The arena frees its blocks at once; while it is in scope, a small one serves again.
+    const std::size_t bytes = size == 0 ? kGranule : (size + kGranule - 1) & ~(kGranule - 1);
+    if (arena == state.arena && bytes <= kLargestListed) {
+      FreeBlock*& head = arena->free_heads[bytes / kGranule - 1];
       FreeBlock* freed = static_cast<FreeBlock*>(block);
       freed->next = head;
       head = freed;
@@ -208,6 +382,20 @@ void FreeUnitBlock(void* block, std::size_t size) noexcept {
 std::size_t UnitChunksHeld() noexcept { return g_chunks_held.load(std::memory_order_relaxed); }
 
 #else
+
+struct UnitArena {};
+
+UnitArena* NewUnitArena() { return nullptr; }
+UnitArenaScope::UnitArenaScope(UnitArena*) noexcept : previous_(nullptr) {}
+UnitArenaScope::~UnitArenaScope() = default;
+void AddArenaCleanup(UnitArena*, void*, void (*)(void*)) {}
+void SealUnitArena(UnitArena*) noexcept {}
+void DeleteUnitArena(UnitArena*) noexcept {}
+void ReleaseUnitArena(void*, void (*)(void*)) noexcept {}
+void NoteArenaChange(const void*) noexcept {}
+void NoteArenaDrop(const void*) noexcept {}
+void NoteArenaOutsideMemory() noexcept {}
+std::size_t UnitArenaChunksHeld() noexcept { return 0; }
 
 void* AllocateUnitBlock(std::size_t size) { return ::operator new(size == 0 ? 1 : size); }
 

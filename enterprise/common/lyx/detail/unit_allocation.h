@@ -42,6 +42,60 @@ void FreeUnitBlock(void* block, std::size_t size) noexcept;
 // AddressSanitizer); for tests and measurements.
 std::size_t UnitChunksHeld() noexcept;
 
+// A unit arena: the blocks of one tree made at once, cut in order from chunks of their
+// own and let go together. The tree's root owns it; when nothing in the tree was changed or
+// deleted since the tree was made, releasing the root frees the arena in one step, running only
+// the cleanups registered for what its objects hold outside it; otherwise the tree is destroyed
+// as any other, then the arena freed. Nothing of an arena's tree can leave it (units are owned by
+// exactly one holder and never handed out), so no block outlives its arena.
+struct UnitArena;
+
+// A new arena, null where blocks never come from chunks (AddressSanitizer). Throws
+// std::bad_alloc.
+UnitArena* NewUnitArena();
+
+// While it lives, the calling thread's unit blocks come from `arena` (nothing changes when it
+// is null): a small block freed meanwhile serves a later one of its size; one freed later stays
+// taken until the arena goes. Blocks larger than kLargestChunkBlock come from ::operator new
+// and are recorded. Scopes do not nest.
+class UnitArenaScope {
+ public:
+  explicit UnitArenaScope(UnitArena* arena) noexcept;
+  ~UnitArenaScope();
+  UnitArenaScope(const UnitArenaScope&) = delete;
+  UnitArenaScope& operator=(const UnitArenaScope&) = delete;
+
+ private:
+  UnitArena* previous_;
+};
+
+// Has the one-step release of `arena` call `destroy(object)`, which frees what `object` holds
+// outside the arena. Throws std::bad_alloc with nothing registered.
+void AddArenaCleanup(UnitArena* arena, void* object, void (*destroy)(void*));
+
+// The tree of `arena` is made: changes from now on count (see NoteArenaChange).
+void SealUnitArena(UnitArena* arena) noexcept;
+
+// Frees `arena` and its blocks without destroying anything in them, for a tree whose objects
+// are already destroyed (a failed build). Null does nothing.
+void DeleteUnitArena(UnitArena* arena) noexcept;
+
+// Releases the arena of the tree whose root lies at `root`: when the tree is as it was made,
+// runs the cleanups and frees the recorded large blocks; else `destroy(root)` destroys it as
+// any tree. Then frees the arena.
+void ReleaseUnitArena(void* root, void (*destroy)(void*)) noexcept;
+
+// For in-memory objects whose block lies in an arena, at `block`: something of the tree may
+// change (ignored while the tree is made), or an object of it is deleted.
+void NoteArenaChange(const void* block) noexcept;
+void NoteArenaDrop(const void* block) noexcept;
+// The calling thread's arena in scope, if any, gets an object that holds memory its one-step
+// release would not free: the tree is then destroyed as any other.
+void NoteArenaOutsideMemory() noexcept;
+
+// Chunks held by arenas that are not yet freed, on all threads; for tests and measurements.
+std::size_t UnitArenaChunksHeld() noexcept;
+
 // A standard allocator over the same blocks, for the containers of in-memory units. All
 // instances are interchangeable.
 template <typename T>

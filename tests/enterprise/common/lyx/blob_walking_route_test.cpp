@@ -1,16 +1,23 @@
 #include "enterprise/common/lyx/blob_walking_route.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "enterprise/common/lyx/assign.h"
+#include "enterprise/common/lyx/detail/unit_allocation.h"
 #include "enterprise/common/lyx/module_error.h"
 #include "enterprise/common/lyx/unit.h"
+#include "enterprise/common/lyx/unit_copy.h"
 #include "enterprise/common/lyx/unit_equality.h"
+#include "enterprise/common/lyx/unit_path.h"
 #include "enterprise/common/lyx/unit_printing.h"
 #include "enterprise/common/strings/utf8.h"
 #include "tests/enterprise/common/lyx/counting_unit_factory.h"
@@ -18,6 +25,7 @@
 #include "tests/enterprise/common/lyx/random_units.h"
 #include "tests/enterprise/common/lyx/recording_walker.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
+#include "tests/support/allocation_counter.h"
 #include "tests/support/error_matchers.h"
 #include "tests/support/fuzz_inputs.h"
 
@@ -524,6 +532,187 @@ TEST(UnitByteForm, TheInMemoryFactoryAndAWrappingFactoryReadTheSameTrees) {
     ExpectSameReads(variant);
     if (HasFailure()) break;
   }
+}
+
+// Trees read with the in-memory factory live in an arena that their root owns.
+
+bool ArenasInUse() {
+  Lyx::Detail::UnitArena* arena = Lyx::Detail::NewUnitArena();
+  Lyx::Detail::DeleteUnitArena(arena);
+  return arena != nullptr;
+}
+
+size_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// A plan tree of `items` items with texts, names, blobs and errors too long to fit inside
+// their holders.
+UnitPtr LongTextTree(size_t items) {
+  const Common::Error error(0x00FA0011, u"a reason given at some length", Common::ErrorLocation{0x20, "a.cpp", "A", 9});
+  UnitPtr tree = PlanTree(items);
+  CompositeOf(*tree).Set(Factory().CreateProperty("AnUncommonlyLongPropertyName", Err(error)));
+  CompositeOf(*tree).Set(Factory().CreateProperty("Data", Blob(ByteArray(100, 0x5a))));
+  return WithTrait(std::move(tree), "AnUncommonlyLongTraitName", Str(u"with a value past the inline room"));
+}
+
+Lyx::Construction::Unit& At(Lyx::Construction::Unit& root, std::u16string_view path) {
+  Lyx::Construction::Unit* unit = Lyx::Util::FindUnitByPath(path, &root);
+  EXPECT_NE(unit, nullptr) << ConvertToUtf8(Common::String(path));
+  return *unit;
+}
+
+struct ChangeCase {
+  const char* label;
+  // Changes the tree read; the same change on a tree built in code gives the expected tree.
+  std::function<void(Lyx::Construction::Unit&)> change;
+};
+
+Common::String ItemPath(size_t item, const char* below) {
+  return Common::MakeU16String((".Items." + std::to_string(item) + below).c_str());
+}
+
+// Each change reaches every item, so that what a missed change would leak shows.
+constexpr size_t kChangedItems = 300;
+
+const ChangeCase kChangeCases[] = {
+    {"unchanged", [](Lyx::Construction::Unit&) {}},
+    {"texts made long",
+     [](Lyx::Construction::Unit& root) {
+       for (size_t i = 0; i < kChangedItems; ++i) {
+         Lyx::Util::Assign(At(root, ItemPath(i, ".Path")),
+                           *Str(u"/a/path/far/longer/than/the/one/it/replaces.dat"), Factory());
+       }
+     }},
+    {"a trait added to each item",
+     [](Lyx::Construction::Unit& root) {
+       for (size_t i = 0; i < kChangedItems; ++i) {
+         At(root, ItemPath(i, ""))
+             .GetTraits()
+             .Add(Factory().CreateTrait("Note", Str(u"added after the read")));
+       }
+     }},
+    {"a property of each item removed and another set",
+     [](Lyx::Construction::Unit& root) {
+       for (size_t i = 0; i < kChangedItems; ++i) {
+         Lyx::Construction::Unit& item = At(root, ItemPath(i, ""));
+         CompositeOf(item).Remove("Options");
+         CompositeOf(item).Set(Factory().CreateProperty("Extra", Composite(Prop("Inner", Str(u"a long inner text")))));
+       }
+     }},
+    {"elements removed and pushed",
+     [](Lyx::Construction::Unit& root) {
+       for (size_t i = 0; i < kChangedItems / 2; ++i) {
+         ArrayOf(At(root, u".Items")).Remove(0);
+         ArrayOf(At(root, u".Items")).PushBack(PlanItem(1000 + i));
+       }
+     }},
+};
+
+TEST(UnitByteFormArena, AReadTreeChangedOrNotIsRightAndFreesAllItHeld) {
+  const ByteArray bytes = Written(*LongTextTree(kChangedItems));
+  for (const ChangeCase& c : kChangeCases) {
+    SCOPED_TRACE(c.label);
+    UnitPtr expected = LongTextTree(kChangedItems);
+    c.change(*expected);
+    const auto cycle = [&] {
+      UnitPtr read = Lyx::Util::UnitFromBinary(bytes, Factory());
+      ASSERT_NE(read, nullptr);
+      c.change(*read);
+      EXPECT_TRUE(Lyx::Util::UnitsEqual(*read, *expected));
+    };
+    cycle();  // fills the pools
+    const size_t arena_chunks = Lyx::Detail::UnitArenaChunksHeld();
+    const size_t before = HeapInUse();
+    for (int i = 0; i < 20; ++i) cycle();
+    // What 20 trees would leave if any of it stayed is far more.
+    EXPECT_LE(HeapInUse(), before + 256 * 1024);
+    EXPECT_EQ(Lyx::Detail::UnitArenaChunksHeld(), arena_chunks);
+  }
+}
+
+TEST(UnitByteFormArena, ReleasingAReadTreeAllocatesNothingAndLetsEveryChunkGo) {
+  if (!ArenasInUse()) GTEST_SKIP() << "no arenas under AddressSanitizer";
+  const ByteArray bytes = Written(*LongTextTree(500));
+  const size_t before = Lyx::Detail::UnitArenaChunksHeld();
+  UnitPtr read = Lyx::Util::UnitFromBinary(bytes, Factory());
+  ASSERT_NE(read, nullptr);
+  EXPECT_GE(Lyx::Detail::UnitArenaChunksHeld() - before, 4u) << "500 items take several chunks";
+  {
+    TestSupport::AllocationCounter counter;
+    read.reset();
+    EXPECT_EQ(counter.Count(), 0u);
+  }
+  EXPECT_EQ(Lyx::Detail::UnitArenaChunksHeld(), before);
+}
+
+TEST(UnitByteFormArena, ReadingAllocatesForLongTextsAndChunksNotForUnits) {
+  if (!ArenasInUse()) GTEST_SKIP() << "no arenas under AddressSanitizer";
+  // About 10 units an item, of which three texts (the path and two class names) outgrow their
+  // holders.
+  const ByteArray bytes = Written(*PlanTree(400));
+  UnitPtr read;
+  TestSupport::AllocationCounter counter;
+  read = Lyx::Util::UnitFromBinary(bytes, Factory());
+  EXPECT_LE(counter.Count(), 3u * 400 + 100);
+}
+
+TEST(UnitByteFormArena, ACopyOfAReadTreeOutlivesIt) {
+  const ByteArray bytes = Written(*LongTextTree(50));
+  UnitPtr read = Lyx::Util::UnitFromBinary(bytes, Factory());
+  ASSERT_NE(read, nullptr);
+  UnitPtr copy = Lyx::Util::Copy(*read, Factory());
+  Lyx::Util::Assign(At(*copy, u".Items.0.Path"), *Str(u"changed in the copy only, at length"), Factory());
+  EXPECT_EQ(Hex(Written(*read)), Hex(bytes)) << "the copy is independent";
+  read.reset();
+  UnitPtr expected = LongTextTree(50);
+  Lyx::Util::Assign(At(*expected, u".Items.0.Path"), *Str(u"changed in the copy only, at length"), Factory());
+  EXPECT_TRUE(Lyx::Util::UnitsEqual(*copy, *expected));
+}
+
+TEST(UnitByteFormArena, AReadTreeMovedIntoAnotherGoesWithIt) {
+  const ByteArray bytes = Written(*LongTextTree(100));
+  const auto cycle = [&] {
+    UnitPtr outer = Lyx::Util::UnitFromBinary(bytes, Factory());
+    UnitPtr holder = Composite(Prop("Inner", Lyx::Util::UnitFromBinary(bytes, Factory())));
+    // A read tree inside another read tree, inside a tree built in code.
+    CompositeOf(*outer).Set(Factory().CreateProperty("Nested", Lyx::Util::UnitFromBinary(bytes, Factory())));
+    CompositeOf(*holder).Set(Factory().CreateProperty("Outer", std::move(outer)));
+    const Lyx::View::Unit* nested = Lyx::Util::FindUnitByPath(u".Outer.Nested.Items.7.Size", static_cast<const Lyx::View::Unit*>(holder.get()));
+    ASSERT_NE(nested, nullptr);
+  };
+  cycle();
+  const size_t arena_chunks = Lyx::Detail::UnitArenaChunksHeld();
+  const size_t before = HeapInUse();
+  for (int i = 0; i < 20; ++i) cycle();
+  EXPECT_LE(HeapInUse(), before + 256 * 1024);
+  EXPECT_EQ(Lyx::Detail::UnitArenaChunksHeld(), arena_chunks);
+}
+
+TEST(UnitByteFormArena, ATreeNestedToTheLimitIsReleasedChangedOrNot) {
+  // Arrays nested to the limit around a text large enough for the tree to get an arena.
+  UnitPtr deepest = Str(std::u16string(10000, u'x'));
+  for (size_t depth = 1; depth < Lyx::Util::kMaxByteFormNesting; ++depth) deepest = Array(std::move(deepest));
+  const ByteArray bytes = Written(*deepest);
+  for (const bool change : {false, true}) {
+    UnitPtr unit = Lyx::Util::UnitFromBinary(bytes, Factory());
+    ASSERT_NE(unit, nullptr);
+    if (change) unit->GetTraits().Add(Factory().CreateTrait("Nil", Nil()));
+    EXPECT_EQ(Written(*unit).size(), bytes.size() + (change ? 15 : 0));
+    unit.reset();  // a changed tree goes unit by unit, in a loop
+  }
+}
+
+TEST(UnitByteFormArena, ManySmallTreesKeptApartHoldLittleMemory) {
+  const ByteArray bytes = Written(*Composite(Prop("a", DWord(1)), Prop("b", Str(u"a text"))));
+  std::vector<UnitPtr> kept;
+  kept.reserve(2000);
+  const size_t before = HeapInUse();
+  for (int i = 0; i < 2000; ++i) kept.push_back(Lyx::Util::UnitFromBinary(bytes, Factory()));
+  // A chunk each would be 64 MiB.
+  EXPECT_LE(HeapInUse() - before, size_t{4} * 1024 * 1024);
+  EXPECT_TRUE(Lyx::Util::UnitsEqual(*kept.back(), *Composite(Prop("a", DWord(1)), Prop("b", Str(u"a text")))));
 }
 
 }  // namespace
