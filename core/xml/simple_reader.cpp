@@ -110,6 +110,7 @@ void AppendCodePoint(Units& out, uint32_t value) {
 
 bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
+#if !defined(__SSE2__)
 // The bytes that end a run of character data: white space and controls, '<' and '&'.
 constexpr auto kRunEnds = [] {
   struct Table {
@@ -120,6 +121,7 @@ constexpr auto kRunEnds = [] {
   table.ends[static_cast<unsigned char>('&')] = true;
   return table;
 }();
+#endif
 
 // Appends [begin, end) as UTF-8 to `out`, converted in one pass into room sized for the
 // bytes (a byte never gives more than one UTF-16 unit). On a fault returns false with `bad`
