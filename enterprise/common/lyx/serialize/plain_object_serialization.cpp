@@ -148,6 +148,8 @@ void TakeOwnedUnit(::Serialization::Serializer& serializer, std::unique_ptr<Cons
   WriteUnitOf(serializer, unit.get());
 }
 
+const View::Unit* ViewOf(const Construction::Unit* unit) noexcept { return unit; }
+
 bool PeekUnit(::Serialization::Deserializer& deserializer, const View::Unit*& unit) {
   LyxAwareDeserializer* lyx = AsLyxAware(deserializer);
   if (lyx == nullptr) return false;

@@ -63,6 +63,8 @@ bool PeekUnit(::Serialization::Deserializer& deserializer, const View::Unit*& un
 void ReadConstUnit(::Serialization::Deserializer& deserializer, Unit& handle);
 // Replaces `shared` by a new reference to the unit read, or by an empty one.
 void ReadSharedUnit(::Serialization::Deserializer& deserializer, std::shared_ptr<const View::Unit>& shared);
+// `unit` as the view unit it is (for code that sees the unit classes only declared).
+const View::Unit* ViewOf(const Construction::Unit* unit) noexcept;
 // Hands the content of the entered field to `reader` (null when none is read) and returns its
 // result: the object-model deserializer's unit as it stands in its tree, else a unit read as
 // ReadOwnedUnit reads it, deleted once `reader` returns.
@@ -72,7 +74,7 @@ auto ReadUnitInPlace(::Serialization::Deserializer& deserializer, Reader&& reade
   std::unique_ptr<Construction::Unit> owned;
   if (!PeekUnit(deserializer, borrowed)) {
     ReadOwnedUnit(deserializer, owned);
-    borrowed = owned.get();
+    borrowed = ViewOf(owned.get());
   }
   return reader(borrowed);
 }
