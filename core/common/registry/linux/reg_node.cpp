@@ -18,12 +18,14 @@ using Lock = Common::ScopedLock<Common::Mutex>;
 
 PropsHolder::PropsHolder(std::shared_ptr<Node> node, std::unique_ptr<ItemProps> props)
     : Parent(std::move(node)), ItemPropsPtr(std::move(props)) {
+  if (Parent->Parent) Parent->Parent->mutex.Lock();
   Parent->mutex.Lock();
 }
 
 PropsHolder::~PropsHolder() {
   ItemPropsPtr.reset();
   Parent->mutex.Unlock();
+  if (Parent->Parent) Parent->Parent->mutex.Unlock();
 }
 
 Node::Node(Common::String name_, std::shared_ptr<Node> parent, std::unique_ptr<Item> item_)
@@ -64,17 +66,17 @@ std::unique_ptr<IteratorHolder> Node::CreateIterator() {
 }
 
 std::unique_ptr<PropsHolder> Node::GetProps() {
-  Lock guard(mutex);
-  if (!item) return nullptr;
-  std::unique_ptr<ItemProps> props = item->GetProps();
-  if (!props) return nullptr;
   std::shared_ptr<Node> self = weak_from_this().lock();
   if (!self) {
     Common::SafeAssert("parent", __FILE__, __LINE__);
     return nullptr;
   }
-  // The holder locks the (recursive) mutex again before this hold ends.
-  return std::make_unique<PropsHolder>(std::move(self), std::move(props));
+  // The holder takes the parent's mutex, then this node's, before the item is looked at.
+  auto holder = std::make_unique<PropsHolder>(std::move(self), nullptr);
+  if (!item) return nullptr;
+  holder->SetProps(item->GetProps());
+  if (!holder->HasProps()) return nullptr;
+  return holder;
 }
 
 std::shared_ptr<Node> Node::GetChild(const Common::String& id) {

@@ -98,15 +98,19 @@ struct IteratorHolder {
   std::unique_ptr<ItemIterator> ItemItr;
 };
 
-// A node's props, with the node locked for the holder's whole life.
+// A node's props, with the node and its parent locked for the holder's whole life (parent
+// first): a listing of the parent reads its children's tags under the parent's mutex alone.
 class PropsHolder {
  public:
+  // Locks the parent, then the node; `props` may be set later through SetProps.
   PropsHolder(std::shared_ptr<Node> node, std::unique_ptr<ItemProps> props);
-  // Deletes the props, unlocks the node, drops the reference.
+  // Deletes the props, unlocks the node and its parent, drops the reference.
   ~PropsHolder();
   PropsHolder(const PropsHolder&) = delete;
   PropsHolder& operator=(const PropsHolder&) = delete;
   ItemProps& Props() { return *ItemPropsPtr; }
+  void SetProps(std::unique_ptr<ItemProps> props) { ItemPropsPtr = std::move(props); }
+  bool HasProps() const { return ItemPropsPtr != nullptr; }
 
  private:
   std::shared_ptr<Node> Parent;
