@@ -4,9 +4,11 @@
 #include <utility>
 
 #include "enterprise/common/lyx/array_value.h"
+#include "enterprise/common/lyx/array_value_holder.h"
 #include "enterprise/common/lyx/array_visitor.h"
 #include "enterprise/common/lyx/item_processor.h"
 #include "enterprise/common/lyx/null_visitor.h"
+#include "enterprise/common/lyx/object.h"
 #include "enterprise/common/lyx/types_mismatch.h"
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/lyx/unit_equality.h"
@@ -132,13 +134,23 @@ Construction::ArrayValue& GetArrayValue(Construction::Unit& unit) {
   return FoundArray(accessor);
 }
 
+// An in-memory array's element is read from its list directly, without a visit; past the end
+// the array's own At throws.
 const View::Unit* GetArrayElement(const View::Unit& unit, uint64_t index) {
+  if (const auto* object = Object<ArrayValueHolder>::From(unit)) {
+    const ArrayValueHolder::ElementList& elements = object->GetValue().Elements();
+    if (index < elements.size()) return elements[static_cast<size_t>(index)].get();
+  }
   ViewArrayReader reader(index);
   unit.Accept(reader);
   return reader.Element();
 }
 
 Construction::Unit* GetArrayElement(Construction::Unit& unit, uint64_t index) {
+  if (unit.InMemoryTag() == ::Lyx::Detail::kInMemoryTagOf<ArrayValueHolder>) {
+    const ArrayValueHolder::ElementList& elements = static_cast<Object<ArrayValueHolder>&>(unit).GetValue().Elements();
+    if (index < elements.size()) return elements[static_cast<size_t>(index)].get();
+  }
   ConstructionArrayReader reader(index);
   unit.Accept(reader);
   return reader.Element();

@@ -1,12 +1,14 @@
 // The in-memory composite value.
 #include "enterprise/common/lyx/composite_value_holder.h"
 
+#include <typeinfo>
 #include <utility>
 
 #include "core/common/localized_text.h"
 #include "enterprise/common/lyx/detail/unit_release.h"
 #include "enterprise/common/lyx/item_processor.h"
 #include "enterprise/common/lyx/module_error.h"
+#include "enterprise/common/lyx/property_holder.h"
 #include "enterprise/common/lyx/static_name.h"
 
 namespace Lyx {
@@ -14,6 +16,24 @@ namespace {
 
 // Location ids of this file's sites are this constant plus the line of the site.
 constexpr uint64_t kFileConstant = 0xffb2c315d03a8ee4ull;
+
+// A property's name; an in-memory property's without a virtual call.
+const StaticName& NameOf(const Construction::Property& property) {
+  if (&typeid(property) == &typeid(PropertyHolder)) return static_cast<const PropertyHolder&>(property).GetName();
+  return property.GetName();
+}
+
+// CompareNames without a call: names are short, and most differ in their first bytes.
+int Order(const StaticName& a, const StaticName& b) {
+  const auto* a_text = reinterpret_cast<const unsigned char*>(a.GetText());
+  const auto* b_text = reinterpret_cast<const unsigned char*>(b.GetText());
+  if (a_text == b_text) return 0;
+  while (*a_text == *b_text && *a_text != 0) {
+    ++a_text;
+    ++b_text;
+  }
+  return static_cast<int>(*a_text) - static_cast<int>(*b_text);
+}
 
 }  // namespace
 
@@ -26,7 +46,7 @@ size_t CompositeValueHolder::LowerBound(const StaticName& name) const {
   size_t last = properties_.size();
   while (first < last) {
     const size_t middle = first + (last - first) / 2;
-    if (CompareNames(properties_[middle]->GetName(), name) < 0) {
+    if (Order(NameOf(*properties_[middle]), name) < 0) {
       first = middle + 1;
     } else {
       last = middle;
@@ -36,8 +56,19 @@ size_t CompositeValueHolder::LowerBound(const StaticName& name) const {
 }
 
 size_t CompositeValueHolder::Find(const StaticName& name) const {
-  const size_t at = LowerBound(name);
-  if (at < properties_.size() && CompareNames(properties_[at]->GetName(), name) == 0) return at;
+  // One name per property: the search stops at the first equal one.
+  size_t first = 0;
+  size_t last = properties_.size();
+  while (first < last) {
+    const size_t middle = first + (last - first) / 2;
+    const int order = Order(NameOf(*properties_[middle]), name);
+    if (order == 0) return middle;
+    if (order < 0) {
+      first = middle + 1;
+    } else {
+      last = middle;
+    }
+  }
   return properties_.size();
 }
 

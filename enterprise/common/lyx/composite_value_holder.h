@@ -67,6 +67,15 @@ class CompositeValueHolder final : public Construction::CompositeValue {
 
   // The properties in name order, for walks that go through two composites side by side.
   const PropertyList& Properties() const { return properties_; }
+  // The property called `name`, or null: FindNamed without a processor.
+  const Construction::Property* Named(const StaticName& name) const {
+    const size_t at = Find(name);
+    return at != properties_.size() ? properties_[at].get() : nullptr;
+  }
+  Construction::Property* Named(const StaticName& name) {
+    const size_t at = Find(name);
+    return at != properties_.size() ? properties_[at].get() : nullptr;
+  }
   // Makes room for `count` properties in all.
   void Reserve(size_t count) { properties_.reserve(count); }
 

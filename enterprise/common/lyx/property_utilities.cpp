@@ -5,10 +5,12 @@
 
 #include "core/common/localized_text.h"
 #include "enterprise/common/lyx/composite_value.h"
+#include "enterprise/common/lyx/composite_value_holder.h"
 #include "enterprise/common/lyx/detail/composite_cast.h"
 #include "enterprise/common/lyx/detail/name_error.h"
 #include "enterprise/common/lyx/item_processor.h"
 #include "enterprise/common/lyx/module_error.h"
+#include "enterprise/common/lyx/object.h"
 #include "enterprise/common/lyx/property.h"
 #include "enterprise/common/lyx/static_name.h"
 #include "enterprise/common/lyx/trait.h"
@@ -45,21 +47,28 @@ class AnyProperty final : public ItemProcessor<const View::Property> {
 
 }  // namespace
 
+// An in-memory composite is searched in its sorted list directly, without a visit.
 const View::Property* FindProperty(const View::Unit& unit, const StaticName& name) {
+  if (const auto* object = Object<CompositeValueHolder>::From(unit)) return object->GetValue().Named(name);
   return FindProperty(RequireComposite(unit), name);
 }
 
 Construction::Property* FindProperty(Construction::Unit& unit, const StaticName& name) {
+  if (unit.InMemoryTag() == ::Lyx::Detail::kInMemoryTagOf<CompositeValueHolder>) {
+    return static_cast<Object<CompositeValueHolder>&>(unit).GetValue().Named(name);
+  }
   return FindProperty(RequireComposite(unit), name);
 }
 
 const View::Property* FindProperty(const View::CompositeValue& composite, const StaticName& name) {
+  if (const CompositeValueHolder* holder = CompositeValueHolder::From(composite)) return holder->Named(name);
   PropertyResolver<const View::Property> resolver;
   composite.FindNamed(name, resolver);
   return resolver.found;
 }
 
 Construction::Property* FindProperty(Construction::CompositeValue& composite, const StaticName& name) {
+  if (CompositeValueHolder* holder = CompositeValueHolder::From(composite)) return holder->Named(name);
   PropertyResolver<Construction::Property> resolver;
   composite.FindNamed(name, resolver);
   return resolver.found;
