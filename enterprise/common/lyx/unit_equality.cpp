@@ -3,6 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "enterprise/common/lyx/array_value.h"
@@ -13,8 +16,10 @@
 #include "enterprise/common/lyx/detail/in_memory_dispatch.h"
 #include "enterprise/common/lyx/error_comparison.h"
 #include "enterprise/common/lyx/item_processor.h"
+#include "enterprise/common/lyx/object.h"
 #include "enterprise/common/lyx/pair_walks.h"
 #include "enterprise/common/lyx/property.h"
+#include "enterprise/common/lyx/property_holder.h"
 #include "enterprise/common/lyx/static_name.h"
 #include "enterprise/common/lyx/trait.h"
 #include "enterprise/common/lyx/trait_holder.h"
@@ -123,23 +128,61 @@ class CompositeEqualityChecker final : public CompositePropertyWalker {
   bool equal_ = true;
 };
 
+// True when `object` is exactly of the final class `T`. Compares the identity of the type
+// information, which is unique within one program; where it is not, this answers false and the
+// caller takes the general path, which gives the same result.
+template <typename T, typename B>
+inline bool IsExactly(const B& object) {
+  return &typeid(object) == &typeid(T);
+}
+
+// CompareNames(a, b) == 0 without a call; names of one tree's literals share their texts.
+inline bool SameName(const StaticName& a, const StaticName& b) {
+  const char* a_text = a.GetText();
+  const char* b_text = b.GetText();
+  if (a_text == b_text) return true;
+  while (*a_text == *b_text) {
+    if (*a_text == '\0') return true;
+    ++a_text;
+    ++b_text;
+  }
+  return false;
+}
+
+// A trait's or property's name and value; in-memory ones read without a virtual call.
+struct NamedValue {
+  const StaticName* name;
+  const View::Unit* value;
+};
+template <typename Holder, typename Item>
+inline NamedValue ReadItem(const Item& item) {
+  if (IsExactly<Holder>(item)) {
+    const auto& held = static_cast<const Holder&>(item);
+    return {&held.GetName(), &held.GetValue()};
+  }
+  return {&item.GetName(), &item.GetValue()};
+}
+
+bool TraitValuesEqual(const View::Unit& a, const View::Unit& b);
+
 // True when both hold the same number of traits, equal at every position.
 bool SameTraitsInOrder(const TraitsHolder& a, const TraitsHolder& b) {
   auto left_at = a.Begin();
   auto right_at = b.Begin();
   for (; left_at && right_at; left_at.Next(), right_at.Next()) {
-    const View::Trait& left = *left_at;
-    const View::Trait& right = *right_at;
-    const TraitHolder* held_left = TraitHolder::From(left);
-    const TraitHolder* held_right = TraitHolder::From(right);
-    const StaticName& left_name = held_left != nullptr ? held_left->Name() : left.GetName();
-    const StaticName& right_name = held_right != nullptr ? held_right->Name() : right.GetName();
-    if (left_name.GetText() != right_name.GetText() && CompareNames(left_name, right_name) != 0) return false;
-    const View::Unit& left_value = held_left != nullptr ? held_left->Value() : left.GetValue();
-    const View::Unit& right_value = held_right != nullptr ? held_right->Value() : right.GetValue();
-    if (!UnitsEqual(left_value, right_value)) return false;
+    const NamedValue left = ReadItem<TraitHolder>(*left_at);
+    const NamedValue right = ReadItem<TraitHolder>(*right_at);
+    if (!SameName(*left.name, *right.name) || !TraitValuesEqual(*left.value, *right.value)) return false;
   }
   return !left_at && !right_at;
+}
+
+// The traits of two in-memory units equal, as TraitsEqual finds them.
+bool HeldTraitsEqual(const View::Unit& left_unit, const View::Unit& right_unit, const TraitsHolder& left,
+                     const TraitsHolder& right) {
+  if (left.Count() == 0 && right.Count() == 0) return true;
+  return SameTraitsInOrder(left, right) ||
+         (TraitsIncluded(left_unit, right_unit) && TraitsIncluded(right_unit, left_unit));
 }
 
 // Values of two in-memory units of one kind, compared as ValueComparator compares them.
@@ -152,25 +195,55 @@ template <typename T>
 bool HeldValuesEqual(const ComplexValueHolder<T>& a, const ComplexValueHolder<T>& b) {
   return a.Get() == b.Get();
 }
+// Equal code units are equal bytes: one compare of the bytes instead of a loop over the units.
+bool HeldValuesEqual(const ComplexValueHolder<Common::String>& a, const ComplexValueHolder<Common::String>& b) {
+  const Common::String& left = a.Get();
+  const Common::String& right = b.Get();
+  return left.size() == right.size() &&
+         (left.empty() || std::memcmp(left.data(), right.data(), left.size() * sizeof(char16_t)) == 0);
+}
 bool HeldValuesEqual(const ComplexValueHolder<Common::Error>& a, const ComplexValueHolder<Common::Error>& b) {
   return CompareErrorValues(a, b) == 0;
 }
-// One pair still to compare in the loop below; properties also have their names compared,
-// just before their values.
+
+template <typename H>
+constexpr bool kIsContainer = std::is_same_v<H, ArrayValueHolder> || std::is_same_v<H, CompositeValueHolder>;
+
+// A trait's value, most often a plain value without traits: as UnitsEqual, with an in-memory
+// value that holds no elements or properties compared here.
+bool TraitValuesEqual(const View::Unit& a, const View::Unit& b) {
+  if (&a == &b) return true;
+  const uint32_t tag = a.InMemoryTag();
+  if (tag == 0 || tag != b.InMemoryTag() || tag == ::Lyx::Detail::kInMemoryTagOf<ArrayValueHolder> ||
+      tag == ::Lyx::Detail::kInMemoryTagOf<CompositeValueHolder>) {
+    return UnitsEqual(a, b);
+  }
+  return ::Lyx::Detail::WithObject(a, [&](const auto& left) {
+    using H = std::remove_cvref_t<decltype(left.GetValue())>;
+    if constexpr (kIsContainer<H>) {
+      return UnitsEqual(a, b);  // not reached: containers are told apart above
+    } else {
+      const auto& right = static_cast<decltype(left)>(b);
+      return HeldTraitsEqual(a, b, left.GetTraitsHolder(), right.GetTraitsHolder()) &&
+             HeldValuesEqual(left.GetValue(), right.GetValue());
+    }
+  });
+}
+
+// One pair still to compare in the loop below.
 struct PendingPair {
   const View::Unit* left;
   const View::Unit* right;
-  const StaticName* left_name;
-  const StaticName* right_name;
 };
 
 // Both lists are sorted by name with one property per name, so they pair up by position or
-// not at all. Pairs are queued last first, so they come off in order.
+// not at all; the names of a pair are compared as it is queued. Pairs are queued last first,
+// so they come off in order.
 bool QueueHeldChildren(const ArrayValueHolder& a, const ArrayValueHolder& b, std::vector<PendingPair>& pending) {
   const ArrayValueHolder::ElementList& left = a.Elements();
   const ArrayValueHolder::ElementList& right = b.Elements();
   if (left.size() != right.size()) return false;
-  for (size_t i = left.size(); i-- > 0;) pending.push_back({left[i].get(), right[i].get(), nullptr, nullptr});
+  for (size_t i = left.size(); i-- > 0;) pending.push_back({left[i].get(), right[i].get()});
   return true;
 }
 bool QueueHeldChildren(const CompositeValueHolder& a, const CompositeValueHolder& b,
@@ -179,7 +252,10 @@ bool QueueHeldChildren(const CompositeValueHolder& a, const CompositeValueHolder
   const CompositeValueHolder::PropertyList& right = b.Properties();
   if (left.size() != right.size()) return false;
   for (size_t i = left.size(); i-- > 0;) {
-    pending.push_back({&left[i]->GetValue(), &right[i]->GetValue(), &left[i]->GetName(), &right[i]->GetName()});
+    const NamedValue left_item = ReadItem<PropertyHolder>(static_cast<const View::Property&>(*left[i]));
+    const NamedValue right_item = ReadItem<PropertyHolder>(static_cast<const View::Property&>(*right[i]));
+    if (!SameName(*left_item.name, *right_item.name)) return false;
+    pending.push_back({left_item.value, right_item.value});
   }
   return true;
 }
@@ -197,13 +273,8 @@ bool LevelEqual(const View::Unit& left_unit, const View::Unit& right_unit, std::
   if (right_unit.InMemoryTag() != tag) return false;  // values of different kinds are unequal
   return ::Lyx::Detail::WithObject(left_unit, [&](const auto& left) {
     const auto& right = static_cast<decltype(left)>(right_unit);
-    const TraitsHolder& left_traits = left.GetTraitsHolder();
-    const TraitsHolder& right_traits = right.GetTraitsHolder();
-    if (!SameTraitsInOrder(left_traits, right_traits) &&
-        !(TraitsIncluded(left_unit, right_unit) && TraitsIncluded(right_unit, left_unit))) {
-      return false;
-    }
-    return QueueHeldChildren(left.GetValue(), right.GetValue(), pending);
+    return HeldTraitsEqual(left_unit, right_unit, left.GetTraitsHolder(), right.GetTraitsHolder()) &&
+           QueueHeldChildren(left.GetValue(), right.GetValue(), pending);
   });
 }
 
@@ -216,10 +287,6 @@ bool HeldUnitsEqual(const View::Unit& a, const View::Unit& b) {
   while (!pending.empty()) {
     const PendingPair next = pending.back();
     pending.pop_back();
-    if (next.left_name != nullptr && next.left_name->GetText() != next.right_name->GetText() &&
-        CompareNames(*next.left_name, *next.right_name) != 0) {
-      return false;
-    }
     if (!LevelEqual(*next.left, *next.right, pending)) return false;
   }
   return true;
