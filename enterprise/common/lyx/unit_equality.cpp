@@ -136,7 +136,7 @@ inline bool IsExactly(const B& object) {
   return &typeid(object) == &typeid(T);
 }
 
-// CompareNames(a, b) == 0 without a call; names of one tree's literals share their texts.
+// CompareNames(a, b) == 0 without a call; names made from one literal share its text.
 inline bool SameName(const StaticName& a, const StaticName& b) {
   const char* a_text = a.GetText();
   const char* b_text = b.GetText();
