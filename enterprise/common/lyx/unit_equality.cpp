@@ -164,9 +164,36 @@ struct PendingPair {
   const StaticName* right_name;
 };
 
+// The pairs still to compare, last in first out: the first few in place, any more on the heap.
+class PendingPairs {
+ public:
+  bool empty() const { return held_ == 0 && spilled_.empty(); }
+  void push_back(const PendingPair& pair) {
+    if (spilled_.empty() && held_ < kInPlace) {
+      in_place_[held_++] = pair;
+    } else {
+      spilled_.push_back(pair);
+    }
+  }
+  PendingPair Pop() {
+    if (!spilled_.empty()) {
+      const PendingPair pair = spilled_.back();
+      spilled_.pop_back();
+      return pair;
+    }
+    return in_place_[--held_];
+  }
+
+ private:
+  static constexpr size_t kInPlace = 16;
+  PendingPair in_place_[kInPlace];
+  size_t held_ = 0;
+  std::vector<PendingPair> spilled_;
+};
+
 // Both lists are sorted by name with one property per name, so they pair up by position or
 // not at all. Pairs are queued last first, so they come off in order.
-bool QueueHeldChildren(const ArrayValueHolder& a, const ArrayValueHolder& b, std::vector<PendingPair>& pending) {
+bool QueueHeldChildren(const ArrayValueHolder& a, const ArrayValueHolder& b, PendingPairs& pending) {
   const ArrayValueHolder::ElementList& left = a.Elements();
   const ArrayValueHolder::ElementList& right = b.Elements();
   if (left.size() != right.size()) return false;
@@ -174,7 +201,7 @@ bool QueueHeldChildren(const ArrayValueHolder& a, const ArrayValueHolder& b, std
   return true;
 }
 bool QueueHeldChildren(const CompositeValueHolder& a, const CompositeValueHolder& b,
-                       std::vector<PendingPair>& pending) {
+                       PendingPairs& pending) {
   const CompositeValueHolder::PropertyList& left = a.Properties();
   const CompositeValueHolder::PropertyList& right = b.Properties();
   if (left.size() != right.size()) return false;
@@ -184,13 +211,13 @@ bool QueueHeldChildren(const CompositeValueHolder& a, const CompositeValueHolder
   return true;
 }
 template <typename H>
-bool QueueHeldChildren(const H& a, const H& b, std::vector<PendingPair>&) {
+bool QueueHeldChildren(const H& a, const H& b, PendingPairs&) {
   return HeldValuesEqual(a, b);
 }
 
 // One level of two units: false when they differ there; their children, when they have any,
 // are queued for the loop below.
-bool LevelEqual(const View::Unit& left_unit, const View::Unit& right_unit, std::vector<PendingPair>& pending) {
+bool LevelEqual(const View::Unit& left_unit, const View::Unit& right_unit, PendingPairs& pending) {
   if (&left_unit == &right_unit) return true;
   const uint32_t tag = left_unit.InMemoryTag();
   if (tag == 0 || right_unit.InMemoryTag() == 0) return UnitsEqual(left_unit, right_unit);
@@ -211,11 +238,10 @@ bool LevelEqual(const View::Unit& left_unit, const View::Unit& right_unit, std::
 // properties are compared in a loop over a list on the heap, in the order a recursive
 // comparison takes them; trait values, and units of other sources, through UnitsEqual.
 bool HeldUnitsEqual(const View::Unit& a, const View::Unit& b) {
-  std::vector<PendingPair> pending;
+  PendingPairs pending;
   if (!LevelEqual(a, b, pending)) return false;
   while (!pending.empty()) {
-    const PendingPair next = pending.back();
-    pending.pop_back();
+    const PendingPair next = pending.Pop();
     if (next.left_name != nullptr && next.left_name->GetText() != next.right_name->GetText() &&
         CompareNames(*next.left_name, *next.right_name) != 0) {
       return false;
