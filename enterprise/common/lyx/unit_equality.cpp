@@ -234,12 +234,23 @@ bool LevelEqual(const View::Unit& left_unit, const View::Unit& right_unit, Pendi
   });
 }
 
-// Two in-memory units: as UnitsEqual, with traits and values read directly. Elements and
-// properties are compared in a loop over a list on the heap, in the order a recursive
+// The values of two in-memory units, their own traits aside: as ValuesEqual. Their children are
+// queued for the loop below.
+bool TopValuesEqual(const View::Unit& left_unit, const View::Unit& right_unit, PendingPairs& pending) {
+  if (right_unit.InMemoryTag() != left_unit.InMemoryTag()) return false;  // values of different kinds
+  return ::Lyx::Detail::WithObject(left_unit, [&](const auto& left) {
+    const auto& right = static_cast<decltype(left)>(right_unit);
+    return QueueHeldChildren(left.GetValue(), right.GetValue(), pending);
+  });
+}
+
+// Two in-memory units: as UnitsEqual, or as ValuesEqual when `with_traits` is false (the traits
+// of the two units themselves are then not compared), with traits and values read directly.
+// Elements and properties are compared in a loop over a list, in the order a recursive
 // comparison takes them; trait values, and units of other sources, through UnitsEqual.
-bool HeldUnitsEqual(const View::Unit& a, const View::Unit& b) {
+bool HeldUnitsEqual(const View::Unit& a, const View::Unit& b, bool with_traits) {
   PendingPairs pending;
-  if (!LevelEqual(a, b, pending)) return false;
+  if (!(with_traits ? LevelEqual(a, b, pending) : TopValuesEqual(a, b, pending))) return false;
   while (!pending.empty()) {
     const PendingPair next = pending.Pop();
     if (next.left_name != nullptr && next.left_name->GetText() != next.right_name->GetText() &&
@@ -256,12 +267,13 @@ bool HeldUnitsEqual(const View::Unit& a, const View::Unit& b) {
 bool UnitsEqual(const View::Unit& a, const View::Unit& b) {
   if (&a == &b) return true;
   const uint32_t tag = a.InMemoryTag();
-  if (tag != 0 && b.InMemoryTag() != 0) return HeldUnitsEqual(a, b);
+  if (tag != 0 && b.InMemoryTag() != 0) return HeldUnitsEqual(a, b, true);
   if (!TraitsEqual(a, b)) return false;
   return ValuesEqual(a, b);
 }
 
 bool ValuesEqual(const View::Unit& a, const View::Unit& b) {
+  if (a.InMemoryTag() != 0 && b.InMemoryTag() != 0) return HeldUnitsEqual(a, b, false);
   // A unit that visits no value leaves the result unequal.
   ValueComparator comparator;
   BinaryValueOperation::Run(comparator, a, b);
