@@ -262,12 +262,31 @@ bool HeldUnitsEqual(const View::Unit& a, const View::Unit& b, bool with_traits) 
   return true;
 }
 
+// Two in-memory units of one kind that is neither array nor composite, both without traits:
+// 1 when their values are equal, else 0; -1 for any other two units.
+int PlainHeldEqual(const View::Unit& a, const View::Unit& b) {
+  const uint32_t tag = a.InMemoryTag();
+  if (tag != b.InMemoryTag() || tag == ::Lyx::Detail::kInMemoryTagOf<ArrayValueHolder> ||
+      tag == ::Lyx::Detail::kInMemoryTagOf<CompositeValueHolder>) {
+    return -1;
+  }
+  return ::Lyx::Detail::WithObject(a, [&](const auto& left) {
+    const auto& right = static_cast<decltype(left)>(b);
+    if (left.GetTraitsHolder().Count() != 0 || right.GetTraitsHolder().Count() != 0) return -1;
+    PendingPairs none;  // a plain value queues nothing
+    return QueueHeldChildren(left.GetValue(), right.GetValue(), none) ? 1 : 0;
+  });
+}
+
 }  // namespace
 
 bool UnitsEqual(const View::Unit& a, const View::Unit& b) {
   if (&a == &b) return true;
   const uint32_t tag = a.InMemoryTag();
-  if (tag != 0 && b.InMemoryTag() != 0) return HeldUnitsEqual(a, b, true);
+  if (tag != 0 && b.InMemoryTag() != 0) {
+    if (const int plain = PlainHeldEqual(a, b); plain >= 0) return plain == 1;
+    return HeldUnitsEqual(a, b, true);
+  }
   if (!TraitsEqual(a, b)) return false;
   return ValuesEqual(a, b);
 }
