@@ -236,10 +236,37 @@ struct PendingPair {
   const View::Unit* right;
 };
 
+// The pairs still to compare, last in first out: the first few in place, any more on the heap.
+class PendingPairs {
+ public:
+  bool empty() const { return held_ == 0 && spilled_.empty(); }
+  void push_back(const PendingPair& pair) {
+    if (spilled_.empty() && held_ < kInPlace) {
+      in_place_[held_++] = pair;
+    } else {
+      spilled_.push_back(pair);
+    }
+  }
+  PendingPair Pop() {
+    if (!spilled_.empty()) {
+      const PendingPair pair = spilled_.back();
+      spilled_.pop_back();
+      return pair;
+    }
+    return in_place_[--held_];
+  }
+
+ private:
+  static constexpr size_t kInPlace = 16;
+  PendingPair in_place_[kInPlace];
+  size_t held_ = 0;
+  std::vector<PendingPair> spilled_;
+};
+
 // Both lists are sorted by name with one property per name, so they pair up by position or
 // not at all; the names of a pair are compared as it is queued. Pairs are queued last first,
 // so they come off in order.
-bool QueueHeldChildren(const ArrayValueHolder& a, const ArrayValueHolder& b, std::vector<PendingPair>& pending) {
+bool QueueHeldChildren(const ArrayValueHolder& a, const ArrayValueHolder& b, PendingPairs& pending) {
   const ArrayValueHolder::ElementList& left = a.Elements();
   const ArrayValueHolder::ElementList& right = b.Elements();
   if (left.size() != right.size()) return false;
@@ -247,7 +274,7 @@ bool QueueHeldChildren(const ArrayValueHolder& a, const ArrayValueHolder& b, std
   return true;
 }
 bool QueueHeldChildren(const CompositeValueHolder& a, const CompositeValueHolder& b,
-                       std::vector<PendingPair>& pending) {
+                       PendingPairs& pending) {
   const CompositeValueHolder::PropertyList& left = a.Properties();
   const CompositeValueHolder::PropertyList& right = b.Properties();
   if (left.size() != right.size()) return false;
@@ -260,13 +287,13 @@ bool QueueHeldChildren(const CompositeValueHolder& a, const CompositeValueHolder
   return true;
 }
 template <typename H>
-bool QueueHeldChildren(const H& a, const H& b, std::vector<PendingPair>&) {
+bool QueueHeldChildren(const H& a, const H& b, PendingPairs&) {
   return HeldValuesEqual(a, b);
 }
 
 // One level of two units: false when they differ there; their children, when they have any,
 // are queued for the loop below.
-bool LevelEqual(const View::Unit& left_unit, const View::Unit& right_unit, std::vector<PendingPair>& pending) {
+bool LevelEqual(const View::Unit& left_unit, const View::Unit& right_unit, PendingPairs& pending) {
   if (&left_unit == &right_unit) return true;
   const uint32_t tag = left_unit.InMemoryTag();
   if (tag == 0 || right_unit.InMemoryTag() == 0) return UnitsEqual(left_unit, right_unit);
@@ -278,18 +305,44 @@ bool LevelEqual(const View::Unit& left_unit, const View::Unit& right_unit, std::
   });
 }
 
-// Two in-memory units: as UnitsEqual, with traits and values read directly. Elements and
-// properties are compared in a loop over a list on the heap, in the order a recursive
+// The values of two in-memory units, their own traits aside: as ValuesEqual. Their children are
+// queued for the loop below.
+bool TopValuesEqual(const View::Unit& left_unit, const View::Unit& right_unit, PendingPairs& pending) {
+  if (right_unit.InMemoryTag() != left_unit.InMemoryTag()) return false;  // values of different kinds
+  return ::Lyx::Detail::WithObject(left_unit, [&](const auto& left) {
+    const auto& right = static_cast<decltype(left)>(right_unit);
+    return QueueHeldChildren(left.GetValue(), right.GetValue(), pending);
+  });
+}
+
+// Two in-memory units: as UnitsEqual, or as ValuesEqual when `with_traits` is false (the traits
+// of the two units themselves are then not compared), with traits and values read directly.
+// Elements and properties are compared in a loop over a list, in the order a recursive
 // comparison takes them; trait values, and units of other sources, through UnitsEqual.
-bool HeldUnitsEqual(const View::Unit& a, const View::Unit& b) {
-  std::vector<PendingPair> pending;
-  if (!LevelEqual(a, b, pending)) return false;
+bool HeldUnitsEqual(const View::Unit& a, const View::Unit& b, bool with_traits) {
+  PendingPairs pending;
+  if (!(with_traits ? LevelEqual(a, b, pending) : TopValuesEqual(a, b, pending))) return false;
   while (!pending.empty()) {
-    const PendingPair next = pending.back();
-    pending.pop_back();
+    const PendingPair next = pending.Pop();
     if (!LevelEqual(*next.left, *next.right, pending)) return false;
   }
   return true;
+}
+
+// Two in-memory units of one kind that is neither array nor composite, both without traits:
+// 1 when their values are equal, else 0; -1 for any other two units.
+int PlainHeldEqual(const View::Unit& a, const View::Unit& b) {
+  const uint32_t tag = a.InMemoryTag();
+  if (tag != b.InMemoryTag() || tag == ::Lyx::Detail::kInMemoryTagOf<ArrayValueHolder> ||
+      tag == ::Lyx::Detail::kInMemoryTagOf<CompositeValueHolder>) {
+    return -1;
+  }
+  return ::Lyx::Detail::WithObject(a, [&](const auto& left) {
+    const auto& right = static_cast<decltype(left)>(b);
+    if (left.GetTraitsHolder().Count() != 0 || right.GetTraitsHolder().Count() != 0) return -1;
+    PendingPairs none;  // a plain value queues nothing
+    return QueueHeldChildren(left.GetValue(), right.GetValue(), none) ? 1 : 0;
+  });
 }
 
 }  // namespace
@@ -297,12 +350,16 @@ bool HeldUnitsEqual(const View::Unit& a, const View::Unit& b) {
 bool UnitsEqual(const View::Unit& a, const View::Unit& b) {
   if (&a == &b) return true;
   const uint32_t tag = a.InMemoryTag();
-  if (tag != 0 && b.InMemoryTag() != 0) return HeldUnitsEqual(a, b);
+  if (tag != 0 && b.InMemoryTag() != 0) {
+    if (const int plain = PlainHeldEqual(a, b); plain >= 0) return plain == 1;
+    return HeldUnitsEqual(a, b, true);
+  }
   if (!TraitsEqual(a, b)) return false;
   return ValuesEqual(a, b);
 }
 
 bool ValuesEqual(const View::Unit& a, const View::Unit& b) {
+  if (a.InMemoryTag() != 0 && b.InMemoryTag() != 0) return HeldUnitsEqual(a, b, false);
   // A unit that visits no value leaves the result unequal.
   ValueComparator comparator;
   BinaryValueOperation::Run(comparator, a, b);

@@ -204,6 +204,17 @@ static_assert(std::is_sorted(kPatternTable.begin(), kPatternTable.end(),
                              [](const PatternEntry& a, const PatternEntry& b) { return a.name < b.name; }),
               "the pattern table must be sorted by name");
 
+// The hashes a name made from each table entry's literal carries (its bytes and the NUL).
+constexpr std::array<uint64_t, kPatternTable.size()> MakePatternHashes() {
+  std::array<uint64_t, kPatternTable.size()> hashes{};
+  for (size_t i = 0; i < kPatternTable.size(); ++i) {
+    // The views of the table's literals end at their NUL, which is one byte further on.
+    hashes[i] = HashStaticName(kPatternTable[i].name.data(), static_cast<int32_t>(kPatternTable[i].name.size() + 1));
+  }
+  return hashes;
+}
+constexpr std::array<uint64_t, kPatternTable.size()> kPatternHashes = MakePatternHashes();
+
 // Runs the test of each trait in turn; stops at the first that fails.
 class TraitTester final : public ItemProcessor<const View::Trait> {
  public:
@@ -268,6 +279,13 @@ bool MatchUnit(const View::Unit& unit, const View::Unit& pattern) {
 namespace Detail {
 
 PatternTest GetPatternByName(const StaticName& name) {
+  // A name made from a literal carries the hash of its text: one look at the table's hashes,
+  // the text then confirmed. Other names are searched by text.
+  if (const uint64_t hash = name.GetHash(); hash != 0) {
+    for (size_t i = 0; i < kPatternTable.size(); ++i) {
+      if (kPatternHashes[i] == hash && kPatternTable[i].name == name.GetView()) return kPatternTable[i].test;
+    }
+  }
   const std::string_view wanted = name.GetView();
   const auto found = std::lower_bound(kPatternTable.begin(), kPatternTable.end(), wanted,
                                       [](const PatternEntry& entry, std::string_view key) { return entry.name < key; });

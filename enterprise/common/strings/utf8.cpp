@@ -22,7 +22,12 @@ size_t BoundedLength(const char* bytes, size_t count) {
 bool Utf16ToUtf8(std::string& out, const char16_t* units, size_t count) {
   out.clear();
   if (count == 0 || units == nullptr) return true;
-  for (size_t i = 0; count == kUpToNul || i < count; ++i) {
+  // Plain ASCII, the usual case, is copied in one go.
+  size_t ascii = 0;
+  while ((count == kUpToNul || ascii < count) && units[ascii] != 0 && units[ascii] < 0x80) ++ascii;
+  out.resize(ascii);
+  for (size_t i = 0; i < ascii; ++i) out[i] = static_cast<char>(units[i]);
+  for (size_t i = ascii; count == kUpToNul || i < count; ++i) {
     const uint32_t u = units[i];
     if (u == 0) break;
     if (u < 0x80) {

@@ -164,6 +164,27 @@ Common::Error LongChain(size_t length, uint32_t innermost_code) {
   return chain;
 }
 
+// An array of `width` composites {"A": i, "B": [i]}, but for the element at `changed`, whose "B"
+// holds i + 1; the comparison's list of pairs still to compare outgrows what it keeps in place.
+UnitPtr WideArray(unsigned width, unsigned changed) {
+  UnitPtr array = Array();
+  for (unsigned i = 0; i < width; ++i) {
+    ArrayOf(*array).PushBack(Composite(Prop("A", DWord(i)), Prop("B", Array(DWord(i == changed ? i + 1 : i)))));
+  }
+  return array;
+}
+
+TEST(UnitEquality, WideTreesDifferAtAnyElement) {
+  constexpr unsigned kWidth = 40;
+  const UnitPtr base = WideArray(kWidth, kWidth);
+  EXPECT_TRUE(UnitsEqual(*base, *WideArray(kWidth, kWidth)));
+  for (const unsigned changed : {0u, 15u, 16u, 17u, 39u}) {
+    SCOPED_TRACE(changed);
+    EXPECT_FALSE(UnitsEqual(*base, *WideArray(kWidth, changed)));
+    EXPECT_FALSE(UnitsEqual(*WideArray(kWidth, changed), *base));
+  }
+}
+
 TEST(UnitEquality, ErrorsOfChainsFarLongerThanTheStackHolds) {
   // 400,000 records, 5.6 MB in the byte form: a walk of one frame per record overflows the
   // stack.

@@ -277,6 +277,18 @@ TEST(MatchUnit, TableHoldsTheTwentyTests) {
     SCOPED_TRACE(name);
     EXPECT_NE(Lyx::Detail::GetPatternByName(Lyx::StaticName::Borrowing(name)), nullptr);
   }
+  // A name's hash picks nothing by itself: a literal's, another literal's, or one of no text.
+  const Lyx::StaticName is_literal("Is");
+  const Lyx::StaticName in_literal("In");
+  EXPECT_EQ(Lyx::Detail::GetPatternByName(is_literal),
+            Lyx::Detail::GetPatternByName(Lyx::StaticName::Borrowing("Is")));
+  EXPECT_EQ(Lyx::Detail::GetPatternByName(Lyx::StaticName::Owning("Is", in_literal.GetHash())),
+            Lyx::Detail::GetPatternByName(is_literal));
+  EXPECT_EQ(Lyx::Detail::GetPatternByName(Lyx::StaticName::Owning("Is", 12345)),
+            Lyx::Detail::GetPatternByName(is_literal));
+  EXPECT_NE(Lyx::Detail::GetPatternByName(is_literal), Lyx::Detail::GetPatternByName(in_literal));
+  EXPECT_THROW((void)Lyx::Detail::GetPatternByName(Lyx::StaticName::Owning("Nil", is_literal.GetHash())),
+               Lyx::ModuleError);
   for (const char* name : {"Nil", "", "in", "Ins", "ValueInc", "Zzz"}) {
     SCOPED_TRACE(name);
     const Lyx::ModuleError e =

@@ -22,6 +22,7 @@ TEST(Utf16ToUtf8, EncodesKnownUnits) {
       {"empty", u"", kUpToNul, ""},
       {"ascii", u"Abc", kUpToNul, "Abc"},
       {"two bytes", u"\u00e9", kUpToNul, Bytes({0xC3, 0xA9})},
+      {"ascii around two bytes", u"ab\u00e9c", 4, Bytes({'a', 'b', 0xC3, 0xA9, 'c'})},
       {"three bytes", u"\u20ac", kUpToNul, Bytes({0xE2, 0x82, 0xAC})},
       {"pair", {0xD83D, 0xDE00}, 2, Bytes({0xF0, 0x9F, 0x98, 0x80})},
       {"lone high surrogate", {0xD83D}, 1, Bytes({0xED, 0xA0, 0xBD})},

@@ -7,8 +7,10 @@
 #include "core/common/error_location.h"
 #include "core/common/localized_text.h"
 #include "enterprise/common/lyx/composite_value.h"
+#include "enterprise/common/lyx/composite_value_holder.h"
 #include "enterprise/common/lyx/detail/composite_cast.h"
 #include "enterprise/common/lyx/item_processor.h"
+#include "enterprise/common/lyx/object.h"
 #include "enterprise/common/lyx/property.h"
 #include "enterprise/common/lyx/property_utilities.h"
 #include "enterprise/common/lyx/static_name.h"
@@ -18,6 +20,7 @@
 #include "enterprise/common/lyx/unit_factory.h"
 #include "enterprise/common/lyx/unit_value_getter.h"
 #include "enterprise/common/lyx/unit_visitor_adaptor.h"
+#include "enterprise/common/lyx/value_holder.h"
 #include "enterprise/managers/vesk/qeb/common/class_names.h"
 #include "enterprise/managers/vesk/qeb/common/item_key_unit.h"
 
@@ -32,25 +35,29 @@ const Lyx::StaticName kAttributes("Attributes");
 const Lyx::StaticName kFullPath("FullPath");
 const Lyx::StaticName kIs("Is");
 
-const Common::String& StringOf(const Lyx::View::Unit& unit) { return *Lyx::Util::GetValue<Common::String>(unit); }
+// The text of a string unit, read straight from an in-memory one; another kind throws the
+// type mismatch.
+const Common::String& StringOf(const Lyx::View::Unit& unit) {
+  if (const auto* held = Lyx::Object<Lyx::ComplexValueHolder<Common::String>>::From(unit)) return held->GetValue().Get();
+  return *Lyx::Util::GetValue<Common::String>(unit);
+}
+
+// Names copied from one literal share its text and are equal without a look at it.
+bool SameName(const Lyx::StaticName& a, const Lyx::StaticName& b) { return a.GetText() == b.GetText() || a == b; }
 
 // The values of an item's properties, found in one walk over its composite.
 class ItemParts final : public Lyx::ItemProcessor<const Lyx::View::Property> {
  public:
-  bool Process(const Lyx::View::Property& property) override {
-    const Lyx::StaticName& name = property.GetName();
-    const Lyx::View::Unit* value = &property.GetValue();
-    if (name == kId) {
-      id = value;
-    } else if (name == kDisplayedName) {
-      displayed_name = value;
-    } else if (name == kPathElement) {
-      path_element = value;
-    } else if (name == kParents) {
-      parents = value;
-    } else if (name == kAttributes) {
-      attributes = value;
+  // Reads an in-memory composite's properties directly, any other through its walk.
+  void Collect(const Lyx::View::Unit& unit) {
+    if (const auto* held = Lyx::Object<Lyx::CompositeValueHolder>::From(unit)) {
+      for (const auto& property : held->GetValue().Properties()) Take(*property);
+    } else if (const Lyx::View::CompositeValue* composite = Lyx::Detail::AsComposite(unit)) {
+      composite->ForEach(*this);
     }
+  }
+  bool Process(const Lyx::View::Property& property) override {
+    Take(property);
     return false;
   }
   const Lyx::View::Unit* id = nullptr;
@@ -58,6 +65,32 @@ class ItemParts final : public Lyx::ItemProcessor<const Lyx::View::Property> {
   const Lyx::View::Unit* path_element = nullptr;
   const Lyx::View::Unit* parents = nullptr;
   const Lyx::View::Unit* attributes = nullptr;
+
+ private:
+  void Take(const Lyx::View::Property& property) {
+    const Lyx::StaticName& name = property.GetName();
+    // The first byte picks the one name to compare with.
+    switch (name.GetText()[0]) {
+      case 'I':
+        if (SameName(name, kId)) id = &property.GetValue();
+        break;
+      case 'D':
+        if (SameName(name, kDisplayedName)) displayed_name = &property.GetValue();
+        break;
+      case 'P':
+        if (SameName(name, kPathElement)) {
+          path_element = &property.GetValue();
+        } else if (SameName(name, kParents)) {
+          parents = &property.GetValue();
+        }
+        break;
+      case 'A':
+        if (SameName(name, kAttributes)) attributes = &property.GetValue();
+        break;
+      default:
+        break;
+    }
+  }
 };
 
 std::unique_ptr<Item> MakeItem(const ItemParts& parts, const Lyx::Construction::UnitFactory& factory) {
@@ -74,7 +107,7 @@ std::unique_ptr<Item> MakeItem(const ItemParts& parts, const Lyx::Construction::
 
 std::unique_ptr<Item> ReadItem(const Lyx::View::Unit& unit, const Lyx::Construction::UnitFactory& factory) {
   ItemParts parts;
-  if (const Lyx::View::CompositeValue* composite = Lyx::Detail::AsComposite(unit)) composite->ForEach(parts);
+  parts.Collect(unit);
   if (parts.id == nullptr || parts.displayed_name == nullptr || parts.path_element == nullptr) {
     // A unit that lacks a part: the searches fail with their own errors.
     parts.id = &Lyx::Util::GetProperty(unit, kId).GetValue();

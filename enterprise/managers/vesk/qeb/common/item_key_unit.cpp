@@ -7,11 +7,14 @@
 
 #include "enterprise/common/lyx/array_utilities.h"
 #include "enterprise/common/lyx/array_value.h"
+#include "enterprise/common/lyx/array_value_holder.h"
 #include "enterprise/common/lyx/array_visitor.h"
 #include "enterprise/common/lyx/composite_value.h"
+#include "enterprise/common/lyx/composite_value_holder.h"
 #include "enterprise/common/lyx/composite_visitor.h"
 #include "enterprise/common/lyx/detail/composite_cast.h"
 #include "enterprise/common/lyx/item_processor.h"
+#include "enterprise/common/lyx/object.h"
 #include "enterprise/common/lyx/property.h"
 #include "enterprise/common/lyx/property_utilities.h"
 #include "enterprise/common/lyx/static_name.h"
@@ -20,6 +23,7 @@
 #include "enterprise/common/lyx/unit_factory.h"
 #include "enterprise/common/lyx/unit_value_getter.h"
 #include "enterprise/common/lyx/unit_visitor_adaptor.h"
+#include "enterprise/common/lyx/value_holder.h"
 #include "enterprise/common/strings/utf8.h"
 #include "enterprise/managers/vesk/qeb/common/class_names.h"
 
@@ -38,8 +42,15 @@ Common::String Utf16(const std::string& text) {
   return out;
 }
 
-// The string value of `unit`; another kind throws the type mismatch.
-const Common::String& StringOf(const Lyx::View::Unit& unit) { return *Lyx::Util::GetValue<Common::String>(unit); }
+// The string value of `unit`, read straight from an in-memory one; another kind throws the
+// type mismatch.
+const Common::String& StringOf(const Lyx::View::Unit& unit) {
+  if (const auto* held = Lyx::Object<Lyx::ComplexValueHolder<Common::String>>::From(unit)) return held->GetValue().Get();
+  return *Lyx::Util::GetValue<Common::String>(unit);
+}
+
+// Names copied from one literal share its text and are equal without a look at it.
+bool SameName(const Lyx::StaticName& a, const Lyx::StaticName& b) { return a.GetText() == b.GetText() || a == b; }
 
 // Writes each entry as a string property named by its GUID text.
 class ContextSerializer final : public ItemKeyTagConsumer {
@@ -147,7 +158,14 @@ std::unique_ptr<Lyx::Construction::Unit> ItemKeys2Unit(const std::vector<ItemKey
 
 std::vector<ItemKey> Unit2ItemKeys(const Lyx::View::Unit& unit) {
   ItemKeyListInitializer initializer;
-  unit.Accept(initializer);
+  if (const auto* held = Lyx::Object<Lyx::ArrayValueHolder>::From(unit)) {
+    // An in-memory array's elements, read directly.
+    const Lyx::ArrayValueHolder::ElementList& elements = held->GetValue().Elements();
+    initializer.list.reserve(elements.size());
+    for (const auto& element : elements) initializer.Process(*element);
+  } else {
+    unit.Accept(initializer);
+  }
   return std::move(initializer.list);
 }
 
@@ -190,20 +208,37 @@ namespace {
 // composite's order, every other property.
 class KeyParts final : public Lyx::ItemProcessor<const Lyx::View::Property> {
  public:
-  bool Process(const Lyx::View::Property& property) override {
-    const Lyx::StaticName& name = property.GetName();
-    if (name == kItemType) {
-      item_type = &property.GetValue();
-    } else if (name == kLocalId) {
-      local_id = &property.GetValue();
-    } else {
-      others.push_back(&property);
+  // Reads an in-memory composite's properties directly, any other through its walk; false
+  // when the unit is no composite.
+  bool Collect(const Lyx::View::Unit& unit) {
+    if (const auto* held = Lyx::Object<Lyx::CompositeValueHolder>::From(unit)) {
+      for (const auto& property : held->GetValue().Properties()) Take(*property);
+      return true;
     }
+    const Lyx::View::CompositeValue* composite = Lyx::Detail::AsComposite(unit);
+    if (composite == nullptr) return false;
+    composite->ForEach(*this);
+    return true;
+  }
+  bool Process(const Lyx::View::Property& property) override {
+    Take(property);
     return false;
   }
   const Lyx::View::Unit* item_type = nullptr;
   const Lyx::View::Unit* local_id = nullptr;
   std::vector<const Lyx::View::Property*> others;
+
+ private:
+  void Take(const Lyx::View::Property& property) {
+    const Lyx::StaticName& name = property.GetName();
+    if (SameName(name, kItemType)) {
+      item_type = &property.GetValue();
+    } else if (SameName(name, kLocalId)) {
+      local_id = &property.GetValue();
+    } else {
+      others.push_back(&property);
+    }
+  }
 };
 
 }  // namespace
@@ -211,9 +246,7 @@ class KeyParts final : public Lyx::ItemProcessor<const Lyx::View::Property> {
 ItemKey Unit2ItemKey(const Lyx::View::Unit& unit) {
   // One walk over the composite; a unit that lacks a part takes the searches below, which fail
   // with their own errors.
-  if (const Lyx::View::CompositeValue* composite = Lyx::Detail::AsComposite(unit)) {
-    KeyParts parts;
-    composite->ForEach(parts);
+  if (KeyParts parts; parts.Collect(unit)) {
     if (parts.item_type != nullptr && parts.local_id != nullptr) {
       ItemKey key(StringOf(*parts.local_id), ConvertToUtf8(StringOf(*parts.item_type)));
       if (parts.others.empty()) return key;

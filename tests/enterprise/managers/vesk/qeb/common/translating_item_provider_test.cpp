@@ -292,6 +292,63 @@ TEST_P(ItemProviderTest, FindingNothingIsSuccess) {
   EXPECT_EQ(child.PathElements(), std::vector<std::string>{"C:"});
 }
 
+// Keeps the displayed name of every item it is given.
+class NameCollector final : public Vesk::Qeb::ItemConsumer {
+ public:
+  bool Consume(std::unique_ptr<Item>& item) override {
+    std::lock_guard<std::mutex> hold(mutex_);
+    names_.push_back(ConvertToUtf8(item->GetDisplayedName()));
+    return false;
+  }
+  std::vector<std::string> Names() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return names_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> names_;
+};
+
+TEST_P(ItemProviderTest, ResolveGivesEveryItemOfAnEqualKeyInStoreOrder) {
+  Common::Guid guid;
+  ASSERT_TRUE(guid.Parse("1F2E3D4C-0000-4000-8000-00000000000A"));
+  ItemKey tagged(u"C:", "volume");
+  ASSERT_TRUE(tagged.AddKeyTagEntry(Vesk::Qeb::ItemKeyTagEntry(guid, "7")));
+  store_.Put(ItemUnit(ItemKey(u"C:", "volume"), u"C:", {kDisk}, u"first"));
+  store_.Put(ItemUnit(ItemKey(u"C:", "folder"), u"C:", {kDisk}, u"folder"));
+  store_.Put(ItemUnit(tagged, u"C:", {kDisk}, u"tagged"));
+  store_.Put(ItemUnit(ItemKey(u"c:", "volume"), u"c:", {kDisk}, u"lower"));
+  store_.Put(ItemUnit(ItemKey(u"C:", "volume"), u"C:", {kOtherDisk}, u"second"));
+  // The same "ID", but no item: the class trait is missing.
+  std::unique_ptr<Lyx::Construction::Unit> classless = Lyx::Util::Copy(*ItemUnit(ItemKey(u"C:", "volume"), u"C:", {}),
+                                                                       Factory());
+  Lyx::Util::RemoveTrait(*classless, "Is");
+  store_.Put(UnitPointer(std::move(classless)));
+  store_.Put(ItemUnit(ItemKey(u"C:", "volume"), u"C:", {}, u"third"));
+
+  const struct {
+    const char* label;
+    ItemKey key;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"three of one key", ItemKey(u"C:", "volume"), {"first", "second", "third"}},
+      {"another item type", ItemKey(u"C:", "folder"), {"folder"}},
+      {"a key tag", tagged, {"tagged"}},
+      {"the local ID's case", ItemKey(u"c:", "volume"), {"lower"}},
+      {"absent", ItemKey(u"D:", "volume"), {}},
+      {"a type no item has", ItemKey(u"C:", "disk"), {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    NameCollector names;
+    WaitableHandler handler;
+    auto job = provider_.ResolveItem(c.key, nullptr, names, handler);
+    EXPECT_THAT(handler.Wait(), TestSupport::IsSuccess());
+    EXPECT_EQ(names.Names(), c.names);
+  }
+}
+
 TEST_P(ItemProviderTest, ReportsItemTypesAndSkipsAMalformedOne) {
   store_.Put(TypeUnit(u"disk"));
   std::unique_ptr<Lyx::Construction::Unit> no_id = Factory().CreateComposite();
