@@ -31,9 +31,12 @@ TlsSynchronizationCallbackStorage& ModuleStorage() {
 
 }  // namespace
 
-ScopedSynchronizationCallback::ScopedSynchronizationCallback() { GetCallbackStorage().Push(this); }
+ScopedSynchronizationCallback::ScopedSynchronizationCallback() : storage_(&GetCallbackStorage()) {
+  storage_->Push(this);
+}
 
-ScopedSynchronizationCallback::~ScopedSynchronizationCallback() { GetCallbackStorage().Pop(); }
+// Pops from the storage it pushed on, even when the process's service changed meanwhile.
+ScopedSynchronizationCallback::~ScopedSynchronizationCallback() { storage_->Pop(); }
 
 void ScopedSynchronizationCallback::SetNext(SynchronizationCallback* next) { next_ = next; }
 
@@ -84,7 +87,10 @@ void TlsSynchronizationCallbackStorage::Run(Job* job) {
 }
 
 SynchronizationCallbackStorage& GetCallbackStorage() {
-  if (Service* service = GetServiceInstance()) return service->GetCallbackStorage();
+  // The storage needs no error bridge: the platform's lookup alone.
+  Service* service = nullptr;
+  GetAsyncService(&service);
+  if (service != nullptr) return service->GetCallbackStorage();
   return ModuleStorage();
 }
 

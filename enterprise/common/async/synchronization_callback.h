@@ -11,8 +11,9 @@
 
 namespace Async {
 
-// Registers itself on the calling thread's storage for its lifetime; callbacks of a thread are
-// destroyed in reverse order of construction, on that thread. A positive level shields this
+// Registers itself on the calling thread's storage for its lifetime, and leaves the storage it
+// was pushed on; callbacks of a thread are destroyed in reverse order of construction, on that
+// thread. A positive level shields this
 // callback and the older ones from walks; a walk that was shielded is made when the level
 // drops back to 0 or less. Level and visit count may be read and changed from other threads.
 class ScopedSynchronizationCallback : public SynchronizationCallback {
@@ -34,6 +35,8 @@ class ScopedSynchronizationCallback : public SynchronizationCallback {
   SynchronizationCallback* next_ = nullptr;
   std::atomic<int32_t> level_{0};
   std::atomic<uint32_t> visit_count_{0};
+  // The storage the constructor pushed on.
+  SynchronizationCallbackStorage* const storage_;
 };
 
 // The module's storage: one thread-local slot holding each thread's newest callback.
@@ -52,7 +55,7 @@ class TlsSynchronizationCallbackStorage final : public SynchronizationCallbackSt
 };
 
 // The async service's storage when there is a service, else the module's own; chosen anew at
-// every call.
+// every call (a scoped callback's pop goes to the storage of its push).
 SynchronizationCallbackStorage& GetCallbackStorage();
 
 // Run of the storage in use.
