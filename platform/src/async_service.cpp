@@ -41,8 +41,10 @@ Async::WorkDescription StandinDescription(const char16_t* text) {
 // until every item of it was taken; the jobs returned for its items hold it until they are
 // dropped. A slab whose last holder lets go goes to the service's idle slabs, which serve the
 // next slab whatever thread posts; past kIdleSlabs they go back to the heap.
-constexpr size_t kSlabBytes = 16384;
-constexpr size_t kIdleSlabs = 2048;
+// Slabs of 8 KiB keep the free room of the slab being filled small beside a thousand pending
+// works; the idle slabs hold at most 32 MiB.
+constexpr size_t kSlabBytes = 8192;
+constexpr size_t kIdleSlabs = 4096;
 // Room for the shared count's block (a pointer, a deleter and an allocator, all small).
 constexpr size_t kCountBytes = 48;
 
