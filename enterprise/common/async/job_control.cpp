@@ -1,5 +1,6 @@
 #include "enterprise/common/async/job_control.h"
 
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -96,17 +97,16 @@ void JobControl::Perform(Action& action, ActionHandler& handler, const Descripti
   if (PreventiveCancel()) return;
 
   std::shared_ptr<Job> job;
-  Common::Error failure;
-  bool failed = false;
+  // Made only when the action throws: a run that returns has no error to destroy.
+  std::optional<Common::Error> failure;
   try {
     job = action.Perform(*this);
   } catch (const Common::Error& thrown) {
     const PerformExceptionDescription description;
-    failure = SafeOperationDescription(description).DescribeException(thrown);
-    failed = true;
+    failure.emplace(SafeOperationDescription(description).DescribeException(thrown));
   }
-  if (failed) {
-    OnPerformFailed(failure);
+  if (failure) {
+    OnPerformFailed(*failure);
     return;
   }
   job_ = std::move(job);
