@@ -2,7 +2,6 @@
 
 #include "core/common/safe_assert.h"
 #include "core/common/unix/tls.h"
-#include "enterprise/common/async/service.h"
 
 namespace Async {
 namespace {
@@ -24,19 +23,7 @@ void AddLevel(SynchronizationCallback* callback, int32_t delta) {
   if (ScopedSynchronizationCallback* scoped = AsScoped(callback)) scoped->AddLevel(delta);
 }
 
-TlsSynchronizationCallbackStorage& ModuleStorage() {
-  static TlsSynchronizationCallbackStorage storage;
-  return storage;
-}
-
 }  // namespace
-
-ScopedSynchronizationCallback::ScopedSynchronizationCallback() : storage_(&GetCallbackStorage()) {
-  storage_->Push(this);
-}
-
-// Pops from the storage it pushed on, even when the process's service changed meanwhile.
-ScopedSynchronizationCallback::~ScopedSynchronizationCallback() { storage_->Pop(); }
 
 void ScopedSynchronizationCallback::SetNext(SynchronizationCallback* next) { next_ = next; }
 
@@ -86,13 +73,14 @@ void TlsSynchronizationCallbackStorage::Run(Job* job) {
   }
 }
 
-SynchronizationCallbackStorage& GetCallbackStorage() {
-  // The storage needs no error bridge: the platform's lookup alone.
-  Service* service = nullptr;
-  GetAsyncService(&service);
-  if (service != nullptr) return service->GetCallbackStorage();
-  return ModuleStorage();
+namespace Detail {
+
+SynchronizationCallbackStorage& ModuleCallbackStorage() {
+  static TlsSynchronizationCallbackStorage storage;
+  return storage;
 }
+
+}  // namespace Detail
 
 void RunSynchronizationCallbacks(Job* job) { GetCallbackStorage().Run(job); }
 
