@@ -70,7 +70,6 @@ class TlsSynchronizationCallbackStorage final : public SynchronizationCallbackSt
   uint32_t slot_;
 };
 
-
 // Run of the storage in use.
 void RunSynchronizationCallbacks(Job* job);
 
