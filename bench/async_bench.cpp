@@ -103,8 +103,8 @@ class PostRounds {
 };
 
 // Heap bytes per pending job, measured on a thread of its own after the stand-in gave its
-// idle slabs back to the heap. The stand-in's only cache is those idle slabs: whole 16 KiB
-// slabs (678 posted works each) whose works are done and whose jobs were dropped, up to 2,048
+// idle slabs back to the heap. The stand-in's only cache is those idle slabs: whole 8 KiB
+// slabs (337 posted works each) whose works are done and whose jobs were dropped, up to 4,096
 // of them, shared by every thread. With it emptied nothing kept warm serves the jobs: their
 // slabs are new, and the fresh thread's C allocator cache holds nothing yet. What is counted:
 // the caller's job control and action (96 bytes) and the stand-in's share of a slab (24 bytes

@@ -41,8 +41,10 @@ Async::WorkDescription StandinDescription(const char16_t* text) {
 // until every item of it was taken; the jobs returned for its items hold it until they are
 // dropped. A slab whose last holder lets go goes to the service's idle slabs, which serve the
 // next slab whatever thread posts; past kIdleSlabs they go back to the heap.
-constexpr size_t kSlabBytes = 16384;
-constexpr size_t kIdleSlabs = 2048;
+// Slabs of 8 KiB keep the free room of the slab being filled small beside a thousand pending
+// works; the idle slabs hold at most 32 MiB.
+constexpr size_t kSlabBytes = 8192;
+constexpr size_t kIdleSlabs = 4096;
 // Room for the shared count's block (a pointer, a deleter and an allocator, all small).
 constexpr size_t kCountBytes = 48;
 
@@ -207,6 +209,22 @@ class CallbackStorage final : public Async::SynchronizationCallbackStorage {
   }
 };
 
+// The service's lock: taken by one exchange and given back by a store, where a mutex pays a
+// second read-modify-write to give back. It is held only for a few steps on the queue or the
+// timer map, never across a call out of the service, so a waiter spins, yielding the processor.
+class QueueLock {
+ public:
+  void lock() {
+    while (locked_.exchange(true, std::memory_order_acquire)) {
+      while (locked_.load(std::memory_order_relaxed)) std::this_thread::yield();
+    }
+  }
+  void unlock() { locked_.store(false, std::memory_order_release); }
+
+ private:
+  std::atomic<bool> locked_{false};
+};
+
 class ServiceStandin final : public Async::Service, public Async::TimerSource {
  public:
   std::shared_ptr<Async::Job> Execute(Async::Work& work, Async::ActionHandler& handler) override;
@@ -226,11 +244,11 @@ class ServiceStandin final : public Async::Service, public Async::TimerSource {
   void Advance(uint32_t milliseconds);
   void WaitIdle();
   AsyncServiceCounts Counts() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<QueueLock> lock(mutex_);
     return counts_;
   }
   void ResetCounts() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<QueueLock> lock(mutex_);
     counts_ = AsyncServiceCounts();
   }
 
@@ -261,10 +279,10 @@ class ServiceStandin final : public Async::Service, public Async::TimerSource {
   CallbackStorage storage_;
   std::atomic<Async::ErrorBridge*> bridge_{nullptr};
 
-  std::mutex mutex_;
-  std::condition_variable work_ready_;
-  std::condition_variable timer_changed_;
-  std::condition_variable idle_;
+  QueueLock mutex_;
+  std::condition_variable_any work_ready_;
+  std::condition_variable_any timer_changed_;
+  std::condition_variable_any idle_;
   AsyncServiceMode mode_ = AsyncServiceMode::kThreaded;
   size_t worker_count_ = 2;
   bool threads_started_ = false;
@@ -393,7 +411,7 @@ void ServiceStandin::ReleaseHeadLocked() {
 }
 
 std::shared_ptr<Async::Job> ServiceStandin::Execute(Async::Work& work, Async::ActionHandler& handler) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<QueueLock> lock(mutex_);
   if (tail_ == nullptr || tail_->made == Slab::kItems) AppendSlabLocked();
   ExecuteJob* const item = new (tail_->Item(tail_->made)) ExecuteJob(work, handler);
   ++tail_->made;
@@ -427,7 +445,7 @@ bool ServiceStandin::TakeLocked(Async::Work*& work, Async::ActionHandler*& handl
 
 std::shared_ptr<Async::Metronome> ServiceStandin::CreateMetronome(uint32_t milliseconds) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<QueueLock> lock(mutex_);
     ++counts_.metronomes;
   }
   return std::make_shared<MetronomeStandin>(milliseconds);
@@ -437,7 +455,7 @@ std::shared_ptr<Async::Job> ServiceStandin::StartTick(uint32_t milliseconds, Asy
   auto item = std::make_shared<TickItem>();
   item->handler = &handler;
   auto job = std::make_shared<TickJob>(item);
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<QueueLock> lock(mutex_);
   ticks_.emplace(NowLocked() + uint64_t{milliseconds} * 1000, std::move(item));
   ++counts_.ticks_started;
   if (mode_ == AsyncServiceMode::kThreaded) {
@@ -450,7 +468,7 @@ std::shared_ptr<Async::Job> ServiceStandin::StartTick(uint32_t milliseconds, Asy
 void ServiceStandin::CancelWork(ExecuteJob& item) {
   Async::ActionHandler* handler = nullptr;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<QueueLock> lock(mutex_);
     if (item.work_ == nullptr) return;
     // Left linked: the queue drops it when it reaches the head.
     item.work_ = nullptr;
@@ -460,14 +478,14 @@ void ServiceStandin::CancelWork(ExecuteJob& item) {
     ++running_;  // idle waiters wait for the report below
   }
   Bridge().ReportCancelled(*handler);
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<QueueLock> lock(mutex_);
   --running_;
   if (IdleLocked()) idle_.notify_all();
 }
 
 void ServiceStandin::CancelTick(const std::shared_ptr<TickItem>& item) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<QueueLock> lock(mutex_);
     if (!item->pending) return;
     item->pending = false;
     for (auto it = ticks_.begin(); it != ticks_.end(); ++it) {
@@ -480,7 +498,7 @@ void ServiceStandin::CancelTick(const std::shared_ptr<TickItem>& item) {
     ++firing_;
   }
   Bridge().ReportCancelled(*item->handler);
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<QueueLock> lock(mutex_);
   --firing_;
   if (IdleLocked()) idle_.notify_all();
 }
@@ -496,20 +514,20 @@ void ServiceStandin::StartThreadsLocked() {
 void ServiceStandin::StopThreads() {
   std::vector<std::thread> threads;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<QueueLock> lock(mutex_);
     stopping_ = true;
     threads.swap(threads_);
     work_ready_.notify_all();
     timer_changed_.notify_all();
   }
   for (std::thread& thread : threads) thread.join();
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<QueueLock> lock(mutex_);
   threads_started_ = false;
   stopping_ = false;
 }
 
 void ServiceStandin::WorkerLoop() {
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<QueueLock> lock(mutex_);
   for (;;) {
     work_ready_.wait(lock, [this] { return stopping_ || queued_ != 0; });
     if (stopping_) return;
@@ -527,7 +545,7 @@ void ServiceStandin::WorkerLoop() {
 }
 
 void ServiceStandin::TimerLoop() {
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<QueueLock> lock(mutex_);
   for (;;) {
     if (stopping_) return;
     if (ticks_.empty()) {
@@ -555,7 +573,7 @@ void ServiceStandin::TimerLoop() {
 
 void ServiceStandin::Configure(AsyncServiceMode mode, size_t workers) {
   StopThreads();
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<QueueLock> lock(mutex_);
   if (queued_ != 0 || !ticks_.empty()) {
     std::fputs("async service stand-in: reconfigured while works or ticks are pending\n", stderr);
     std::abort();
@@ -567,7 +585,7 @@ void ServiceStandin::Configure(AsyncServiceMode mode, size_t workers) {
 
 size_t ServiceStandin::RunQueued(size_t limit) {
   size_t count = 0;
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<QueueLock> lock(mutex_);
   while (count < limit) {
     Async::Work* work = nullptr;
     Async::ActionHandler* handler = nullptr;
@@ -585,7 +603,7 @@ size_t ServiceStandin::RunQueued(size_t limit) {
 }
 
 void ServiceStandin::Advance(uint32_t milliseconds) {
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<QueueLock> lock(mutex_);
   const uint64_t end = virtual_now_ + milliseconds;
   while (!ticks_.empty() && ticks_.begin()->first <= end * 1000) {
     auto first = ticks_.begin();
@@ -604,7 +622,7 @@ void ServiceStandin::Advance(uint32_t milliseconds) {
 }
 
 void ServiceStandin::WaitIdle() {
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<QueueLock> lock(mutex_);
   idle_.wait(lock, [this] { return IdleLocked(); });
 }
 

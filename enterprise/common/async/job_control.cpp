@@ -1,5 +1,6 @@
 #include "enterprise/common/async/job_control.h"
 
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -96,21 +97,23 @@ void JobControl::Perform(Action& action, ActionHandler& handler, const Descripti
   if (PreventiveCancel()) return;
 
   std::shared_ptr<Job> job;
-  Common::Error failure;
-  bool failed = false;
+  // Made only when the action throws: a run that returns has no error to destroy.
+  std::optional<Common::Error> failure;
   try {
     job = action.Perform(*this);
   } catch (const Common::Error& thrown) {
     const PerformExceptionDescription description;
-    failure = SafeOperationDescription(description).DescribeException(thrown);
-    failed = true;
+    failure.emplace(SafeOperationDescription(description).DescribeException(thrown));
   }
-  if (failed) {
-    OnPerformFailed(failure);
+  if (failure) {
+    OnPerformFailed(*failure);
     return;
   }
   job_ = std::move(job);
-  // From here the run may end on another thread, and its handler may free this object.
+  // From here the run may end on another thread, and its handler may free this object. The
+  // common return, a run going on, is one move (allowed by the table) made here.
+  uint32_t expected = STATE_BEGIN;
+  if (state_.compare_exchange_strong(expected, STATE_RUNNING)) return;
   OnPerformReturned();
 }
 
@@ -341,7 +344,21 @@ void JobControl::FinishRun(const Common::Error& result) {
     }
   }
   // Only locals from here: the handler may free this object.
+  if (handler != nullptr) {
+    try {
+      handler->Completed(result);
+    } catch (const Common::Error& thrown) {
+      ReportFinishFailure(thrown);
+    }
+    return;
+  }
   SafeFinishRun(handler, result);
+}
+
+void JobControl::ReportFinishFailure(const Common::Error& thrown) {
+  const FinishExceptionDescription description;
+  const Common::Error outcome = SafeOperationDescription(description).DescribeException(thrown);
+  if (outcome.IsFailure()) Common::TraceError(Common::kLogError, outcome);
 }
 
 void JobControl::SafeFinishRun(ActionHandler* handler, const Common::Error& result) {
@@ -356,9 +373,7 @@ void JobControl::SafeFinishRun(ActionHandler* handler, const Common::Error& resu
   try {
     handler->Completed(result);
   } catch (const Common::Error& thrown) {
-    const FinishExceptionDescription description;
-    const Common::Error outcome = SafeOperationDescription(description).DescribeException(thrown);
-    if (outcome.IsFailure()) Common::TraceError(Common::kLogError, outcome);
+    ReportFinishFailure(thrown);
   }
 }
 

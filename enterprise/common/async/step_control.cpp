@@ -59,21 +59,34 @@ std::shared_ptr<void> StepControl::GetSelf() { return shared_from_this(); }
 // The loop that calls this holds the object.
 void StepControl::Process() { HandleStep(*step_counter_); }
 
-void StepControl::HandleStep(std::atomic<uint64_t>& counter) {
-  const uint64_t before = counter.fetch_add(1);
-  StepHandler* const handler = std::exchange(current_step_handler_, nullptr);
-  Common::Error previous;
-  if (step_result_.GetHead() != nullptr) previous = std::move(step_result_);
-  if (handler == nullptr) return;
-  Common::Error result;
+namespace {
+
+// The handler's result, or the error it threw described as the step's.
+Common::Error SafeHandle(StepHandler& handler, const Common::Error& previous) {
   try {
-    result = handler->Handle(previous);
+    return handler.Handle(previous);
   } catch (const Common::Error& thrown) {
-    const SafeStepCompletionDetails description;
-    result = SafeOperationDescription(description).DescribeException(thrown);
+    const StepControl::SafeStepCompletionDetails description;
+    return SafeOperationDescription(description).DescribeException(thrown);
   }
-  const uint64_t after = counter.load();
-  if (after != before + 1) {
+}
+
+}  // namespace
+
+void StepControl::HandleStep(std::atomic<uint64_t>& counter) {
+  // Only a step started or the job ended by the handler moves the counter: those are ordered
+  // after this read by the run that handed the step here.
+  const uint64_t before = counter.load();
+  StepHandler* const handler = std::exchange(current_step_handler_, nullptr);
+  if (handler == nullptr) {
+    if (step_result_.GetHead() != nullptr) step_result_ = Common::Error();
+    return;
+  }
+  // The step's result is taken out first, since the handler's next step may store its own; an
+  // empty one needs no move.
+  Common::Error result =
+      step_result_.GetHead() == nullptr ? SafeHandle(*handler, Common::Success) : SafeHandleTaken(*handler);
+  if (counter.load() != before) {
     // The handler started the next step or ended the job; that path reports.
     if (result.IsFailure()) {
       Common::SafeAssert("stepResult == Common::Success && \"Logic broken\"", "step_control", __LINE__);
@@ -82,6 +95,11 @@ void StepControl::HandleStep(std::atomic<uint64_t>& counter) {
   }
   if (result.GetCode() == kStepsFinishedCode) result = Common::Success;
   completion_handler_->Completed(result);
+}
+
+Common::Error StepControl::SafeHandleTaken(StepHandler& handler) {
+  const Common::Error previous = std::move(step_result_);
+  return SafeHandle(handler, previous);
 }
 
 }  // namespace Async

@@ -64,6 +64,8 @@ class StepControl : public ActionHandler,
   // Hands the step's result to its handler; `counter` is the step counter, kept alive by the
   // caller for the call.
   void HandleStep(std::atomic<uint64_t>& counter);
+  // The handler's result for the stored step result, which it takes.
+  Common::Error SafeHandleTaken(StepHandler& handler);
 
   JobControl job_control_;
   ActionHandler* completion_handler_ = nullptr;

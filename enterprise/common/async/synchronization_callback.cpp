@@ -2,7 +2,6 @@
 
 #include "core/common/safe_assert.h"
 #include "core/common/unix/tls.h"
-#include "enterprise/common/async/service.h"
 
 namespace Async {
 namespace {
@@ -24,16 +23,7 @@ void AddLevel(SynchronizationCallback* callback, int32_t delta) {
   if (ScopedSynchronizationCallback* scoped = AsScoped(callback)) scoped->AddLevel(delta);
 }
 
-TlsSynchronizationCallbackStorage& ModuleStorage() {
-  static TlsSynchronizationCallbackStorage storage;
-  return storage;
-}
-
 }  // namespace
-
-ScopedSynchronizationCallback::ScopedSynchronizationCallback() { GetCallbackStorage().Push(this); }
-
-ScopedSynchronizationCallback::~ScopedSynchronizationCallback() { GetCallbackStorage().Pop(); }
 
 void ScopedSynchronizationCallback::SetNext(SynchronizationCallback* next) { next_ = next; }
 
@@ -83,10 +73,14 @@ void TlsSynchronizationCallbackStorage::Run(Job* job) {
   }
 }
 
-SynchronizationCallbackStorage& GetCallbackStorage() {
-  if (Service* service = GetServiceInstance()) return service->GetCallbackStorage();
-  return ModuleStorage();
+namespace Detail {
+
+SynchronizationCallbackStorage& ModuleCallbackStorage() {
+  static TlsSynchronizationCallbackStorage storage;
+  return storage;
 }
+
+}  // namespace Detail
 
 void RunSynchronizationCallbacks(Job* job) { GetCallbackStorage().Run(job); }
 

@@ -11,14 +11,31 @@
 
 namespace Async {
 
-// Registers itself on the calling thread's storage for its lifetime; callbacks of a thread are
-// destroyed in reverse order of construction, on that thread. A positive level shields this
-// callback and the older ones from walks; a walk that was shielded is made when the level
-// drops back to 0 or less. Level and visit count may be read and changed from other threads.
+namespace Detail {
+// The module's own storage.
+SynchronizationCallbackStorage& ModuleCallbackStorage();
+}  // namespace Detail
+
+// The async service's storage when there is a service, else the module's own; chosen anew at
+// every call (a scoped callback's pop goes to the storage of its push). The storage needs no
+// error bridge: the platform's lookup alone.
+inline SynchronizationCallbackStorage& GetCallbackStorage() {
+  Service* service = nullptr;
+  GetAsyncService(&service);
+  return service != nullptr ? service->GetCallbackStorage() : Detail::ModuleCallbackStorage();
+}
+
+// Registers itself on the calling thread's storage for its lifetime, and leaves the storage it
+// was pushed on; callbacks of a thread are destroyed in reverse order of construction, on that
+// thread. A positive level shields this callback and the older ones from walks; a walk that
+// was shielded is made when the level drops back to 0 or less. Level and visit count may be
+// read and changed from other threads. Construction and destruction are inline: a processing
+// loop makes one for each pass.
 class ScopedSynchronizationCallback : public SynchronizationCallback {
  public:
-  ScopedSynchronizationCallback();
-  ~ScopedSynchronizationCallback() override;
+  ScopedSynchronizationCallback() : storage_(&GetCallbackStorage()) { storage_->Push(this); }
+  // Pops from the storage it pushed on, even when the process's service changed meanwhile.
+  ~ScopedSynchronizationCallback() override { storage_->Pop(); }
 
   SynchronizationCallback* GetNext() const override { return next_; }
   void SetNext(SynchronizationCallback* next) override;
@@ -34,6 +51,8 @@ class ScopedSynchronizationCallback : public SynchronizationCallback {
   SynchronizationCallback* next_ = nullptr;
   std::atomic<int32_t> level_{0};
   std::atomic<uint32_t> visit_count_{0};
+  // The storage the constructor pushed on.
+  SynchronizationCallbackStorage* const storage_;
 };
 
 // The module's storage: one thread-local slot holding each thread's newest callback.
@@ -50,10 +69,6 @@ class TlsSynchronizationCallbackStorage final : public SynchronizationCallbackSt
  private:
   uint32_t slot_;
 };
-
-// The async service's storage when there is a service, else the module's own; chosen anew at
-// every call.
-SynchronizationCallbackStorage& GetCallbackStorage();
 
 // Run of the storage in use.
 void RunSynchronizationCallbacks(Job* job);

@@ -22,6 +22,17 @@ thread_local TailRecursionController::ProcessingDetachment* t_innermost_pass = n
 
 }  // namespace
 
+// Made and destroyed once a pass, in RunLoop.
+TailRecursionController::ProcessingDetachment::ProcessingDetachment(TailRecursionController& controller)
+    : controller_(controller), outer_(t_innermost_pass) {
+  t_innermost_pass = this;
+}
+
+TailRecursionController::ProcessingDetachment::~ProcessingDetachment() {
+  t_innermost_pass = outer_;
+  Stop();
+}
+
 bool TailRecursionController::Continue() {
   const uintptr_t self = ThreadMark();
   if ((state_.load(std::memory_order_acquire) & ~kPending) == self) {
@@ -81,16 +92,6 @@ bool TailRecursionController::TryEnter(uintptr_t self, bool again) {
     if (!again || state != self) return false;
     if (state_.compare_exchange_weak(state, 0, std::memory_order_acq_rel)) return false;
   }
-}
-
-TailRecursionController::ProcessingDetachment::ProcessingDetachment(TailRecursionController& controller)
-    : controller_(controller), outer_(t_innermost_pass) {
-  t_innermost_pass = this;
-}
-
-TailRecursionController::ProcessingDetachment::~ProcessingDetachment() {
-  t_innermost_pass = outer_;
-  Stop();
 }
 
 TailRecursionController::ProcessingDetachment* TailRecursionController::ProcessingDetachment::Take(

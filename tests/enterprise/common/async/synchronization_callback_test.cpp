@@ -135,4 +135,28 @@ TEST(SynchronizationCallback, WithAServiceItsStorageIsUsed) {
   EXPECT_EQ(calls, (std::vector<std::string>{"callback:null"}));
 }
 
+// A callback leaves the storage it was pushed on, whichever storage is in use at its end: the
+// other one's newest callback stays, and nothing is left dangling on its own.
+TEST(SynchronizationCallback, LeavesTheStorageItWasPushedOnWhenTheServiceChanges) {
+  ScopedServiceMode mode(AsyncServiceMode::kManual, true);
+  Async::SynchronizationCallbackStorage& service_storage = Async::GetServiceInstance()->GetCallbackStorage();
+  std::vector<std::string> calls;
+  {
+    NotingCallback on_service(calls, "on service");
+    PlatformStandin::SetAsyncServiceAvailable(false);
+    NotingCallback on_module(calls, "on module");
+    {
+      NotingCallback inner(calls, "inner");
+      PlatformStandin::SetAsyncServiceAvailable(true);
+    }
+    PlatformStandin::SetAsyncServiceAvailable(false);
+    EXPECT_EQ(Async::GetCallbackStorage().Top(), &on_module);
+    PlatformStandin::SetAsyncServiceAvailable(true);
+    EXPECT_EQ(service_storage.Top(), &on_service);
+  }
+  EXPECT_EQ(service_storage.Top(), nullptr);
+  PlatformStandin::SetAsyncServiceAvailable(false);
+  EXPECT_EQ(Async::GetCallbackStorage().Top(), nullptr);
+}
+
 }  // namespace
