@@ -462,6 +462,7 @@ std::shared_ptr<Async::Job> ServiceStandin::StartTick(uint32_t milliseconds, Asy
     StartThreadsLocked();
     if (end < timer_sleeps_until_) {
       timer_sleeps_until_ = 0;
+      ++counts_.timer_wakeups;
       timer_changed_.notify_all();
     }
   }
