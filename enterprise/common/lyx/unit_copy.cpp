@@ -149,6 +149,13 @@ bool NeedsFill(const View::Unit& source) {
          static_cast<const TraitsHolder&>(source.GetTraits()).Count() != 0;
 }
 
+// Asks for the blocks of the composite's properties (each holds its value) before the copy
+// reads them one after another: a source out of the caches then costs about one wait, not
+// one per property.
+void PrefetchProperties(const CompositeValueHolder& composite) {
+  for (const auto& property : composite.Properties()) __builtin_prefetch(property.get());
+}
+
 // A frame that fills `target`, the shallow copy of the in-memory unit `source`, and copies the
 // source's traits when `with_traits`.
 CopyFrame FrameFor(const View::Unit& source, Construction::Unit& target, bool with_traits) {
@@ -163,6 +170,7 @@ CopyFrame FrameFor(const View::Unit& source, Construction::Unit& target, bool wi
     frame.source_composite = &composite->GetValue();
     frame.target_composite = &static_cast<Object<CompositeValueHolder>&>(target).GetValue();
     frame.target_composite->Reserve(frame.source_composite->Properties().size());
+    PrefetchProperties(*frame.source_composite);
   }
   return frame;
 }
@@ -361,6 +369,7 @@ void FillComposite(const View::CompositeValue& source, CompositeValueHolder& tar
     frames.emplace_back();
     frames[0].source_composite = held;
     frames[0].target_composite = &target;
+    PrefetchProperties(*held);
     RunCopy(frames, factory);
     return;
   }
