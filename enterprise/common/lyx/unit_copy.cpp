@@ -153,7 +153,14 @@ bool NeedsFill(const View::Unit& source) {
 // reads them one after another: a source out of the caches then costs about one wait, not
 // one per property.
 void PrefetchProperties(const CompositeValueHolder& composite) {
-  for (const auto& property : composite.Properties()) __builtin_prefetch(property.get());
+  const auto& properties = composite.Properties();
+  for (const auto& property : properties) __builtin_prefetch(property.get());
+  // Then the characters of the texts, which the blocks point to.
+  for (const auto& property : properties) {
+    if (const auto* text = Object<ComplexValueHolder<Common::String>>::From(property->GetValue())) {
+      __builtin_prefetch(text->GetValue().Get().data());
+    }
+  }
 }
 
 // A frame that fills `target`, the shallow copy of the in-memory unit `source`, and copies the
