@@ -236,7 +236,7 @@ class ServiceStandin final : public Async::Service, public Async::TimerSource {
 
   std::shared_ptr<Async::Job> StartTick(uint32_t milliseconds, Async::ActionHandler& handler);
   void CancelWork(ExecuteJob& item);
-  void CancelTick(const std::shared_ptr<TickItem>& item);
+  void CancelTick(TickItem& item);
 
   void Configure(AsyncServiceMode mode, size_t workers);
   // Manual mode: runs up to `limit` queued works on the calling thread; the count.
@@ -295,6 +295,13 @@ class ServiceStandin final : public Async::Service, public Async::TimerSource {
   size_t queued_ = 0;
   size_t running_ = 0;
   std::multimap<uint64_t, std::shared_ptr<TickItem>> ticks_;  // by end, in microseconds
+  // The end the timer thread sleeps until (kNoEnd: until woken); 0 while it is awake and will
+  // look at the ticks again. A tick that ends no earlier needs no wake-up: a cancelled tick
+  // only makes the thread wake for nothing, once.
+  static constexpr uint64_t kNoEnd = UINT64_MAX;
+  uint64_t timer_sleeps_until_ = 0;
+  // The metronomes made, by period.
+  std::vector<std::pair<uint32_t, std::shared_ptr<Async::Metronome>>> metronomes_;
   size_t firing_ = 0;
   uint64_t virtual_now_ = 0;  // milliseconds
   AsyncServiceCounts counts_;
@@ -366,14 +373,21 @@ void SlabDeleter::operator()(Slab* slab) const {
 
 class TickJob final : public Async::Job {
  public:
-  explicit TickJob(std::shared_ptr<TickItem> item) : item_(std::move(item)) {}
+  // `item` lives as long as the job: both are parts of one record.
+  explicit TickJob(TickItem& item) : item_(&item) {}
   Async::WorkDescription Describe() const override { return StandinDescription(u"Stand-in tick"); }
   uint64_t GetId() const override { return id_; }
-  void Cancel() override { Instance().CancelTick(item_); }
+  void Cancel() override { Instance().CancelTick(*item_); }
 
  private:
   const uint64_t id_ = ++g_last_job_id;
-  std::shared_ptr<TickItem> item_;
+  TickItem* const item_;
+};
+
+// A tick's item and its job in one block.
+struct TickRecord {
+  TickItem item;
+  TickJob job{item};
 };
 
 class MetronomeStandin final : public Async::Metronome {
@@ -444,23 +458,31 @@ bool ServiceStandin::TakeLocked(Async::Work*& work, Async::ActionHandler*& handl
 }
 
 std::shared_ptr<Async::Metronome> ServiceStandin::CreateMetronome(uint32_t milliseconds) {
-  {
-    std::lock_guard<QueueLock> lock(mutex_);
-    ++counts_.metronomes;
+  std::lock_guard<QueueLock> lock(mutex_);
+  ++counts_.metronomes;
+  // A metronome holds nothing but its period: one per period serves every caller.
+  for (const auto& [period, metronome] : metronomes_) {
+    if (period == milliseconds) return metronome;
   }
-  return std::make_shared<MetronomeStandin>(milliseconds);
+  return metronomes_.emplace_back(milliseconds, std::make_shared<MetronomeStandin>(milliseconds)).second;
 }
 
 std::shared_ptr<Async::Job> ServiceStandin::StartTick(uint32_t milliseconds, Async::ActionHandler& handler) {
-  auto item = std::make_shared<TickItem>();
-  item->handler = &handler;
-  auto job = std::make_shared<TickJob>(item);
+  const auto record = std::make_shared<TickRecord>();
+  record->item.handler = &handler;
+  std::shared_ptr<TickItem> item(record, &record->item);
+  std::shared_ptr<Async::Job> job(record, &record->job);
   std::lock_guard<QueueLock> lock(mutex_);
-  ticks_.emplace(NowLocked() + uint64_t{milliseconds} * 1000, std::move(item));
+  const uint64_t end = NowLocked() + uint64_t{milliseconds} * 1000;
+  ticks_.emplace(end, std::move(item));
   ++counts_.ticks_started;
   if (mode_ == AsyncServiceMode::kThreaded) {
     StartThreadsLocked();
-    timer_changed_.notify_all();
+    if (end < timer_sleeps_until_) {
+      timer_sleeps_until_ = 0;
+      ++counts_.timer_wakeups;
+      timer_changed_.notify_all();
+    }
   }
   return job;
 }
@@ -483,13 +505,13 @@ void ServiceStandin::CancelWork(ExecuteJob& item) {
   if (IdleLocked()) idle_.notify_all();
 }
 
-void ServiceStandin::CancelTick(const std::shared_ptr<TickItem>& item) {
+void ServiceStandin::CancelTick(TickItem& item) {
   {
     std::lock_guard<QueueLock> lock(mutex_);
-    if (!item->pending) return;
-    item->pending = false;
+    if (!item.pending) return;
+    item.pending = false;
     for (auto it = ticks_.begin(); it != ticks_.end(); ++it) {
-      if (it->second == item) {
+      if (it->second.get() == &item) {
         ticks_.erase(it);
         break;
       }
@@ -497,7 +519,7 @@ void ServiceStandin::CancelTick(const std::shared_ptr<TickItem>& item) {
     ++counts_.ticks_cancelled;
     ++firing_;
   }
-  Bridge().ReportCancelled(*item->handler);
+  Bridge().ReportCancelled(*item.handler);
   std::lock_guard<QueueLock> lock(mutex_);
   --firing_;
   if (IdleLocked()) idle_.notify_all();
@@ -549,13 +571,17 @@ void ServiceStandin::TimerLoop() {
   for (;;) {
     if (stopping_) return;
     if (ticks_.empty()) {
+      timer_sleeps_until_ = kNoEnd;
       timer_changed_.wait(lock);
+      timer_sleeps_until_ = 0;
       continue;
     }
     const uint64_t now = NowLocked();
     auto first = ticks_.begin();
     if (first->first > now) {
+      timer_sleeps_until_ = first->first;
       timer_changed_.wait_for(lock, std::chrono::microseconds(first->first - now));
+      timer_sleeps_until_ = 0;
       continue;
     }
     std::shared_ptr<TickItem> item = std::move(first->second);

@@ -402,4 +402,35 @@ TEST(AsyncServiceStandinConcurrency, TickCompletesOnTheTimerThreadAfterItsDelay)
   EXPECT_EQ(cancelled.calls.load(), 1);
 }
 
+TEST(AsyncServiceStandinConcurrency, OnlyATickEndingEarlierWakesTheTimerThread) {
+  ScopedServiceMode mode(AsyncServiceMode::kThreaded, true, 1);
+  Async::Service* service = Async::GetServiceInstance();
+  RecordingHandler first;
+  const std::shared_ptr<Async::Job> first_tick = service->GetTimerSource().CreateMetronome(10000)->Tick(first);
+  PlatformStandin::ResetAsyncServiceCounts();
+  const std::shared_ptr<Async::Metronome> later = service->GetTimerSource().CreateMetronome(20000);
+  for (int i = 0; i < 100; ++i) {
+    RecordingHandler handler;
+    const std::shared_ptr<Async::Job> tick = later->Tick(handler);
+    tick->Cancel();
+    ASSERT_EQ(handler.calls.load(), 1);
+  }
+  // At most the one for the first tick, when the thread had gone to sleep without an end.
+  EXPECT_LE(PlatformStandin::GetAsyncServiceCounts().timer_wakeups, 1u);
+
+  // A tick that ends before the thread would wake still fires in time.
+  RecordingHandler early;
+  service->GetTimerSource().CreateMetronome(20)->Tick(early);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (early.calls.load() == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(early.calls.load(), 1);
+  EXPECT_THAT(early.Last(), IsSuccess());
+  EXPECT_EQ(first.calls.load(), 0);
+  first_tick->Cancel();
+  PlatformStandin::WaitAsyncIdle();
+  EXPECT_EQ(first.calls.load(), 1);
+}
+
 }  // namespace

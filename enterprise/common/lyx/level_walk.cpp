@@ -1,6 +1,7 @@
 // Walks a unit tree level by level.
 #include "enterprise/common/lyx/level_walk.h"
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -40,13 +41,20 @@ class NextLevel final : public ItemProcessor<const View::Unit>, public ItemProce
   std::vector<const View::Unit*>* units_;
 };
 
+constexpr size_t kLevelReserved = 16;
+
 }  // namespace
 
 void EnumerateUnitsByLevel(ItemProcessor<const View::Unit>& processor, const View::Unit& root) {
-  std::vector<const View::Unit*> level{&root};
+  if (processor.Process(root)) return;
+  std::vector<const View::Unit*> level;
   std::vector<const View::Unit*> next;
+  // Room for the first levels of a record at once, instead of growing one unit at a time.
+  next.reserve(kLevelReserved);
   NextLevel collect(next);
   View::Detail::UnitVisitorAdaptor<NextLevel> reader(collect);
+  root.Accept(reader);
+  level.swap(next);
   while (!level.empty()) {
     for (const View::Unit* unit : level) {
       if (processor.Process(*unit)) return;

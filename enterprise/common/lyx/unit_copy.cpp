@@ -127,6 +127,10 @@ struct CopyFrame {
   Construction::Traits* trait_owner = nullptr;
 };
 
+// The frames a copy makes room for at once: a record with a marked key or a few nested
+// containers fits, so the stack of frames is one allocation.
+constexpr size_t kFramesReserved = 8;
+
 // A copy of an in-memory value with containers left empty.
 template <typename H>
 std::unique_ptr<Construction::Unit> ShallowHeld(const H& value, const Direct& factory) {
@@ -145,6 +149,20 @@ bool NeedsFill(const View::Unit& source) {
          static_cast<const TraitsHolder&>(source.GetTraits()).Count() != 0;
 }
 
+// Asks for the blocks of the composite's properties (each holds its value) before the copy
+// reads them one after another: a source out of the caches then costs about one wait, not
+// one per property.
+void PrefetchProperties(const CompositeValueHolder& composite) {
+  const auto& properties = composite.Properties();
+  for (const auto& property : properties) __builtin_prefetch(property.get());
+  // Then the characters of the texts, which the blocks point to.
+  for (const auto& property : properties) {
+    if (const auto* text = Object<ComplexValueHolder<Common::String>>::From(property->GetValue())) {
+      __builtin_prefetch(text->GetValue().Get().data());
+    }
+  }
+}
+
 // A frame that fills `target`, the shallow copy of the in-memory unit `source`, and copies the
 // source's traits when `with_traits`.
 CopyFrame FrameFor(const View::Unit& source, Construction::Unit& target, bool with_traits) {
@@ -159,6 +177,7 @@ CopyFrame FrameFor(const View::Unit& source, Construction::Unit& target, bool wi
     frame.source_composite = &composite->GetValue();
     frame.target_composite = &static_cast<Object<CompositeValueHolder>&>(target).GetValue();
     frame.target_composite->Reserve(frame.source_composite->Properties().size());
+    PrefetchProperties(*frame.source_composite);
   }
   return frame;
 }
@@ -258,6 +277,7 @@ void RunCopy(std::vector<CopyFrame>& frames, const Direct& factory) {
 // Fills `target`, the shallow copy of the in-memory unit `source`, with what it lacks.
 void Fill(const View::Unit& source, Construction::Unit& target, bool with_traits, const Direct& factory) {
   std::vector<CopyFrame> frames;
+  frames.reserve(kFramesReserved);
   frames.push_back(FrameFor(source, target, with_traits));
   RunCopy(frames, factory);
 }
@@ -317,7 +337,9 @@ void CopyTraits(const View::Unit& source, Construction::Unit& copy, const Direct
 void FillArray(const View::ArrayValue& source, ArrayValueHolder& target, const Direct& factory) {
   target.Reserve(source.Size());
   if (const ArrayValueHolder* held = ArrayValueHolder::From(source)) {
-    std::vector<CopyFrame> frames(1);
+    std::vector<CopyFrame> frames;
+    frames.reserve(kFramesReserved);
+    frames.emplace_back();
     frames[0].source_array = held;
     frames[0].target_array = &target;
     RunCopy(frames, factory);
@@ -349,9 +371,12 @@ void FillComposite(const View::CompositeValue& source, CompositeValueHolder& tar
   if (const CompositeValueHolder* held = CompositeValueHolder::From(source)) {
     // In name order, one per name: each is appended without a search.
     target.Reserve(held->Properties().size());
-    std::vector<CopyFrame> frames(1);
+    std::vector<CopyFrame> frames;
+    frames.reserve(kFramesReserved);
+    frames.emplace_back();
     frames[0].source_composite = held;
     frames[0].target_composite = &target;
+    PrefetchProperties(*held);
     RunCopy(frames, factory);
     return;
   }

@@ -43,6 +43,8 @@ struct AsyncServiceCounts {
   size_t ticks_started = 0;
   size_t ticks_fired = 0;
   size_t ticks_cancelled = 0;
+  // Threaded mode: wake-ups sent to the timer thread for a tick that ends before it would wake.
+  size_t timer_wakeups = 0;
 };
 AsyncServiceCounts GetAsyncServiceCounts();
 void ResetAsyncServiceCounts();
