@@ -233,7 +233,18 @@ struct Resolution {
   bool property = false;
 };
 
-// `find(node, composite, name)` gives the value of the composite's property of that name, or null.
+// The composite value of the node's unit, or null; cast once per node.
+const View::CompositeValue* CompositeOf(Node& node) {
+  if (!node.cast) {
+    node.composite = node.unit == nullptr ? nullptr : Helpers::CastInterface<View::CompositeValue>(*node.unit);
+    node.holder = node.composite == nullptr ? nullptr : CompositeValueHolder::From(*node.composite);
+    node.cast = true;
+  }
+  return node.composite;
+}
+
+// `find(node, name)` gives the value of the property of that name of the node's composite, or
+// null.
 template <typename Find>
 Resolution ProcessProperty(const Key& key, Node& current, Find& find) {
   Resolution result;
@@ -242,14 +253,12 @@ Resolution ProcessProperty(const Key& key, Node& current, Find& find) {
     result.copy_current = true;
     return result;
   }
-  const View::CompositeValue* composite =
-      current.unit == nullptr ? nullptr : Helpers::CastInterface<View::CompositeValue>(*current.unit);
-  if (composite == nullptr) {
+  if (CompositeOf(current) == nullptr) {
     ThrowDeserializerError(Detail::FormatMessageWithNarrowArgument(
                                Text(Common::Texts::kLyxDeserializerNotComposite), PathOf(current)),
                            current.unit, "ProcessProperty", 313);
   }
-  const View::Unit* found = find(current, *composite, key.Name);
+  const View::Unit* found = find(current, key.Name);
   if (found == nullptr) {
     ThrowDeserializerError(Detail::FormatMessageWithTwoNarrowArguments(
                                Text(Common::Texts::kLyxDeserializerPropertyMissing), key.Name, PathOf(current)),
@@ -399,7 +408,8 @@ uint32_t PlaceOf(uint32_t parent, uint32_t lookups, const std::string& name) {
 void PushNode(std::vector<Node>& stack, const View::Unit* unit, const Key& key, uint32_t depth, bool named,
               uint64_t count, uint32_t place) {
   // Whether the unit is polymorphic is asked when the node's next key is, once.
-  stack.emplace_back(unit, uint64_t{0}, count, key, false, false, depth, named, uint32_t{0}, place);
+  stack.emplace_back(unit, uint64_t{0}, count, key, false, false, depth, named, uint32_t{0}, place, false, nullptr,
+                     nullptr);
 }
 
 }  // namespace
@@ -420,12 +430,13 @@ const View::Unit* LYXDeserializer::TakeProbe(const Key& key) {
   return probe_.unit;
 }
 
-const View::Unit* LYXDeserializer::FindProperty(Node& node, const View::CompositeValue& composite,
-                                                const std::string& name) {
-  const CompositeValueHolder* holder = CompositeValueHolder::From(composite);
+const View::Unit* LYXDeserializer::FindProperty(Node& node, const std::string& name) {
+  const View::CompositeValue* composite = CompositeOf(node);
+  if (composite == nullptr) return nullptr;
+  const CompositeValueHolder* holder = node.holder;
   if (holder == nullptr) {
     GetPropertyValue property;
-    composite.FindNamed(StaticName::Borrowing(name.c_str()), property);
+    composite->FindNamed(StaticName::Borrowing(name.c_str()), property);
     return property.found;
   }
   const CompositeValueHolder::PropertyList& properties = holder->Properties();
@@ -457,9 +468,7 @@ const View::Unit& LYXDeserializer::AcquireUnit(const Key& key) {
   if (!stack_.empty()) {
     unit = TakeProbe(key);
     if (unit == nullptr) {
-      auto find = [this](Node& node, const View::CompositeValue& composite, const std::string& name) {
-        return FindProperty(node, composite, name);
-      };
+      auto find = [this](Node& node, const std::string& name) { return FindProperty(node, name); };
       unit = DispatchStep(key, stack_.back(), find).unit;
     }
   }
@@ -547,9 +556,7 @@ void LYXDeserializer::EnterNode(const Key& key) {
     PushNode(stack_, probed, key, depth, true, 0, place);
     return;
   }
-  auto find = [this](Node& node, const View::CompositeValue& composite, const std::string& name) {
-    return FindProperty(node, composite, name);
-  };
+  auto find = [this](Node& node, const std::string& name) { return FindProperty(node, name); };
   const Resolution resolved = DispatchStep(key, current, find);
   if (resolved.copy_current) {
     Node copy = current;
@@ -580,11 +587,10 @@ uint64_t LYXDeserializer::GetSubjectVersion() {
 
 bool LYXDeserializer::HasKey(const Key& key) {
   if (stack_.empty() || key.Name.empty() || GetStepTable().Find(key.Name) != nullptr) return true;
-  const View::Unit* unit = stack_.back().unit;
-  const View::CompositeValue* composite =
-      unit == nullptr ? nullptr : Helpers::CastInterface<View::CompositeValue>(*unit);
-  if (composite == nullptr) return true;
-  const View::Unit* found = FindProperty(stack_.back(), *composite, key.Name);
+  Node& back = stack_.back();
+  if (CompositeOf(back) == nullptr) return true;
+  const View::Unit* unit = back.unit;
+  const View::Unit* found = FindProperty(back, key.Name);
   if (found == nullptr) return false;
   // The read that follows takes the property from here instead of searching again.
   probe_.node = unit;

@@ -22,6 +22,10 @@
 #include "enterprise/common/lyx/serialize/lyx_aware_deserializer.h"
 #include "enterprise/serialize/key.h"
 
+namespace Lyx {
+class CompositeValueHolder;
+}  // namespace Lyx
+
 namespace Lyx::Serialization {
 
 // Resolution failures throw a plain Common::Error 0xfa001a whose record also answers "Unit"
@@ -86,6 +90,11 @@ class LYXDeserializer final : public LyxAwareDeserializer {
     // share it.
     uint32_t lookups = 0;
     uint32_t place = 0;
+    // The unit's composite value and, when that is the in-memory one, the holder; cast once,
+    // when `cast` is set.
+    bool cast = false;
+    const View::CompositeValue* composite = nullptr;
+    const CompositeValueHolder* holder = nullptr;
   };
 
  private:
@@ -107,7 +116,7 @@ class LYXDeserializer final : public LyxAwareDeserializer {
   // The value HasKey found for `key` when it was asked at the innermost node; else null.
   const View::Unit* TakeProbe(const ::Serialization::Key& key);
   // The value of the property `name` of `composite`, the unit of `node`; null when it has none.
-  const View::Unit* FindProperty(Node& node, const View::CompositeValue& composite, const std::string& name);
+  const View::Unit* FindProperty(Node& node, const std::string& name);
 
   // Readers read the nodes of one place with their fields in the same order, so the n-th
   // property looked up at a node tends to sit where the n-th one sat at the last node of the
