@@ -14,6 +14,7 @@
 // in its own catch of Common::Error, so a missing or failing field keeps what it held; a field
 // that the deserializer says is missing is passed over without a failure being made.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -207,6 +208,34 @@ void WriteElement(Serializer& serializer, const char* name, const X& value) {
   Codec<X>::Write(serializer, key, value);
 }
 
+namespace Detail {
+
+// The key of a fixed name, Flags 0 and no meta-information, made once and passed on by
+// reference instead of one made per value.
+template <const char* kName>
+const Key& NamedKey() {
+  static const Key key(kName, false);
+  return key;
+}
+
+// The key WriteElement makes for an X under `kName`, made once for each flag word.
+template <const char* kName, typename X, bool kFlagged>
+const Key& ElementKey() {
+  static const Key key(kName, kFlagged ? Codec<X>::kModule : 0, Codec<X>::TypeInfo(), EmptyMetaInfo(), false);
+  return key;
+}
+
+}  // namespace Detail
+
+// WriteElement of a fixed name.
+template <const char* kName, Encodable X>
+void WriteElement(Serializer& serializer, const X& value) {
+  FlagsScope flags(serializer, Codec<X>::kModule);
+  Codec<X>::Write(serializer,
+                  flags.Changed() ? Detail::ElementKey<kName, X, true>() : Detail::ElementKey<kName, X, false>(),
+                  value);
+}
+
 // F { "checked_type" { "is_init": bool, "value": X only when set } }; write-only.
 template <Encodable X>
 struct Codec<Core::Checked<X>> {
@@ -214,12 +243,12 @@ struct Codec<Core::Checked<X>> {
   static const MetaInfo& TypeInfo() { return EmptyMetaInfo(); }
   static void Write(Serializer& serializer, const Key& key, const Core::Checked<X>& value) {
     ObjectScope field(serializer, key);
-    ObjectScope checked(serializer, Serialization::Key(Names::kCheckedType, false));
+    ObjectScope checked(serializer, Detail::NamedKey<Names::kCheckedType>());
     {
       FlagsScope flags(serializer, 0);
-      serializer.Write(Serialization::Key(Names::kIsInit, false), value.IsInit);
+      serializer.Write(Detail::NamedKey<Names::kIsInit>(), value.IsInit);
     }
-    if (value.IsInit) WriteElement(serializer, Names::kValue, value.Value);
+    if (value.IsInit) WriteElement<Names::kValue>(serializer, value.Value);
   }
 };
 
@@ -227,9 +256,9 @@ struct Codec<Core::Checked<X>> {
 // caller opened for the field.
 template <Encodable X>
 void WriteOptionalType(Serializer& serializer, const Core::Optional<X>& value) {
-  ObjectScope optional(serializer, Serialization::Key(Names::kOptionalType, false));
-  serializer.Write(Serialization::Key(Names::kIsNull, false), value.IsNull);
-  if (!value.IsNull) WriteElement(serializer, Names::kValue, value.Get());
+  ObjectScope optional(serializer, Detail::NamedKey<Names::kOptionalType>());
+  serializer.Write(Detail::NamedKey<Names::kIsNull>(), value.IsNull);
+  if (!value.IsNull) WriteElement<Names::kValue>(serializer, value.Get());
 }
 
 // F { "optional_type" { "is_null": bool, "value": X only when not null } }. Once
@@ -246,13 +275,13 @@ struct Codec<Core::Optional<X>> {
     requires Decodable<X>
   {
     DeserializationScope field(deserializer, key);
-    DeserializationScope optional(deserializer, Serialization::Key(Names::kOptionalType, false));
+    DeserializationScope optional(deserializer, Detail::NamedKey<Names::kOptionalType>());
     value.Reset();
     bool is_null = true;
-    deserializer.Read(Serialization::Key(Names::kIsNull, false), is_null);
+    deserializer.Read(Detail::NamedKey<Names::kIsNull>(), is_null);
     if (is_null) return;
     X read{};
-    Codec<X>::Read(deserializer, Serialization::Key(Names::kValue, false), read);
+    Codec<X>::Read(deserializer, Detail::NamedKey<Names::kValue>(), read);
     value.Set(std::move(read));
   }
 };
@@ -265,17 +294,17 @@ struct Codec<RawPointer<X>> {
   static const MetaInfo& TypeInfo() { return EmptyMetaInfo(); }
   static void Write(Serializer& serializer, const Key& key, const RawPointer<X>& value) {
     ObjectScope field(serializer, key);
-    ObjectScope pointer(serializer, Serialization::Key(Names::kRawPtr, false));
-    serializer.Write(Serialization::Key(Names::kPtrMark, false), value.Mark);
-    WriteElement(serializer, Names::kPtrValue, value.Value);
+    ObjectScope pointer(serializer, Detail::NamedKey<Names::kRawPtr>());
+    serializer.Write(Detail::NamedKey<Names::kPtrMark>(), value.Mark);
+    WriteElement<Names::kPtrValue>(serializer, value.Value);
   }
   static void Read(Deserializer& deserializer, const Key& key, RawPointer<X>& value)
     requires Decodable<X>
   {
     DeserializationScope field(deserializer, key);
-    DeserializationScope pointer(deserializer, Serialization::Key(Names::kRawPtr, false));
-    deserializer.Read(Serialization::Key(Names::kPtrMark, false), value.Mark);
-    Codec<X>::Read(deserializer, Serialization::Key(Names::kPtrValue, false), value.Value);
+    DeserializationScope pointer(deserializer, Detail::NamedKey<Names::kRawPtr>());
+    deserializer.Read(Detail::NamedKey<Names::kPtrMark>(), value.Mark);
+    Codec<X>::Read(deserializer, Detail::NamedKey<Names::kPtrValue>(), value.Value);
   }
 };
 
@@ -288,19 +317,19 @@ struct Codec<PolymorphicPointer<X>> {
   static const MetaInfo& TypeInfo() { return EmptyMetaInfo(); }
   static void Write(Serializer& serializer, const Key& key, const PolymorphicPointer<X>& value) {
     ObjectScope field(serializer, key);
-    ObjectScope pointer(serializer, Serialization::Key(Names::kSharedPtr, false));
-    serializer.Write(Serialization::Key(Names::kClassId, false), value.ClassId);
-    Codec<X>::Write(serializer, Serialization::Key(Names::kObject, false), value.Object);
+    ObjectScope pointer(serializer, Detail::NamedKey<Names::kSharedPtr>());
+    serializer.Write(Detail::NamedKey<Names::kClassId>(), value.ClassId);
+    Codec<X>::Write(serializer, Detail::NamedKey<Names::kObject>(), value.Object);
   }
   static void Read(Deserializer& deserializer, const Key& key, PolymorphicPointer<X>& value)
     requires Decodable<X>
   {
     DeserializationScope field(deserializer, key);
-    DeserializationScope pointer(deserializer, Serialization::Key(Names::kSharedPtr, false));
+    DeserializationScope pointer(deserializer, Detail::NamedKey<Names::kSharedPtr>());
     const Serialization::Key class_id(Names::kClassId, false);
     value.ClassId.clear();
     if (deserializer.GetNextKey() == class_id) deserializer.Read(class_id, value.ClassId);
-    Codec<X>::Read(deserializer, Serialization::Key(Names::kObject, false), value.Object);
+    Codec<X>::Read(deserializer, Detail::NamedKey<Names::kObject>(), value.Object);
   }
 };
 
@@ -347,14 +376,14 @@ struct Codec<C> {
       return;
     }
     ObjectScope field(serializer, key);
-    ObjectScope container(serializer, Serialization::Key(Detail::SequenceName<C>::kName, false));
-    for (const X& element : value) WriteElement(serializer, kItemKeyName, element);
+    ObjectScope container(serializer, Detail::NamedKey<Detail::SequenceName<C>::kName>());
+    for (const X& element : value) WriteElement<kItemKeyName>(serializer, element);
   }
   static void Read(Deserializer& deserializer, const Key& key, C& value)
     requires Decodable<X>
   {
     DeserializationScope field(deserializer, key);
-    DeserializationScope container(deserializer, Serialization::Key(Detail::SequenceName<C>::kName, false));
+    DeserializationScope container(deserializer, Detail::NamedKey<Detail::SequenceName<C>::kName>());
     value.clear();
     for (Serialization::Key next = deserializer.GetNextKey(); next == Detail::ItemTemplateKey();
          next = deserializer.GetNextKey()) {
@@ -380,19 +409,19 @@ struct Codec<std::map<K, V, Less, A>> {
       return;
     }
     ObjectScope field(serializer, key);
-    ObjectScope container(serializer, Serialization::Key(Names::kMap, false));
+    ObjectScope container(serializer, Detail::NamedKey<Names::kMap>());
     for (const auto& [entry_key, entry_value] : value) {
       FlagsScope flags(serializer, 0);
-      ObjectScope item(serializer, Serialization::Key(kItemKeyName, false));
-      Codec<K>::Write(serializer, Serialization::Key(Names::kFirst, false), entry_key);
-      WriteElement(serializer, Names::kSecond, entry_value);
+      ObjectScope item(serializer, Detail::NamedKey<kItemKeyName>());
+      Codec<K>::Write(serializer, Detail::NamedKey<Names::kFirst>(), entry_key);
+      WriteElement<Names::kSecond>(serializer, entry_value);
     }
   }
   static void Read(Deserializer& deserializer, const Key& key, C& value)
     requires Decodable<K> && Decodable<V>
   {
     DeserializationScope field(deserializer, key);
-    DeserializationScope container(deserializer, Serialization::Key(Names::kMap, false));
+    DeserializationScope container(deserializer, Detail::NamedKey<Names::kMap>());
     value.clear();
     for (Serialization::Key next = deserializer.GetNextKey(); next == Detail::ItemTemplateKey();
          next = deserializer.GetNextKey()) {
@@ -400,8 +429,8 @@ struct Codec<std::map<K, V, Less, A>> {
       V entry_value{};
       {
         DeserializationScope item(deserializer, next);
-        Codec<K>::Read(deserializer, Serialization::Key(Names::kFirst, false), entry_key);
-        Codec<V>::Read(deserializer, Serialization::Key(Names::kSecond, false), entry_value);
+        Codec<K>::Read(deserializer, Detail::NamedKey<Names::kFirst>(), entry_key);
+        Codec<V>::Read(deserializer, Detail::NamedKey<Names::kSecond>(), entry_value);
       }
       value.emplace(std::move(entry_key), std::move(entry_value));
     }
@@ -427,13 +456,36 @@ const MetaInfo& FieldInfoOf(const char* name) {
   }
 }
 
-template <typename Spec>
-void WriteField(Serializer& serializer, const Spec& field, const typename Spec::OwnerType& owner) {
+// The I-th field row of T's table.
+template <typename T, size_t I>
+using FieldAt = std::tuple_element_t<I, std::remove_cv_t<decltype(Table<T>::kFields)>>;
+
+// The key of the I-th field of T's table as a writer writes it, made once for each flag word.
+template <typename T, size_t I, bool kFlagged>
+const Key& FieldWriteKey() {
+  using Spec = FieldAt<T, I>;
+  using X = typename Spec::MemberType;
+  static const Key key(std::get<I>(Table<T>::kFields).Key, kFlagged ? Codec<X>::kModule : 0, Codec<X>::TypeInfo(),
+                       FieldInfoOf<typename Spec::OwnerType>(std::get<I>(Table<T>::kFields).Key), false);
+  return key;
+}
+
+// The key of the I-th field of T's table as a reader asks for it, made once.
+template <typename T, size_t I>
+const Key& FieldReadKey() {
+  static const Key key(std::get<I>(Table<T>::kFields).Key, false);
+  return key;
+}
+
+template <typename T, size_t I>
+void WriteField(Serializer& serializer, const T& value) {
+  using Spec = FieldAt<T, I>;
   using X = typename Spec::MemberType;
   static_assert(Encodable<X>, "a field's member type has no writer");
+  const Spec& field = std::get<I>(Table<T>::kFields);
+  const typename Spec::OwnerType& owner = value;
   FlagsScope flags(serializer, Codec<X>::kModule);
-  const Key key(field.Key, flags.Flags(), Codec<X>::TypeInfo(), FieldInfoOf<typename Spec::OwnerType>(field.Key),
-                false);
+  const Key& key = flags.Changed() ? FieldWriteKey<T, I, true>() : FieldWriteKey<T, I, false>();
   if constexpr (Spec::kForm == FieldForm::kObscured) {
     static_assert(std::is_same_v<X, std::vector<uint8_t>>, "only byte vectors travel obscured");
     Codec<X>::Write(serializer, key, ObscureBytes(owner.*field.Pointer));
@@ -455,16 +507,19 @@ void ReadFieldValue(Deserializer& deserializer, const Key& key, const Spec& fiel
   }
 }
 
-template <typename Spec>
-void ReadField(Deserializer& deserializer, const Spec& field, typename Spec::OwnerType& owner) {
+template <typename T, size_t I, typename Target>
+void ReadField(Deserializer& deserializer, Target& value) {
+  using Spec = FieldAt<T, I>;
   using X = typename Spec::MemberType;
+  const Spec& field = std::get<I>(Table<T>::kFields);
+  typename Spec::OwnerType& owner = value;
   if constexpr (!Decodable<X>) {
     // A write-only form: nothing to read.
     (void)deserializer, (void)field, (void)owner;
   } else if constexpr (Spec::kRule == ReadRule::kNoCatch) {
-    ReadFieldValue(deserializer, Key(field.Key, false), field, owner);
+    ReadFieldValue(deserializer, FieldReadKey<T, I>(), field, owner);
   } else {
-    const Key key(field.Key, false);
+    const Key& key = FieldReadKey<T, I>();
     // A missing field keeps what it held without a failure made and caught for it.
     if (!deserializer.HasKey(key)) return;
     try {
@@ -480,19 +535,24 @@ void ReadField(Deserializer& deserializer, const Spec& field, typename Spec::Own
 // Writes the fields of `value` in table order into the object the caller opened.
 template <Tabled T>
 void WriteFields(Serializer& serializer, const T& value) {
-  std::apply([&](const auto&... fields) { (Detail::WriteField(serializer, fields, value), ...); }, Table<T>::kFields);
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    (Detail::WriteField<T, I>(serializer, value), ...);
+  }(std::make_index_sequence<std::tuple_size_v<std::remove_cv_t<decltype(Table<T>::kFields)>>>());
 }
 
 // Reads the fields of `value` in table order from the node the caller entered.
 template <Tabled T>
 void ReadFields(Deserializer& deserializer, T& value) {
+  const auto read_all = [&deserializer]<size_t... I>(T& target, std::index_sequence<I...>) {
+    (Detail::ReadField<T, I>(deserializer, target), ...);
+  };
+  constexpr auto kIndexes = std::make_index_sequence<std::tuple_size_v<std::remove_cv_t<decltype(Table<T>::kFields)>>>();
   if constexpr (ReadsWhole<T>) {
     T read{};
-    std::apply([&](const auto&... fields) { (Detail::ReadField(deserializer, fields, read), ...); }, Table<T>::kFields);
+    read_all(read, kIndexes);
     value = std::move(read);
   } else {
-    std::apply([&](const auto&... fields) { (Detail::ReadField(deserializer, fields, value), ...); },
-               Table<T>::kFields);
+    read_all(value, kIndexes);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "core/common/unix/scoped_lock.h"
 #include "enterprise/common/lyx/array_value.h"
 #include "enterprise/common/lyx/composite_value.h"
+#include "enterprise/common/lyx/composite_value_holder.h"
 #include "enterprise/common/lyx/interface_caster.h"
 #include "enterprise/common/lyx/item_processor.h"
 #include "enterprise/common/lyx/module_error.h"
@@ -232,28 +233,38 @@ struct Resolution {
   bool property = false;
 };
 
-Resolution ProcessProperty(const Key& key, const Node& current) {
+// The composite value of the node's unit, or null; cast once per node.
+const View::CompositeValue* CompositeOf(Node& node) {
+  if (!node.cast) {
+    node.composite = node.unit == nullptr ? nullptr : Helpers::CastInterface<View::CompositeValue>(*node.unit);
+    node.holder = node.composite == nullptr ? nullptr : CompositeValueHolder::From(*node.composite);
+    node.cast = true;
+  }
+  return node.composite;
+}
+
+// `find(node, name)` gives the value of the property of that name of the node's composite, or
+// null.
+template <typename Find>
+Resolution ProcessProperty(const Key& key, Node& current, Find& find) {
   Resolution result;
   if (key.Name.empty()) {
     result.unit = current.unit;
     result.copy_current = true;
     return result;
   }
-  const View::CompositeValue* composite =
-      current.unit == nullptr ? nullptr : Helpers::CastInterface<View::CompositeValue>(*current.unit);
-  if (composite == nullptr) {
+  if (CompositeOf(current) == nullptr) {
     ThrowDeserializerError(Detail::FormatMessageWithNarrowArgument(
                                Text(Common::Texts::kLyxDeserializerNotComposite), PathOf(current)),
                            current.unit, "ProcessProperty", 313);
   }
-  GetPropertyValue property;
-  composite->FindNamed(StaticName::Borrowing(key.Name.c_str()), property);
-  if (property.found == nullptr) {
+  const View::Unit* found = find(current, key.Name);
+  if (found == nullptr) {
     ThrowDeserializerError(Detail::FormatMessageWithTwoNarrowArguments(
                                Text(Common::Texts::kLyxDeserializerPropertyMissing), key.Name, PathOf(current)),
                            current.unit, "ProcessProperty", 326);
   }
-  result.unit = property.found;
+  result.unit = found;
   result.property = true;
   return result;
 }
@@ -337,12 +348,13 @@ Resolution ProcessOptionalValue(const Node& current) {
   return result;
 }
 
-Resolution DispatchStep(const Key& key, Node& current) {
+template <typename Find>
+Resolution DispatchStep(const Key& key, Node& current, Find& find) {
   const Step* step = GetStepTable().Find(key.Name);
-  if (step == nullptr) return ProcessProperty(key, current);
+  if (step == nullptr) return ProcessProperty(key, current, find);
   switch (step->kind) {
     case StepKind::kProperty:
-      return ProcessProperty(key, current);
+      return ProcessProperty(key, current, find);
     case StepKind::kContainer:
       return ProcessContainer(current);
     case StepKind::kContainerItem:
@@ -359,7 +371,7 @@ Resolution DispatchStep(const Key& key, Node& current) {
     }
     case StepKind::kPolymorphObject: {
       if (current.unit == nullptr || !Util::HasTrait(*current.unit, Names::kIsPolymorphTrait)) {
-        return ProcessProperty(key, current);
+        return ProcessProperty(key, current, find);
       }
       Resolution result;
       result.unit = current.unit;
@@ -371,12 +383,33 @@ Resolution DispatchStep(const Key& key, Node& current) {
     case StepKind::kOptionalValue:
       return ProcessOptionalValue(current);
   }
-  return ProcessProperty(key, current);
+  return ProcessProperty(key, current, find);
 }
 
-Node MakeNode(const View::Unit* unit, const Key& key, uint32_t depth, bool named, uint64_t count) {
+// Whether the NUL-terminated `text` is `name`.
+bool SameName(const char* text, const std::string& name) {
+  // Field names are short: a loop beats a call.
+  for (const char c : name) {
+    // A name holding a NUL is no property's.
+    if (c == '\0' || *text++ != c) return false;
+  }
+  return *text == '\0';
+}
+
+// The place of a node entered with the step `name` from a node at `parent` that had made
+// `lookups` property lookups: a property's place follows from its field's position.
+uint32_t PlaceOf(uint32_t parent, uint32_t lookups, const std::string& name) {
+  const uint32_t first = name.empty() ? 0 : static_cast<unsigned char>(name[0]);
+  uint32_t h = (parent ^ (lookups << 8) ^ (static_cast<uint32_t>(name.size()) << 20) ^ first) * 0x9e3779b1u;
+  return h ^ (h >> 15);
+}
+
+// Pushes a new node, made in place.
+void PushNode(std::vector<Node>& stack, const View::Unit* unit, const Key& key, uint32_t depth, bool named,
+              uint64_t count, uint32_t place) {
   // Whether the unit is polymorphic is asked when the node's next key is, once.
-  return Node{unit, 0, count, key, false, false, depth, named};
+  stack.emplace_back(unit, uint64_t{0}, count, key, false, false, depth, named, uint32_t{0}, place, false, nullptr,
+                     nullptr);
 }
 
 }  // namespace
@@ -384,6 +417,7 @@ Node MakeNode(const View::Unit* unit, const Key& key, uint32_t depth, bool named
 LYXDeserializer::LYXDeserializer(const View::Unit* root, uint64_t default_version,
                                  const Construction::UnitFactory& factory)
     : root_(root), default_version_(default_version), factory_(&factory) {
+  trail_.fill(kNoIndex);
   RegisterInterface(Names::kLyxAwareDeserializerType, static_cast<LyxAwareDeserializer*>(this));
 }
 
@@ -396,11 +430,47 @@ const View::Unit* LYXDeserializer::TakeProbe(const Key& key) {
   return probe_.unit;
 }
 
+const View::Unit* LYXDeserializer::FindProperty(Node& node, const std::string& name) {
+  const View::CompositeValue* composite = CompositeOf(node);
+  if (composite == nullptr) return nullptr;
+  const CompositeValueHolder* holder = node.holder;
+  if (holder == nullptr) {
+    GetPropertyValue property;
+    composite->FindNamed(StaticName::Borrowing(name.c_str()), property);
+    return property.found;
+  }
+  const CompositeValueHolder::PropertyList& properties = holder->Properties();
+  const uint32_t lookup = node.lookups++;
+  uint16_t* hint = &trail_[(node.place + lookup * 0x9e3779b9u) % kTrailSize];
+  if (*hint < properties.size()) {
+    const Construction::Property& guess = *properties[*hint];
+    if (SameName(guess.GetName().GetText(), name)) return &guess.GetValue();
+  }
+  // Binary search by the names' bytes.
+  const StaticName wanted = StaticName::Borrowing(name.c_str());
+  size_t first = 0;
+  size_t last = properties.size();
+  while (first < last) {
+    const size_t middle = first + (last - first) / 2;
+    if (CompareNames(properties[middle]->GetName(), wanted) < 0) {
+      first = middle + 1;
+    } else {
+      last = middle;
+    }
+  }
+  if (first == properties.size() || CompareNames(properties[first]->GetName(), wanted) != 0) return nullptr;
+  if (first < kNoIndex) *hint = static_cast<uint16_t>(first);
+  return &properties[first]->GetValue();
+}
+
 const View::Unit& LYXDeserializer::AcquireUnit(const Key& key) {
   const View::Unit* unit = root_;
   if (!stack_.empty()) {
     unit = TakeProbe(key);
-    if (unit == nullptr) unit = DispatchStep(key, stack_.back()).unit;
+    if (unit == nullptr) {
+      auto find = [this](Node& node, const std::string& name) { return FindProperty(node, name); };
+      unit = DispatchStep(key, stack_.back(), find).unit;
+    }
   }
   if (unit == nullptr) ThrowPlainError(Common::Texts::kLyxDeserializerUnitMissing, "AcquireUnit", 527);
   return *unit;
@@ -476,17 +546,18 @@ LYXDeserializer& LYXDeserializer::Read(const Key& key, ::Serialization::SharedBl
 
 void LYXDeserializer::EnterNode(const Key& key) {
   if (stack_.empty()) {
-    stack_.push_back(MakeNode(root_, key, 0, false, 0));
+    PushNode(stack_, root_, key, 0, false, 0, 0);
     return;
   }
   Node& current = stack_.back();
   const uint32_t depth = current.depth + 1;
   if (const View::Unit* probed = TakeProbe(key)) {
-    Node node = MakeNode(probed, key, depth, true, 0);
-    stack_.push_back(std::move(node));
+    const uint32_t place = PlaceOf(current.place, current.lookups, key.Name);
+    PushNode(stack_, probed, key, depth, true, 0, place);
     return;
   }
-  const Resolution resolved = DispatchStep(key, current);
+  auto find = [this](Node& node, const std::string& name) { return FindProperty(node, name); };
+  const Resolution resolved = DispatchStep(key, current, find);
   if (resolved.copy_current) {
     Node copy = current;
     copy.depth = depth;
@@ -494,8 +565,8 @@ void LYXDeserializer::EnterNode(const Key& key) {
     stack_.push_back(std::move(copy));
     return;
   }
-  Node node = MakeNode(resolved.unit, key, depth, resolved.property, resolved.count);
-  stack_.push_back(std::move(node));
+  const uint32_t place = PlaceOf(current.place, current.lookups, key.Name);
+  PushNode(stack_, resolved.unit, key, depth, resolved.property, resolved.count, place);
 }
 
 void LYXDeserializer::LeaveNode(const Key&) {
@@ -516,18 +587,16 @@ uint64_t LYXDeserializer::GetSubjectVersion() {
 
 bool LYXDeserializer::HasKey(const Key& key) {
   if (stack_.empty() || key.Name.empty() || GetStepTable().Find(key.Name) != nullptr) return true;
-  const View::Unit* unit = stack_.back().unit;
-  const View::CompositeValue* composite =
-      unit == nullptr ? nullptr : Helpers::CastInterface<View::CompositeValue>(*unit);
-  if (composite == nullptr) return true;
-  GetPropertyValue property;
-  composite->FindNamed(StaticName::Borrowing(key.Name.c_str()), property);
-  if (property.found == nullptr) return false;
+  Node& back = stack_.back();
+  if (CompositeOf(back) == nullptr) return true;
+  const View::Unit* unit = back.unit;
+  const View::Unit* found = FindProperty(back, key.Name);
+  if (found == nullptr) return false;
   // The read that follows takes the property from here instead of searching again.
   probe_.node = unit;
   probe_.depth = stack_.size();
   probe_.name = key.Name;
-  probe_.unit = property.found;
+  probe_.unit = found;
   return true;
 }
 

@@ -11,6 +11,7 @@
 // every other name is a property of a composite. The tree is only read, never copied, except
 // by ReadUnit.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -20,6 +21,10 @@
 #include "enterprise/common/lyx/forward.h"
 #include "enterprise/common/lyx/serialize/lyx_aware_deserializer.h"
 #include "enterprise/serialize/key.h"
+
+namespace Lyx {
+class CompositeValueHolder;
+}  // namespace Lyx
 
 namespace Lyx::Serialization {
 
@@ -80,6 +85,16 @@ class LYXDeserializer final : public LyxAwareDeserializer {
     // property names in error texts is made from the stack when a text needs it.
     uint32_t depth = 0;
     bool named = false;
+    // How many properties were looked up at this node so far, and a hash of the names of the
+    // steps down to it: nodes of one place in a record's tree, such as a vector's elements,
+    // share it.
+    uint32_t lookups = 0;
+    uint32_t place = 0;
+    // The unit's composite value and, when that is the in-memory one, the holder; cast once,
+    // when `cast` is set.
+    bool cast = false;
+    const View::CompositeValue* composite = nullptr;
+    const CompositeValueHolder* holder = nullptr;
   };
 
  private:
@@ -100,6 +115,16 @@ class LYXDeserializer final : public LyxAwareDeserializer {
   };
   // The value HasKey found for `key` when it was asked at the innermost node; else null.
   const View::Unit* TakeProbe(const ::Serialization::Key& key);
+  // The value of the property `name` of `composite`, the unit of `node`; null when it has none.
+  const View::Unit* FindProperty(Node& node, const std::string& name);
+
+  // Readers read the nodes of one place with their fields in the same order, so the n-th
+  // property looked up at a node tends to sit where the n-th one sat at the last node of the
+  // same place: its index there, tried before a search (kNoIndex: none yet), by a hash of the
+  // place and n. Entries that collide only cost their try.
+  static constexpr size_t kTrailSize = 1024;
+  static constexpr uint16_t kNoIndex = 0xffff;
+  std::array<uint16_t, kTrailSize> trail_;
 
   std::vector<Node> stack_;
   Probe probe_;

@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/common/error.h"
 #include "core/common/error_location.h"
@@ -65,9 +68,21 @@ StaticName RoundTripName(const char* text) {
   return StaticName::Owning(narrow);
 }
 
+// The text up to its first NUL as UTF-16 into `wide`; ASCII, the most of names and texts, is
+// copied in one go.
+void WidenInto(Common::String& wide, std::string_view text) {
+  text = text.substr(0, text.find('\0'));
+  if (!IsAscii(text)) {
+    Common::Utf8ToUtf16(wide, text.data(), text.size());
+    return;
+  }
+  wide.resize(text.size());
+  for (size_t i = 0; i < text.size(); ++i) wide[i] = static_cast<char16_t>(static_cast<unsigned char>(text[i]));
+}
+
 Common::String Widen(std::string_view text) {
   Common::String wide;
-  Common::Utf8ToUtf16(wide, text.data(), text.substr(0, text.find('\0')).size());
+  WidenInto(wide, text);
   return wide;
 }
 
@@ -76,12 +91,58 @@ Common::String Widen(std::string_view text) {
 // a unit right away costs no allocation of its own.
 const Common::String& WidenName(std::string_view text) {
   thread_local Common::String wide;
-  Common::Utf8ToUtf16(wide, text.data(), text.substr(0, text.find('\0')).size());
+  WidenInto(wide, text);
   return wide;
+}
+
+// One trait of a meta-information list, its name and text converted.
+struct PreparedTrait {
+  StaticName name;
+  Common::String text;
+  bool nil = false;
+};
+
+// A list with its traits converted; the list is held, so that its address is not reused while
+// it is here.
+struct PreparedList {
+  MetaInfo list;
+  std::vector<PreparedTrait> traits;
+};
+
+// The traits of `info` converted, from the lists this thread met last; null for a list with a
+// trait of another kind.
+const std::vector<PreparedTrait>* Prepare(const MetaInfo& info) {
+  // A record's tree meets a few dozen lists.
+  constexpr size_t kSlots = 256;
+  thread_local std::vector<PreparedList> lists(kSlots);
+  const uint64_t address = reinterpret_cast<uintptr_t>(info.get());
+  PreparedList& slot = lists[(address * 0x9e3779b97f4a7c15ull >> 32) % kSlots];
+  if (slot.list == info) return &slot.traits;
+  std::vector<PreparedTrait> traits;
+  traits.reserve(info->size());
+  for (const ::Serialization::MetaInfoTrait& entry : *info) {
+    const std::string_view kind(entry.ValueKind == nullptr ? "" : entry.ValueKind);
+    if (kind == ::Serialization::kStringValue) {
+      traits.push_back({RoundTripName(entry.Name), Widen(entry.Value == nullptr ? "" : entry.Value), false});
+    } else if (kind == ::Serialization::kNilValue) {
+      traits.push_back({RoundTripName(entry.Name), Common::String(), true});
+    } else {
+      return nullptr;
+    }
+  }
+  slot.traits = std::move(traits);
+  slot.list = info;
+  return &slot.traits;
 }
 
 void AddMetaTraits(Construction::Unit& unit, const MetaInfo& info, const Construction::UnitFactory& factory) {
   if (info == nullptr) return;
+  if (const std::vector<PreparedTrait>* prepared = Prepare(info)) {
+    for (const PreparedTrait& trait : *prepared) {
+      Util::AddTrait(unit, trait.name, trait.nil ? factory.CreateNil() : factory.CreateString(trait.text), factory);
+    }
+    return;
+  }
   for (const ::Serialization::MetaInfoTrait& entry : *info) {
     const std::string_view kind(entry.ValueKind == nullptr ? "" : entry.ValueKind);
     std::unique_ptr<Construction::Unit> value;
@@ -124,8 +185,8 @@ void AddKeyTraits(Construction::Unit& unit, const Key& key, const Construction::
 // hands that unit to its parent when the object closes.
 class ProcessingNode {
  public:
-  ProcessingNode(ProcessingNode* parent, const Key& key, const Construction::UnitFactory& factory)
-      : parent_(parent), key_(key), factory_(&factory) {}
+  ProcessingNode(ProcessingNode* parent, Key key, const Construction::UnitFactory& factory)
+      : parent_(parent), key_(std::move(key)), factory_(&factory) {}
   virtual ~ProcessingNode() = default;
   ProcessingNode(const ProcessingNode&) = delete;
   ProcessingNode& operator=(const ProcessingNode&) = delete;
@@ -134,9 +195,9 @@ class ProcessingNode {
   // True for a node that Reopen makes as good as new once it has handed its unit on.
   virtual bool Reusable() const { return false; }
   // The node of another object with the same kind, after Finalize succeeded.
-  void Reopen(ProcessingNode* parent, const Key& key) {
+  void Reopen(ProcessingNode* parent, Key&& key) {
     parent_ = parent;
-    key_ = key;
+    key_ = std::move(key);
     unit_.reset();
   }
   // Takes the unit of a member; a failure deletes it.
@@ -171,8 +232,8 @@ class BridgeNode final : public ProcessingNode {
 
 class CompositeNode final : public ProcessingNode {
  public:
-  CompositeNode(ProcessingNode* parent, const Key& key, const Construction::UnitFactory& factory)
-      : ProcessingNode(parent, key, factory) {
+  CompositeNode(ProcessingNode* parent, Key key, const Construction::UnitFactory& factory)
+      : ProcessingNode(parent, std::move(key), factory) {
     // Records rarely have more members; one block instead of one per doubling.
     members_.reserve(kMembersReserved);
   }
@@ -194,10 +255,20 @@ class CompositeNode final : public ProcessingNode {
       Construction::CompositeValue* value = ::Lyx::Detail::AsComposite(*composite);
       // In name order each property is appended without a search; of one name the later
       // member still replaces the earlier.
-      SortMembers();
       if (CompositeValueHolder* holder = CompositeValueHolder::From(*value)) holder->Reserve(members_.size());
-      for (Member& member : members_) {
-        value->Set(factory_->CreateProperty(member.name, std::move(member.unit)));
+      if (members_.size() <= kSortedInPlace) {
+        // A record's few members: their positions are sorted, the members stay where they are.
+        std::array<uint8_t, kSortedInPlace> order;
+        SortPositions(order.data());
+        for (size_t i = 0; i < members_.size(); ++i) {
+          Member& member = members_[order[i]];
+          value->Set(factory_->CreateProperty(member.name, std::move(member.unit)));
+        }
+      } else {
+        SortMembers();
+        for (Member& member : members_) {
+          value->Set(factory_->CreateProperty(member.name, std::move(member.unit)));
+        }
       }
       members_.clear();
       unit_ = std::move(composite);
@@ -211,19 +282,20 @@ class CompositeNode final : public ProcessingNode {
     std::unique_ptr<Construction::Unit> unit;
   };
 
-  // Stable: members of one name keep their order. A record's few members are sorted in place.
+  // Stable: members of one name keep their order.
   void SortMembers() {
     const auto less = [](const Member& a, const Member& b) { return CompareNames(a.name, b.name) < 0; };
-    if (members_.size() > kSortedInPlace) {
-      std::stable_sort(members_.begin(), members_.end(), less);
-      return;
-    }
-    for (size_t i = 1; i < members_.size(); ++i) {
-      if (!less(members_[i], members_[i - 1])) continue;
-      Member moved = std::move(members_[i]);
+    std::stable_sort(members_.begin(), members_.end(), less);
+  }
+
+  // The positions of at most kSortedInPlace members in name order, stable: an insertion sort.
+  void SortPositions(uint8_t* order) const {
+    const auto less = [this](uint8_t a, uint8_t b) { return CompareNames(members_[a].name, members_[b].name) < 0; };
+    for (size_t i = 0; i < members_.size(); ++i) {
+      const uint8_t moved = static_cast<uint8_t>(i);
       size_t at = i;
-      for (; at > 0 && less(moved, members_[at - 1]); --at) members_[at] = std::move(members_[at - 1]);
-      members_[at] = std::move(moved);
+      for (; at > 0 && less(moved, order[at - 1]); --at) order[at] = order[at - 1];
+      order[at] = moved;
     }
   }
 
@@ -454,13 +526,14 @@ void LYXSerializer::OpenPending(PendingNode kind) {
       if (!spare_.empty()) {
         node = std::move(spare_.back());
         spare_.pop_back();
-        node->Reopen(&Parent(), pending_key_);
+        // The pending key is taken over: it is not read again until the next BeginObject sets it.
+        node->Reopen(&Parent(), std::move(pending_key_));
         break;
       }
-      node = std::make_unique<Detail::CompositeNode>(&Parent(), pending_key_, *factory_);
+      node = std::make_unique<Detail::CompositeNode>(&Parent(), std::move(pending_key_), *factory_);
       break;
     case PendingNode::kBridge:
-      node = std::make_unique<Detail::BridgeNode>(&Parent(), pending_key_, *factory_);
+      node = std::make_unique<Detail::BridgeNode>(&Parent(), std::move(pending_key_), *factory_);
       break;
   }
   stack_.push_back(std::move(node));
