@@ -706,9 +706,18 @@ void PositionOf(const unsigned char* data, size_t offset, uint32_t& line, uint32
   for (size_t i = start; i < offset; ++i) column = data[i] == '\t' ? (column | 7) + 1 : column + 1;
 }
 
-// Appends what one request delivers; false when it delivered nothing.
+// Appends what one request (at most kLaterRequest) delivers; false when it delivered nothing.
 bool ReadMore(i_file& file, std::string& buffer, uint64_t request) {
   const size_t old_size = buffer.size();
+  if (buffer.capacity() - old_size < request + kPadding) {
+    // Read aside, so that a kept buffer is not grown only to learn that the input ended.
+    char aside[kLaterRequest];
+    uint64_t done = 0;
+    file.Read(aside, request, &done);
+    if (done > request) done = 0;
+    buffer.append(aside, done);
+    return done != 0;
+  }
   buffer.resize(old_size + request);
   uint64_t done = 0;
   file.Read(buffer.data() + old_size, request, &done);

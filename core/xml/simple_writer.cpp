@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,7 +40,30 @@ class Output {
   }
   void Advance(char* end) { size_ = static_cast<size_t>(end - data_); }
   void Append(const char* bytes, size_t count) {
-    std::memcpy(Room(count), bytes, count);
+    char* o = Room(count);
+    // Names and short pieces are copied without a call.
+    if (count <= 16 && count >= 8) {
+      uint64_t head, tail;
+      std::memcpy(&head, bytes, 8);
+      std::memcpy(&tail, bytes + count - 8, 8);
+      std::memcpy(o, &head, 8);
+      std::memcpy(o + count - 8, &tail, 8);
+    } else if (count < 8 && count >= 4) {
+      uint32_t head, tail;
+      std::memcpy(&head, bytes, 4);
+      std::memcpy(&tail, bytes + count - 4, 4);
+      std::memcpy(o, &head, 4);
+      std::memcpy(o + count - 4, &tail, 4);
+    } else if (count < 4) {
+      if (count != 0) {
+        const char a = bytes[0], b = bytes[count / 2], c = bytes[count - 1];
+        o[0] = a;
+        o[count / 2] = b;
+        o[count - 1] = c;
+      }
+    } else {
+      std::memcpy(o, bytes, count);
+    }
     size_ += count;
   }
   void Append(std::string_view bytes) { Append(bytes.data(), bytes.size()); }
@@ -343,7 +367,7 @@ class TextWriter {
 };
 
 bool TextWriter::Open(const XmlTag& tag, int level) {
-  if (tag.Name == kXmlCommentTagName && !tag.Text.empty()) {
+  if (std::string_view(tag.Name) == std::string_view(kXmlCommentTagName) && !tag.Text.empty()) {
     PutComment(out_, tag.Text[0]);
     return false;
   }

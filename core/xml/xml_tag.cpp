@@ -333,10 +333,50 @@ bool XmlTag::removeChild(XmlTag* child) {
 
 namespace XmlDetail {
 
+namespace {
+
+// Copies `count` units; the short texts most documents hold are copied without a call.
+void CopyUnits(char16_t* to, const char16_t* from, size_t count) {
+  if (count >= 8 && count <= 16) {
+    // Two copies of eight units that overlap in the middle.
+    char16_t head[8], tail[8];
+    std::memcpy(head, from, sizeof head);
+    std::memcpy(tail, from + count - 8, sizeof tail);
+    std::memcpy(to, head, sizeof head);
+    std::memcpy(to + count - 8, tail, sizeof tail);
+  } else if (count >= 4 && count < 8) {
+    char16_t head[4], tail[4];
+    std::memcpy(head, from, sizeof head);
+    std::memcpy(tail, from + count - 4, sizeof tail);
+    std::memcpy(to, head, sizeof head);
+    std::memcpy(to + count - 4, tail, sizeof tail);
+  } else if (count >= 2 && count < 4) {
+    const char16_t a = from[0], b = from[1], c = from[count - 2], d = from[count - 1];
+    to[0] = a;
+    to[1] = b;
+    to[count - 2] = c;
+    to[count - 1] = d;
+  } else if (count == 1) {
+    to[0] = from[0];
+  } else {
+    std::memcpy(to, from, count * sizeof(char16_t));
+  }
+}
+
+// Byte-wise order of two short names, without a library call.
+bool NameBefore(std::string_view a, std::string_view b) noexcept {
+  const size_t common = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < common; ++i)
+    if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+  return a.size() < b.size();
+}
+
+}  // namespace
+
 std::u16string_view TreeBuilder::NewUnits(std::u16string_view units) {
   if (units.empty()) return {};
   auto* copy = static_cast<char16_t*>(arena_.Take(units.size() * sizeof(char16_t), alignof(char16_t)));
-  std::memcpy(copy, units.data(), units.size() * sizeof(char16_t));
+  CopyUnits(copy, units.data(), units.size());
   return {copy, units.size()};
 }
 
@@ -358,7 +398,11 @@ void TreeBuilder::SetTexts(XmlTag& tag, const std::u16string_view* items, size_t
 
 void TreeBuilder::SetAttributes(XmlTag& tag, std::pair<std::string_view, std::u16string_view>* items, size_t count) {
   if (count == 0) return;
-  std::sort(items, items + count, [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Attributes mostly come in order already.
+  bool ordered = true;
+  for (size_t i = 1; i < count && ordered; ++i) ordered = NameBefore(items[i - 1].first, items[i].first);
+  if (!ordered)
+    std::sort(items, items + count, [](const auto& a, const auto& b) { return NameBefore(a.first, b.first); });
   using Item = XmlAttributes::value_type;
   auto* list = static_cast<Item*>(arena_.Take(count * sizeof(Item), alignof(Item)));
   size_t made = 0;
