@@ -60,12 +60,19 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
-// UTF-16 units being read, in room that grows without being filled first.
+// UTF-16 units being read, in room that grows without being filled first: the arena's room
+// for texts, so that a finished text stays where it was written. One text is written at a
+// time: a text being written is taken or cleared before another begins.
 class Units {
  public:
+  void Attach(XmlDetail::TagArena& arena) { arena_ = &arena; }
   size_t size() const { return size_; }
-  std::u16string_view view() const { return {data_.get(), size_}; }
-  void clear() { size_ = 0; }
+  std::u16string_view view() const { return {data_, size_}; }
+  // Forgets the units; the room goes back to the arena.
+  void clear() {
+    data_ = nullptr;
+    size_ = room_ = 0;
+  }
   // Drops units back to `size` (no more than there are).
   void resize(size_t size) { size_ = size; }
   void push_back(char16_t unit) {
@@ -75,27 +82,28 @@ class Units {
   void append(const unsigned char* first, const unsigned char* last) {
     char16_t* o = Room(static_cast<size_t>(last - first));
     while (first != last) *o++ = *first++;
-    size_ = static_cast<size_t>(o - data_.get());
+    size_ = static_cast<size_t>(o - data_);
   }
   // Room for `count` more units after the last one.
   char16_t* Room(size_t count) {
-    if (capacity_ - size_ < count) {
-      size_t capacity = capacity_ < 256 ? 256 : capacity_;
-      while (capacity - size_ < count) capacity *= 2;
-      std::unique_ptr<char16_t[]> grown(new char16_t[capacity]);
-      if (size_ != 0) std::memcpy(grown.get(), data_.get(), size_ * sizeof(char16_t));
-      data_ = std::move(grown);
-      capacity_ = capacity;
-    }
-    return data_.get() + size_;
+    if (room_ - size_ < count) data_ = arena_->UnitRoom(data_, size_, count, room_);
+    return data_ + size_;
   }
   // Takes the units written into the room up to `end`.
-  void Advance(const char16_t* end) { size_ = static_cast<size_t>(end - data_.get()); }
+  void Advance(const char16_t* end) { size_ = static_cast<size_t>(end - data_); }
+  // The units, made the arena's; valid while a tag of the arena lives.
+  std::u16string_view Take() {
+    const std::u16string_view units = view();
+    if (size_ != 0) arena_->TakeUnits(size_);
+    clear();
+    return units;
+  }
 
  private:
-  std::unique_ptr<char16_t[]> data_;
+  XmlDetail::TagArena* arena_ = nullptr;
+  char16_t* data_ = nullptr;
   size_t size_ = 0;
-  size_t capacity_ = 0;
+  size_t room_ = 0;
 };
 
 void AppendCodePoint(Units& out, uint32_t value) {
@@ -562,8 +570,8 @@ void TextReader::EndStartTag(XmlDetail::TreeBuilder& builder, XmlTag& tag) {
 void TextReader::EndElement(XmlDetail::TreeBuilder& builder) {
   const OpenElement top = open_.back();
   open_.pop_back();
-  texts_.push_back(builder.NewUnits(content_.view()));
-  content_.clear();
+  texts_.push_back(content_.view());
+  content_.Take();
   builder.SetTexts(*top.tag, texts_.data() + top.first_text, texts_.size() - top.first_text);
   texts_.resize(top.first_text);
   builder.SetChildren(*top.tag, children_.data() + top.first_child, children_.size() - top.first_child);
@@ -581,6 +589,8 @@ void TextReader::CloseAll(XmlDetail::TreeBuilder& builder) {
 
 bool TextReader::Read(XmlTag*& root, XmlDetail::TagArena& arena) {
   XmlDetail::TreeBuilder builder(arena);
+  content_.Attach(arena);
+  value_.Attach(arena);
   try {
     return ReadTree(root, builder);
   } catch (...) {
@@ -637,9 +647,10 @@ bool TextReader::ReadTree(XmlTag*& root, XmlDetail::TreeBuilder& builder) {
         if (piece.kind == TokenKind::kTagEnd) break;
         if (piece.kind != TokenKind::kText) return fail(piece.start);
       }
-      attributes_.emplace_back(name, builder.NewUnits(value_.view()));
+      attributes_.emplace_back(name, value_.view());
+      const std::u16string_view value = value_.Take();
       if (!names_.empty()) names_.insert(name);
-      if (name == "xml:space" && value_.view() == u"preserve") top.preserve = true;
+      if (name == "xml:space" && value == u"preserve") top.preserve = true;
       continue;
     }
     text_ = &content_;
@@ -652,8 +663,8 @@ bool TextReader::ReadTree(XmlTag*& root, XmlDetail::TreeBuilder& builder) {
         XmlTag* child = builder.NewTag(NameOf(token));
         child->Parent = top.tag;
         const bool preserve = top.preserve;
-        texts_.push_back(builder.NewUnits(content_.view()));
-        content_.clear();
+        texts_.push_back(content_.view());
+        content_.Take();
         children_.push_back(child);
         open_.push_back({child, preserve, texts_.size(), children_.size()});
         in_tag = true;
@@ -678,11 +689,24 @@ bool TextReader::ReadTree(XmlTag*& root, XmlDetail::TreeBuilder& builder) {
   return true;
 }
 
-// The LF bytes in [data, data + size), counted eight at a time.
+// The LF bytes in [data, data + size), counted many at a time.
 size_t CountLineFeeds(const unsigned char* data, size_t size) {
   constexpr uint64_t kOnes = 0x0101010101010101;
   constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
   size_t count = 0, i = 0;
+#if defined(__SSE2__)
+  // Sixteen at a time: the byte counts of up to 255 rounds are summed in one register.
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (size - i >= 16) {
+    __m128i sums = _mm_setzero_si128();
+    for (size_t round = 0; round < 255 && size - i >= 16; ++round, i += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+      sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(bytes, lf));
+    }
+    const __m128i total = _mm_sad_epu8(sums, _mm_setzero_si128());
+    count += static_cast<size_t>(_mm_cvtsi128_si32(total)) + static_cast<size_t>(_mm_extract_epi16(total, 4));
+  }
+#endif
   for (; i + 8 <= size; i += 8) {
     uint64_t word;
     std::memcpy(&word, data + i, 8);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <ostream>
@@ -59,7 +60,7 @@ ArenaBlock* TakeSpare(size_t payload) {
 
 }  // namespace
 
-void TagArena::NewBlock(size_t size) {
+char* TagArena::NewBlock(size_t size, size_t& payload_size) {
   // Blocks double up to a limit, so a small document takes little and a large one few.
   const size_t payload = std::max(next_block_ == 0 ? kFirstBlock : next_block_, size);
   next_block_ = std::min(payload * 2, kLargestBlock);
@@ -70,14 +71,27 @@ void TagArena::NewBlock(size_t size) {
   }
   block->next = blocks_;
   blocks_ = block;
-  free_ = reinterpret_cast<char*>(block) + kPrefix;
-  left_ = block->payload;
+  payload_size = block->payload;
+  return reinterpret_cast<char*>(block) + kPrefix;
+}
+
+char16_t* TagArena::UnitRoom(const char16_t* kept_at, size_t kept, size_t count, size_t& room) {
+  const size_t wanted = kept + count;
+  if (units_left_ / sizeof(char16_t) < wanted) {
+    if (wanted > SIZE_MAX / (2 * sizeof(char16_t))) throw std::bad_alloc();
+    // Twice what is wanted, so that a long text moves to new blocks a few times only.
+    char* block = NewBlock(2 * wanted * sizeof(char16_t), units_left_);
+    if (kept != 0) std::memcpy(block, kept_at, kept * sizeof(char16_t));
+    units_free_ = block;
+  }
+  room = units_left_ / sizeof(char16_t);
+  return reinterpret_cast<char16_t*>(units_free_);
 }
 
 void* TagArena::Take(size_t size, size_t alignment) {
   size_t pad = static_cast<size_t>(-reinterpret_cast<uintptr_t>(free_)) & (alignment - 1);
   if (left_ < pad + size) {
-    NewBlock(size);
+    free_ = NewBlock(size, left_);
     pad = 0;
   }
   void* result = free_ + pad;
@@ -268,7 +282,7 @@ XmlTag::~XmlTag() {
   // Descendants are unlinked onto a work list and deleted childless, so the depth of the tree
   // costs no stack.
   if (Children.empty()) return;
-  std::vector<XmlTag*> pending(Children.begin(), Children.end());
+  std::vector<XmlTag*> pending(std::make_reverse_iterator(Children.end()), std::make_reverse_iterator(Children.begin()));
   Children.clear();
   // Tags of one arena let go of it in one step.
   XmlDetail::TagArena* arena = nullptr;
@@ -276,9 +290,10 @@ XmlTag::~XmlTag() {
   while (!pending.empty()) {
     XmlTag* tag = pending.back();
     pending.pop_back();
-    pending.insert(pending.end(), tag->Children.begin(), tag->Children.end());
+    // Children are queued last first, so that tags go in document order, the order a reader
+    // placed them in memory; the next tag is fetched while this one goes.
+    for (size_t i = tag->Children.size(); i > 0; --i) pending.push_back(tag->Children[i - 1]);
     tag->Children.clear();
-    // The next tag is fetched while this one goes.
     if (!pending.empty()) __builtin_prefetch(pending.back());
     XmlDetail::TagArena* owner = OwnerOf(tag);
     if (owner == nullptr) {

@@ -462,13 +462,26 @@ class TagArena {
   // Ends `count` holds: the reader's or tags'; the last release frees the arena.
   void Release(size_t count = 1);
 
+  // Room for `kept` + `count` units where the reader writes one text at a time, apart from the
+  // tags and lists; `room` receives how many units fit. The `kept` units at `kept_at` (room
+  // this gave before, or nullptr) move along when a new block is needed. TakeUnits makes the
+  // first `count` units of the room the arena's; the reader's thread only.
+  char16_t* UnitRoom(const char16_t* kept_at, size_t kept, size_t count, size_t& room);
+  void TakeUnits(size_t count) {
+    units_free_ += count * sizeof(char16_t);
+    units_left_ -= count * sizeof(char16_t);
+  }
+
  private:
   ~TagArena();
-  void NewBlock(size_t size);
+  // A block of at least `size` bytes, linked to the others.
+  char* NewBlock(size_t size, size_t& payload);
 
   ArenaBlock* blocks_ = nullptr;
   char* free_ = nullptr;
   size_t left_ = 0;
+  char* units_free_ = nullptr;
+  size_t units_left_ = 0;
   size_t next_block_ = 0;
   // The reader's hold and one per tag.
   std::atomic<size_t> holds_{1};
