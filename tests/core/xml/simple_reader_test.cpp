@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -379,6 +380,49 @@ TEST(XmlTextReader, AFailedPieceLeavesNothingOfItselfBehind) {
     ASSERT_NE(loaded.root, nullptr);
     EXPECT_EQ(loaded.root->Text, c.texts);
     EXPECT_EQ(loaded.root->Attributes.size(), c.attributes);
+  }
+}
+
+// Texts and values of every length keep their units, also those that outgrow the room for
+// them and the short ones written around them.
+TEST(XmlTextReader, TextsOfAnyLengthKeepTheirUnits) {
+  const size_t lengths[] = {0, 1, 3, 7, 8, 16, 17, 5000, 40000, 2, 100000, 9};
+  std::string document = "<r>";
+  for (size_t i = 0; i < std::size(lengths); ++i) {
+    const std::string text(lengths[i], static_cast<char>('a' + i));
+    document += "<k v='" + text + "x'>" + text + "</k>" + text;
+  }
+  document += "</r>";
+  const XmlTests::Loaded loaded = Load(document);
+  ASSERT_TRUE(loaded.ok);
+  ASSERT_EQ(loaded.root->Children.size(), std::size(lengths));
+  for (size_t i = 0; i < std::size(lengths); ++i) {
+    SCOPED_TRACE(i);
+    const Common::String text(lengths[i], static_cast<char16_t>(u'a' + i));
+    const XmlTag& k = *loaded.root->Children[i];
+    EXPECT_EQ(k.getString("v", u""), text + u"x");
+    EXPECT_EQ(k.Text, (std::vector<Common::String>{text}));
+    EXPECT_EQ(loaded.root->Text[i + 1], text);
+  }
+}
+
+// Lines are counted in blocks: a failure or the end after many lines is placed exactly.
+TEST(XmlTextReader, PositionsAfterManyLines) {
+  struct Case {
+    size_t lines;
+    bool broken;
+    uint32_t line, column;
+  };
+  const Case cases[] = {{0, true, 1, 10}, {4079, true, 4080, 10}, {5000, true, 5001, 10}, {70000, false, 70002, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    std::string document = "<r>";
+    for (size_t i = 0; i < c.lines; ++i) document += i % 3 == 0 ? "\n" : "\r\n";
+    document += c.broken ? "\tx\x01</r>" : "</r>\n";
+    const XmlTests::Loaded loaded = Load(document);
+    EXPECT_EQ(loaded.ok, !c.broken);
+    EXPECT_EQ(loaded.line, c.line);
+    EXPECT_EQ(loaded.column, c.column);
   }
 }
 
