@@ -97,16 +97,20 @@ void JobControl::Perform(Action& action, ActionHandler& handler, const Descripti
   if (PreventiveCancel()) return;
 
   std::shared_ptr<Job> job;
-  // Made only when the action throws: a run that returns has no error to destroy.
-  std::optional<Common::Error> failure;
+  // Made only when the action throws: a run that returns has no error to destroy. (Held in a
+  // final wrapper: the error type has virtual functions and a non-virtual destructor.)
+  struct Failure final {
+    Common::Error error;
+  };
+  std::optional<Failure> failure;
   try {
     job = action.Perform(*this);
   } catch (const Common::Error& thrown) {
     const PerformExceptionDescription description;
-    failure.emplace(SafeOperationDescription(description).DescribeException(thrown));
+    failure.emplace(Failure{SafeOperationDescription(description).DescribeException(thrown)});
   }
   if (failure) {
-    OnPerformFailed(*failure);
+    OnPerformFailed(failure->error);
     return;
   }
   job_ = std::move(job);
