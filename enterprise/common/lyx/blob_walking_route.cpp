@@ -114,14 +114,17 @@ class VectorSink {
     std::memcpy(Room(N), block, N);
     used_ += length;
   }
-
- private:
-  static constexpr size_t kFirstCapacity = 256;
-
+  // Room for `length` bytes after what is written, valid until the next call; Commit(n) then
+  // counts the first n of them as written.
   uint8_t* Room(size_t length) {
     if (bytes_.size() - used_ < length) Grow(used_ + length);
     return bytes_.data() + used_;
   }
+  void Commit(size_t length) { used_ += length; }
+
+ private:
+  static constexpr size_t kFirstCapacity = 256;
+
   void Grow(size_t needed) {
     const size_t capacity = bytes_.capacity();
     bytes_.resize(needed <= capacity ? capacity : std::max({needed, 2 * capacity, kFirstCapacity}));
@@ -506,24 +509,26 @@ class ByteFormReader {
     // only there), or for longer names of their first and last 8 bytes, so two names of one tree
     // rarely share one (and then only decode again).
     uint32_t key = 2166136261u ^ length;
+    // The first and the last 8 bytes (overlapping when shorter than 16), or the bytes of a
+    // shorter name in order: up to 16 bytes, they are the whole name.
+    uint64_t head = 0;
+    uint64_t tail = 0;
     if (length >= 8) {
-      // The first and the last 8 bytes (overlapping when shorter than 16).
-      uint64_t head = 0;
-      uint64_t tail = 0;
       std::memcpy(&head, bytes, 8);
       std::memcpy(&tail, bytes + length - 8, 8);
       const uint64_t mixed = (head * 0x9e3779b97f4a7c15ull) ^ (tail * 0xc2b2ae3d27d4eb4full);
       key = (key ^ static_cast<uint32_t>(mixed >> 32) ^ static_cast<uint32_t>(mixed)) * 16777619u;
     } else {
       for (uint32_t i = 0; i < length; i += 2) key = (key ^ bytes[i]) * 16777619u;
+      for (uint32_t i = 0; i < length; ++i) head |= static_cast<uint64_t>(bytes[i]) << (8 * i);
     }
     // Two slots per key: names whose keys meet alternate without decoding again.
     const uint32_t slot = (key * 0x9e3779b1u) >> 24;
     CachedName& cached = names_[slot];
     CachedName& partner = names_[slot ^ 1];
     const auto holds = [&](const CachedName& c) {
-      return c.name != nullptr && c.bytes.size() == length &&
-             (length == 0 || std::memcmp(c.bytes.data(), bytes, length) == 0);
+      return c.name != nullptr && c.length == length && c.head == head && c.tail == tail &&
+             (length <= 16 || std::memcmp(c.rest.data(), bytes + 8, length - 16) == 0);
     };
     if (holds(cached)) return *cached.name;
     if (holds(partner)) return *partner.name;
@@ -533,7 +538,15 @@ class ByteFormReader {
       Common::Utf16ToUtf8(text, units.data(), units.size());
     }
     std::swap(cached, partner);  // the slot's name moves to the partner, the partner's goes
-    cached.bytes.assign(bytes, bytes + length);
+    cached.name = nullptr;  // until the slot is whole
+    cached.length = length;
+    cached.head = head;
+    cached.tail = tail;
+    if (length > 16) {
+      cached.rest.assign(bytes + 8, bytes + length - 8);
+    } else {
+      cached.rest.clear();
+    }
     if (decoded_count_ % kDecodedChunk == 0) decoded_.push_back(std::make_unique<DecodedChunk>());
     StaticName& name = (*decoded_.back())[decoded_count_ % kDecodedChunk];
     ++decoded_count_;
@@ -659,9 +672,13 @@ class ByteFormReader {
   using DecodedChunk = std::array<StaticName, kDecodedChunk>;
   std::vector<std::unique_ptr<DecodedChunk>> decoded_;
   size_t decoded_count_ = 0;
-  // Names by the bytes they were read from; null until a name fills the slot.
+  // Names by the bytes they were read from (a name's first and last 8 bytes, the bytes between
+  // them in `rest`); null until a name fills the slot.
   struct CachedName {
-    std::vector<uint8_t> bytes;
+    uint32_t length = 0;
+    uint64_t head = 0;
+    uint64_t tail = 0;
+    std::vector<uint8_t> rest;
     const StaticName* name = nullptr;
   };
   CachedName names_[256];  // as many as the slot's 8 bits pick
@@ -754,14 +771,18 @@ class DirectBuilder {
   }
 
   void End() {
-    Frame closed = std::move(frames_.back());
-    frames_.pop_back();
-    if (closed.kind == FrameKind::kRoot) {
-      pending_ = std::move(closed.owned);
-      frames_.emplace_back();  // the popped frame's room is still reserved
+    if (frames_.size() == 1) {
+      pending_ = std::move(frames_.back().owned);
+      frames_.back() = Frame();
       return;
     }
-    const Frame& parent = frames_.back();
+    // The closed frame is popped when this returns, with whatever it still holds.
+    struct Pop {
+      std::vector<Frame>& frames;
+      ~Pop() { frames.pop_back(); }
+    } pop{frames_};
+    Frame& closed = frames_.back();
+    Frame& parent = frames_[frames_.size() - 2];
     if (parent.unit == nullptr) return;  // nowhere to go: dropped
     switch (closed.kind) {
       case FrameKind::kNewProperty:
@@ -780,11 +801,11 @@ class DirectBuilder {
         return;
       case FrameKind::kNewTrait:
         if (closed.trait != nullptr) {
-          TraitsOf(*parent.unit).Add(std::move(closed.trait));
+          TraitsOf(parent).Add(std::move(closed.trait));
         } else if (closed.owned != nullptr) {
           std::unique_ptr<View::Trait> made = factory_.CreateTrait(*closed.name, std::move(closed.owned));
           AdoptName(made->GetName());
-          TraitsOf(*parent.unit).Add(std::move(made));
+          TraitsOf(parent).Add(std::move(made));
         }
         return;
       case FrameKind::kNewElement:
@@ -823,11 +844,19 @@ class DirectBuilder {
   // As UnitAccumulator's frames; `unit_kind` is the kind of `unit`. The name is the reader's,
   // which keeps it while it reads. A new property or trait is made with its value in one block
   // (`property` or `trait`, `unit` pointing at the value), except where `owned` holds the value.
+  // `traits` is the traits of `unit` once known. The constructors set every member one by one:
+  // a frame is made per item.
   struct Frame {
+    Frame() noexcept {}  // NOLINT: user-provided, so that a new frame is not zeroed first
+    Frame(const StaticName* name, FrameKind kind, std::unique_ptr<Construction::Unit> owned, Construction::Unit* unit,
+          uint32_t unit_kind) noexcept
+        : name(name), kind(kind), owned(std::move(owned)), unit(unit), unit_kind(unit_kind) {}
+
     const StaticName* name = nullptr;
     FrameKind kind = FrameKind::kRoot;
     std::unique_ptr<Construction::Unit> owned;
     Construction::Unit* unit = nullptr;
+    TraitsHolder* traits = nullptr;
     uint32_t unit_kind = kNoKind;
     uint64_t count = 0;
     uint64_t next = 0;
@@ -838,12 +867,7 @@ class DirectBuilder {
   // A new top frame, made in place.
   void Push(const StaticName* name, FrameKind kind, std::unique_ptr<Construction::Unit> owned, Construction::Unit* unit,
             uint32_t unit_kind) {
-    Frame& frame = frames_.emplace_back();
-    frame.name = name;
-    frame.kind = kind;
-    frame.owned = std::move(owned);
-    frame.unit = unit;
-    frame.unit_kind = unit_kind;
+    frames_.emplace_back(name, kind, std::move(owned), unit, unit_kind);
   }
 
   void Check() const {
@@ -882,14 +906,19 @@ class DirectBuilder {
       top.unit = top.owned.get();
     }
     top.unit_kind = kKindOf<H>;
-    Adopt(static_cast<Object<H>&>(*top.unit));
+    Object<H>& made = static_cast<Object<H>&>(*top.unit);
+    top.traits = &made.TraitsForBuilding();
+    Adopt(made);
   }
 
-  // The traits of a unit of the tree being made, which is in memory.
-  static TraitsHolder& TraitsOf(Construction::Unit& unit) {
-    return ::Lyx::Detail::WithObject(unit, [](const auto& object) -> TraitsHolder& {
-      return const_cast<std::remove_cvref_t<decltype(object)>&>(object).TraitsForBuilding();
-    });
+  // The traits of the unit of `frame`, which is in memory.
+  static TraitsHolder& TraitsOf(Frame& frame) {
+    if (frame.traits == nullptr) {
+      frame.traits = &::Lyx::Detail::WithObject(*frame.unit, [](const auto& object) -> TraitsHolder& {
+        return const_cast<std::remove_cvref_t<decltype(object)>&>(object).TraitsForBuilding();
+      });
+    }
+    return *frame.traits;
   }
 
   // Joins a unit just made to the arena and registers what it holds outside it.
@@ -952,6 +981,7 @@ class DirectBuilder {
           std::unique_ptr<Construction::Unit> value = make();
           top.kind = FrameKind::kNewProperty;
           top.unit = value.get();
+          top.traits = nullptr;
           top.unit_kind = made_kind;
           top.owned = std::move(value);
           return;
