@@ -58,15 +58,12 @@ constexpr size_t kMaxMalformedBytesShown = 1024;
 // while many small trees kept apart would each hold a chunk.
 constexpr size_t kArenaFromBytes = 8 * 1024;
 
-// Whether the text of a name that owns it fits inside the name, so that its copies hold nothing
-// outside: reads at most the inline buffer's bytes, which such a text always has.
+// Whether the text of a name lies inside the name itself (a short text that it owns), so that
+// the name holds nothing outside.
 bool FitsInside(const StaticName& name) {
-  const char* text = name.GetText();
-  const size_t inside = std::string().capacity();
-  for (size_t i = 0; i <= inside; ++i) {
-    if (text[i] == '\0') return true;
-  }
-  return false;
+  const auto text = reinterpret_cast<uintptr_t>(name.GetText());
+  const auto begin = reinterpret_cast<uintptr_t>(&name);
+  return text >= begin && text < begin + sizeof(StaticName);
 }
 
 // The byte form of the empty error: its version byte alone.
@@ -105,13 +102,6 @@ class VectorSink {
   void Write(const uint8_t* data, uint32_t length) {
     if (length == 0) return;
     std::memcpy(Room(length), data, length);
-    used_ += length;
-  }
-  // Writes the first `length` bytes of `block`, copying all of it (a copy of fixed size, without
-  // a call); what lies past `length` is written over later or cut.
-  template <size_t N>
-  void WriteFrom(const uint8_t (&block)[N], size_t length) {
-    std::memcpy(Room(N), block, N);
     used_ += length;
   }
   // Room for `length` bytes after what is written, valid until the next call; Commit(n) then
@@ -162,8 +152,7 @@ class DirectWriter {
       Value(object.GetValue());
       for (::Lyx::Detail::TraitSequence::Cursor c = object.GetTraitsHolder().Begin(); c; c.Next()) {
         const View::Trait& trait = *c;
-        encoder_.Tag('T');
-        Name(trait.GetName());
+        Name('T', trait.GetName());
         Unit(trait.GetValue());
       }
     });
@@ -181,9 +170,11 @@ class DirectWriter {
   };
   static constexpr unsigned kNameSlotBits = 6;
 
-  // Copies the item of a name met before instead of encoding it again.
-  void Name(const StaticName& name) {
+  // Writes `tag` and the name's item, copying the item of a name met before instead of encoding
+  // it again.
+  void Name(uint8_t tag, const StaticName& name) {
     if (name.OwnsText()) {
+      encoder_.Tag(tag);
       encoder_.Name(name);
       return;
     }
@@ -192,7 +183,7 @@ class DirectWriter {
     const uint64_t mixed = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(text)) * 0x9e3779b97f4a7c15ull;
     NameSlot& slot = names_[mixed >> (64 - kNameSlotBits)];
     if (slot.text == text) {
-      sink_.WriteFrom(slot.item, slot.length);
+      TagAndSlot(tag, slot);
       return;
     }
     slot.text = nullptr;
@@ -202,10 +193,19 @@ class DirectWriter {
     slot_encoder.Name(name);
     if (into.fits) {
       slot.text = text;
-      sink_.WriteFrom(slot.item, slot.length);
+      TagAndSlot(tag, slot);
     } else {
+      encoder_.Tag(tag);
       encoder_.Name(name);
     }
+  }
+  // Copies all of the slot's item (a copy of fixed size, without a call); what lies past its
+  // length is written over later or cut.
+  void TagAndSlot(uint8_t tag, const NameSlot& slot) {
+    uint8_t* room = sink_.Room(1 + sizeof(slot.item));
+    room[0] = tag;
+    std::memcpy(room + 1, slot.item, sizeof(slot.item));
+    sink_.Commit(1 + size_t{slot.length});
   }
   // Collects the writes of one item in a slot while they fit.
   struct SlotSink {
@@ -254,8 +254,7 @@ class DirectWriter {
       if (i + kAhead < count) __builtin_prefetch(properties[i + kAhead].get());
       const Construction::Property& property = *properties[i];
       if (i + 1 < count) PrefetchValue(*properties[i + 1]);
-      encoder_.Tag('P');
-      Name(property.GetName());
+      Name('P', property.GetName());
       Unit(property.GetValue());
     }
   }
@@ -505,23 +504,25 @@ class ByteFormReader {
     uint32_t length = 0;
     const uint8_t* bytes = LengthAndBytes(position_ + 2, length);
     // The same few names recur all over a tree: each is decoded once.
-    // The slot is picked by a hash of the length and the units' low bytes (ASCII names differ
-    // only there), or for longer names of their first and last 8 bytes, so two names of one tree
-    // rarely share one (and then only decode again).
-    uint32_t key = 2166136261u ^ length;
     // The first and the last 8 bytes (overlapping when shorter than 16), or the bytes of a
-    // shorter name in order: up to 16 bytes, they are the whole name.
+    // shorter name in order: up to 16 bytes, they are the whole name. The slot is picked by a
+    // hash of them and the length, so two names of one tree rarely share one (and then only
+    // decode again).
     uint64_t head = 0;
     uint64_t tail = 0;
     if (length >= 8) {
       std::memcpy(&head, bytes, 8);
       std::memcpy(&tail, bytes + length - 8, 8);
-      const uint64_t mixed = (head * 0x9e3779b97f4a7c15ull) ^ (tail * 0xc2b2ae3d27d4eb4full);
-      key = (key ^ static_cast<uint32_t>(mixed >> 32) ^ static_cast<uint32_t>(mixed)) * 16777619u;
+    } else if (std::endian::native == std::endian::little && Holds(static_cast<size_t>(bytes - data_), 8)) {
+      // Eight bytes lie there: those past the name are masked off.
+      std::memcpy(&head, bytes, 8);
+      head &= (uint64_t{1} << (8 * length)) - 1;
     } else {
-      for (uint32_t i = 0; i < length; i += 2) key = (key ^ bytes[i]) * 16777619u;
       for (uint32_t i = 0; i < length; ++i) head |= static_cast<uint64_t>(bytes[i]) << (8 * i);
     }
+    const uint64_t mixed = (head * 0x9e3779b97f4a7c15ull) ^ (tail * 0xc2b2ae3d27d4eb4full);
+    const uint32_t key =
+        ((2166136261u ^ length) ^ static_cast<uint32_t>(mixed >> 32) ^ static_cast<uint32_t>(mixed)) * 16777619u;
     // Two slots per key: names whose keys meet alternate without decoding again.
     const uint32_t slot = (key * 0x9e3779b1u) >> 24;
     CachedName& cached = names_[slot];
@@ -787,14 +788,14 @@ class DirectBuilder {
     switch (closed.kind) {
       case FrameKind::kNewProperty:
         if (closed.property != nullptr && parent.unit_kind == kCompositeKind) {
-          static_cast<Object<CompositeValueHolder>*>(parent.unit)->ValueForBuilding().Set(std::move(closed.property));
+          SetProperty(*parent.unit, std::move(closed.property));
           return;
         }
         if (closed.owned == nullptr) return;  // a property that got no value is dropped
         if (parent.unit_kind == kCompositeKind) {
           std::unique_ptr<Construction::Property> made = factory_.CreateProperty(*closed.name, std::move(closed.owned));
           AdoptName(made->GetName());
-          static_cast<Object<CompositeValueHolder>*>(parent.unit)->ValueForBuilding().Set(std::move(made));
+          SetProperty(*parent.unit, std::move(made));
         } else {
           AddProperty(*parent.unit, *closed.name, std::move(closed.owned), factory_);
         }
@@ -910,6 +911,15 @@ class DirectBuilder {
     top.traits = &made.TraitsForBuilding();
     Adopt(made);
   }
+
+  // Sets a new property into `unit`, a composite of the tree being made. Most composites get
+  // more than one: the first comes with room for a few.
+  static void SetProperty(Construction::Unit& unit, std::unique_ptr<Construction::Property> property) {
+    CompositeValueHolder& holder = static_cast<Object<CompositeValueHolder>&>(unit).ValueForBuilding();
+    if (holder.Properties().empty()) holder.Reserve(kFirstPropertyRoom);
+    holder.Set(std::move(property));
+  }
+  static constexpr size_t kFirstPropertyRoom = 4;
 
   // The traits of the unit of `frame`, which is in memory.
   static TraitsHolder& TraitsOf(Frame& frame) {
