@@ -58,15 +58,12 @@ constexpr size_t kMaxMalformedBytesShown = 1024;
 // while many small trees kept apart would each hold a chunk.
 constexpr size_t kArenaFromBytes = 8 * 1024;
 
-// Whether the text of a name that owns it fits inside the name, so that its copies hold nothing
-// outside: reads at most the inline buffer's bytes, which such a text always has.
+// Whether the text of a name lies inside the name itself (a short text that it owns), so that
+// the name holds nothing outside.
 bool FitsInside(const StaticName& name) {
-  const char* text = name.GetText();
-  const size_t inside = std::string().capacity();
-  for (size_t i = 0; i <= inside; ++i) {
-    if (text[i] == '\0') return true;
-  }
-  return false;
+  const auto text = reinterpret_cast<uintptr_t>(name.GetText());
+  const auto begin = reinterpret_cast<uintptr_t>(&name);
+  return text >= begin && text < begin + sizeof(StaticName);
 }
 
 // The byte form of the empty error: its version byte alone.
@@ -107,21 +104,17 @@ class VectorSink {
     std::memcpy(Room(length), data, length);
     used_ += length;
   }
-  // Writes the first `length` bytes of `block`, copying all of it (a copy of fixed size, without
-  // a call); what lies past `length` is written over later or cut.
-  template <size_t N>
-  void WriteFrom(const uint8_t (&block)[N], size_t length) {
-    std::memcpy(Room(N), block, N);
-    used_ += length;
-  }
-
- private:
-  static constexpr size_t kFirstCapacity = 256;
-
+  // Room for `length` bytes after what is written, valid until the next call; Commit(n) then
+  // counts the first n of them as written.
   uint8_t* Room(size_t length) {
     if (bytes_.size() - used_ < length) Grow(used_ + length);
     return bytes_.data() + used_;
   }
+  void Commit(size_t length) { used_ += length; }
+
+ private:
+  static constexpr size_t kFirstCapacity = 256;
+
   void Grow(size_t needed) {
     const size_t capacity = bytes_.capacity();
     bytes_.resize(needed <= capacity ? capacity : std::max({needed, 2 * capacity, kFirstCapacity}));
@@ -159,8 +152,7 @@ class DirectWriter {
       Value(object.GetValue());
       for (::Lyx::Detail::TraitSequence::Cursor c = object.GetTraitsHolder().Begin(); c; c.Next()) {
         const View::Trait& trait = *c;
-        encoder_.Tag('T');
-        Name(trait.GetName());
+        Name('T', trait.GetName());
         Unit(trait.GetValue());
       }
     });
@@ -178,9 +170,11 @@ class DirectWriter {
   };
   static constexpr unsigned kNameSlotBits = 6;
 
-  // Copies the item of a name met before instead of encoding it again.
-  void Name(const StaticName& name) {
+  // Writes `tag` and the name's item, copying the item of a name met before instead of encoding
+  // it again.
+  void Name(uint8_t tag, const StaticName& name) {
     if (name.OwnsText()) {
+      encoder_.Tag(tag);
       encoder_.Name(name);
       return;
     }
@@ -189,7 +183,7 @@ class DirectWriter {
     const uint64_t mixed = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(text)) * 0x9e3779b97f4a7c15ull;
     NameSlot& slot = names_[mixed >> (64 - kNameSlotBits)];
     if (slot.text == text) {
-      sink_.WriteFrom(slot.item, slot.length);
+      TagAndSlot(tag, slot);
       return;
     }
     slot.text = nullptr;
@@ -199,10 +193,19 @@ class DirectWriter {
     slot_encoder.Name(name);
     if (into.fits) {
       slot.text = text;
-      sink_.WriteFrom(slot.item, slot.length);
+      TagAndSlot(tag, slot);
     } else {
+      encoder_.Tag(tag);
       encoder_.Name(name);
     }
+  }
+  // Copies all of the slot's item (a copy of fixed size, without a call); what lies past its
+  // length is written over later or cut.
+  void TagAndSlot(uint8_t tag, const NameSlot& slot) {
+    uint8_t* room = sink_.Room(1 + sizeof(slot.item));
+    room[0] = tag;
+    std::memcpy(room + 1, slot.item, sizeof(slot.item));
+    sink_.Commit(1 + size_t{slot.length});
   }
   // Collects the writes of one item in a slot while they fit.
   struct SlotSink {
@@ -251,8 +254,7 @@ class DirectWriter {
       if (i + kAhead < count) __builtin_prefetch(properties[i + kAhead].get());
       const Construction::Property& property = *properties[i];
       if (i + 1 < count) PrefetchValue(*properties[i + 1]);
-      encoder_.Tag('P');
-      Name(property.GetName());
+      Name('P', property.GetName());
       Unit(property.GetValue());
     }
   }
@@ -502,28 +504,32 @@ class ByteFormReader {
     uint32_t length = 0;
     const uint8_t* bytes = LengthAndBytes(position_ + 2, length);
     // The same few names recur all over a tree: each is decoded once.
-    // The slot is picked by a hash of the length and the units' low bytes (ASCII names differ
-    // only there), or for longer names of their first and last 8 bytes, so two names of one tree
-    // rarely share one (and then only decode again).
-    uint32_t key = 2166136261u ^ length;
+    // The first and the last 8 bytes (overlapping when shorter than 16), or the bytes of a
+    // shorter name in order: up to 16 bytes, they are the whole name. The slot is picked by a
+    // hash of them and the length, so two names of one tree rarely share one (and then only
+    // decode again).
+    uint64_t head = 0;
+    uint64_t tail = 0;
     if (length >= 8) {
-      // The first and the last 8 bytes (overlapping when shorter than 16).
-      uint64_t head = 0;
-      uint64_t tail = 0;
       std::memcpy(&head, bytes, 8);
       std::memcpy(&tail, bytes + length - 8, 8);
-      const uint64_t mixed = (head * 0x9e3779b97f4a7c15ull) ^ (tail * 0xc2b2ae3d27d4eb4full);
-      key = (key ^ static_cast<uint32_t>(mixed >> 32) ^ static_cast<uint32_t>(mixed)) * 16777619u;
+    } else if (std::endian::native == std::endian::little && Holds(static_cast<size_t>(bytes - data_), 8)) {
+      // Eight bytes lie there: those past the name are masked off.
+      std::memcpy(&head, bytes, 8);
+      head &= (uint64_t{1} << (8 * length)) - 1;
     } else {
-      for (uint32_t i = 0; i < length; i += 2) key = (key ^ bytes[i]) * 16777619u;
+      for (uint32_t i = 0; i < length; ++i) head |= static_cast<uint64_t>(bytes[i]) << (8 * i);
     }
+    const uint64_t mixed = (head * 0x9e3779b97f4a7c15ull) ^ (tail * 0xc2b2ae3d27d4eb4full);
+    const uint32_t key =
+        ((2166136261u ^ length) ^ static_cast<uint32_t>(mixed >> 32) ^ static_cast<uint32_t>(mixed)) * 16777619u;
     // Two slots per key: names whose keys meet alternate without decoding again.
     const uint32_t slot = (key * 0x9e3779b1u) >> 24;
     CachedName& cached = names_[slot];
     CachedName& partner = names_[slot ^ 1];
     const auto holds = [&](const CachedName& c) {
-      return c.name != nullptr && c.bytes.size() == length &&
-             (length == 0 || std::memcmp(c.bytes.data(), bytes, length) == 0);
+      return c.name != nullptr && c.length == length && c.head == head && c.tail == tail &&
+             (length <= 16 || std::memcmp(c.rest.data(), bytes + 8, length - 16) == 0);
     };
     if (holds(cached)) return *cached.name;
     if (holds(partner)) return *partner.name;
@@ -533,7 +539,15 @@ class ByteFormReader {
       Common::Utf16ToUtf8(text, units.data(), units.size());
     }
     std::swap(cached, partner);  // the slot's name moves to the partner, the partner's goes
-    cached.bytes.assign(bytes, bytes + length);
+    cached.name = nullptr;  // until the slot is whole
+    cached.length = length;
+    cached.head = head;
+    cached.tail = tail;
+    if (length > 16) {
+      cached.rest.assign(bytes + 8, bytes + length - 8);
+    } else {
+      cached.rest.clear();
+    }
     if (decoded_count_ % kDecodedChunk == 0) decoded_.push_back(std::make_unique<DecodedChunk>());
     StaticName& name = (*decoded_.back())[decoded_count_ % kDecodedChunk];
     ++decoded_count_;
@@ -659,9 +673,13 @@ class ByteFormReader {
   using DecodedChunk = std::array<StaticName, kDecodedChunk>;
   std::vector<std::unique_ptr<DecodedChunk>> decoded_;
   size_t decoded_count_ = 0;
-  // Names by the bytes they were read from; null until a name fills the slot.
+  // Names by the bytes they were read from (a name's first and last 8 bytes, the bytes between
+  // them in `rest`); null until a name fills the slot.
   struct CachedName {
-    std::vector<uint8_t> bytes;
+    uint32_t length = 0;
+    uint64_t head = 0;
+    uint64_t tail = 0;
+    std::vector<uint8_t> rest;
     const StaticName* name = nullptr;
   };
   CachedName names_[256];  // as many as the slot's 8 bits pick
@@ -754,37 +772,41 @@ class DirectBuilder {
   }
 
   void End() {
-    Frame closed = std::move(frames_.back());
-    frames_.pop_back();
-    if (closed.kind == FrameKind::kRoot) {
-      pending_ = std::move(closed.owned);
-      frames_.emplace_back();  // the popped frame's room is still reserved
+    if (frames_.size() == 1) {
+      pending_ = std::move(frames_.back().owned);
+      frames_.back() = Frame();
       return;
     }
-    const Frame& parent = frames_.back();
+    // The closed frame is popped when this returns, with whatever it still holds.
+    struct Pop {
+      std::vector<Frame>& frames;
+      ~Pop() { frames.pop_back(); }
+    } pop{frames_};
+    Frame& closed = frames_.back();
+    Frame& parent = frames_[frames_.size() - 2];
     if (parent.unit == nullptr) return;  // nowhere to go: dropped
     switch (closed.kind) {
       case FrameKind::kNewProperty:
         if (closed.property != nullptr && parent.unit_kind == kCompositeKind) {
-          static_cast<Object<CompositeValueHolder>*>(parent.unit)->ValueForBuilding().Set(std::move(closed.property));
+          SetProperty(*parent.unit, std::move(closed.property));
           return;
         }
         if (closed.owned == nullptr) return;  // a property that got no value is dropped
         if (parent.unit_kind == kCompositeKind) {
           std::unique_ptr<Construction::Property> made = factory_.CreateProperty(*closed.name, std::move(closed.owned));
           AdoptName(made->GetName());
-          static_cast<Object<CompositeValueHolder>*>(parent.unit)->ValueForBuilding().Set(std::move(made));
+          SetProperty(*parent.unit, std::move(made));
         } else {
           AddProperty(*parent.unit, *closed.name, std::move(closed.owned), factory_);
         }
         return;
       case FrameKind::kNewTrait:
         if (closed.trait != nullptr) {
-          TraitsOf(*parent.unit).Add(std::move(closed.trait));
+          TraitsOf(parent).Add(std::move(closed.trait));
         } else if (closed.owned != nullptr) {
           std::unique_ptr<View::Trait> made = factory_.CreateTrait(*closed.name, std::move(closed.owned));
           AdoptName(made->GetName());
-          TraitsOf(*parent.unit).Add(std::move(made));
+          TraitsOf(parent).Add(std::move(made));
         }
         return;
       case FrameKind::kNewElement:
@@ -823,11 +845,19 @@ class DirectBuilder {
   // As UnitAccumulator's frames; `unit_kind` is the kind of `unit`. The name is the reader's,
   // which keeps it while it reads. A new property or trait is made with its value in one block
   // (`property` or `trait`, `unit` pointing at the value), except where `owned` holds the value.
+  // `traits` is the traits of `unit` once known. The constructors set every member one by one:
+  // a frame is made per item.
   struct Frame {
+    Frame() noexcept {}  // NOLINT: user-provided, so that a new frame is not zeroed first
+    Frame(const StaticName* name, FrameKind kind, std::unique_ptr<Construction::Unit> owned, Construction::Unit* unit,
+          uint32_t unit_kind) noexcept
+        : name(name), kind(kind), owned(std::move(owned)), unit(unit), unit_kind(unit_kind) {}
+
     const StaticName* name = nullptr;
     FrameKind kind = FrameKind::kRoot;
     std::unique_ptr<Construction::Unit> owned;
     Construction::Unit* unit = nullptr;
+    TraitsHolder* traits = nullptr;
     uint32_t unit_kind = kNoKind;
     uint64_t count = 0;
     uint64_t next = 0;
@@ -838,12 +868,7 @@ class DirectBuilder {
   // A new top frame, made in place.
   void Push(const StaticName* name, FrameKind kind, std::unique_ptr<Construction::Unit> owned, Construction::Unit* unit,
             uint32_t unit_kind) {
-    Frame& frame = frames_.emplace_back();
-    frame.name = name;
-    frame.kind = kind;
-    frame.owned = std::move(owned);
-    frame.unit = unit;
-    frame.unit_kind = unit_kind;
+    frames_.emplace_back(name, kind, std::move(owned), unit, unit_kind);
   }
 
   void Check() const {
@@ -882,14 +907,28 @@ class DirectBuilder {
       top.unit = top.owned.get();
     }
     top.unit_kind = kKindOf<H>;
-    Adopt(static_cast<Object<H>&>(*top.unit));
+    Object<H>& made = static_cast<Object<H>&>(*top.unit);
+    top.traits = &made.TraitsForBuilding();
+    Adopt(made);
   }
 
-  // The traits of a unit of the tree being made, which is in memory.
-  static TraitsHolder& TraitsOf(Construction::Unit& unit) {
-    return ::Lyx::Detail::WithObject(unit, [](const auto& object) -> TraitsHolder& {
-      return const_cast<std::remove_cvref_t<decltype(object)>&>(object).TraitsForBuilding();
-    });
+  // Sets a new property into `unit`, a composite of the tree being made. Most composites get
+  // more than one: the first comes with room for a few.
+  static void SetProperty(Construction::Unit& unit, std::unique_ptr<Construction::Property> property) {
+    CompositeValueHolder& holder = static_cast<Object<CompositeValueHolder>&>(unit).ValueForBuilding();
+    if (holder.Properties().empty()) holder.Reserve(kFirstPropertyRoom);
+    holder.Set(std::move(property));
+  }
+  static constexpr size_t kFirstPropertyRoom = 4;
+
+  // The traits of the unit of `frame`, which is in memory.
+  static TraitsHolder& TraitsOf(Frame& frame) {
+    if (frame.traits == nullptr) {
+      frame.traits = &::Lyx::Detail::WithObject(*frame.unit, [](const auto& object) -> TraitsHolder& {
+        return const_cast<std::remove_cvref_t<decltype(object)>&>(object).TraitsForBuilding();
+      });
+    }
+    return *frame.traits;
   }
 
   // Joins a unit just made to the arena and registers what it holds outside it.
@@ -952,6 +991,7 @@ class DirectBuilder {
           std::unique_ptr<Construction::Unit> value = make();
           top.kind = FrameKind::kNewProperty;
           top.unit = value.get();
+          top.traits = nullptr;
           top.unit_kind = made_kind;
           top.owned = std::move(value);
           return;

@@ -6,6 +6,7 @@
 //   encoder.Name(name);
 #pragma once
 #include <algorithm>
+#include <concepts>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -30,9 +31,12 @@ namespace Lyx::Detail {
 // or more.
 uint32_t ByteFormPayloadLength(size_t size);
 
-// `Sink` offers Write(const uint8_t* data, uint32_t length), `data` borrowed for the call. Each
-// call writes one whole item (or a tag); a blob, string or error payload of 4 GiB or more
-// throws as ByteFormPayloadLength does, before anything of its item is written.
+// `Sink` offers Write(const uint8_t* data, uint32_t length), `data` borrowed for the call, and
+// may offer `uint8_t* Room(size_t length)` (room for `length` bytes, valid until its next call)
+// with `void Commit(size_t length)` (the first `length` bytes of the room are written), which
+// texts and names are then encoded into directly. Each call writes one whole item (or a tag); a
+// blob, string or error payload of 4 GiB or more throws as ByteFormPayloadLength does, before
+// anything of its item is written.
 template <typename Sink>
 class ByteFormEncoder {
  public:
@@ -45,7 +49,24 @@ class ByteFormEncoder {
     const std::string_view text = name.GetView();
     // Most names are short and ASCII: each byte is its own UTF-16 unit, and the whole item goes
     // out in one write.
-    if (text.size() <= kShortTextUnits) {
+    if constexpr (kHasRoom) {
+      if (text.size() <= kShortTextUnits) {
+        uint8_t* item = sink_.Room(5 + 2 * text.size());
+        item[0] = KindByte(ValueTypeIndex::kString);
+        StoreLittleEndian(item + 1, static_cast<uint32_t>(2 * text.size()));
+        unsigned char high = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+          const auto byte = static_cast<unsigned char>(text[i]);
+          high |= byte;
+          item[5 + 2 * i] = byte;
+          item[6 + 2 * i] = 0;
+        }
+        if (high < 0x80) {
+          sink_.Commit(5 + 2 * text.size());
+          return;
+        }
+      }
+    } else if (text.size() <= kShortTextUnits) {
       uint8_t item[5 + 2 * kShortTextUnits];
       item[0] = KindByte(ValueTypeIndex::kString);
       StoreLittleEndian(item + 1, static_cast<uint32_t>(2 * text.size()));
@@ -101,6 +122,14 @@ class ByteFormEncoder {
   void Text(const char16_t* units, size_t count) {
     const uint32_t length =
         ByteFormPayloadLength(count > std::numeric_limits<uint32_t>::max() / 2 ? size_t{1} << 32 : count * 2);
+    if constexpr (kHasRoom && std::endian::native == std::endian::little) {
+      uint8_t* item = sink_.Room(size_t{5} + length);
+      item[0] = KindByte(ValueTypeIndex::kString);
+      StoreLittleEndian(item + 1, length);
+      std::memcpy(item + 5, units, length);
+      sink_.Commit(size_t{5} + length);
+      return;
+    }
     if (count <= kShortTextUnits) {
       // The whole item in one write.
       uint8_t item[5 + 2 * kShortTextUnits];
@@ -140,6 +169,10 @@ class ByteFormEncoder {
  private:
   // Texts of up to this many UTF-16 units are written as one item.
   static constexpr size_t kShortTextUnits = 128;
+  static constexpr bool kHasRoom = requires(Sink& sink, size_t n) {
+    { sink.Room(n) } -> std::same_as<uint8_t*>;
+    sink.Commit(n);
+  };
 
   static constexpr uint8_t KindByte(ValueTypeIndex kind) { return static_cast<uint8_t>(kind); }
 
