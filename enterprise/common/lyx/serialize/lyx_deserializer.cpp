@@ -404,12 +404,11 @@ uint32_t PlaceOf(uint32_t parent, uint32_t lookups, const std::string& name) {
   return h ^ (h >> 15);
 }
 
-// Pushes a new node, made in place.
+// Pushes a new node.
 void PushNode(std::vector<Node>& stack, const View::Unit* unit, const Key& key, uint32_t depth, bool named,
               uint64_t count, uint32_t place) {
   // Whether the unit is polymorphic is asked when the node's next key is, once.
-  stack.emplace_back(unit, uint64_t{0}, count, key, false, false, depth, named, uint32_t{0}, place, false, nullptr,
-                     nullptr);
+  stack.push_back(Node{unit, 0, count, key, false, false, depth, named, 0, place, false, nullptr, nullptr});
 }
 
 }  // namespace
