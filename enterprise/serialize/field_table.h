@@ -546,7 +546,8 @@ void ReadFields(Deserializer& deserializer, T& value) {
   const auto read_all = [&deserializer]<size_t... I>(T& target, std::index_sequence<I...>) {
     (Detail::ReadField<T, I>(deserializer, target), ...);
   };
-  constexpr auto kIndexes = std::make_index_sequence<std::tuple_size_v<std::remove_cv_t<decltype(Table<T>::kFields)>>>();
+  constexpr auto kIndexes =
+      std::make_index_sequence<std::tuple_size_v<std::remove_cv_t<decltype(Table<T>::kFields)>>>();
   if constexpr (ReadsWhole<T>) {
     T read{};
     read_all(read, kIndexes);
