@@ -56,19 +56,6 @@ std::unique_ptr<Construction::Unit> DefaultRecordUnit(const Construction::UnitFa
 }
 
 template <typename T>
-void MakeSharedRecordUnit(std::unique_ptr<Construction::Unit>& unit) {
-  unit = Serialization::SerializeToUnit(T{}, GetDefaultUnitFactory());
-}
-
-// The unit DefaultRecordUnit makes, written once: a new record copies it instead of writing a
-// default T each time.
-template <typename T>
-const Construction::Unit* SharedRecordUnit() {
-  static constinit Util::StaticInstance unit(&MakeSharedRecordUnit<T>);
-  return unit.Get();
-}
-
-template <typename T>
 constexpr FieldDescription DescribeField(const StaticName& name, const FieldTrait* traits, size_t count) {
   FieldDescription row{&name, FieldDefault::kAnyUnit};
   row.traits = traits;
@@ -94,7 +81,6 @@ constexpr FieldDescription DescribeField(const StaticName& name, const FieldTrai
     static_assert(Serialization::UnitRecord<T>, "a field type needs a scalar kind, a data class or a unit form");
     row.value = FieldDefault::kStructure;
     row.structure = &DefaultRecordUnit<T>;
-    row.shared_structure = &SharedRecordUnit<T>;
   }
   return row;
 }

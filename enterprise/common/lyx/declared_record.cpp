@@ -44,9 +44,6 @@ Util::UnitBuilderRef DeclareValue(Util::UnitBuilderRef handle, const FieldDescri
     case FieldDefault::kRecord:
       return field.record(handle.BeginComposite());
     case FieldDefault::kStructure: {
-      if (field.shared_structure != nullptr) {
-        if (const Construction::Unit* shared = field.shared_structure()) return handle.Append(*shared);
-      }
       const std::unique_ptr<Construction::Unit> value = field.structure(handle.GetUnitFactory());
       return handle.Append(*value);
     }

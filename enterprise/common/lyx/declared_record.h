@@ -58,9 +58,6 @@ struct FieldTrait {
 
 // Makes the default unit of a typed structure with `factory`; throws Common::Error.
 using StructureDefault = std::unique_ptr<Construction::Unit> (*)(const Construction::UnitFactory& factory);
-// The default unit of a typed structure, made once and read-only after (may be read from any
-// thread); null when it cannot be made. Throws Common::Error.
-using SharedStructureDefault = const Construction::Unit* (*)();
 
 struct FieldDescription {
   const StaticName* name;
@@ -70,8 +67,6 @@ struct FieldDescription {
   size_t trait_count = 0;
   Util::UnitBuilderRef (*record)(Util::UnitBuilderRef) = nullptr;  // kRecord
   StructureDefault structure = nullptr;                             // kStructure
-  // kStructure: when set, its unit is copied in and `structure` is called only when it is null.
-  SharedStructureDefault shared_structure = nullptr;
 };
 
 // One class's part of a declaration; the names outlive every use.
