@@ -350,21 +350,23 @@ namespace XmlDetail {
 
 namespace {
 
+// Copies `count` units, N <= count <= 2N, as the first and the last N, which overlap in the
+// middle.
+template <size_t N>
+void CopyEnds(char16_t* to, const char16_t* from, size_t count) {
+  char16_t head[N], tail[N];
+  std::memcpy(head, from, sizeof head);
+  std::memcpy(tail, from + count - N, sizeof tail);
+  std::memcpy(to, head, sizeof head);
+  std::memcpy(to + count - N, tail, sizeof tail);
+}
+
 // Copies `count` units; the short texts most documents hold are copied without a call.
 void CopyUnits(char16_t* to, const char16_t* from, size_t count) {
   if (count >= 8 && count <= 16) {
-    // Two copies of eight units that overlap in the middle.
-    char16_t head[8], tail[8];
-    std::memcpy(head, from, sizeof head);
-    std::memcpy(tail, from + count - 8, sizeof tail);
-    std::memcpy(to, head, sizeof head);
-    std::memcpy(to + count - 8, tail, sizeof tail);
+    CopyEnds<8>(to, from, count);
   } else if (count >= 4 && count < 8) {
-    char16_t head[4], tail[4];
-    std::memcpy(head, from, sizeof head);
-    std::memcpy(tail, from + count - 4, sizeof tail);
-    std::memcpy(to, head, sizeof head);
-    std::memcpy(to + count - 4, tail, sizeof tail);
+    CopyEnds<4>(to, from, count);
   } else if (count >= 2 && count < 4) {
     const char16_t a = from[0], b = from[1], c = from[count - 2], d = from[count - 1];
     to[0] = a;
