@@ -348,21 +348,7 @@ void JobControl::FinishRun(const Common::Error& result) {
     }
   }
   // Only locals from here: the handler may free this object.
-  if (handler != nullptr) {
-    try {
-      handler->Completed(result);
-    } catch (const Common::Error& thrown) {
-      ReportFinishFailure(thrown);
-    }
-    return;
-  }
   SafeFinishRun(handler, result);
-}
-
-void JobControl::ReportFinishFailure(const Common::Error& thrown) {
-  const FinishExceptionDescription description;
-  const Common::Error outcome = SafeOperationDescription(description).DescribeException(thrown);
-  if (outcome.IsFailure()) Common::TraceError(Common::kLogError, outcome);
 }
 
 void JobControl::SafeFinishRun(ActionHandler* handler, const Common::Error& result) {
@@ -377,7 +363,9 @@ void JobControl::SafeFinishRun(ActionHandler* handler, const Common::Error& resu
   try {
     handler->Completed(result);
   } catch (const Common::Error& thrown) {
-    ReportFinishFailure(thrown);
+    const FinishExceptionDescription description;
+    const Common::Error outcome = SafeOperationDescription(description).DescribeException(thrown);
+    if (outcome.IsFailure()) Common::TraceError(Common::kLogError, outcome);
   }
 }
 

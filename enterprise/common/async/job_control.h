@@ -83,8 +83,6 @@ class JobControl final : public ActionHandler {
   // Ends the run with the stored result (0xF90001 when none was stored).
   void FinishStoredRun();
   static void SafeFinishRun(ActionHandler* handler, const Common::Error& result);
-  // Traces what a handler's Completed threw.
-  static void ReportFinishFailure(const Common::Error& thrown);
 
   // The states fit 32 bits; the flag shares their word's other half, which keeps a job
   // control at nine words.
