@@ -65,12 +65,15 @@ Common::Error ObjectProcessingJob::FinishRead() {
   return Common::Success;
 }
 
+ViewSpec MakeKeyView(const Lyx::View::Unit& key, const Lyx::Construction::UnitFactory& factory) {
+  return ViewSpec(std::shared_ptr<const Lyx::View::Unit>(MakeKeyPattern(key, factory)), nullptr);
+}
+
 std::shared_ptr<Async::Job> ProcessObjects(const Core::EntryPoint& entry, const Lyx::View::Unit& key,
                                            PostOffice& post_office, ObjectProcessor& processor,
                                            const Lyx::Construction::UnitFactory& factory,
                                            Async::ActionHandler& handler) {
-  const std::shared_ptr<const Lyx::View::Unit> pattern(MakeKeyPattern(key, factory));
-  auto job = std::make_shared<ObjectProcessingJob>(entry, ViewSpec(pattern, nullptr), processor, post_office, factory);
+  auto job = std::make_shared<ObjectProcessingJob>(entry, MakeKeyView(key, factory), processor, post_office, factory);
   job->Start(job, handler);
   return job;
 }

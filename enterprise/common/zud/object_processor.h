@@ -60,8 +60,12 @@ class ObjectProcessingJob final : public Async::JobComposition<ObjectProcessingJ
   Async::Detail::ObjectMethodHandler<ObjectProcessingJob> finish_read_;
 };
 
-// Starts the job over the key pattern of `key` (a copy marked "PrimaryKey" and "ObjectID"),
-// with no options. What making the pattern throws leaves this call, nothing started.
+// The view of the stored objects of `key`: its key pattern (a copy marked "PrimaryKey" and
+// "ObjectID"), no options.
+ViewSpec MakeKeyView(const Lyx::View::Unit& key, const Lyx::Construction::UnitFactory& factory);
+
+// Starts the job over MakeKeyView of `key`. What making the pattern throws leaves this call,
+// nothing started.
 std::shared_ptr<Async::Job> ProcessObjects(const Core::EntryPoint& entry, const Lyx::View::Unit& key,
                                            PostOffice& post_office, ObjectProcessor& processor,
                                            const Lyx::Construction::UnitFactory& factory,

@@ -1,23 +1,22 @@
 #include "enterprise/common/zud/write_object.h"
 
-#include "enterprise/common/async/detail/keep_alive.h"
+#include <utility>
+
 #include "enterprise/common/lyx/unit.h"
-#include "enterprise/common/lyx/unit_copy.h"
 #include "enterprise/common/lyx/unit_diff.h"
 #include "enterprise/common/zud/get_object_key.h"
 #include "platform/post_office.h"
 
 namespace Zud::Detail {
 
-WriteObject::WriteObject(const Lyx::View::Unit& object, ObjectRegistry& registry,
+WriteObject::WriteObject(const Lyx::View::Unit& object, const Lyx::View::Unit& key, ObjectRegistry& registry,
                          const Lyx::Construction::UnitFactory& factory)
-    : object_(&object), registry_(&registry), factory_(&factory) {}
+    : object_(&object), key_(&key), registry_(&registry), factory_(&factory) {}
 
 WriteObject::~WriteObject() = default;
 
 std::shared_ptr<Async::Job> WriteObject::Process(const Lyx::View::Unit& stored, Async::ActionHandler& handler) {
   change_ = Lyx::Util::Diff(stored, *object_, *factory_);
-  key_ = Lyx::Util::Copy(GetObjectKey(*object_), *factory_);
   return registry_->Update(*key_, *change_, handler);
 }
 
@@ -25,15 +24,31 @@ std::shared_ptr<Async::Job> WriteObject::ProcessNone(Async::ActionHandler& handl
   return registry_->Register(*object_, handler);
 }
 
+namespace {
+
+// The write and the job that runs it, in one block: every pointer to the job owns the write,
+// and the job goes first.
+struct WriteRun {
+  WriteRun(const Core::EntryPoint& entry, ViewSpec view, const Lyx::View::Unit& object, const Lyx::View::Unit& key,
+           PostOffice& post_office, ObjectRegistry& registry, const Lyx::Construction::UnitFactory& factory)
+      : write(object, key, registry, factory), job(entry, std::move(view), write, post_office, factory) {}
+
+  WriteObject write;
+  ObjectProcessingImpl::ObjectProcessingJob job;
+};
+
+}  // namespace
+
 std::shared_ptr<Async::Job> StartWriteObject(const Core::EntryPoint& entry, const Lyx::View::Unit& object,
                                              PostOffice& post_office, ObjectRegistry& registry,
                                              const Lyx::Construction::UnitFactory& factory,
                                              Async::ActionHandler& handler) {
-  auto write = std::make_shared<WriteObject>(object, registry, factory);
   const Lyx::View::Unit& key = GetObjectKey(object);
-  return Async::Detail::KeepAlive(
-      [&] { return ObjectProcessingImpl::ProcessObjects(entry, key, post_office, *write, factory, handler); },
-      write);
+  auto run = std::make_shared<WriteRun>(entry, ObjectProcessingImpl::MakeKeyView(key, factory), object, key,
+                                        post_office, registry, factory);
+  const std::shared_ptr<ObjectProcessingImpl::ObjectProcessingJob> job(run, &run->job);
+  job->Start(job, handler);
+  return job;
 }
 
 }  // namespace Zud::Detail
