@@ -25,6 +25,7 @@
 #include "enterprise/common/zud/auto_subscription.h"
 #include "platform/post_office_standin.h"
 #include "tests/enterprise/common/async/async_test_support.h"
+#include "tests/enterprise/common/lyx/test_units.h"
 #include "tests/enterprise/common/lyx/unit_maker.h"
 #include "tests/support/error_matchers.h"
 
@@ -391,6 +392,32 @@ TEST(BlockingWrites, AMissingMemberThrowsTheFirstOfFactoryRegistryPostOfficeAndS
         EXPECT_STREQ(e.GetLocation().function, deleting ? "DeleteByPattern" : "StoreOrUpdate");
         EXPECT_EQ(e.GetLocation().line, deleting ? 171u : 141u);
       }
+    }
+  }
+  EXPECT_EQ(store.ReportCount(), 0u);
+  EXPECT_EQ(store.RegisterCount(), 0u);
+  EXPECT_EQ(store.UpdateCount(), 0u);
+}
+
+// The write reads the given unit in place; one that visits no value is refused as an empty
+// copy of it would be, before anything is sent.
+TEST(BlockingWrites, AUnitWithoutValueIsRefusedAndNothingIsSent) {
+  PlatformStandin::PostOfficeStandin store;
+  store.SetInline(true);
+  const Zud::ServiceHolder holder(&store, &store, &Factory());
+  const ValuelessUnit valueless;
+  for (const bool deleting : {false, true}) {
+    SCOPED_TRACE(deleting ? "delete" : "store");
+    try {
+      if (deleting) {
+        Zud::DeleteByPattern(holder, CORE_ENTRY_POINT(), valueless);
+      } else {
+        Zud::StoreOrUpdate(holder, CORE_ENTRY_POINT(), valueless);
+      }
+      ADD_FAILURE() << "nothing thrown";
+    } catch (const Common::Error& e) {
+      EXPECT_THAT(e, HasCode(0xfa001fu));
+      EXPECT_STREQ(e.GetLocation().function, "Validate");
     }
   }
   EXPECT_EQ(store.ReportCount(), 0u);
