@@ -21,19 +21,18 @@ using SharedUnit = std::shared_ptr<const Lyx::View::Unit>;
 
 }  // namespace
 
-AsyncReport::AsyncReport(const Core::EntryPoint& entry, const ViewSpec& view,
-                         std::unique_ptr<Subscription>* subscription_slot, AsyncReportReader& reader,
+AsyncReport::AsyncReport(Core::EntryPoint entry, const ViewSpec& view, std::unique_ptr<Subscription>* subscription_slot, AsyncReportReader& reader,
                          PostOffice& post_office, const Lyx::Construction::UnitFactory& factory)
-    : entry_(entry),
+    : entry_(std::move(entry)),
       view_(view),
       subscription_slot_(subscription_slot),
       reader_(&reader),
       post_office_(&post_office),
       factory_(&factory) {}
 
-AsyncReport::AsyncReport(const Core::EntryPoint& entry, const ViewSpec& view, AsyncReportReader& reader,
+AsyncReport::AsyncReport(Core::EntryPoint entry, const ViewSpec& view, AsyncReportReader& reader,
                          PostOffice& post_office, const Lyx::Construction::UnitFactory& factory)
-    : AsyncReport(entry, view, nullptr, reader, post_office, factory) {}
+    : AsyncReport(std::move(entry), view, nullptr, reader, post_office, factory) {}
 
 std::shared_ptr<Async::Job> AsyncReport::Read(Async::ActionConsumer& consumer, Async::ActionHandler& handler) {
   consumer_ = &consumer;

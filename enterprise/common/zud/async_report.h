@@ -27,10 +27,10 @@ inline constexpr uint32_t kConsumerRefusedCode = 0x00fc0001;
 class AsyncReport final : public Async::ActionReader, private ReportReader, private Async::ActionHandler {
  public:
   // Report and subscribe: the post office fills `subscription_slot`.
-  AsyncReport(const Core::EntryPoint& entry, const ViewSpec& view, std::unique_ptr<Subscription>* subscription_slot,
+  AsyncReport(Core::EntryPoint entry, const ViewSpec& view, std::unique_ptr<Subscription>* subscription_slot,
               AsyncReportReader& reader, PostOffice& post_office, const Lyx::Construction::UnitFactory& factory);
   // Report only.
-  AsyncReport(const Core::EntryPoint& entry, const ViewSpec& view, AsyncReportReader& reader, PostOffice& post_office,
+  AsyncReport(Core::EntryPoint entry, const ViewSpec& view, AsyncReportReader& reader, PostOffice& post_office,
               const Lyx::Construction::UnitFactory& factory);
 
   // Starts the request; call once. The consumer gets one action per object until it refuses

@@ -20,9 +20,9 @@ constexpr uint32_t kDescribeLine = 55;
 
 }  // namespace
 
-ObjectProcessingJob::ObjectProcessingJob(const Core::EntryPoint& entry, ViewSpec view, ObjectProcessor& processor,
+ObjectProcessingJob::ObjectProcessingJob(Core::EntryPoint entry, ViewSpec view, ObjectProcessor& processor,
                                          PostOffice& post_office, const Lyx::Construction::UnitFactory& factory)
-    : entry_(entry),
+    : entry_(std::move(entry)),
       view_(std::move(view)),
       processor_(&processor),
       post_office_(&post_office),
@@ -44,8 +44,9 @@ void ObjectProcessingJob::Start(const std::shared_ptr<ObjectProcessingJob>& self
 }
 
 std::shared_ptr<Async::Job> ObjectProcessingJob::ReadObjects(Async::ActionHandler& handler) {
-  std::unique_ptr<Async::ActionReader> report =
-      std::make_unique<AsyncReport>(entry_, view_, static_cast<AsyncReportReader&>(*this), *post_office_, *factory_);
+  // The first step, run once: the report takes the entry point over.
+  std::unique_ptr<Async::ActionReader> report = std::make_unique<AsyncReport>(
+      std::move(entry_), view_, static_cast<AsyncReportReader&>(*this), *post_office_, *factory_);
   return Async::StartSequenceAsynchronizer(report, handler);
 }
 

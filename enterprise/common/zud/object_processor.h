@@ -37,7 +37,7 @@ namespace ObjectProcessingImpl {
 // has been called.
 class ObjectProcessingJob final : public Async::JobComposition<ObjectProcessingJob>, private AsyncReportReader {
  public:
-  ObjectProcessingJob(const Core::EntryPoint& entry, ViewSpec view, ObjectProcessor& processor,
+  ObjectProcessingJob(Core::EntryPoint entry, ViewSpec view, ObjectProcessor& processor,
                       PostOffice& post_office, const Lyx::Construction::UnitFactory& factory);
 
   // The localized text of object processing, at "Describe" line 55 of the processor's file.

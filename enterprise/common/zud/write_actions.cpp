@@ -13,11 +13,12 @@ Overwrite::Overwrite(const Core::EntryPoint& entry, Lyx::View::SafeUnitHolder ob
     : ReadWriteAction(entry, post_office, registry, factory), object_(std::move(object)) {}
 
 std::shared_ptr<Async::Job> Overwrite::Perform(Async::ActionHandler& handler) {
-  const Core::EntryPoint entry = entry_;
+  Core::EntryPoint entry = entry_;
   const Lyx::View::SafeUnitHolder object = object_;
   return Async::Detail::KeepAlive(
       [&] {
-        return Zud::Detail::StartWriteObject(entry, object.Get(), *post_office_, *registry_, *factory_, handler);
+        return Zud::Detail::StartWriteObject(std::move(entry), object.Get(), *post_office_, *registry_, *factory_,
+                                             handler);
       },
       object);
 }

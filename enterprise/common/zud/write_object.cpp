@@ -29,9 +29,9 @@ namespace {
 // The write and the job that runs it, in one block: every pointer to the job owns the write,
 // and the job goes first.
 struct WriteRun {
-  WriteRun(const Core::EntryPoint& entry, ViewSpec view, const Lyx::View::Unit& object, const Lyx::View::Unit& key,
+  WriteRun(Core::EntryPoint entry, ViewSpec view, const Lyx::View::Unit& object, const Lyx::View::Unit& key,
            PostOffice& post_office, ObjectRegistry& registry, const Lyx::Construction::UnitFactory& factory)
-      : write(object, key, registry, factory), job(entry, std::move(view), write, post_office, factory) {}
+      : write(object, key, registry, factory), job(std::move(entry), std::move(view), write, post_office, factory) {}
 
   WriteObject write;
   ObjectProcessingImpl::ObjectProcessingJob job;
@@ -39,12 +39,12 @@ struct WriteRun {
 
 }  // namespace
 
-std::shared_ptr<Async::Job> StartWriteObject(const Core::EntryPoint& entry, const Lyx::View::Unit& object,
+std::shared_ptr<Async::Job> StartWriteObject(Core::EntryPoint entry, const Lyx::View::Unit& object,
                                              PostOffice& post_office, ObjectRegistry& registry,
                                              const Lyx::Construction::UnitFactory& factory,
                                              Async::ActionHandler& handler) {
   const Lyx::View::Unit& key = GetObjectKey(object);
-  auto run = std::make_shared<WriteRun>(entry, ObjectProcessingImpl::MakeKeyView(key, factory), object, key,
+  auto run = std::make_shared<WriteRun>(std::move(entry), ObjectProcessingImpl::MakeKeyView(key, factory), object, key,
                                         post_office, registry, factory);
   const std::shared_ptr<ObjectProcessingImpl::ObjectProcessingJob> job(run, &run->job);
   job->Start(job, handler);

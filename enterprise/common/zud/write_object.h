@@ -42,7 +42,7 @@ class WriteObject final : public ObjectProcessor {
 // Starts the write of `object`, which the caller keeps alive until the job is released; the
 // job keeps the processor. `handler` gets the whole write's result once. An object without a
 // key throws 0x00fc000a and nothing is started.
-std::shared_ptr<Async::Job> StartWriteObject(const Core::EntryPoint& entry, const Lyx::View::Unit& object,
+std::shared_ptr<Async::Job> StartWriteObject(Core::EntryPoint entry, const Lyx::View::Unit& object,
                                              PostOffice& post_office, ObjectRegistry& registry,
                                              const Lyx::Construction::UnitFactory& factory,
                                              Async::ActionHandler& handler);
