@@ -9,8 +9,8 @@
 #include "core/common/placeholders.h"
 #include "enterprise/common/async/job_control.h"
 #include "enterprise/common/async/waiting_handler.h"
-#include "enterprise/common/lyx/get_value_type_index.h"
 #include "enterprise/common/lyx/unit.h"
+#include "enterprise/common/lyx/unit_copy.h"
 #include "enterprise/common/lyx/unit_holder.h"
 #include "enterprise/common/lyx/unit_printing.h"
 #include "enterprise/common/zud/detail/zud_error.h"
@@ -29,21 +29,15 @@ constexpr uint32_t kGetObjectsFactoryLine = 295;
 constexpr uint32_t kStoreOrUpdateLine = 141;
 constexpr uint32_t kDeleteByPatternLine = 171;
 
-// Takes the members in the order factory, registry, post office and performs the action made
-// over them and `unit`. The action reads the unit only until its write completes, which this
-// call waits for: the unit is borrowed, not copied (what a request keeps, it copies itself). A
-// unit that visits no value is refused as its empty copy would be.
+// Takes the members in the order factory, registry, post office, copies `unit` with the
+// factory and performs the action made over them.
 template <typename WriteAction>
 void Write(const ServiceHolder& holder, const Core::EntryPoint& entry, const Lyx::View::Unit& unit,
            const Common::ErrorLocation& location) {
   const Lyx::Construction::UnitFactory& factory = holder.GetUnitFactory(location);
   ObjectRegistry& registry = holder.GetObjectRegistry(location);
   PostOffice& post_office = holder.GetPostOffice(location);
-  std::shared_ptr<const Lyx::View::Unit> borrowed;
-  if (Lyx::Util::GetValueTypeIndex(unit) != Lyx::kNoValueTypeIndex) {
-    borrowed = std::shared_ptr<const Lyx::View::Unit>(std::shared_ptr<const Lyx::View::Unit>(), &unit);
-  }
-  Lyx::View::SafeUnitHolder held(std::move(borrowed));
+  Lyx::View::SafeUnitHolder held(std::shared_ptr<const Lyx::View::Unit>(Lyx::Util::Copy(unit, factory)));
   WriteAction write(entry, std::move(held), post_office, registry, factory);
   PerformOrThrow(write);
 }

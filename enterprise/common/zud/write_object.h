@@ -16,26 +16,23 @@ class ObjectRegistry;
 
 namespace Detail {
 
-// The processor of a write. The object, its key (a unit inside it), the registry and the
-// factory are borrowed. The change belongs to the update in progress and stays until the next
-// Process.
+// The processor of a write. The object, the registry and the factory are borrowed. The key and
+// the change belong to the update in progress and stay until the next Process.
 class WriteObject final : public ObjectProcessor {
  public:
-  WriteObject(const Lyx::View::Unit& object, const Lyx::View::Unit& key, ObjectRegistry& registry,
-              const Lyx::Construction::UnitFactory& factory);
+  WriteObject(const Lyx::View::Unit& object, ObjectRegistry& registry, const Lyx::Construction::UnitFactory& factory);
   ~WriteObject() override;
 
-  // Updates under the object's key with Diff(stored, object). The registry is done with both
-  // when Update returns, so the key is sent as it lies in the object, not copied.
+  // Updates under a copy of the object's key with Diff(stored, object).
   std::shared_ptr<Async::Job> Process(const Lyx::View::Unit& stored, Async::ActionHandler& handler) override;
   // Registers the object.
   std::shared_ptr<Async::Job> ProcessNone(Async::ActionHandler& handler) override;
 
  private:
   const Lyx::View::Unit* object_;
-  const Lyx::View::Unit* key_;
   ObjectRegistry* registry_;
   const Lyx::Construction::UnitFactory* factory_;
+  std::unique_ptr<Lyx::Construction::Unit> key_;
   std::unique_ptr<Lyx::Construction::Unit> change_;
 };
 
