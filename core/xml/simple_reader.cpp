@@ -8,6 +8,7 @@
 #endif
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -40,24 +41,53 @@ struct Token {
   unsigned char quote = 0;  // assignment
 };
 
-bool IsBlank(unsigned char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+// The classes of a byte, as bits of one table.
+constexpr unsigned char kBlankByte = 1;
+constexpr unsigned char kNameStartByte = 2;
+constexpr unsigned char kNameByte = 4;
+constexpr auto kByteClasses = [] {
+  struct Table {
+    unsigned char of[256] = {};
+  } table;
+  for (const unsigned char c : {'\t', '\n', '\r', ' '}) table.of[c] = kBlankByte;
+  for (int c = 0; c < 256; ++c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':')
+      table.of[c] = kNameStartByte | kNameByte;
+    if ((c >= '0' && c <= '9') || c == '.' || c == '-') table.of[c] = kNameByte;
+  }
+  return table;
+}();
 
-bool IsNameStart(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
-}
+bool IsBlank(unsigned char c) { return (kByteClasses.of[c] & kBlankByte) != 0; }
 
-bool IsNameByte(unsigned char c) {
-  return IsNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
-}
+bool IsNameStart(unsigned char c) { return (kByteClasses.of[c] & kNameStartByte) != 0; }
+
+bool IsNameByte(unsigned char c) { return (kByteClasses.of[c] & kNameByte) != 0; }
 
 bool IsControl(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
 
-// Byte-wise equality of two short names, without a library call.
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
+// Byte-wise equality of two names of `size` bytes in the input, eight bytes at a time: each
+// is followed by at least seven more readable bytes (input or padding).
+bool SameInputName(const char* a, const char* b, size_t size) {
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return false;
+  }
+  if (i == size) return true;
+  uint64_t x, y;
+  std::memcpy(&x, a + i, 8);
+  std::memcpy(&y, b + i, 8);
+  // The bytes that belong to the names: the first ones in memory.
+  const unsigned bits = static_cast<unsigned>(8 * (size - i));
+  const uint64_t mask = std::endian::native == std::endian::little ? (uint64_t{1} << bits) - 1 : ~(~uint64_t{0} >> bits);
+  return ((x ^ y) & mask) == 0;
+}
+
+bool SameInputName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && SameInputName(a.data(), b.data(), a.size());
 }
 
 // UTF-16 units being read, in room that grows without being filled first: the arena's room
@@ -132,22 +162,24 @@ constexpr auto kRunEnds = [] {
 #endif
 
 // Appends [begin, end) as UTF-8 to `out`, converted in one pass into room sized for the
-// bytes (a byte never gives more than one UTF-16 unit). On a fault returns false with `bad`
-// at the first byte of the sequence that broke; `out` then holds an undefined part.
+// bytes (a byte never gives more than one UTF-16 unit) and sixteen units more. On a fault
+// returns false with `bad` at the first byte of the sequence that broke; `out` then holds an
+// undefined part. `data` must be readable sixteen bytes past `end`.
 bool DecodeUtf8(const unsigned char* data, size_t begin, size_t end, Units& out, size_t& bad) {
-  char16_t* o = out.Room(end - begin);
+  char16_t* o = out.Room(end - begin + 16);
   size_t i = begin;
   while (i < end) {
 #if defined(__SSE2__)
-    // Sixteen ASCII bytes at a time; all sixteen are widened into the room, which has a unit
-    // for each byte left, and those before the first other byte are kept.
-    while (end - i >= 16) {
+    // Sixteen ASCII bytes at a time, also past the end: all sixteen are widened into the
+    // room, and those before the end or the first other byte are kept.
+    for (;;) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
-      const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
-      if (high != 0) {
-        const unsigned ascii = static_cast<unsigned>(__builtin_ctz(high));
+      unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+      if (end - i < 16) stops |= 1u << (end - i);
+      if (stops != 0) {
+        const unsigned ascii = static_cast<unsigned>(__builtin_ctz(stops));
         o += ascii;
         i += ascii;
         break;
@@ -205,6 +237,8 @@ bool DecodeUtf8(const unsigned char* data, size_t begin, size_t end, Units& out,
 
 struct OpenElement {
   XmlTag* tag;
+  // The name in the input, which the end tag matches.
+  std::string_view name;
   bool preserve;
   // Where the element's texts and children begin on the reader's stacks.
   size_t first_text;
@@ -265,12 +299,34 @@ class TextReader {
   }
   void ReadName(Token& token) {
     const size_t begin = pos_;
-    while (IsNameByte(data_[pos_]) && !AtEnd()) ++pos_;
+    // The end marker is no name byte.
+    while (IsNameByte(data_[pos_])) ++pos_;
     token.name_begin = begin;
     token.name_size = pos_ - begin;
   }
+  // Skips bytes up to a control (the end marker is one) or ']'.
+  void SkipCdataRun() {
+#if defined(__SSE2__)
+    const __m128i control = _mm_set1_epi8(0x1F);
+    const __m128i bracket = _mm_set1_epi8(']');
+    for (;;) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + pos_));
+      const __m128i ends =
+          _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(bytes, control), control), _mm_cmpeq_epi8(bytes, bracket));
+      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(ends));
+      if (mask != 0) {
+        pos_ += static_cast<size_t>(__builtin_ctz(mask));
+        return;
+      }
+      pos_ += 16;
+    }
+#else
+    while (data_[pos_] >= 0x20 && data_[pos_] != ']') ++pos_;
+#endif
+  }
   void SkipBlanks() {
-    while (!AtEnd() && IsBlank(data_[pos_])) ++pos_;
+    // The end marker is no blank.
+    while (IsBlank(data_[pos_])) ++pos_;
   }
 
   // Skips "<!--", "<?" or a document type declaration up to `terminator`. kEnd when it runs
@@ -391,7 +447,7 @@ Token TextReader::Cdata(size_t start) {
       return Undo(old_size, Fail(pos_));
     } else {
       const size_t begin = pos_;
-      while (!AtEnd() && data_[pos_] >= 0x20 && data_[pos_] != ']') ++pos_;
+      SkipCdataRun();
       size_t bad = 0;
       if (!DecodeUtf8(data_, begin, pos_, *text_, bad)) return Undo(old_size, Fail(bad));
     }
@@ -553,7 +609,7 @@ Token TextReader::NextInValue(unsigned char quote) {
 bool TextReader::Duplicate(std::string_view name) {
   if (attributes_.size() < kAttributesCompared) {
     for (const auto& attribute : attributes_)
-      if (SameName(attribute.first, name)) return true;
+      if (SameInputName(attribute.first, name)) return true;
     return false;
   }
   if (names_.empty())
@@ -620,7 +676,7 @@ bool TextReader::ReadTree(XmlTag*& root, XmlDetail::TreeBuilder& builder) {
   if (token.kind != TokenKind::kStartTag) return fail(token.start);
   content_.clear();
   root = builder.NewTag(NameOf(token));
-  open_.push_back({root, false, 0, 0});
+  open_.push_back({root, NameOf(token), false, 0, 0});
   while (!open_.empty()) {
     OpenElement& top = open_.back();
     if (in_tag) {
@@ -666,12 +722,18 @@ bool TextReader::ReadTree(XmlTag*& root, XmlDetail::TreeBuilder& builder) {
         texts_.push_back(content_.view());
         content_.Take();
         children_.push_back(child);
-        open_.push_back({child, preserve, texts_.size(), children_.size()});
+        // Made in place, member by member.
+        OpenElement& open = open_.emplace_back();
+        open.tag = child;
+        open.name = NameOf(token);
+        open.preserve = preserve;
+        open.first_text = texts_.size();
+        open.first_child = children_.size();
         in_tag = true;
         break;
       }
       case TokenKind::kEndTag:
-        if (!SameName(NameOf(token), top.tag->Name)) return fail(token.start);
+        if (!SameInputName(NameOf(token), top.name)) return fail(token.start);
         EndElement(builder);
         break;
       case TokenKind::kTagEnd:
