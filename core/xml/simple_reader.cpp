@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -457,32 +459,54 @@ Token TextReader::Cdata(size_t start) {
 
 Token TextReader::Run(size_t start, unsigned char quote) {
   // The end marker (NUL) ends every run.
+  const size_t old_size = BeginPiece();
 #if defined(__SSE2__)
-  {
-    // Sixteen bytes at a time; the input is padded past its end marker for these loads.
-    const __m128i blank = _mm_set1_epi8(0x20);
-    const __m128i less = _mm_set1_epi8('<');
-    const __m128i amp = _mm_set1_epi8('&');
-    const __m128i quoted = _mm_set1_epi8(static_cast<char>(quote == 0 ? '<' : quote));
-    for (;;) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + pos_));
-      const __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(bytes, blank), blank),
-                                                     _mm_cmpeq_epi8(bytes, less)),
-                                        _mm_or_si128(_mm_cmpeq_epi8(bytes, amp), _mm_cmpeq_epi8(bytes, quoted)));
-      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(ends));
-      if (mask != 0) {
-        pos_ += static_cast<size_t>(__builtin_ctz(mask));
-        break;
-      }
+  // Sixteen bytes at a time; the input is padded past its end marker for these loads. ASCII
+  // bytes are widened into the text as they are scanned; from the first other byte on, the
+  // end of the run is found first and the rest decoded then.
+  const __m128i blank = _mm_set1_epi8(0x20);
+  const __m128i less = _mm_set1_epi8('<');
+  const __m128i amp = _mm_set1_epi8('&');
+  const __m128i quoted = _mm_set1_epi8(static_cast<char>(quote == 0 ? '<' : quote));
+  auto ends_of = [&](__m128i bytes) {
+    const __m128i ends = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(bytes, blank), blank), _mm_cmpeq_epi8(bytes, less)),
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, amp), _mm_cmpeq_epi8(bytes, quoted)));
+    return static_cast<unsigned>(_mm_movemask_epi8(ends));
+  };
+  for (;;) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + pos_));
+    const unsigned ends = ends_of(bytes);
+    const unsigned stops = ends | static_cast<unsigned>(_mm_movemask_epi8(bytes));
+    char16_t* o = text_->Room(16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+    if (stops == 0) {
+      text_->Advance(o + 16);
       pos_ += 16;
+      continue;
     }
+    const unsigned ascii = static_cast<unsigned>(__builtin_ctz(stops));
+    text_->Advance(o + ascii);
+    pos_ += ascii;
+    if (((ends >> ascii) & 1) != 0) return EndPiece(start);
+    break;
+  }
+  const size_t begin = pos_;
+  for (;;) {
+    const unsigned ends = ends_of(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + pos_)));
+    if (ends != 0) {
+      pos_ += static_cast<size_t>(__builtin_ctz(ends));
+      break;
+    }
+    pos_ += 16;
   }
 #else
+  const size_t begin = pos_;
   while (!kRunEnds.ends[data_[pos_]] && data_[pos_] != quote) ++pos_;
 #endif
-  const size_t old_size = BeginPiece();
   size_t bad = 0;
-  if (!DecodeUtf8(data_, start, pos_, *text_, bad)) return Undo(old_size, Fail(bad));
+  if (!DecodeUtf8(data_, begin, pos_, *text_, bad)) return Undo(old_size, Fail(bad));
   return EndPiece(start);
 }
 
@@ -792,23 +816,67 @@ void PositionOf(const unsigned char* data, size_t offset, uint32_t& line, uint32
   for (size_t i = start; i < offset; ++i) column = data[i] == '\t' ? (column | 7) + 1 : column + 1;
 }
 
+// Bytes read, in room that is not cleared before it is read into.
+class InputBuffer {
+ public:
+  InputBuffer() = default;
+  ~InputBuffer() { std::free(data_); }
+  InputBuffer(const InputBuffer&) = delete;
+  InputBuffer& operator=(const InputBuffer&) = delete;
+
+  const char* data() const { return data_; }
+  size_t size() const { return size_; }
+  size_t capacity() const { return capacity_; }
+  // At least `count` writable bytes at the end; Add takes what was written.
+  char* Room(size_t count) {
+    if (capacity_ - size_ < count) Grow(count);
+    return data_ + size_;
+  }
+  void Add(size_t count) { size_ += count; }
+  void Append(const char* bytes, size_t count) {
+    if (count != 0) std::memcpy(Room(count), bytes, count);
+    size_ += count;
+  }
+  // Forgets the bytes; a buffer grown past `kept` bytes goes back to the heap.
+  void Reset(size_t kept) {
+    size_ = 0;
+    if (capacity_ > kept) {
+      std::free(data_);
+      data_ = nullptr;
+      capacity_ = 0;
+    }
+  }
+
+ private:
+  void Grow(size_t count) {
+    if (count > SIZE_MAX / 2 - size_) throw std::bad_alloc();
+    size_t capacity = capacity_ < 4096 ? 4096 : capacity_;
+    while (capacity - size_ < count) capacity *= 2;
+    char* grown = static_cast<char*>(std::realloc(data_, capacity));
+    if (grown == nullptr) throw std::bad_alloc();
+    data_ = grown;
+    capacity_ = capacity;
+  }
+
+  char* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
 // Appends what one request (at most kLaterRequest) delivers; false when it delivered nothing.
-bool ReadMore(i_file& file, std::string& buffer, uint64_t request) {
-  const size_t old_size = buffer.size();
-  if (buffer.capacity() - old_size < request + kPadding) {
+bool ReadMore(i_file& file, InputBuffer& buffer, uint64_t request) {
+  uint64_t done = 0;
+  if (buffer.capacity() - buffer.size() < request + kPadding) {
     // Read aside, so that a kept buffer is not grown only to learn that the input ended.
     char aside[kLaterRequest];
-    uint64_t done = 0;
     file.Read(aside, request, &done);
     if (done > request) done = 0;
-    buffer.append(aside, done);
+    buffer.Append(aside, done);
     return done != 0;
   }
-  buffer.resize(old_size + request);
-  uint64_t done = 0;
-  file.Read(buffer.data() + old_size, request, &done);
+  file.Read(buffer.Room(request), request, &done);
   if (done > request) done = 0;
-  buffer.resize(old_size + done);
+  buffer.Add(done);
   return done != 0;
 }
 
@@ -822,17 +890,16 @@ bool LoadXml(XmlTag*& root, i_file* file, uint32_t& line, uint32_t& column) {
   if (file == nullptr) return false;
   // One input buffer a thread, kept between loads; a load within a load (from the file) gets
   // its own.
-  thread_local std::string kept;
+  thread_local InputBuffer kept;
   thread_local bool kept_in_use = false;
-  std::string own;
-  std::string& buffer = kept_in_use ? own : kept;
+  InputBuffer own;
+  InputBuffer& buffer = kept_in_use ? own : kept;
   struct Use {
-    std::string& buffer;
+    InputBuffer& buffer;
     bool& in_use;
     bool was;
     ~Use() {
-      buffer.clear();
-      if (buffer.capacity() > kKeptInput) std::string().swap(buffer);
+      buffer.Reset(kKeptInput);
       in_use = was;
     }
   } use{buffer, kept_in_use, kept_in_use};
@@ -840,11 +907,12 @@ bool LoadXml(XmlTag*& root, i_file* file, uint32_t& line, uint32_t& column) {
   bool more = true;
   // A byte-form document is recognised without reading past its magic.
   while (more && buffer.size() < kFirstRequest) more = ReadMore(*file, buffer, kFirstRequest - buffer.size());
-  if (buffer.size() == 4 && buffer == "BXML") return ReadBinaryXml(root, *file) && !file->HasPendingFailure();
+  if (buffer.size() == 4 && std::memcmp(buffer.data(), "BXML", 4) == 0)
+    return ReadBinaryXml(root, *file) && !file->HasPendingFailure();
   while (more) more = ReadMore(*file, buffer, kLaterRequest);
   const size_t size = buffer.size();
   // The end marker, and zero bytes past it that the reader may load but never reads as input.
-  buffer.append(kPadding, '\0');
+  std::memset(buffer.Room(kPadding), 0, kPadding);
   const auto* data = reinterpret_cast<const unsigned char*>(buffer.data());
   TextReader reader(data, size);
   // The tags hold the arena; the reader's own hold ends here, also when reading throws.

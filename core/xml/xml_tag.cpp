@@ -75,15 +75,13 @@ char* TagArena::NewBlock(size_t size, size_t& payload_size) {
   return reinterpret_cast<char*>(block) + kPrefix;
 }
 
-char16_t* TagArena::UnitRoom(const char16_t* kept_at, size_t kept, size_t count, size_t& room) {
+char16_t* TagArena::NewUnitRoom(const char16_t* kept_at, size_t kept, size_t count, size_t& room) {
   const size_t wanted = kept + count;
-  if (units_left_ / sizeof(char16_t) < wanted) {
-    if (wanted > SIZE_MAX / (2 * sizeof(char16_t))) throw std::bad_alloc();
-    // Twice what is wanted, so that a long text moves to new blocks a few times only.
-    char* block = NewBlock(2 * wanted * sizeof(char16_t), units_left_);
-    if (kept != 0) std::memcpy(block, kept_at, kept * sizeof(char16_t));
-    units_free_ = block;
-  }
+  if (wanted > SIZE_MAX / (2 * sizeof(char16_t))) throw std::bad_alloc();
+  // Twice what is wanted, so that a long text moves to new blocks a few times only.
+  char* block = NewBlock(2 * wanted * sizeof(char16_t), units_left_);
+  if (kept != 0) std::memcpy(block, kept_at, kept * sizeof(char16_t));
+  units_free_ = block;
   room = units_left_ / sizeof(char16_t);
   return reinterpret_cast<char16_t*>(units_free_);
 }

@@ -466,7 +466,11 @@ class TagArena {
   // tags and lists; `room` receives how many units fit. The `kept` units at `kept_at` (room
   // this gave before, or nullptr) move along when a new block is needed. TakeUnits makes the
   // first `count` units of the room the arena's; the reader's thread only.
-  char16_t* UnitRoom(const char16_t* kept_at, size_t kept, size_t count, size_t& room);
+  char16_t* UnitRoom(const char16_t* kept_at, size_t kept, size_t count, size_t& room) {
+    if (units_left_ / sizeof(char16_t) < kept + count) return NewUnitRoom(kept_at, kept, count, room);
+    room = units_left_ / sizeof(char16_t);
+    return reinterpret_cast<char16_t*>(units_free_);
+  }
   void TakeUnits(size_t count) {
     units_free_ += count * sizeof(char16_t);
     units_left_ -= count * sizeof(char16_t);
@@ -474,6 +478,8 @@ class TagArena {
 
  private:
   ~TagArena();
+  // UnitRoom in a new block.
+  char16_t* NewUnitRoom(const char16_t* kept_at, size_t kept, size_t count, size_t& room);
   // A block of at least `size` bytes, linked to the others.
   char* NewBlock(size_t size, size_t& payload);
 
