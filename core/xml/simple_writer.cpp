@@ -80,7 +80,15 @@ class Output {
     return *this;
   }
   void Repeat(char c, size_t count) {
-    std::memset(Room(count), c, count);
+    if (count > 16) {
+      std::memset(Room(count), c, count);
+    } else {
+      // The few bytes of an indentation are written as two words.
+      char* o = Room(16);
+      const uint64_t word = 0x0101010101010101u * static_cast<unsigned char>(c);
+      std::memcpy(o, &word, 8);
+      std::memcpy(o + 8, &word, 8);
+    }
     size_ += count;
   }
   const char* data() const { return data_; }
@@ -230,29 +238,60 @@ void PutEscaped(Output& out, std::u16string_view text, bool attribute) {
     // Units that need no escape are copied as they come; the first other one stops the run.
     const size_t start = i;
 #if defined(__SSE2__)
-    // Eight ASCII units at a time: narrowed, and copied up to the first that needs a look.
+    // Eight, then four ASCII units at a time: narrowed, and copied up to the first that needs
+    // a look. Narrowing saturates, and every unit past ASCII becomes a byte below '!' as a
+    // signed byte, so one compare finds those, white space and controls.
     {
-      const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
       const __m128i blank = _mm_set1_epi8(0x21);
       const __m128i less = _mm_set1_epi8('<');
       const __m128i amp = _mm_set1_epi8('&');
       const __m128i quote = _mm_set1_epi8(attribute ? '"' : '<');
-      while (i + 8 <= n) {
-        const __m128i wide = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(wide, high), _mm_setzero_si128())) != 0xFFFF) break;
-        const __m128i bytes = _mm_packus_epi16(wide, wide);
+      auto looks = [&](__m128i bytes) {
         const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(bytes, blank), _mm_cmpeq_epi8(bytes, less)),
                                              _mm_or_si128(_mm_cmpeq_epi8(bytes, amp), _mm_cmpeq_epi8(bytes, quote)));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(special)) & 0xFF;
+        return static_cast<unsigned>(_mm_movemask_epi8(special));
+      };
+      // Four units from `at` narrowed: their bytes, and which need a look (bits 0 to 3).
+      auto four = [&](const char16_t* at, uint32_t& narrow) {
+        const __m128i wide = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+        const __m128i bytes = _mm_packus_epi16(wide, wide);
+        narrow = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+        return looks(bytes) & 0xF;
+      };
+      unsigned mask = 0;
+      while (n - i >= 8) {
+        const __m128i wide = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        const __m128i bytes = _mm_packus_epi16(wide, wide);
+        mask = looks(bytes) & 0xFF;
         _mm_storel_epi64(reinterpret_cast<__m128i*>(o), bytes);
-        if (mask != 0) {
-          const unsigned plain_count = static_cast<unsigned>(__builtin_ctz(mask));
-          o += plain_count;
-          i += plain_count;
-          break;
-        }
+        if (mask != 0) break;
         o += 8;
         i += 8;
+      }
+      if (mask == 0 && n - i >= 4) {
+        uint32_t narrow;
+        mask = four(units + i, narrow);
+        std::memcpy(o, &narrow, 4);
+        if (mask == 0) {
+          o += 4;
+          i += 4;
+        }
+      }
+      if (mask == 0 && i < n && n - start >= 4) {
+        // The last four units, of which those before `i` were copied in this run already.
+        const unsigned again = static_cast<unsigned>(4 - (n - i));
+        uint32_t narrow;
+        mask = four(units + n - 4, narrow) >> again;
+        std::memcpy(o - again, &narrow, 4);
+        if (mask == 0) {
+          o += n - i;
+          i = n;
+        }
+      }
+      if (mask != 0) {
+        const unsigned plain_count = static_cast<unsigned>(__builtin_ctz(mask));
+        o += plain_count;
+        i += plain_count;
       }
     }
     if (i < n)
@@ -371,6 +410,10 @@ bool TextWriter::Open(const XmlTag& tag, int level) {
     PutComment(out_, tag.Text[0]);
     return false;
   }
+  // The units of the values and of the first text are fetched together before they are
+  // written.
+  for (const auto& attribute : tag.Attributes) __builtin_prefetch(attribute.second.data());
+  if (!tag.Text.empty()) __builtin_prefetch(tag.Text[0].data());
   out_ += '<';
   out_ += tag.Name;
   for (const auto& [name, value] : tag.Attributes) {
@@ -470,8 +513,14 @@ bool TextWriter::Write(const XmlTag& root, int level) {
     // The child nests one deeper than the elements on the stack.
     if (stack.size() >= kMaxXmlDepth) return false;
     const XmlTag& child = *frame.tag->Children[i];
-    // The next child is fetched while this one is written.
-    if (i + 1 < n) __builtin_prefetch(frame.tag->Children[i + 1]);
+    // The next children are fetched while this one is written: the one after next, and the
+    // lists of the next, which was fetched one step before.
+    if (i + 2 < n) __builtin_prefetch(frame.tag->Children[i + 2]);
+    if (i + 1 < n) {
+      const XmlTag& next = *frame.tag->Children[i + 1];
+      __builtin_prefetch(next.Attributes.begin());
+      __builtin_prefetch(next.Text.data());
+    }
     const int child_level = frame.level == kNoLevel ? kNoLevel : frame.level + 1;
     if (Open(child, child_level)) {
       stack.push_back({&child, child_level, 0});
