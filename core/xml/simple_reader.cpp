@@ -532,10 +532,8 @@ Token TextReader::NextContent(bool preserve) {
     }
     const unsigned char next = data_[pos_ + 1];
     if (IsNameStart(next) && pos_ + 1 < size_) {
-      if (space_ == Space::kPending) {
-        BeginPiece();
-        return EndPiece(start);
-      }
+      // The pending space ends the text before the tag.
+      if (space_ == Space::kPending) text_->push_back(u' ');
       ++pos_;
       Token token = Simple(TokenKind::kStartTag, start);
       ReadName(token);
@@ -648,6 +646,13 @@ void TextReader::EndStartTag(XmlDetail::TreeBuilder& builder, XmlTag& tag) {
 }
 
 void TextReader::EndElement(XmlDetail::TreeBuilder& builder) {
+  if (open_.back().first_text == texts_.size() && open_.back().first_child == children_.size()) {
+    // Without children: the one text, straight from the room it was read into.
+    const std::u16string_view text = content_.Take();
+    builder.SetTexts(*open_.back().tag, &text, 1);
+    open_.pop_back();
+    return;
+  }
   const OpenElement top = open_.back();
   open_.pop_back();
   texts_.push_back(content_.view());
