@@ -252,6 +252,8 @@ constexpr size_t kAttributesCompared = 16;
 
 // The end marker and the bytes after it that the reader may load in blocks.
 constexpr size_t kPadding = 1 + 16;
+// A short name in the input is copied with the bytes after it, up to the builder's size.
+static_assert(kPadding >= XmlDetail::TreeBuilder::kShortName);
 
 class TextReader {
  public:

@@ -423,8 +423,17 @@ void TreeBuilder::SetAttributes(XmlTag& tag, std::pair<std::string_view, std::u1
   size_t made = 0;
   try {
     for (; made < count; ++made) {
-      Item* item = ::new (static_cast<void*>(list + made))
-          Item(std::piecewise_construct, std::forward_as_tuple(items[made].first), std::tuple<>());
+      const std::string_view name = items[made].first;
+      Item* item;
+      if (name.size() <= kShortName) {
+        // Copied as a block of a known size, without a call.
+        item = ::new (static_cast<void*>(list + made))
+            Item(std::piecewise_construct, std::forward_as_tuple(name.data(), kShortName), std::tuple<>());
+        item->first.erase(name.size());
+      } else {
+        item = ::new (static_cast<void*>(list + made))
+            Item(std::piecewise_construct, std::forward_as_tuple(name), std::tuple<>());
+      }
       item->second.Borrow(items[made].second.data(), items[made].second.size());
     }
   } catch (...) {

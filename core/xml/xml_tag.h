@@ -434,8 +434,12 @@ class XmlTag {
  private:
   friend class XmlDetail::TreeBuilder;
   struct Bare {};
+  struct ShortBare {};
   // A tag without texts, which the reader gives it.
   XmlTag(std::string_view name, Bare) : Name(name) {}
+  // The same for a name of at most 15 bytes followed by enough readable bytes for 15: they
+  // are copied as a block of a known size, without a call.
+  XmlTag(std::string_view name, ShortBare) : Name(name.data(), 15) { Name.erase(name.size()); }
 };
 
 // The name of a tag that stands for a comment: its first text is the comment.
@@ -496,13 +500,21 @@ class TagArena {
 // Puts together the tags, lists and texts of a tree in an arena, for the reader.
 class TreeBuilder {
  public:
+  // Names up to this size fit in a string without the heap.
+  static constexpr size_t kShortName = 15;
+
   explicit TreeBuilder(TagArena& arena) : arena_(arena) {}
 
-  XmlTag* NewTag(std::string_view name) { return new (arena_) XmlTag(name, XmlTag::Bare{}); }
+  // `name` is followed by at least 15 readable bytes (which a short name's copy reads).
+  XmlTag* NewTag(std::string_view name) {
+    if (name.size() <= kShortName) return new (arena_) XmlTag(name, XmlTag::ShortBare{});
+    return new (arena_) XmlTag(name, XmlTag::Bare{});
+  }
   // A copy of `units` in the arena, valid while a tag of the arena lives.
   std::u16string_view NewUnits(std::u16string_view units);
   // The tag's lists, made in the arena from `count` items: children, texts (each over units
-  // that the arena holds) and attributes (ordered here by name; the names must be unique).
+  // that the arena holds) and attributes (ordered here by name; the names must be unique, and
+  // each is followed by at least 15 readable bytes).
   void SetChildren(XmlTag& tag, XmlTag* const* items, size_t count);
   void SetTexts(XmlTag& tag, const std::u16string_view* items, size_t count);
   void SetAttributes(XmlTag& tag, std::pair<std::string_view, std::u16string_view>* items, size_t count);

@@ -435,7 +435,10 @@ TEST(XmlTextReader, NamesDifferingInAnyByteAreOtherNames) {
     SCOPED_TRACE(size);
     std::string name;
     for (size_t i = 0; i < size; ++i) name += static_cast<char>('a' + i);
-    EXPECT_TRUE(Load("<" + name + "></" + name + ">").ok);
+    const XmlTests::Loaded matched = Load("<" + name + " " + name + "='v'></" + name + ">");
+    ASSERT_TRUE(matched.ok);
+    EXPECT_EQ(matched.root->Name, name);
+    EXPECT_EQ(matched.root->Attributes.begin()->first, name);
     EXPECT_FALSE(Load("<r " + name + "='1' " + name + "='2'/>").ok);
     std::vector<std::string> others = {name + "z"};
     if (size > 1) others.push_back(name.substr(0, size - 1));
