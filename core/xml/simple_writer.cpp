@@ -412,8 +412,6 @@ bool TextWriter::Open(const XmlTag& tag, int level) {
   }
   // The units of the values and of the first text are fetched together before they are
   // written.
-  for (const auto& attribute : tag.Attributes) __builtin_prefetch(attribute.second.data());
-  if (!tag.Text.empty()) __builtin_prefetch(tag.Text[0].data());
   out_ += '<';
   out_ += tag.Name;
   for (const auto& [name, value] : tag.Attributes) {
