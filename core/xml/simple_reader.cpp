@@ -304,7 +304,9 @@ class TextReader {
   void ReadName(Token& token) {
     const size_t begin = pos_;
     // The end marker is no name byte.
-    while (IsNameByte(data_[pos_])) ++pos_;
+    const unsigned char* at = data_ + begin;
+    while (IsNameByte(*at)) ++at;
+    pos_ = static_cast<size_t>(at - data_);
     token.name_begin = begin;
     token.name_size = pos_ - begin;
   }
@@ -330,7 +332,9 @@ class TextReader {
   }
   void SkipBlanks() {
     // The end marker is no blank.
-    while (IsBlank(data_[pos_])) ++pos_;
+    const unsigned char* at = data_ + pos_;
+    while (IsBlank(*at)) ++at;
+    pos_ = static_cast<size_t>(at - data_);
   }
 
   // Skips "<!--", "<?" or a document type declaration up to `terminator`. kEnd when it runs
