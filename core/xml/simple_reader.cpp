@@ -267,10 +267,12 @@ class TextReader {
 
  private:
   bool AtEnd() const { return pos_ >= size_; }
-  bool StartsWith(const char* literal) const {
-    const size_t length = std::strlen(literal);
-    return size_ - pos_ >= length && std::memcmp(data_ + pos_, literal, length) == 0;
+  // Whether the input at the reading position begins with `literal`, compared without a call.
+  template <size_t N>
+  bool StartsWith(const char (&literal)[N]) const {
+    return size_ - pos_ >= N - 1 && std::memcmp(data_ + pos_, literal, N - 1) == 0;
   }
+
   std::string_view NameOf(const Token& token) const {
     return {reinterpret_cast<const char*>(data_ + token.name_begin), token.name_size};
   }
@@ -382,7 +384,7 @@ TokenKind TextReader::SkipMarkup(const char* terminator, bool refuse_bracket, si
   const size_t length = std::strlen(terminator);
   for (;;) {
     if (AtEnd()) return TokenKind::kEnd;
-    if (StartsWith(terminator)) {
+    if (size_ - pos_ >= length && std::memcmp(data_ + pos_, terminator, length) == 0) {
       pos_ += length;
       return TokenKind::kText;
     }
@@ -396,17 +398,37 @@ TokenKind TextReader::SkipMarkup(const char* terminator, bool refuse_bracket, si
 }
 
 Token TextReader::Reference(size_t start) {
-  static constexpr struct {
-    const char* text;
-    char16_t unit;
-  } kNamed[] = {{"&lt;", u'<'}, {"&gt;", u'>'}, {"&amp;", u'&'}, {"&quot;", u'"'}, {"&apos;", u'\''}};
-  for (const auto& named : kNamed) {
-    if (StartsWith(named.text)) {
-      pos_ += std::strlen(named.text);
-      BeginPiece();
-      text_->push_back(named.unit);
-      return EndPiece(start);
+  // The named references, told apart by their second byte.
+  char16_t unit = 0;
+  size_t length = 0;
+  auto named = [&]<size_t N>(const char(&text)[N], char16_t as) {
+    if (length == 0 && StartsWith(text)) {
+      unit = as;
+      length = N - 1;
     }
+  };
+  switch (data_[pos_ + 1]) {
+    case 'l':
+      named("&lt;", u'<');
+      break;
+    case 'g':
+      named("&gt;", u'>');
+      break;
+    case 'a':
+      named("&amp;", u'&');
+      named("&apos;", u'\'');
+      break;
+    case 'q':
+      named("&quot;", u'"');
+      break;
+    default:
+      break;
+  }
+  if (length != 0) {
+    pos_ += length;
+    BeginPiece();
+    text_->push_back(unit);
+    return EndPiece(start);
   }
   if (!StartsWith("&#")) return Fail(start);
   size_t i = pos_ + 2;
