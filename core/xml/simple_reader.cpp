@@ -348,6 +348,9 @@ class TextReader {
   Token Reference(size_t start);
   Token Cdata(size_t start);
   Token Run(size_t start, unsigned char quote);
+  // The rest of a run from its first byte beyond ASCII; apart, so that a run of ASCII, as
+  // most are, does not save the registers this part needs.
+  [[gnu::noinline]] Token RunPastAscii(size_t start, size_t old_size, unsigned char quote);
 
   // True when the tag being read has an attribute `name` already.
   bool Duplicate(std::string_view name);
@@ -496,15 +499,11 @@ Token TextReader::Run(size_t start, unsigned char quote) {
   const __m128i less = _mm_set1_epi8('<');
   const __m128i amp = _mm_set1_epi8('&');
   const __m128i quoted = _mm_set1_epi8(static_cast<char>(quote == 0 ? '<' : quote));
-  auto ends_of = [&](__m128i bytes) {
-    const __m128i ends = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(bytes, blank), blank), _mm_cmpeq_epi8(bytes, less)),
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, amp), _mm_cmpeq_epi8(bytes, quoted)));
-    return static_cast<unsigned>(_mm_movemask_epi8(ends));
-  };
   for (;;) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + pos_));
-    const unsigned ends = ends_of(bytes);
+    const unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(bytes, blank), blank), _mm_cmpeq_epi8(bytes, less)),
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, amp), _mm_cmpeq_epi8(bytes, quoted)))));
     const unsigned stops = ends | static_cast<unsigned>(_mm_movemask_epi8(bytes));
     char16_t* o = text_->Room(16);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
@@ -520,17 +519,30 @@ Token TextReader::Run(size_t start, unsigned char quote) {
     if (((ends >> ascii) & 1) != 0) return EndPiece(start);
     break;
   }
+#endif
+  return RunPastAscii(start, old_size, quote);
+}
+
+Token TextReader::RunPastAscii(size_t start, size_t old_size, unsigned char quote) {
   const size_t begin = pos_;
+#if defined(__SSE2__)
+  const __m128i blank = _mm_set1_epi8(0x20);
+  const __m128i less = _mm_set1_epi8('<');
+  const __m128i amp = _mm_set1_epi8('&');
+  const __m128i quoted = _mm_set1_epi8(static_cast<char>(quote == 0 ? '<' : quote));
   for (;;) {
-    const unsigned ends = ends_of(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + pos_)));
-    if (ends != 0) {
-      pos_ += static_cast<size_t>(__builtin_ctz(ends));
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + pos_));
+    const __m128i ends = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(bytes, blank), blank), _mm_cmpeq_epi8(bytes, less)),
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, amp), _mm_cmpeq_epi8(bytes, quoted)));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(ends));
+    if (mask != 0) {
+      pos_ += static_cast<size_t>(__builtin_ctz(mask));
       break;
     }
     pos_ += 16;
   }
 #else
-  const size_t begin = pos_;
   while (!kRunEnds.ends[data_[pos_]] && data_[pos_] != quote) ++pos_;
 #endif
   size_t bad = 0;
