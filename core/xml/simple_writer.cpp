@@ -511,14 +511,8 @@ bool TextWriter::Write(const XmlTag& root, int level) {
     // The child nests one deeper than the elements on the stack.
     if (stack.size() >= kMaxXmlDepth) return false;
     const XmlTag& child = *frame.tag->Children[i];
-    // The next children are fetched while this one is written: the one after next, and the
-    // lists of the next, which was fetched one step before.
-    if (i + 2 < n) __builtin_prefetch(frame.tag->Children[i + 2]);
-    if (i + 1 < n) {
-      const XmlTag& next = *frame.tag->Children[i + 1];
-      __builtin_prefetch(next.Attributes.begin());
-      __builtin_prefetch(next.Text.data());
-    }
+    // The next child is fetched while this one is written.
+    if (i + 1 < n) __builtin_prefetch(frame.tag->Children[i + 1]);
     const int child_level = frame.level == kNoLevel ? kNoLevel : frame.level + 1;
     if (Open(child, child_level)) {
       stack.push_back({&child, child_level, 0});
