@@ -70,7 +70,7 @@ bool IsControl(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c
 
 // Byte-wise equality of two names of `size` bytes in the input, eight bytes at a time: each
 // is followed by at least seven more readable bytes (input or padding).
-bool SameInputName(const char* a, const char* b, size_t size) {
+inline bool SameInputName(const char* a, const char* b, size_t size) {
   size_t i = 0;
   for (; i + 8 <= size; i += 8) {
     uint64_t x, y;
@@ -749,26 +749,26 @@ bool TextReader::ReadTree(XmlTag*& root, XmlDetail::TreeBuilder& builder) {
   while (!open_.empty()) {
     OpenElement& top = open_.back();
     if (in_tag) {
-      token = NextInTag();
-      if (token.kind == TokenKind::kEmptyEnd) {
+      const Token tag_token = NextInTag();
+      if (tag_token.kind == TokenKind::kEmptyEnd) {
         EndStartTag(builder, *top.tag);
         in_tag = false;
         EndElement(builder);
         continue;
       }
-      if (token.kind == TokenKind::kTagEnd) {
+      if (tag_token.kind == TokenKind::kTagEnd) {
         EndStartTag(builder, *top.tag);
         in_tag = false;
         continue;
       }
-      if (token.kind != TokenKind::kAssignment) return fail(token.start);
-      const std::string_view name = NameOf(token);
-      if (Duplicate(name)) return fail(token.start);
+      if (tag_token.kind != TokenKind::kAssignment) return fail(tag_token.start);
+      const std::string_view name = NameOf(tag_token);
+      if (Duplicate(name)) return fail(tag_token.start);
       // A value that fails leaves no attribute behind.
       value_.clear();
       text_ = &value_;
       for (;;) {
-        const Token piece = NextInValue(token.quote);
+        const Token piece = NextInValue(tag_token.quote);
         if (piece.kind == TokenKind::kTagEnd) break;
         if (piece.kind != TokenKind::kText) return fail(piece.start);
       }
@@ -779,13 +779,13 @@ bool TextReader::ReadTree(XmlTag*& root, XmlDetail::TreeBuilder& builder) {
       continue;
     }
     text_ = &content_;
-    token = NextContent(top.preserve);
-    switch (token.kind) {
+    const Token next = NextContent(top.preserve);
+    switch (next.kind) {
       case TokenKind::kText:
         break;
       case TokenKind::kStartTag: {
-        if (open_.size() >= kMaxXmlDepth) return fail(token.start);
-        XmlTag* child = builder.NewTag(NameOf(token));
+        if (open_.size() >= kMaxXmlDepth) return fail(next.start);
+        XmlTag* child = builder.NewTag(NameOf(next));
         child->Parent = top.tag;
         const bool preserve = top.preserve;
         texts_.push_back(content_.view());
@@ -794,7 +794,7 @@ bool TextReader::ReadTree(XmlTag*& root, XmlDetail::TreeBuilder& builder) {
         // Made in place, member by member.
         OpenElement& open = open_.emplace_back();
         open.tag = child;
-        open.name = NameOf(token);
+        open.name = NameOf(next);
         open.preserve = preserve;
         open.first_text = texts_.size();
         open.first_child = children_.size();
@@ -802,7 +802,7 @@ bool TextReader::ReadTree(XmlTag*& root, XmlDetail::TreeBuilder& builder) {
         break;
       }
       case TokenKind::kEndTag:
-        if (!SameInputName(NameOf(token), top.name)) return fail(token.start);
+        if (!SameInputName(NameOf(next), top.name)) return fail(next.start);
         EndElement(builder);
         break;
       case TokenKind::kTagEnd:
@@ -810,7 +810,7 @@ bool TextReader::ReadTree(XmlTag*& root, XmlDetail::TreeBuilder& builder) {
       case TokenKind::kAssignment:
       case TokenKind::kEnd:
       case TokenKind::kError:
-        return fail(token.start);
+        return fail(next.start);
     }
   }
   text_ = &content_;
