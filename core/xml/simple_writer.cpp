@@ -184,12 +184,19 @@ char* PutLiteral(char* o, const char (&literal)[N]) {
 // Room for the longest form of a unit: a reference "&#65535;".
 constexpr size_t kMostBytesPerUnit = 8;
 
+// A text with a line break, without "]]>", controls but tabs and line breaks, lone
+// surrogates or non-characters; checked in one pass.
 bool FitsCdata(std::u16string_view text) {
-  if (text.find(u'\n') == std::u16string_view::npos) return false;
-  if (text.find(u"]]>") != std::u16string_view::npos) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
+  bool line_break = false;
+  const size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
     const char16_t u = text[i];
-    if (u == u'\t' || u == u'\n') continue;
+    if (u == u'\n') {
+      line_break = true;
+      continue;
+    }
+    if (u == u'\t') continue;
+    if (u == u']' && i + 2 < n && text[i + 1] == u']' && text[i + 2] == u'>') return false;
     if (u < 0x20 || u == 0xFFFE || u == 0xFFFF) return false;
     if (IsHighSurrogate(u)) {
       if (!PairAt(text, i)) return false;
@@ -198,7 +205,7 @@ bool FitsCdata(std::u16string_view text) {
     }
     if (IsLowSurrogate(u)) return false;
   }
-  return true;
+  return line_break;
 }
 
 // ASCII units written as they are: not white space or a control, not markup.
