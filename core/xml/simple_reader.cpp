@@ -8,8 +8,11 @@
 #endif
 
 #include <algorithm>
+#include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -40,24 +43,53 @@ struct Token {
   unsigned char quote = 0;  // assignment
 };
 
-bool IsBlank(unsigned char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+// The classes of a byte, as bits of one table.
+constexpr unsigned char kBlankByte = 1;
+constexpr unsigned char kNameStartByte = 2;
+constexpr unsigned char kNameByte = 4;
+constexpr auto kByteClasses = [] {
+  struct Table {
+    unsigned char of[256] = {};
+  } table;
+  for (const unsigned char c : {'\t', '\n', '\r', ' '}) table.of[c] = kBlankByte;
+  for (int c = 0; c < 256; ++c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':')
+      table.of[c] = kNameStartByte | kNameByte;
+    if ((c >= '0' && c <= '9') || c == '.' || c == '-') table.of[c] = kNameByte;
+  }
+  return table;
+}();
 
-bool IsNameStart(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
-}
+bool IsBlank(unsigned char c) { return (kByteClasses.of[c] & kBlankByte) != 0; }
 
-bool IsNameByte(unsigned char c) {
-  return IsNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
-}
+bool IsNameStart(unsigned char c) { return (kByteClasses.of[c] & kNameStartByte) != 0; }
+
+bool IsNameByte(unsigned char c) { return (kByteClasses.of[c] & kNameByte) != 0; }
 
 bool IsControl(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
 
-// Byte-wise equality of two short names, without a library call.
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
+// Byte-wise equality of two names of `size` bytes in the input, eight bytes at a time: each
+// is followed by at least seven more readable bytes (input or padding).
+inline bool SameInputName(const char* a, const char* b, size_t size) {
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return false;
+  }
+  if (i == size) return true;
+  uint64_t x, y;
+  std::memcpy(&x, a + i, 8);
+  std::memcpy(&y, b + i, 8);
+  // The bytes that belong to the names: the first ones in memory.
+  const unsigned bits = static_cast<unsigned>(8 * (size - i));
+  const uint64_t mask = std::endian::native == std::endian::little ? (uint64_t{1} << bits) - 1 : ~(~uint64_t{0} >> bits);
+  return ((x ^ y) & mask) == 0;
+}
+
+bool SameInputName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && SameInputName(a.data(), b.data(), a.size());
 }
 
 // UTF-16 units being read, in room that grows without being filled first: the arena's room
@@ -132,22 +164,24 @@ constexpr auto kRunEnds = [] {
 #endif
 
 // Appends [begin, end) as UTF-8 to `out`, converted in one pass into room sized for the
-// bytes (a byte never gives more than one UTF-16 unit). On a fault returns false with `bad`
-// at the first byte of the sequence that broke; `out` then holds an undefined part.
+// bytes (a byte never gives more than one UTF-16 unit) and sixteen units more. On a fault
+// returns false with `bad` at the first byte of the sequence that broke; `out` then holds an
+// undefined part. `data` must be readable sixteen bytes past `end`.
 bool DecodeUtf8(const unsigned char* data, size_t begin, size_t end, Units& out, size_t& bad) {
-  char16_t* o = out.Room(end - begin);
+  char16_t* o = out.Room(end - begin + 16);
   size_t i = begin;
   while (i < end) {
 #if defined(__SSE2__)
-    // Sixteen ASCII bytes at a time; all sixteen are widened into the room, which has a unit
-    // for each byte left, and those before the first other byte are kept.
-    while (end - i >= 16) {
+    // Sixteen ASCII bytes at a time, also past the end: all sixteen are widened into the
+    // room, and those before the end or the first other byte are kept.
+    for (;;) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
-      const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
-      if (high != 0) {
-        const unsigned ascii = static_cast<unsigned>(__builtin_ctz(high));
+      unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+      if (end - i < 16) stops |= 1u << (end - i);
+      if (stops != 0) {
+        const unsigned ascii = static_cast<unsigned>(__builtin_ctz(stops));
         o += ascii;
         i += ascii;
         break;
@@ -205,6 +239,8 @@ bool DecodeUtf8(const unsigned char* data, size_t begin, size_t end, Units& out,
 
 struct OpenElement {
   XmlTag* tag;
+  // The name in the input, which the end tag matches.
+  std::string_view name;
   bool preserve;
   // Where the element's texts and children begin on the reader's stacks.
   size_t first_text;
@@ -216,6 +252,8 @@ constexpr size_t kAttributesCompared = 16;
 
 // The end marker and the bytes after it that the reader may load in blocks.
 constexpr size_t kPadding = 1 + 16;
+// A short name in the input is copied with the bytes after it, up to the builder's size.
+static_assert(kPadding >= XmlDetail::TreeBuilder::kShortName);
 
 class TextReader {
  public:
@@ -229,10 +267,12 @@ class TextReader {
 
  private:
   bool AtEnd() const { return pos_ >= size_; }
-  bool StartsWith(const char* literal) const {
-    const size_t length = std::strlen(literal);
-    return size_ - pos_ >= length && std::memcmp(data_ + pos_, literal, length) == 0;
+  // Whether the input at the reading position begins with `literal`, compared without a call.
+  template <size_t N>
+  bool StartsWith(const char (&literal)[N]) const {
+    return size_ - pos_ >= N - 1 && std::memcmp(data_ + pos_, literal, N - 1) == 0;
   }
+
   std::string_view NameOf(const Token& token) const {
     return {reinterpret_cast<const char*>(data_ + token.name_begin), token.name_size};
   }
@@ -265,12 +305,38 @@ class TextReader {
   }
   void ReadName(Token& token) {
     const size_t begin = pos_;
-    while (IsNameByte(data_[pos_]) && !AtEnd()) ++pos_;
+    // The end marker is no name byte.
+    const unsigned char* at = data_ + begin;
+    while (IsNameByte(*at)) ++at;
+    pos_ = static_cast<size_t>(at - data_);
     token.name_begin = begin;
     token.name_size = pos_ - begin;
   }
+  // Skips bytes up to a control (the end marker is one) or ']'.
+  void SkipCdataRun() {
+#if defined(__SSE2__)
+    const __m128i control = _mm_set1_epi8(0x1F);
+    const __m128i bracket = _mm_set1_epi8(']');
+    for (;;) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + pos_));
+      const __m128i ends =
+          _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(bytes, control), control), _mm_cmpeq_epi8(bytes, bracket));
+      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(ends));
+      if (mask != 0) {
+        pos_ += static_cast<size_t>(__builtin_ctz(mask));
+        return;
+      }
+      pos_ += 16;
+    }
+#else
+    while (data_[pos_] >= 0x20 && data_[pos_] != ']') ++pos_;
+#endif
+  }
   void SkipBlanks() {
-    while (!AtEnd() && IsBlank(data_[pos_])) ++pos_;
+    // The end marker is no blank.
+    const unsigned char* at = data_ + pos_;
+    while (IsBlank(*at)) ++at;
+    pos_ = static_cast<size_t>(at - data_);
   }
 
   // Skips "<!--", "<?" or a document type declaration up to `terminator`. kEnd when it runs
@@ -282,6 +348,9 @@ class TextReader {
   Token Reference(size_t start);
   Token Cdata(size_t start);
   Token Run(size_t start, unsigned char quote);
+  // The rest of a run from its first byte beyond ASCII; apart, so that a run of ASCII, as
+  // most are, does not save the registers this part needs.
+  [[gnu::noinline]] Token RunPastAscii(size_t start, size_t old_size, unsigned char quote);
 
   // True when the tag being read has an attribute `name` already.
   bool Duplicate(std::string_view name);
@@ -318,7 +387,7 @@ TokenKind TextReader::SkipMarkup(const char* terminator, bool refuse_bracket, si
   const size_t length = std::strlen(terminator);
   for (;;) {
     if (AtEnd()) return TokenKind::kEnd;
-    if (StartsWith(terminator)) {
+    if (size_ - pos_ >= length && std::memcmp(data_ + pos_, terminator, length) == 0) {
       pos_ += length;
       return TokenKind::kText;
     }
@@ -332,17 +401,37 @@ TokenKind TextReader::SkipMarkup(const char* terminator, bool refuse_bracket, si
 }
 
 Token TextReader::Reference(size_t start) {
-  static constexpr struct {
-    const char* text;
-    char16_t unit;
-  } kNamed[] = {{"&lt;", u'<'}, {"&gt;", u'>'}, {"&amp;", u'&'}, {"&quot;", u'"'}, {"&apos;", u'\''}};
-  for (const auto& named : kNamed) {
-    if (StartsWith(named.text)) {
-      pos_ += std::strlen(named.text);
-      BeginPiece();
-      text_->push_back(named.unit);
-      return EndPiece(start);
+  // The named references, told apart by their second byte.
+  char16_t unit = 0;
+  size_t length = 0;
+  auto named = [&]<size_t N>(const char(&text)[N], char16_t as) {
+    if (length == 0 && StartsWith(text)) {
+      unit = as;
+      length = N - 1;
     }
+  };
+  switch (data_[pos_ + 1]) {
+    case 'l':
+      named("&lt;", u'<');
+      break;
+    case 'g':
+      named("&gt;", u'>');
+      break;
+    case 'a':
+      named("&amp;", u'&');
+      named("&apos;", u'\'');
+      break;
+    case 'q':
+      named("&quot;", u'"');
+      break;
+    default:
+      break;
+  }
+  if (length != 0) {
+    pos_ += length;
+    BeginPiece();
+    text_->push_back(unit);
+    return EndPiece(start);
   }
   if (!StartsWith("&#")) return Fail(start);
   size_t i = pos_ + 2;
@@ -391,7 +480,7 @@ Token TextReader::Cdata(size_t start) {
       return Undo(old_size, Fail(pos_));
     } else {
       const size_t begin = pos_;
-      while (!AtEnd() && data_[pos_] >= 0x20 && data_[pos_] != ']') ++pos_;
+      SkipCdataRun();
       size_t bad = 0;
       if (!DecodeUtf8(data_, begin, pos_, *text_, bad)) return Undo(old_size, Fail(bad));
     }
@@ -401,32 +490,63 @@ Token TextReader::Cdata(size_t start) {
 
 Token TextReader::Run(size_t start, unsigned char quote) {
   // The end marker (NUL) ends every run.
+  const size_t old_size = BeginPiece();
 #if defined(__SSE2__)
-  {
-    // Sixteen bytes at a time; the input is padded past its end marker for these loads.
-    const __m128i blank = _mm_set1_epi8(0x20);
-    const __m128i less = _mm_set1_epi8('<');
-    const __m128i amp = _mm_set1_epi8('&');
-    const __m128i quoted = _mm_set1_epi8(static_cast<char>(quote == 0 ? '<' : quote));
-    for (;;) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + pos_));
-      const __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(bytes, blank), blank),
-                                                     _mm_cmpeq_epi8(bytes, less)),
-                                        _mm_or_si128(_mm_cmpeq_epi8(bytes, amp), _mm_cmpeq_epi8(bytes, quoted)));
-      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(ends));
-      if (mask != 0) {
-        pos_ += static_cast<size_t>(__builtin_ctz(mask));
-        break;
-      }
+  // Sixteen bytes at a time; the input is padded past its end marker for these loads. ASCII
+  // bytes are widened into the text as they are scanned; from the first other byte on, the
+  // end of the run is found first and the rest decoded then.
+  const __m128i blank = _mm_set1_epi8(0x20);
+  const __m128i less = _mm_set1_epi8('<');
+  const __m128i amp = _mm_set1_epi8('&');
+  const __m128i quoted = _mm_set1_epi8(static_cast<char>(quote == 0 ? '<' : quote));
+  for (;;) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + pos_));
+    const unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(bytes, blank), blank), _mm_cmpeq_epi8(bytes, less)),
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, amp), _mm_cmpeq_epi8(bytes, quoted)))));
+    const unsigned stops = ends | static_cast<unsigned>(_mm_movemask_epi8(bytes));
+    char16_t* o = text_->Room(16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+    if (stops == 0) {
+      text_->Advance(o + 16);
       pos_ += 16;
+      continue;
     }
+    const unsigned ascii = static_cast<unsigned>(__builtin_ctz(stops));
+    text_->Advance(o + ascii);
+    pos_ += ascii;
+    if (((ends >> ascii) & 1) != 0) return EndPiece(start);
+    break;
+  }
+#endif
+  return RunPastAscii(start, old_size, quote);
+}
+
+Token TextReader::RunPastAscii(size_t start, size_t old_size, unsigned char quote) {
+  const size_t begin = pos_;
+#if defined(__SSE2__)
+  const __m128i blank = _mm_set1_epi8(0x20);
+  const __m128i less = _mm_set1_epi8('<');
+  const __m128i amp = _mm_set1_epi8('&');
+  const __m128i quoted = _mm_set1_epi8(static_cast<char>(quote == 0 ? '<' : quote));
+  for (;;) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + pos_));
+    const __m128i ends = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(bytes, blank), blank), _mm_cmpeq_epi8(bytes, less)),
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, amp), _mm_cmpeq_epi8(bytes, quoted)));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(ends));
+    if (mask != 0) {
+      pos_ += static_cast<size_t>(__builtin_ctz(mask));
+      break;
+    }
+    pos_ += 16;
   }
 #else
   while (!kRunEnds.ends[data_[pos_]] && data_[pos_] != quote) ++pos_;
 #endif
-  const size_t old_size = BeginPiece();
   size_t bad = 0;
-  if (!DecodeUtf8(data_, start, pos_, *text_, bad)) return Undo(old_size, Fail(bad));
+  if (!DecodeUtf8(data_, begin, pos_, *text_, bad)) return Undo(old_size, Fail(bad));
   return EndPiece(start);
 }
 
@@ -452,10 +572,8 @@ Token TextReader::NextContent(bool preserve) {
     }
     const unsigned char next = data_[pos_ + 1];
     if (IsNameStart(next) && pos_ + 1 < size_) {
-      if (space_ == Space::kPending) {
-        BeginPiece();
-        return EndPiece(start);
-      }
+      // The pending space ends the text before the tag.
+      if (space_ == Space::kPending) text_->push_back(u' ');
       ++pos_;
       Token token = Simple(TokenKind::kStartTag, start);
       ReadName(token);
@@ -553,7 +671,7 @@ Token TextReader::NextInValue(unsigned char quote) {
 bool TextReader::Duplicate(std::string_view name) {
   if (attributes_.size() < kAttributesCompared) {
     for (const auto& attribute : attributes_)
-      if (SameName(attribute.first, name)) return true;
+      if (SameInputName(attribute.first, name)) return true;
     return false;
   }
   if (names_.empty())
@@ -568,6 +686,13 @@ void TextReader::EndStartTag(XmlDetail::TreeBuilder& builder, XmlTag& tag) {
 }
 
 void TextReader::EndElement(XmlDetail::TreeBuilder& builder) {
+  if (open_.back().first_text == texts_.size() && open_.back().first_child == children_.size()) {
+    // Without children: the one text, straight from the room it was read into.
+    const std::u16string_view text = content_.Take();
+    builder.SetTexts(*open_.back().tag, &text, 1);
+    open_.pop_back();
+    return;
+  }
   const OpenElement top = open_.back();
   open_.pop_back();
   texts_.push_back(content_.view());
@@ -620,30 +745,30 @@ bool TextReader::ReadTree(XmlTag*& root, XmlDetail::TreeBuilder& builder) {
   if (token.kind != TokenKind::kStartTag) return fail(token.start);
   content_.clear();
   root = builder.NewTag(NameOf(token));
-  open_.push_back({root, false, 0, 0});
+  open_.push_back({root, NameOf(token), false, 0, 0});
   while (!open_.empty()) {
     OpenElement& top = open_.back();
     if (in_tag) {
-      token = NextInTag();
-      if (token.kind == TokenKind::kEmptyEnd) {
+      const Token tag_token = NextInTag();
+      if (tag_token.kind == TokenKind::kEmptyEnd) {
         EndStartTag(builder, *top.tag);
         in_tag = false;
         EndElement(builder);
         continue;
       }
-      if (token.kind == TokenKind::kTagEnd) {
+      if (tag_token.kind == TokenKind::kTagEnd) {
         EndStartTag(builder, *top.tag);
         in_tag = false;
         continue;
       }
-      if (token.kind != TokenKind::kAssignment) return fail(token.start);
-      const std::string_view name = NameOf(token);
-      if (Duplicate(name)) return fail(token.start);
+      if (tag_token.kind != TokenKind::kAssignment) return fail(tag_token.start);
+      const std::string_view name = NameOf(tag_token);
+      if (Duplicate(name)) return fail(tag_token.start);
       // A value that fails leaves no attribute behind.
       value_.clear();
       text_ = &value_;
       for (;;) {
-        const Token piece = NextInValue(token.quote);
+        const Token piece = NextInValue(tag_token.quote);
         if (piece.kind == TokenKind::kTagEnd) break;
         if (piece.kind != TokenKind::kText) return fail(piece.start);
       }
@@ -654,24 +779,30 @@ bool TextReader::ReadTree(XmlTag*& root, XmlDetail::TreeBuilder& builder) {
       continue;
     }
     text_ = &content_;
-    token = NextContent(top.preserve);
-    switch (token.kind) {
+    const Token next = NextContent(top.preserve);
+    switch (next.kind) {
       case TokenKind::kText:
         break;
       case TokenKind::kStartTag: {
-        if (open_.size() >= kMaxXmlDepth) return fail(token.start);
-        XmlTag* child = builder.NewTag(NameOf(token));
+        if (open_.size() >= kMaxXmlDepth) return fail(next.start);
+        XmlTag* child = builder.NewTag(NameOf(next));
         child->Parent = top.tag;
         const bool preserve = top.preserve;
         texts_.push_back(content_.view());
         content_.Take();
         children_.push_back(child);
-        open_.push_back({child, preserve, texts_.size(), children_.size()});
+        // Made in place, member by member.
+        OpenElement& open = open_.emplace_back();
+        open.tag = child;
+        open.name = NameOf(next);
+        open.preserve = preserve;
+        open.first_text = texts_.size();
+        open.first_child = children_.size();
         in_tag = true;
         break;
       }
       case TokenKind::kEndTag:
-        if (!SameName(NameOf(token), top.tag->Name)) return fail(token.start);
+        if (!SameInputName(NameOf(next), top.name)) return fail(next.start);
         EndElement(builder);
         break;
       case TokenKind::kTagEnd:
@@ -679,7 +810,7 @@ bool TextReader::ReadTree(XmlTag*& root, XmlDetail::TreeBuilder& builder) {
       case TokenKind::kAssignment:
       case TokenKind::kEnd:
       case TokenKind::kError:
-        return fail(token.start);
+        return fail(next.start);
     }
   }
   text_ = &content_;
@@ -730,23 +861,67 @@ void PositionOf(const unsigned char* data, size_t offset, uint32_t& line, uint32
   for (size_t i = start; i < offset; ++i) column = data[i] == '\t' ? (column | 7) + 1 : column + 1;
 }
 
+// Bytes read, in room that is not cleared before it is read into.
+class InputBuffer {
+ public:
+  InputBuffer() = default;
+  ~InputBuffer() { std::free(data_); }
+  InputBuffer(const InputBuffer&) = delete;
+  InputBuffer& operator=(const InputBuffer&) = delete;
+
+  const char* data() const { return data_; }
+  size_t size() const { return size_; }
+  size_t capacity() const { return capacity_; }
+  // At least `count` writable bytes at the end; Add takes what was written.
+  char* Room(size_t count) {
+    if (capacity_ - size_ < count) Grow(count);
+    return data_ + size_;
+  }
+  void Add(size_t count) { size_ += count; }
+  void Append(const char* bytes, size_t count) {
+    if (count != 0) std::memcpy(Room(count), bytes, count);
+    size_ += count;
+  }
+  // Forgets the bytes; a buffer grown past `kept` bytes goes back to the heap.
+  void Reset(size_t kept) {
+    size_ = 0;
+    if (capacity_ > kept) {
+      std::free(data_);
+      data_ = nullptr;
+      capacity_ = 0;
+    }
+  }
+
+ private:
+  void Grow(size_t count) {
+    if (count > SIZE_MAX / 2 - size_) throw std::bad_alloc();
+    size_t capacity = capacity_ < 4096 ? 4096 : capacity_;
+    while (capacity - size_ < count) capacity *= 2;
+    char* grown = static_cast<char*>(std::realloc(data_, capacity));
+    if (grown == nullptr) throw std::bad_alloc();
+    data_ = grown;
+    capacity_ = capacity;
+  }
+
+  char* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
 // Appends what one request (at most kLaterRequest) delivers; false when it delivered nothing.
-bool ReadMore(i_file& file, std::string& buffer, uint64_t request) {
-  const size_t old_size = buffer.size();
-  if (buffer.capacity() - old_size < request + kPadding) {
+bool ReadMore(i_file& file, InputBuffer& buffer, uint64_t request) {
+  uint64_t done = 0;
+  if (buffer.capacity() - buffer.size() < request + kPadding) {
     // Read aside, so that a kept buffer is not grown only to learn that the input ended.
     char aside[kLaterRequest];
-    uint64_t done = 0;
     file.Read(aside, request, &done);
     if (done > request) done = 0;
-    buffer.append(aside, done);
+    buffer.Append(aside, done);
     return done != 0;
   }
-  buffer.resize(old_size + request);
-  uint64_t done = 0;
-  file.Read(buffer.data() + old_size, request, &done);
+  file.Read(buffer.Room(request), request, &done);
   if (done > request) done = 0;
-  buffer.resize(old_size + done);
+  buffer.Add(done);
   return done != 0;
 }
 
@@ -760,17 +935,16 @@ bool LoadXml(XmlTag*& root, i_file* file, uint32_t& line, uint32_t& column) {
   if (file == nullptr) return false;
   // One input buffer a thread, kept between loads; a load within a load (from the file) gets
   // its own.
-  thread_local std::string kept;
+  thread_local InputBuffer kept;
   thread_local bool kept_in_use = false;
-  std::string own;
-  std::string& buffer = kept_in_use ? own : kept;
+  InputBuffer own;
+  InputBuffer& buffer = kept_in_use ? own : kept;
   struct Use {
-    std::string& buffer;
+    InputBuffer& buffer;
     bool& in_use;
     bool was;
     ~Use() {
-      buffer.clear();
-      if (buffer.capacity() > kKeptInput) std::string().swap(buffer);
+      buffer.Reset(kKeptInput);
       in_use = was;
     }
   } use{buffer, kept_in_use, kept_in_use};
@@ -778,11 +952,12 @@ bool LoadXml(XmlTag*& root, i_file* file, uint32_t& line, uint32_t& column) {
   bool more = true;
   // A byte-form document is recognised without reading past its magic.
   while (more && buffer.size() < kFirstRequest) more = ReadMore(*file, buffer, kFirstRequest - buffer.size());
-  if (buffer.size() == 4 && buffer == "BXML") return ReadBinaryXml(root, *file) && !file->HasPendingFailure();
+  if (buffer.size() == 4 && std::memcmp(buffer.data(), "BXML", 4) == 0)
+    return ReadBinaryXml(root, *file) && !file->HasPendingFailure();
   while (more) more = ReadMore(*file, buffer, kLaterRequest);
   const size_t size = buffer.size();
   // The end marker, and zero bytes past it that the reader may load but never reads as input.
-  buffer.append(kPadding, '\0');
+  std::memset(buffer.Room(kPadding), 0, kPadding);
   const auto* data = reinterpret_cast<const unsigned char*>(buffer.data());
   TextReader reader(data, size);
   // The tags hold the arena; the reader's own hold ends here, also when reading throws.

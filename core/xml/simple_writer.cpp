@@ -80,7 +80,15 @@ class Output {
     return *this;
   }
   void Repeat(char c, size_t count) {
-    std::memset(Room(count), c, count);
+    if (count > 16) {
+      std::memset(Room(count), c, count);
+    } else {
+      // The few bytes of an indentation are written as two words.
+      char* o = Room(16);
+      const uint64_t word = 0x0101010101010101u * static_cast<unsigned char>(c);
+      std::memcpy(o, &word, 8);
+      std::memcpy(o + 8, &word, 8);
+    }
     size_ += count;
   }
   const char* data() const { return data_; }
@@ -176,12 +184,19 @@ char* PutLiteral(char* o, const char (&literal)[N]) {
 // Room for the longest form of a unit: a reference "&#65535;".
 constexpr size_t kMostBytesPerUnit = 8;
 
+// A text with a line break, without "]]>", controls but tabs and line breaks, lone
+// surrogates or non-characters; checked in one pass.
 bool FitsCdata(std::u16string_view text) {
-  if (text.find(u'\n') == std::u16string_view::npos) return false;
-  if (text.find(u"]]>") != std::u16string_view::npos) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
+  bool line_break = false;
+  const size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
     const char16_t u = text[i];
-    if (u == u'\t' || u == u'\n') continue;
+    if (u == u'\n') {
+      line_break = true;
+      continue;
+    }
+    if (u == u'\t') continue;
+    if (u == u']' && i + 2 < n && text[i + 1] == u']' && text[i + 2] == u'>') return false;
     if (u < 0x20 || u == 0xFFFE || u == 0xFFFF) return false;
     if (IsHighSurrogate(u)) {
       if (!PairAt(text, i)) return false;
@@ -190,7 +205,7 @@ bool FitsCdata(std::u16string_view text) {
     }
     if (IsLowSurrogate(u)) return false;
   }
-  return true;
+  return line_break;
 }
 
 // ASCII units written as they are: not white space or a control, not markup.
@@ -230,29 +245,60 @@ void PutEscaped(Output& out, std::u16string_view text, bool attribute) {
     // Units that need no escape are copied as they come; the first other one stops the run.
     const size_t start = i;
 #if defined(__SSE2__)
-    // Eight ASCII units at a time: narrowed, and copied up to the first that needs a look.
+    // Eight, then four ASCII units at a time: narrowed, and copied up to the first that needs
+    // a look. Narrowing saturates, and every unit past ASCII becomes a byte below '!' as a
+    // signed byte, so one compare finds those, white space and controls.
     {
-      const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
       const __m128i blank = _mm_set1_epi8(0x21);
       const __m128i less = _mm_set1_epi8('<');
       const __m128i amp = _mm_set1_epi8('&');
       const __m128i quote = _mm_set1_epi8(attribute ? '"' : '<');
-      while (i + 8 <= n) {
-        const __m128i wide = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(wide, high), _mm_setzero_si128())) != 0xFFFF) break;
-        const __m128i bytes = _mm_packus_epi16(wide, wide);
+      auto looks = [&](__m128i bytes) {
         const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(bytes, blank), _mm_cmpeq_epi8(bytes, less)),
                                              _mm_or_si128(_mm_cmpeq_epi8(bytes, amp), _mm_cmpeq_epi8(bytes, quote)));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(special)) & 0xFF;
+        return static_cast<unsigned>(_mm_movemask_epi8(special));
+      };
+      // Four units from `at` narrowed: their bytes, and which need a look (bits 0 to 3).
+      auto four = [&](const char16_t* at, uint32_t& narrow) {
+        const __m128i wide = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+        const __m128i bytes = _mm_packus_epi16(wide, wide);
+        narrow = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+        return looks(bytes) & 0xF;
+      };
+      unsigned mask = 0;
+      while (n - i >= 8) {
+        const __m128i wide = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        const __m128i bytes = _mm_packus_epi16(wide, wide);
+        mask = looks(bytes) & 0xFF;
         _mm_storel_epi64(reinterpret_cast<__m128i*>(o), bytes);
-        if (mask != 0) {
-          const unsigned plain_count = static_cast<unsigned>(__builtin_ctz(mask));
-          o += plain_count;
-          i += plain_count;
-          break;
-        }
+        if (mask != 0) break;
         o += 8;
         i += 8;
+      }
+      if (mask == 0 && n - i >= 4) {
+        uint32_t narrow;
+        mask = four(units + i, narrow);
+        std::memcpy(o, &narrow, 4);
+        if (mask == 0) {
+          o += 4;
+          i += 4;
+        }
+      }
+      if (mask == 0 && i < n && n - start >= 4) {
+        // The last four units, of which those before `i` were copied in this run already.
+        const unsigned again = static_cast<unsigned>(4 - (n - i));
+        uint32_t narrow;
+        mask = four(units + n - 4, narrow) >> again;
+        std::memcpy(o - again, &narrow, 4);
+        if (mask == 0) {
+          o += n - i;
+          i = n;
+        }
+      }
+      if (mask != 0) {
+        const unsigned plain_count = static_cast<unsigned>(__builtin_ctz(mask));
+        o += plain_count;
+        i += plain_count;
       }
     }
     if (i < n)
@@ -371,6 +417,8 @@ bool TextWriter::Open(const XmlTag& tag, int level) {
     PutComment(out_, tag.Text[0]);
     return false;
   }
+  // The units of the values and of the first text are fetched together before they are
+  // written.
   out_ += '<';
   out_ += tag.Name;
   for (const auto& [name, value] : tag.Attributes) {

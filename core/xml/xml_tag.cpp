@@ -75,15 +75,13 @@ char* TagArena::NewBlock(size_t size, size_t& payload_size) {
   return reinterpret_cast<char*>(block) + kPrefix;
 }
 
-char16_t* TagArena::UnitRoom(const char16_t* kept_at, size_t kept, size_t count, size_t& room) {
+char16_t* TagArena::NewUnitRoom(const char16_t* kept_at, size_t kept, size_t count, size_t& room) {
   const size_t wanted = kept + count;
-  if (units_left_ / sizeof(char16_t) < wanted) {
-    if (wanted > SIZE_MAX / (2 * sizeof(char16_t))) throw std::bad_alloc();
-    // Twice what is wanted, so that a long text moves to new blocks a few times only.
-    char* block = NewBlock(2 * wanted * sizeof(char16_t), units_left_);
-    if (kept != 0) std::memcpy(block, kept_at, kept * sizeof(char16_t));
-    units_free_ = block;
-  }
+  if (wanted > SIZE_MAX / (2 * sizeof(char16_t))) throw std::bad_alloc();
+  // Twice what is wanted, so that a long text moves to new blocks a few times only.
+  char* block = NewBlock(2 * wanted * sizeof(char16_t), units_left_);
+  if (kept != 0) std::memcpy(block, kept_at, kept * sizeof(char16_t));
+  units_free_ = block;
   room = units_left_ / sizeof(char16_t);
   return reinterpret_cast<char16_t*>(units_free_);
 }
@@ -425,8 +423,17 @@ void TreeBuilder::SetAttributes(XmlTag& tag, std::pair<std::string_view, std::u1
   size_t made = 0;
   try {
     for (; made < count; ++made) {
-      Item* item = ::new (static_cast<void*>(list + made))
-          Item(std::piecewise_construct, std::forward_as_tuple(items[made].first), std::tuple<>());
+      const std::string_view name = items[made].first;
+      Item* item;
+      if (name.size() <= kShortName) {
+        // Copied as a block of a known size, without a call.
+        item = ::new (static_cast<void*>(list + made))
+            Item(std::piecewise_construct, std::forward_as_tuple(name.data(), kShortName), std::tuple<>());
+        item->first.erase(name.size());
+      } else {
+        item = ::new (static_cast<void*>(list + made))
+            Item(std::piecewise_construct, std::forward_as_tuple(name), std::tuple<>());
+      }
       item->second.Borrow(items[made].second.data(), items[made].second.size());
     }
   } catch (...) {

@@ -434,8 +434,12 @@ class XmlTag {
  private:
   friend class XmlDetail::TreeBuilder;
   struct Bare {};
+  struct ShortBare {};
   // A tag without texts, which the reader gives it.
   XmlTag(std::string_view name, Bare) : Name(name) {}
+  // The same for a name of at most 15 bytes followed by enough readable bytes for 15: they
+  // are copied as a block of a known size, without a call.
+  XmlTag(std::string_view name, ShortBare) : Name(name.data(), 15) { Name.erase(name.size()); }
 };
 
 // The name of a tag that stands for a comment: its first text is the comment.
@@ -466,7 +470,11 @@ class TagArena {
   // tags and lists; `room` receives how many units fit. The `kept` units at `kept_at` (room
   // this gave before, or nullptr) move along when a new block is needed. TakeUnits makes the
   // first `count` units of the room the arena's; the reader's thread only.
-  char16_t* UnitRoom(const char16_t* kept_at, size_t kept, size_t count, size_t& room);
+  char16_t* UnitRoom(const char16_t* kept_at, size_t kept, size_t count, size_t& room) {
+    if (units_left_ / sizeof(char16_t) < kept + count) return NewUnitRoom(kept_at, kept, count, room);
+    room = units_left_ / sizeof(char16_t);
+    return reinterpret_cast<char16_t*>(units_free_);
+  }
   void TakeUnits(size_t count) {
     units_free_ += count * sizeof(char16_t);
     units_left_ -= count * sizeof(char16_t);
@@ -474,6 +482,8 @@ class TagArena {
 
  private:
   ~TagArena();
+  // UnitRoom in a new block.
+  char16_t* NewUnitRoom(const char16_t* kept_at, size_t kept, size_t count, size_t& room);
   // A block of at least `size` bytes, linked to the others.
   char* NewBlock(size_t size, size_t& payload);
 
@@ -490,13 +500,21 @@ class TagArena {
 // Puts together the tags, lists and texts of a tree in an arena, for the reader.
 class TreeBuilder {
  public:
+  // Names up to this size fit in a string without the heap.
+  static constexpr size_t kShortName = 15;
+
   explicit TreeBuilder(TagArena& arena) : arena_(arena) {}
 
-  XmlTag* NewTag(std::string_view name) { return new (arena_) XmlTag(name, XmlTag::Bare{}); }
+  // `name` is followed by at least 15 readable bytes (which a short name's copy reads).
+  XmlTag* NewTag(std::string_view name) {
+    if (name.size() <= kShortName) return new (arena_) XmlTag(name, XmlTag::ShortBare{});
+    return new (arena_) XmlTag(name, XmlTag::Bare{});
+  }
   // A copy of `units` in the arena, valid while a tag of the arena lives.
   std::u16string_view NewUnits(std::u16string_view units);
   // The tag's lists, made in the arena from `count` items: children, texts (each over units
-  // that the arena holds) and attributes (ordered here by name; the names must be unique).
+  // that the arena holds) and attributes (ordered here by name; the names must be unique, and
+  // each is followed by at least 15 readable bytes).
   void SetChildren(XmlTag& tag, XmlTag* const* items, size_t count);
   void SetTexts(XmlTag& tag, const std::u16string_view* items, size_t count);
   void SetAttributes(XmlTag& tag, std::pair<std::string_view, std::u16string_view>* items, size_t count);

@@ -427,3 +427,34 @@ TEST(XmlTextReader, PositionsAfterManyLines) {
 }
 
 }  // namespace
+
+// Names are compared in blocks: an end tag or a repeated attribute differing in any one byte,
+// or in length, is another name.
+TEST(XmlTextReader, NamesDifferingInAnyByteAreOtherNames) {
+  for (size_t size = 1; size <= 20; ++size) {
+    SCOPED_TRACE(size);
+    std::string name;
+    for (size_t i = 0; i < size; ++i) name += static_cast<char>('a' + i);
+    const XmlTests::Loaded matched = Load("<" + name + " " + name + "='v'></" + name + ">");
+    ASSERT_TRUE(matched.ok);
+    EXPECT_EQ(matched.root->Name, name);
+    EXPECT_EQ(matched.root->Attributes.begin()->first, name);
+    EXPECT_FALSE(Load("<r " + name + "='1' " + name + "='2'/>").ok);
+    std::vector<std::string> others = {name + "z"};
+    if (size > 1) others.push_back(name.substr(0, size - 1));
+    for (size_t i = 0; i < size; ++i) {
+      std::string other = name;
+      other[i] = 'Z';
+      others.push_back(other);
+    }
+    for (const std::string& other : others) {
+      SCOPED_TRACE(other);
+      const XmlTests::Loaded mismatched = Load("<" + name + "></" + other + ">");
+      EXPECT_FALSE(mismatched.ok);
+      EXPECT_EQ(mismatched.column, size + 3);
+      const XmlTests::Loaded attributes = Load("<r " + name + "='1' " + other + "='2'/>");
+      ASSERT_TRUE(attributes.ok);
+      EXPECT_EQ(attributes.root->Attributes.size(), 2u);
+    }
+  }
+}

@@ -77,6 +77,10 @@ TEST(XmlTextWriter, EscapesTextsSoThatTheyReadBack) {
       {u" ", "&#32;"},
       {u"a\nb", "<![CDATA[a\r\nb]]>"},
       {u"a\nb]]>", "a&#10;b]]>"},
+      {u"]]>a\nb", "]]>a&#10;b"},
+      {u"a\nb]]", "<![CDATA[a\r\nb]]]]>"},
+      {u"a\n\tb\xD83D\xDE00", "<![CDATA[a\r\n\tb\xF0\x9F\x98\x80]]>"},
+      {u"a\n\xDC00", "a&#10;&#56320;"},
       {u"a\r\nb", "a&#13;&#10;b"},
       {u"\t<&>\"'", "&#9;&lt;&amp;>\"'"},
       {u"\xD83D\xDE00\u00E9", "\xF0\x9F\x98\x80\xC3\xA9"},
@@ -133,8 +137,9 @@ TEST(XmlTextWriter, EscapesEachSpecialUnitOfAValue) {
   }
 }
 
-// Long texts are escaped in blocks: a unit that needs a look is found at any offset.
-TEST(XmlTextWriter, EscapesAtEveryOffsetOfALongText) {
+// Texts are escaped in blocks: a unit that needs a look is found at any offset of a text of
+// any length, and the plain units around it are kept.
+TEST(XmlTextWriter, EscapesAtEveryOffsetOfATextOfAnyLength) {
   struct Special {
     Common::String unit;
     const char* in_text;
@@ -146,15 +151,29 @@ TEST(XmlTextWriter, EscapesAtEveryOffsetOfALongText) {
   };
   for (const Special& special : specials) {
     for (size_t k = 1; k < 20; ++k) {
-      SCOPED_TRACE(std::string(special.in_value) + " at " + std::to_string(k));
-      const Common::String text = Common::String(k, u'a') + special.unit + Common::String(20 - k, u'b');
-      const std::string a(k, 'a'), b(20 - k, 'b');
-      XmlTag r("r");
-      r.Text[0] = text;
-      r.setString("v", text);
-      EXPECT_EQ(Save(r, kXmlNoDeclaration),
-                "<r v=\"" + a + special.in_value + b + "\">" + a + special.in_text + b + "</r>\r\n");
+      for (size_t m = 1; k + m <= 20; ++m) {
+        SCOPED_TRACE(std::string(special.in_value) + " at " + std::to_string(k) + " of " + std::to_string(k + m + 1));
+        const Common::String text = Common::String(k, u'a') + special.unit + Common::String(m, u'b');
+        const std::string a(k, 'a'), b(m, 'b');
+        XmlTag r("r");
+        r.Text[0] = text;
+        r.setString("v", text);
+        EXPECT_EQ(Save(r, kXmlNoDeclaration),
+                  "<r v=\"" + a + special.in_value + b + "\">" + a + special.in_text + b + "</r>\r\n");
+      }
     }
+  }
+}
+
+TEST(XmlTextWriter, PlainTextsOfAnyLengthAreWrittenAsTheyAre) {
+  for (size_t size = 1; size <= 40; ++size) {
+    SCOPED_TRACE(size);
+    std::string bytes;
+    for (size_t i = 0; i < size; ++i) bytes += static_cast<char>('a' + i % 26);
+    XmlTag r("r");
+    r.Text[0] = Common::String(bytes.begin(), bytes.end());
+    r.setString("v", r.Text[0]);
+    EXPECT_EQ(Save(r, kXmlNoDeclaration), "<r v=\"" + bytes + "\">" + bytes + "</r>\r\n");
   }
 }
 
