@@ -131,6 +131,32 @@ TEST(LyxDeserializer, ContainerHandsOutItsElementsThenItsOwnKey) {
   EXPECT_THAT(fifth, TextContains("\"Root.L\""));
 }
 
+TEST(LyxDeserializer, ANodeEnteredWhereALeftOneWasStartsAfresh) {
+  const UnitPtr root = Composite({{"A", With(Array({{DWord(1)}, {DWord(2)}}), "IsContainer", Str(u"vector"))},
+                                  {"B", Composite({{"C", Composite({})}, {"D", With(Composite({}), "IsPolymorph", Str(u"K"))}})}});
+  std::unique_ptr<Serialization::Deserializer> d = Over(root.get());
+  d->EnterNode(Named("Root"));
+  d->EnterNode(Named("A"));
+  d->EnterNode(Named("vector"));
+  unsigned int first = 0;
+  d->Read(Key("item", true), first);
+  EXPECT_EQ(first, 1u);
+  d->LeaveNode(Named("vector"));
+  d->LeaveNode(Named("A"));
+  d->EnterNode(Named("B"));
+  // The node at the vector's depth: its own key, no element left of the vector's.
+  d->EnterNode(Named("C"));
+  EXPECT_EQ(d->GetNextKey().Name, "C");
+  d->LeaveNode(Named("C"));
+  d->EnterNode(Named("D"));
+  EXPECT_EQ(d->GetNextKey().Name, "ClassID");
+  EXPECT_EQ(d->GetNextKey().Name, "D");
+  d->LeaveNode(Named("D"));
+  // The polymorphic node before it offered its class; this one has none to offer.
+  d->EnterNode(Named("C"));
+  EXPECT_EQ(d->GetNextKey().Name, "C");
+}
+
 TEST(LyxDeserializer, EmptyContainerOffersNoItem) {
   const UnitPtr root = With(Array({}), "IsContainer", Str(u"vector"));
   std::unique_ptr<Serialization::Deserializer> d = Over(root.get());
