@@ -251,6 +251,11 @@ struct Resolution {
   bool copy_current = false;
   // The key's name extends the path.
   bool property = false;
+  // An optional's marks, as the node keeps them.
+  bool marks_known = false;
+  bool recursive = false;
+  const View::Unit* is_null = nullptr;
+  const View::Unit* is_init = nullptr;
 };
 
 // The composite value of the node's unit, or null; cast once per node.
@@ -360,6 +365,44 @@ Resolution ProcessIfMarked(const Key& key, const Node& current, const StaticName
   return result;
 }
 
+bool SameTraitName(const StaticName& name, const StaticName& wanted) {
+  return name.GetText() == wanted.GetText() || CompareNames(name, wanted) == 0;
+}
+
+// ProcessIfMarked for an optional's name, which also takes the flag traits and the mark
+// "IsRecursive" in the same walk over a few traits of an in-memory unit.
+Resolution ProcessIfOptional(const Key& key, const Node& current) {
+  const TraitsHolder* holder = current.unit == nullptr ? nullptr : TraitsHolder::From(current.unit->GetTraits());
+  if (holder == nullptr || holder->Count() > kTraitsWalked) {
+    return ProcessIfMarked(key, current, Names::kIsOptionalTrait, Common::Texts::kLyxDeserializerNotOptional,
+                           "ProcessIfOptional", 424);
+  }
+  Resolution result;
+  const View::Unit* mark = nullptr;
+  // In name order, so each name's first trait is met first.
+  for (auto c = holder->Begin(); c; c.Next()) {
+    const StaticName& name = (*c).GetName();
+    const View::Unit& value = (*c).GetValue();
+    if (SameTraitName(name, Names::kIsOptionalTrait)) {
+      if (mark == nullptr && ReadsAsAscii(value, key.Name)) mark = &value;
+    } else if (SameTraitName(name, kIsNullTrait)) {
+      if (result.is_null == nullptr) result.is_null = &value;
+    } else if (SameTraitName(name, kIsInitTrait)) {
+      if (result.is_init == nullptr) result.is_init = &value;
+    } else if (SameTraitName(name, Names::kIsRecursiveTrait)) {
+      result.recursive = true;
+    }
+  }
+  if (mark == nullptr) {
+    ThrowDeserializerError(Detail::FormatMessageWithNarrowArgument(Text(Common::Texts::kLyxDeserializerNotOptional),
+                                                                   PathOf(current)),
+                           current.unit, "ProcessIfOptional", 424);
+  }
+  result.unit = current.unit;
+  result.marks_known = true;
+  return result;
+}
+
 Resolution ProcessTraitValue(const Node& current, const StaticName& trait) {
   const View::Unit* found = current.unit == nullptr ? nullptr : FindTrait(*current.unit, trait);
   if (found == nullptr) {
@@ -396,6 +439,15 @@ Resolution DispatchStep(const Key& key, Node& current, Find& find) {
       return ProcessIfMarked(key, current, Names::kIsReferenceTrait, Common::Texts::kLyxDeserializerNotReference,
                              "ProcessIfReference", 366);
     case StepKind::kTraitValue:
+      if (current.marks_known && (step->trait == &kIsNullTrait || step->trait == &kIsInitTrait)) {
+        const View::Unit* flag = step->trait == &kIsNullTrait ? current.is_null : current.is_init;
+        // Without the flag the general step makes its failure.
+        if (flag != nullptr) {
+          Resolution result;
+          result.unit = flag;
+          return result;
+        }
+      }
       return ProcessTraitValue(current, *step->trait);
     case StepKind::kPointerValue: {
       Resolution result;
@@ -411,9 +463,13 @@ Resolution DispatchStep(const Key& key, Node& current, Find& find) {
       return result;
     }
     case StepKind::kIfOptional:
-      return ProcessIfMarked(key, current, Names::kIsOptionalTrait, Common::Texts::kLyxDeserializerNotOptional,
-                             "ProcessIfOptional", 424);
+      return ProcessIfOptional(key, current);
     case StepKind::kOptionalValue:
+      if (current.marks_known && !current.recursive) {
+        Resolution result;
+        result.unit = current.unit;
+        return result;
+      }
       return ProcessOptionalValue(current);
   }
   return ProcessProperty(key, current, find);
@@ -443,7 +499,14 @@ void SetNode(Node& node, const View::Unit* unit, const Key& key, uint32_t depth,
   node.unit = unit;
   node.cursor = 0;
   node.count = count;
-  node.key = key;
+  // Readers' keys mostly carry no meta-information: shares are taken only where a list changes.
+  node.key.Name.assign(key.Name);
+  node.key.Flags = key.Flags;
+  if (node.key.TypeInfo != key.TypeInfo) node.key.TypeInfo = key.TypeInfo;
+  if (node.key.FieldInfo != key.FieldInfo) node.key.FieldInfo = key.FieldInfo;
+  node.key.IsItem = key.IsItem;
+  node.key.Reserved = key.Reserved;
+  node.key.ReservedWord = key.ReservedWord;
   // Whether the unit is polymorphic is asked when the node's next key is, once.
   node.is_polymorph = false;
   node.class_id_offered = false;
@@ -454,6 +517,10 @@ void SetNode(Node& node, const View::Unit* unit, const Key& key, uint32_t depth,
   node.cast = false;
   node.composite = nullptr;
   node.holder = nullptr;
+  node.marks_known = false;
+  node.recursive = false;
+  node.is_null = nullptr;
+  node.is_init = nullptr;
 }
 
 // The value of `unit` as T, an in-memory unit's read without a visit.
@@ -636,6 +703,12 @@ void LYXDeserializer::EnterNode(const Key& key) {
   }
   SetNode(next, resolved.unit, key, depth, resolved.property, resolved.count,
           PlaceOf(current.place, current.lookups, key.Name));
+  if (resolved.marks_known) {
+    next.marks_known = true;
+    next.recursive = resolved.recursive;
+    next.is_null = resolved.is_null;
+    next.is_init = resolved.is_init;
+  }
   ++depth_;
 }
 

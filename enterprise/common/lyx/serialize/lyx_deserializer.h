@@ -95,6 +95,12 @@ class LYXDeserializer final : public LyxAwareDeserializer {
     bool cast = false;
     const View::CompositeValue* composite = nullptr;
     const CompositeValueHolder* holder = nullptr;
+    // For a node entered with an optional's name: its flag traits and whether it is marked
+    // "IsRecursive", found with its mark in one walk when `marks_known` is set.
+    bool marks_known = false;
+    bool recursive = false;
+    const View::Unit* is_null = nullptr;
+    const View::Unit* is_init = nullptr;
   };
 
  private:
