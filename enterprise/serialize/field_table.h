@@ -175,11 +175,11 @@ struct Codec<T> {
   static constexpr uint64_t kModule = Table<T>::kModule;
   static const MetaInfo& TypeInfo() { return GetMetaInfo<T>(); }
   static void Write(Serializer& serializer, const Key& key, const T& value) {
-    ObjectScope object(serializer, key);
+    BorrowedObjectScope object(serializer, key);
     WriteFields(serializer, value);
   }
   static void Read(Deserializer& deserializer, const Key& key, T& value) {
-    DeserializationScope node(deserializer, key);
+    BorrowedDeserializationScope node(deserializer, key);
     ReadFields(deserializer, value);
   }
 };
@@ -190,11 +190,11 @@ struct Codec<E> {
   static constexpr uint64_t kModule = 0;
   static const MetaInfo& TypeInfo() { return EmptyMetaInfo(); }
   static void Write(Serializer& serializer, const Key& key, const E& value) {
-    ObjectScope object(serializer, key);
+    BorrowedObjectScope object(serializer, key);
     WriteEnum(serializer, value);
   }
   static void Read(Deserializer& deserializer, const Key& key, E& value) {
-    DeserializationScope node(deserializer, key);
+    BorrowedDeserializationScope node(deserializer, key);
     ReadEnum(deserializer, value);
   }
 };
@@ -242,8 +242,8 @@ struct Codec<Core::Checked<X>> {
   static constexpr uint64_t kModule = 0;
   static const MetaInfo& TypeInfo() { return EmptyMetaInfo(); }
   static void Write(Serializer& serializer, const Key& key, const Core::Checked<X>& value) {
-    ObjectScope field(serializer, key);
-    ObjectScope checked(serializer, Detail::NamedKey<Names::kCheckedType>());
+    BorrowedObjectScope field(serializer, key);
+    BorrowedObjectScope checked(serializer, Detail::NamedKey<Names::kCheckedType>());
     {
       FlagsScope flags(serializer, 0);
       serializer.Write(Detail::NamedKey<Names::kIsInit>(), value.IsInit);
@@ -256,7 +256,7 @@ struct Codec<Core::Checked<X>> {
 // caller opened for the field.
 template <Encodable X>
 void WriteOptionalType(Serializer& serializer, const Core::Optional<X>& value) {
-  ObjectScope optional(serializer, Detail::NamedKey<Names::kOptionalType>());
+  BorrowedObjectScope optional(serializer, Detail::NamedKey<Names::kOptionalType>());
   serializer.Write(Detail::NamedKey<Names::kIsNull>(), value.IsNull);
   if (!value.IsNull) WriteElement<Names::kValue>(serializer, value.Get());
 }
@@ -268,14 +268,14 @@ struct Codec<Core::Optional<X>> {
   static constexpr uint64_t kModule = 0;
   static const MetaInfo& TypeInfo() { return EmptyMetaInfo(); }
   static void Write(Serializer& serializer, const Key& key, const Core::Optional<X>& value) {
-    ObjectScope field(serializer, key);
+    BorrowedObjectScope field(serializer, key);
     WriteOptionalType(serializer, value);
   }
   static void Read(Deserializer& deserializer, const Key& key, Core::Optional<X>& value)
     requires Decodable<X>
   {
-    DeserializationScope field(deserializer, key);
-    DeserializationScope optional(deserializer, Detail::NamedKey<Names::kOptionalType>());
+    BorrowedDeserializationScope field(deserializer, key);
+    BorrowedDeserializationScope optional(deserializer, Detail::NamedKey<Names::kOptionalType>());
     value.Reset();
     bool is_null = true;
     deserializer.Read(Detail::NamedKey<Names::kIsNull>(), is_null);
@@ -293,16 +293,16 @@ struct Codec<RawPointer<X>> {
   static constexpr uint64_t kModule = 0;
   static const MetaInfo& TypeInfo() { return EmptyMetaInfo(); }
   static void Write(Serializer& serializer, const Key& key, const RawPointer<X>& value) {
-    ObjectScope field(serializer, key);
-    ObjectScope pointer(serializer, Detail::NamedKey<Names::kRawPtr>());
+    BorrowedObjectScope field(serializer, key);
+    BorrowedObjectScope pointer(serializer, Detail::NamedKey<Names::kRawPtr>());
     serializer.Write(Detail::NamedKey<Names::kPtrMark>(), value.Mark);
     WriteElement<Names::kPtrValue>(serializer, value.Value);
   }
   static void Read(Deserializer& deserializer, const Key& key, RawPointer<X>& value)
     requires Decodable<X>
   {
-    DeserializationScope field(deserializer, key);
-    DeserializationScope pointer(deserializer, Detail::NamedKey<Names::kRawPtr>());
+    BorrowedDeserializationScope field(deserializer, key);
+    BorrowedDeserializationScope pointer(deserializer, Detail::NamedKey<Names::kRawPtr>());
     deserializer.Read(Detail::NamedKey<Names::kPtrMark>(), value.Mark);
     Codec<X>::Read(deserializer, Detail::NamedKey<Names::kPtrValue>(), value.Value);
   }
@@ -316,16 +316,16 @@ struct Codec<PolymorphicPointer<X>> {
   static constexpr uint64_t kModule = 0;
   static const MetaInfo& TypeInfo() { return EmptyMetaInfo(); }
   static void Write(Serializer& serializer, const Key& key, const PolymorphicPointer<X>& value) {
-    ObjectScope field(serializer, key);
-    ObjectScope pointer(serializer, Detail::NamedKey<Names::kSharedPtr>());
+    BorrowedObjectScope field(serializer, key);
+    BorrowedObjectScope pointer(serializer, Detail::NamedKey<Names::kSharedPtr>());
     serializer.Write(Detail::NamedKey<Names::kClassId>(), value.ClassId);
     Codec<X>::Write(serializer, Detail::NamedKey<Names::kObject>(), value.Object);
   }
   static void Read(Deserializer& deserializer, const Key& key, PolymorphicPointer<X>& value)
     requires Decodable<X>
   {
-    DeserializationScope field(deserializer, key);
-    DeserializationScope pointer(deserializer, Detail::NamedKey<Names::kSharedPtr>());
+    BorrowedDeserializationScope field(deserializer, key);
+    BorrowedDeserializationScope pointer(deserializer, Detail::NamedKey<Names::kSharedPtr>());
     const Serialization::Key class_id(Names::kClassId, false);
     value.ClassId.clear();
     if (deserializer.GetNextKey() == class_id) deserializer.Read(class_id, value.ClassId);
@@ -375,15 +375,15 @@ struct Codec<C> {
       Detail::SequenceName<C>::WriteAware(*aware, key, elements);
       return;
     }
-    ObjectScope field(serializer, key);
-    ObjectScope container(serializer, Detail::NamedKey<Detail::SequenceName<C>::kName>());
+    BorrowedObjectScope field(serializer, key);
+    BorrowedObjectScope container(serializer, Detail::NamedKey<Detail::SequenceName<C>::kName>());
     for (const X& element : value) WriteElement<kItemKeyName>(serializer, element);
   }
   static void Read(Deserializer& deserializer, const Key& key, C& value)
     requires Decodable<X>
   {
-    DeserializationScope field(deserializer, key);
-    DeserializationScope container(deserializer, Detail::NamedKey<Detail::SequenceName<C>::kName>());
+    BorrowedDeserializationScope field(deserializer, key);
+    BorrowedDeserializationScope container(deserializer, Detail::NamedKey<Detail::SequenceName<C>::kName>());
     value.clear();
     for (Serialization::Key next = deserializer.GetNextKey(); next == Detail::ItemTemplateKey();
          next = deserializer.GetNextKey()) {
@@ -408,11 +408,11 @@ struct Codec<std::map<K, V, Less, A>> {
       aware->WriteMap(key, entries);
       return;
     }
-    ObjectScope field(serializer, key);
-    ObjectScope container(serializer, Detail::NamedKey<Names::kMap>());
+    BorrowedObjectScope field(serializer, key);
+    BorrowedObjectScope container(serializer, Detail::NamedKey<Names::kMap>());
     for (const auto& [entry_key, entry_value] : value) {
       FlagsScope flags(serializer, 0);
-      ObjectScope item(serializer, Detail::NamedKey<kItemKeyName>());
+      BorrowedObjectScope item(serializer, Detail::NamedKey<kItemKeyName>());
       Codec<K>::Write(serializer, Detail::NamedKey<Names::kFirst>(), entry_key);
       WriteElement<Names::kSecond>(serializer, entry_value);
     }
@@ -420,15 +420,15 @@ struct Codec<std::map<K, V, Less, A>> {
   static void Read(Deserializer& deserializer, const Key& key, C& value)
     requires Decodable<K> && Decodable<V>
   {
-    DeserializationScope field(deserializer, key);
-    DeserializationScope container(deserializer, Detail::NamedKey<Names::kMap>());
+    BorrowedDeserializationScope field(deserializer, key);
+    BorrowedDeserializationScope container(deserializer, Detail::NamedKey<Names::kMap>());
     value.clear();
     for (Serialization::Key next = deserializer.GetNextKey(); next == Detail::ItemTemplateKey();
          next = deserializer.GetNextKey()) {
       K entry_key{};
       V entry_value{};
       {
-        DeserializationScope item(deserializer, next);
+        BorrowedDeserializationScope item(deserializer, next);
         Codec<K>::Read(deserializer, Detail::NamedKey<Names::kFirst>(), entry_key);
         Codec<V>::Read(deserializer, Detail::NamedKey<Names::kSecond>(), entry_value);
       }

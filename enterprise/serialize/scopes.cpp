@@ -63,4 +63,30 @@ void DeserializationScope::Leave() {
   deserializer_.LeaveNode(key_);
 }
 
+BorrowedObjectScope::BorrowedObjectScope(Serializer& serializer, const Key& key)
+    : serializer_(serializer), key_(key) {
+  serializer_.BeginObject(key_);
+}
+
+BorrowedObjectScope::~BorrowedObjectScope() {
+  try {
+    serializer_.EndObject(key_);
+  } catch (const Common::Error& error) {
+    Common::TraceError(kScopeCloseTraceLevel, error);
+  }
+}
+
+BorrowedDeserializationScope::BorrowedDeserializationScope(Deserializer& deserializer, const Key& key)
+    : deserializer_(deserializer), key_(key) {
+  deserializer_.EnterNode(key_);
+}
+
+BorrowedDeserializationScope::~BorrowedDeserializationScope() {
+  try {
+    deserializer_.LeaveNode(key_);
+  } catch (const Common::Error& error) {
+    Common::TraceError(kScopeCloseTraceLevel, error);
+  }
+}
+
 }  // namespace Serialization

@@ -71,4 +71,32 @@ class DeserializationScope {
   bool done_ = false;
 };
 
+// ObjectScope over a key that outlives the scope (a writer's key parameter, a static key),
+// which it refers to instead of copying.
+class BorrowedObjectScope {
+ public:
+  BorrowedObjectScope(Serializer& serializer, const Key& key);
+  ~BorrowedObjectScope();
+  BorrowedObjectScope(const BorrowedObjectScope&) = delete;
+  BorrowedObjectScope& operator=(const BorrowedObjectScope&) = delete;
+
+ private:
+  Serializer& serializer_;
+  const Key& key_;
+};
+
+// DeserializationScope over a key that outlives the scope, which it refers to instead of
+// copying.
+class BorrowedDeserializationScope {
+ public:
+  BorrowedDeserializationScope(Deserializer& deserializer, const Key& key);
+  ~BorrowedDeserializationScope();
+  BorrowedDeserializationScope(const BorrowedDeserializationScope&) = delete;
+  BorrowedDeserializationScope& operator=(const BorrowedDeserializationScope&) = delete;
+
+ private:
+  Deserializer& deserializer_;
+  const Key& key_;
+};
+
 }  // namespace Serialization

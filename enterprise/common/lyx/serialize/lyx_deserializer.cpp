@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -16,11 +17,13 @@
 #include "core/common/unix/lazy_semaphore_mutex.h"
 #include "core/common/unix/scoped_lock.h"
 #include "enterprise/common/lyx/array_value.h"
+#include "enterprise/common/lyx/array_value_holder.h"
 #include "enterprise/common/lyx/composite_value.h"
 #include "enterprise/common/lyx/composite_value_holder.h"
 #include "enterprise/common/lyx/interface_caster.h"
 #include "enterprise/common/lyx/item_processor.h"
 #include "enterprise/common/lyx/module_error.h"
+#include "enterprise/common/lyx/object.h"
 #include "enterprise/common/lyx/property.h"
 #include "enterprise/common/lyx/property_utilities.h"
 #include "enterprise/common/lyx/serialize/message_formatting.h"
@@ -29,10 +32,12 @@
 #include "enterprise/common/lyx/trait.h"
 #include "enterprise/common/lyx/trait_utilities.h"
 #include "enterprise/common/lyx/traits.h"
+#include "enterprise/common/lyx/traits_holder.h"
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/lyx/unit_copy.h"
 #include "enterprise/common/lyx/unit_printing.h"
 #include "enterprise/common/lyx/unit_value_getter.h"
+#include "enterprise/common/lyx/value_holder.h"
 #include "enterprise/common/strings/utf8.h"
 
 namespace Lyx::Serialization {
@@ -78,16 +83,6 @@ class GetOneUnit final : public ItemProcessor<const View::Unit> {
   const View::Unit* found = nullptr;
 };
 
-// Keeps the value of the first trait handed to it.
-class GetOneTrait final : public ItemProcessor<const View::Trait> {
- public:
-  bool Process(const View::Trait& trait) override {
-    found = &trait.GetValue();
-    return true;
-  }
-  const View::Unit* found = nullptr;
-};
-
 // Keeps the value of the first property handed to it.
 class GetPropertyValue final : public ItemProcessor<const View::Property> {
  public:
@@ -98,32 +93,57 @@ class GetPropertyValue final : public ItemProcessor<const View::Property> {
   const View::Unit* found = nullptr;
 };
 
-// Keeps the value of the first trait whose value reads as the ASCII `text` (another kind reads
-// as "").
-class GetOneTraitWithUnitValue final : public ItemProcessor<const View::Trait> {
- public:
-  // `text` must outlive the processor.
-  explicit GetOneTraitWithUnitValue(std::string_view text) : text_(text) {}
-  bool Process(const View::Trait& trait) override {
-    static const Common::String kEmpty;
-    const Common::String* value = Util::GetValueOr<Common::String>(trait.GetValue(), &kEmpty);
-    if (!SameAscii(*value)) return false;
-    found = &trait.GetValue();
-    return true;
-  }
-  const View::Unit* found = nullptr;
+// Up to this many traits of an in-memory unit are walked in order instead of searched.
+constexpr size_t kTraitsWalked = 16;
 
- private:
-  bool SameAscii(const Common::String& value) const {
-    if (value.size() != text_.size()) return false;
-    for (size_t i = 0; i < text_.size(); ++i) {
-      if (value[i] != static_cast<char16_t>(static_cast<unsigned char>(text_[i]))) return false;
-    }
-    return true;
+// The value of the first trait called `name` of `unit` that `accept` takes, or null.
+template <typename Accept>
+const View::Unit* FindTrait(const View::Unit& unit, const StaticName& name, const Accept& accept) {
+  const View::Traits& traits = unit.GetTraits();
+  const TraitsHolder* holder = TraitsHolder::From(traits);
+  if (holder == nullptr || holder->Count() > kTraitsWalked) {
+    struct Taker final : ItemProcessor<const View::Trait> {
+      explicit Taker(const Accept& a) : accept(a) {}
+      bool Process(const View::Trait& trait) override {
+        if (!accept(trait.GetValue())) return false;
+        found = &trait.GetValue();
+        return true;
+      }
+      const Accept& accept;
+      const View::Unit* found = nullptr;
+    } taker(accept);
+    traits.ForEachNamed(name, taker);
+    return taker.found;
   }
+  // In name order: the walk ends at the first name beyond.
+  for (auto c = holder->Begin(); c; c.Next()) {
+    const StaticName& trait_name = (*c).GetName();
+    const int order = trait_name.GetText() == name.GetText() ? 0 : CompareNames(trait_name, name);
+    if (order > 0) break;
+    if (order == 0 && accept((*c).GetValue())) return &(*c).GetValue();
+  }
+  return nullptr;
+}
 
-  std::string_view text_;
-};
+const View::Unit* FindTrait(const View::Unit& unit, const StaticName& name) {
+  return FindTrait(unit, name, [](const View::Unit&) { return true; });
+}
+
+// Whether `value` is a string unit reading as the ASCII `text` (another kind reads as "").
+bool ReadsAsAscii(const View::Unit& value, std::string_view text) {
+  static const Common::String kEmpty;
+  const Common::String* read;
+  if (const auto* object = Object<ComplexValueHolder<Common::String>>::From(value)) {
+    read = &object->GetValue().Get();
+  } else {
+    read = Util::GetValueOr<Common::String>(value, &kEmpty);
+  }
+  if (read->size() != text.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((*read)[i] != static_cast<char16_t>(static_cast<unsigned char>(text[i]))) return false;
+  }
+  return true;
+}
 
 enum class StepKind {
   kProperty,
@@ -231,13 +251,27 @@ struct Resolution {
   bool copy_current = false;
   // The key's name extends the path.
   bool property = false;
+  // An optional's marks, as the node keeps them.
+  bool marks_known = false;
+  bool recursive = false;
+  const View::Unit* is_null = nullptr;
+  const View::Unit* is_init = nullptr;
 };
 
 // The composite value of the node's unit, or null; cast once per node.
 const View::CompositeValue* CompositeOf(Node& node) {
   if (!node.cast) {
-    node.composite = node.unit == nullptr ? nullptr : Helpers::CastInterface<View::CompositeValue>(*node.unit);
-    node.holder = node.composite == nullptr ? nullptr : CompositeValueHolder::From(*node.composite);
+    if (node.unit == nullptr) {
+      node.composite = nullptr;
+      node.holder = nullptr;
+    } else if (const auto* object = Object<CompositeValueHolder>::From(*node.unit)) {
+      // An in-memory composite is reached without a visit.
+      node.holder = &object->GetValue();
+      node.composite = node.holder;
+    } else {
+      node.composite = Helpers::CastInterface<View::CompositeValue>(*node.unit);
+      node.holder = node.composite == nullptr ? nullptr : CompositeValueHolder::From(*node.composite);
+    }
     node.cast = true;
   }
   return node.composite;
@@ -270,7 +304,9 @@ Resolution ProcessProperty(const Key& key, Node& current, Find& find) {
 }
 
 const View::ArrayValue* AsArray(const View::Unit* unit) {
-  return unit == nullptr ? nullptr : Helpers::CastInterface<View::ArrayValue>(*unit);
+  if (unit == nullptr) return nullptr;
+  if (const auto* object = Object<ArrayValueHolder>::From(*unit)) return &object->GetValue();
+  return Helpers::CastInterface<View::ArrayValue>(*unit);
 }
 
 Resolution ProcessContainer(const Node& current) {
@@ -296,7 +332,11 @@ Resolution ProcessContainerItem(Node& current) {
   // The cursor moves on before the lookup, also when the element is missing.
   const uint64_t index = current.cursor++;
   GetOneUnit element;
-  if (index < array->Size()) array->At(index, element);
+  if (const ArrayValueHolder* holder = ArrayValueHolder::From(*array)) {
+    if (index < holder->Elements().size()) element.found = holder->Elements()[index].get();
+  } else if (index < array->Size()) {
+    array->At(index, element);
+  }
   if (element.found == nullptr) {
     ThrowDeserializerError(Detail::FormatMessageWithPathAndIndex(
                                Text(Common::Texts::kLyxDeserializerElementMissing), PathOf(current), index),
@@ -313,9 +353,8 @@ Resolution ProcessIfMarked(const Key& key, const Node& current, const StaticName
   const View::Unit* found = nullptr;
   if (current.unit != nullptr) {
     // The names of these steps are ASCII.
-    GetOneTraitWithUnitValue marked(key.Name);
-    current.unit->GetTraits().ForEachNamed(mark, marked);
-    found = marked.found;
+    const std::string_view name = key.Name;
+    found = FindTrait(*current.unit, mark, [name](const View::Unit& value) { return ReadsAsAscii(value, name); });
   }
   if (found == nullptr) {
     ThrowDeserializerError(Detail::FormatMessageWithNarrowArgument(Text(text_key), PathOf(current)), current.unit,
@@ -326,23 +365,60 @@ Resolution ProcessIfMarked(const Key& key, const Node& current, const StaticName
   return result;
 }
 
+bool SameTraitName(const StaticName& name, const StaticName& wanted) {
+  return name.GetText() == wanted.GetText() || CompareNames(name, wanted) == 0;
+}
+
+// ProcessIfMarked for an optional's name, which also takes the flag traits and the mark
+// "IsRecursive" in the same walk over a few traits of an in-memory unit.
+Resolution ProcessIfOptional(const Key& key, const Node& current) {
+  const TraitsHolder* holder = current.unit == nullptr ? nullptr : TraitsHolder::From(current.unit->GetTraits());
+  if (holder == nullptr || holder->Count() > kTraitsWalked) {
+    return ProcessIfMarked(key, current, Names::kIsOptionalTrait, Common::Texts::kLyxDeserializerNotOptional,
+                           "ProcessIfOptional", 424);
+  }
+  Resolution result;
+  const View::Unit* mark = nullptr;
+  // In name order, so each name's first trait is met first.
+  for (auto c = holder->Begin(); c; c.Next()) {
+    const StaticName& name = (*c).GetName();
+    const View::Unit& value = (*c).GetValue();
+    if (SameTraitName(name, Names::kIsOptionalTrait)) {
+      if (mark == nullptr && ReadsAsAscii(value, key.Name)) mark = &value;
+    } else if (SameTraitName(name, kIsNullTrait)) {
+      if (result.is_null == nullptr) result.is_null = &value;
+    } else if (SameTraitName(name, kIsInitTrait)) {
+      if (result.is_init == nullptr) result.is_init = &value;
+    } else if (SameTraitName(name, Names::kIsRecursiveTrait)) {
+      result.recursive = true;
+    }
+  }
+  if (mark == nullptr) {
+    ThrowDeserializerError(Detail::FormatMessageWithNarrowArgument(Text(Common::Texts::kLyxDeserializerNotOptional),
+                                                                   PathOf(current)),
+                           current.unit, "ProcessIfOptional", 424);
+  }
+  result.unit = current.unit;
+  result.marks_known = true;
+  return result;
+}
+
 Resolution ProcessTraitValue(const Node& current, const StaticName& trait) {
-  GetOneTrait value;
-  if (current.unit != nullptr) current.unit->GetTraits().ForEachNamed(trait, value);
-  if (value.found == nullptr) {
+  const View::Unit* found = current.unit == nullptr ? nullptr : FindTrait(*current.unit, trait);
+  if (found == nullptr) {
     ThrowDeserializerError(Detail::FormatMessageWithTwoNarrowArguments(
                                Text(Common::Texts::kLyxDeserializerTraitMissing), trait.GetView(), PathOf(current)),
                            current.unit, "ProcessTraitValue", 382);
   }
   Resolution result;
-  result.unit = value.found;
+  result.unit = found;
   return result;
 }
 
 Resolution ProcessOptionalValue(const Node& current) {
   Resolution result;
   result.unit = current.unit;
-  if (current.unit != nullptr && Util::HasTrait(*current.unit, Names::kIsRecursiveTrait)) {
+  if (current.unit != nullptr && FindTrait(*current.unit, Names::kIsRecursiveTrait) != nullptr) {
     result.unit = &Util::GetProperty(*current.unit, Names::kValueProperty).GetValue();
   }
   return result;
@@ -363,6 +439,15 @@ Resolution DispatchStep(const Key& key, Node& current, Find& find) {
       return ProcessIfMarked(key, current, Names::kIsReferenceTrait, Common::Texts::kLyxDeserializerNotReference,
                              "ProcessIfReference", 366);
     case StepKind::kTraitValue:
+      if (current.marks_known && (step->trait == &kIsNullTrait || step->trait == &kIsInitTrait)) {
+        const View::Unit* flag = step->trait == &kIsNullTrait ? current.is_null : current.is_init;
+        // Without the flag the general step makes its failure.
+        if (flag != nullptr) {
+          Resolution result;
+          result.unit = flag;
+          return result;
+        }
+      }
       return ProcessTraitValue(current, *step->trait);
     case StepKind::kPointerValue: {
       Resolution result;
@@ -370,7 +455,7 @@ Resolution DispatchStep(const Key& key, Node& current, Find& find) {
       return result;
     }
     case StepKind::kPolymorphObject: {
-      if (current.unit == nullptr || !Util::HasTrait(*current.unit, Names::kIsPolymorphTrait)) {
+      if (current.unit == nullptr || FindTrait(*current.unit, Names::kIsPolymorphTrait) == nullptr) {
         return ProcessProperty(key, current, find);
       }
       Resolution result;
@@ -378,9 +463,13 @@ Resolution DispatchStep(const Key& key, Node& current, Find& find) {
       return result;
     }
     case StepKind::kIfOptional:
-      return ProcessIfMarked(key, current, Names::kIsOptionalTrait, Common::Texts::kLyxDeserializerNotOptional,
-                             "ProcessIfOptional", 424);
+      return ProcessIfOptional(key, current);
     case StepKind::kOptionalValue:
+      if (current.marks_known && !current.recursive) {
+        Resolution result;
+        result.unit = current.unit;
+        return result;
+      }
       return ProcessOptionalValue(current);
   }
   return ProcessProperty(key, current, find);
@@ -404,11 +493,45 @@ uint32_t PlaceOf(uint32_t parent, uint32_t lookups, const std::string& name) {
   return h ^ (h >> 15);
 }
 
-// Pushes a new node.
-void PushNode(std::vector<Node>& stack, const View::Unit* unit, const Key& key, uint32_t depth, bool named,
-              uint64_t count, uint32_t place) {
+// Sets up `node` as a new node; its key is assigned into the storage the slot already has.
+void SetNode(Node& node, const View::Unit* unit, const Key& key, uint32_t depth, bool named, uint64_t count,
+             uint32_t place) {
+  node.unit = unit;
+  node.cursor = 0;
+  node.count = count;
+  // Readers' keys mostly carry no meta-information: shares are taken only where a list changes.
+  node.key.Name.assign(key.Name);
+  node.key.Flags = key.Flags;
+  if (node.key.TypeInfo != key.TypeInfo) node.key.TypeInfo = key.TypeInfo;
+  if (node.key.FieldInfo != key.FieldInfo) node.key.FieldInfo = key.FieldInfo;
+  node.key.IsItem = key.IsItem;
+  node.key.Reserved = key.Reserved;
+  node.key.ReservedWord = key.ReservedWord;
   // Whether the unit is polymorphic is asked when the node's next key is, once.
-  stack.push_back(Node{unit, 0, count, key, false, false, depth, named, 0, place, false, nullptr, nullptr});
+  node.is_polymorph = false;
+  node.class_id_offered = false;
+  node.depth = depth;
+  node.named = named;
+  node.lookups = 0;
+  node.place = place;
+  node.cast = false;
+  node.composite = nullptr;
+  node.holder = nullptr;
+  node.marks_known = false;
+  node.recursive = false;
+  node.is_null = nullptr;
+  node.is_init = nullptr;
+}
+
+// The value of `unit` as T, an in-memory unit's read without a visit.
+template <typename T>
+auto ValueOf(const View::Unit& unit) {
+  if constexpr (std::is_same_v<Util::Detail::ValueTagOfT<T>, Util::Detail::ScalarValueTag>) {
+    if (const auto* object = Object<ScalarValueHolder<T>>::From(unit)) return object->GetValue().Get();
+  } else {
+    if (const auto* object = Object<ComplexValueHolder<T>>::From(unit)) return &object->GetValue().Get();
+  }
+  return Util::GetValue<T>(unit);
 }
 
 }  // namespace
@@ -422,14 +545,20 @@ LYXDeserializer::LYXDeserializer(const View::Unit* root, uint64_t default_versio
 
 LYXDeserializer::~LYXDeserializer() = default;
 
+Node& LYXDeserializer::PushSlot() {
+  if (depth_ == stack_.size()) stack_.emplace_back();
+  return stack_[depth_++];
+}
+
 const View::Unit* LYXDeserializer::TakeProbe(const Key& key) {
-  if (probe_.node == nullptr || stack_.empty()) return nullptr;
-  if (probe_.node != stack_.back().unit || probe_.depth != stack_.size() || probe_.name != key.Name) return nullptr;
+  if (probe_.node == nullptr || depth_ == 0) return nullptr;
+  if (probe_.node != Back().unit || probe_.depth != depth_) return nullptr;
+  if (probe_.text != nullptr ? !SameName(probe_.text, key.Name) : probe_.name != key.Name) return nullptr;
   probe_.node = nullptr;
   return probe_.unit;
 }
 
-const View::Unit* LYXDeserializer::FindProperty(Node& node, const std::string& name) {
+const View::Unit* LYXDeserializer::FindProperty(Node& node, const std::string& name, const char** text) {
   const View::CompositeValue* composite = CompositeOf(node);
   if (composite == nullptr) return nullptr;
   const CompositeValueHolder* holder = node.holder;
@@ -443,7 +572,11 @@ const View::Unit* LYXDeserializer::FindProperty(Node& node, const std::string& n
   uint16_t* hint = &trail_[(node.place + lookup * 0x9e3779b9u) % kTrailSize];
   if (*hint < properties.size()) {
     const Construction::Property& guess = *properties[*hint];
-    if (SameName(guess.GetName().GetText(), name)) return &guess.GetValue();
+    const char* guess_text = guess.GetName().GetText();
+    if (SameName(guess_text, name)) {
+      if (text != nullptr) *text = guess_text;
+      return &guess.GetValue();
+    }
   }
   // Binary search by the names' bytes.
   const StaticName wanted = StaticName::Borrowing(name.c_str());
@@ -459,16 +592,17 @@ const View::Unit* LYXDeserializer::FindProperty(Node& node, const std::string& n
   }
   if (first == properties.size() || CompareNames(properties[first]->GetName(), wanted) != 0) return nullptr;
   if (first < kNoIndex) *hint = static_cast<uint16_t>(first);
+  if (text != nullptr) *text = properties[first]->GetName().GetText();
   return &properties[first]->GetValue();
 }
 
 const View::Unit& LYXDeserializer::AcquireUnit(const Key& key) {
   const View::Unit* unit = root_;
-  if (!stack_.empty()) {
+  if (depth_ != 0) {
     unit = TakeProbe(key);
     if (unit == nullptr) {
-      auto find = [this](Node& node, const std::string& name) { return FindProperty(node, name); };
-      unit = DispatchStep(key, stack_.back(), find).unit;
+      auto find = [this](Node& node, const std::string& name) { return FindProperty(node, name, nullptr); };
+      unit = DispatchStep(key, Back(), find).unit;
     }
   }
   if (unit == nullptr) ThrowPlainError(Common::Texts::kLyxDeserializerUnitMissing, "AcquireUnit", 527);
@@ -477,7 +611,7 @@ const View::Unit& LYXDeserializer::AcquireUnit(const Key& key) {
 
 template <typename T>
 LYXDeserializer& LYXDeserializer::ReadScalar(const Key& key, T& value) {
-  value = Util::GetValue<T>(AcquireUnit(key));
+  value = ValueOf<T>(AcquireUnit(key));
   return *this;
 }
 
@@ -492,22 +626,22 @@ LYXDeserializer& LYXDeserializer::Read(const Key& key, short& value) { return Re
 LYXDeserializer& LYXDeserializer::Read(const Key& key, unsigned short& value) { return ReadScalar(key, value); }
 
 LYXDeserializer& LYXDeserializer::Read(const Key& key, Common::Guid& value) {
-  value = *Util::GetValue<Common::Guid>(AcquireUnit(key));
+  value = *ValueOf<Common::Guid>(AcquireUnit(key));
   return *this;
 }
 
 LYXDeserializer& LYXDeserializer::Read(const Key& key, Common::Error& value) {
-  value = *Util::GetValue<Common::Error>(AcquireUnit(key));
+  value = *ValueOf<Common::Error>(AcquireUnit(key));
   return *this;
 }
 
 LYXDeserializer& LYXDeserializer::Read(const Key& key, Common::String& value) {
-  value = *Util::GetValue<Common::String>(AcquireUnit(key));
+  value = *ValueOf<Common::String>(AcquireUnit(key));
   return *this;
 }
 
 LYXDeserializer& LYXDeserializer::Read(const Key& key, std::string& value) {
-  const Common::String* text = Util::GetValue<Common::String>(AcquireUnit(key));
+  const Common::String* text = ValueOf<Common::String>(AcquireUnit(key));
   std::string narrow;
   Common::Utf16ToUtf8(narrow, text->c_str(), Common::kUpToNul);
   value.swap(narrow);
@@ -515,12 +649,12 @@ LYXDeserializer& LYXDeserializer::Read(const Key& key, std::string& value) {
 }
 
 LYXDeserializer& LYXDeserializer::Read(const Key& key, std::vector<unsigned char>& value) {
-  value = *Util::GetValue<ByteArray>(AcquireUnit(key));
+  value = *ValueOf<ByteArray>(AcquireUnit(key));
   return *this;
 }
 
 LYXDeserializer& LYXDeserializer::Read(const Key& key, ::Serialization::SharedBlob& value) {
-  const ByteArray* bytes = Util::GetValue<ByteArray>(AcquireUnit(key));
+  const ByteArray* bytes = ValueOf<ByteArray>(AcquireUnit(key));
   ::Serialization::SharedBlob blob;
   if (!bytes->empty()) {
     blob.Data.reset(new unsigned char[bytes->size()]);
@@ -532,69 +666,80 @@ LYXDeserializer& LYXDeserializer::Read(const Key& key, ::Serialization::SharedBl
 }
 
 ::Serialization::Key LYXDeserializer::GetNextKey() {
-  if (stack_.empty()) return Key("", false);
-  Node& back = stack_.back();
+  if (depth_ == 0) return Key("", false);
+  Node& back = Back();
   if (back.cursor < back.count) return Key(Names::kItem, false);
   if (!back.class_id_offered) {
     back.class_id_offered = true;
-    back.is_polymorph = back.unit != nullptr && Util::HasTrait(*back.unit, Names::kIsPolymorphTrait);
+    back.is_polymorph = back.unit != nullptr && FindTrait(*back.unit, Names::kIsPolymorphTrait) != nullptr;
     if (back.is_polymorph) return Key(Names::kClassId, false);
   }
   return back.key;
 }
 
 void LYXDeserializer::EnterNode(const Key& key) {
-  if (stack_.empty()) {
-    PushNode(stack_, root_, key, 0, false, 0, 0);
+  if (depth_ == 0) {
+    SetNode(PushSlot(), root_, key, 0, false, 0, 0);
     return;
   }
-  Node& current = stack_.back();
+  // Slots are made before the current node is referred to: making one may move the stack.
+  if (depth_ == stack_.size()) stack_.emplace_back();
+  Node& current = Back();
+  Node& next = stack_[depth_];
   const uint32_t depth = current.depth + 1;
   if (const View::Unit* probed = TakeProbe(key)) {
-    const uint32_t place = PlaceOf(current.place, current.lookups, key.Name);
-    PushNode(stack_, probed, key, depth, true, 0, place);
+    SetNode(next, probed, key, depth, true, 0, PlaceOf(current.place, current.lookups, key.Name));
+    ++depth_;
     return;
   }
-  auto find = [this](Node& node, const std::string& name) { return FindProperty(node, name); };
+  auto find = [this](Node& node, const std::string& name) { return FindProperty(node, name, nullptr); };
   const Resolution resolved = DispatchStep(key, current, find);
   if (resolved.copy_current) {
-    Node copy = current;
-    copy.depth = depth;
-    copy.named = false;
-    stack_.push_back(std::move(copy));
+    next = current;
+    next.depth = depth;
+    next.named = false;
+    ++depth_;
     return;
   }
-  const uint32_t place = PlaceOf(current.place, current.lookups, key.Name);
-  PushNode(stack_, resolved.unit, key, depth, resolved.property, resolved.count, place);
+  SetNode(next, resolved.unit, key, depth, resolved.property, resolved.count,
+          PlaceOf(current.place, current.lookups, key.Name));
+  if (resolved.marks_known) {
+    next.marks_known = true;
+    next.recursive = resolved.recursive;
+    next.is_null = resolved.is_null;
+    next.is_init = resolved.is_init;
+  }
+  ++depth_;
 }
 
 void LYXDeserializer::LeaveNode(const Key&) {
-  if (!stack_.empty()) stack_.pop_back();
+  if (depth_ != 0) --depth_;
 }
 
 uint64_t LYXDeserializer::GetSubjectVersion() {
-  if (stack_.empty()) return default_version_;
-  const Node& back = stack_.back();
+  if (depth_ == 0) return default_version_;
+  const Node& back = Back();
   if (back.unit == nullptr) {
     ThrowPlainError(Common::Texts::kLyxDeserializerVersionUnitMissing, "GetSubjectVersion", 711);
   }
-  GetOneTrait version;
-  back.unit->GetTraits().ForEachNamed(Names::kVersionTrait, version);
-  if (version.found == nullptr) return default_version_;
-  return Util::GetValueOr<unsigned long long>(*version.found, default_version_);
+  const View::Unit* version = FindTrait(*back.unit, Names::kVersionTrait);
+  if (version == nullptr) return default_version_;
+  return Util::GetValueOr<unsigned long long>(*version, default_version_);
 }
 
 bool LYXDeserializer::HasKey(const Key& key) {
-  if (stack_.empty() || key.Name.empty() || GetStepTable().Find(key.Name) != nullptr) return true;
-  Node& back = stack_.back();
+  if (depth_ == 0 || key.Name.empty() || GetStepTable().Find(key.Name) != nullptr) return true;
+  Node& back = Back();
   if (CompositeOf(back) == nullptr) return true;
   const View::Unit* unit = back.unit;
-  const View::Unit* found = FindProperty(back, key.Name);
+  const char* text = nullptr;
+  const View::Unit* found = FindProperty(back, key.Name, &text);
   if (found == nullptr) return false;
   // The read that follows takes the property from here instead of searching again.
   probe_.node = unit;
-  probe_.depth = stack_.size();
-  probe_.name = key.Name;
+  probe_.depth = depth_;
+  probe_.text = text;
+  if (text == nullptr) probe_.name = key.Name;
   probe_.unit = found;
   return true;
 }

@@ -78,7 +78,7 @@ class LYXDeserializer final : public LyxAwareDeserializer {
     const View::Unit* unit = nullptr;
     uint64_t cursor = 0;
     uint64_t count = 0;
-    ::Serialization::Key key;
+    ::Serialization::Key key{"", false};
     bool is_polymorph = false;
     bool class_id_offered = false;
     // Its index in the stack, and whether its step named a property: the dotted path of
@@ -95,6 +95,12 @@ class LYXDeserializer final : public LyxAwareDeserializer {
     bool cast = false;
     const View::CompositeValue* composite = nullptr;
     const CompositeValueHolder* holder = nullptr;
+    // For a node entered with an optional's name: its flag traits and whether it is marked
+    // "IsRecursive", found with its mark in one walk when `marks_known` is set.
+    bool marks_known = false;
+    bool recursive = false;
+    const View::Unit* is_null = nullptr;
+    const View::Unit* is_init = nullptr;
   };
 
  private:
@@ -106,17 +112,23 @@ class LYXDeserializer final : public LyxAwareDeserializer {
   std::unique_ptr<Construction::Unit> CopyUnit(const ::Serialization::Key& key);
 
   // The property that HasKey found last: the unit and depth of the node it was asked at, the
-  // key's name and the property's value.
+  // property's name (its text in the tree, else a copy of the key's name) and its value.
   struct Probe {
     const View::Unit* node = nullptr;
     size_t depth = 0;
+    const char* text = nullptr;
     std::string name;
     const View::Unit* unit = nullptr;
   };
   // The value HasKey found for `key` when it was asked at the innermost node; else null.
   const View::Unit* TakeProbe(const ::Serialization::Key& key);
-  // The value of the property `name` of `composite`, the unit of `node`; null when it has none.
-  const View::Unit* FindProperty(Node& node, const std::string& name);
+  // The value of the property `name` of the unit of `node`; null when it has none. Where the
+  // property's name text lives in the tree, `text` (when not null) is pointed at it.
+  const View::Unit* FindProperty(Node& node, const std::string& name, const char** text);
+  // The innermost entered node; only while one is.
+  Node& Back() { return stack_[depth_ - 1]; }
+  // The slot of a new innermost node, made when the stack has none spare.
+  Node& PushSlot();
 
   // Readers read the nodes of one place with their fields in the same order, so the n-th
   // property looked up at a node tends to sit where the n-th one sat at the last node of the
@@ -126,7 +138,10 @@ class LYXDeserializer final : public LyxAwareDeserializer {
   static constexpr uint16_t kNoIndex = 0xffff;
   std::array<uint16_t, kTrailSize> trail_;
 
+  // The entered nodes are the first depth_; the slots beyond are kept for the next ones, so a
+  // node's key is assigned into storage that is already there.
   std::vector<Node> stack_;
+  size_t depth_ = 0;
   Probe probe_;
   const View::Unit* root_;
   uint64_t default_version_;

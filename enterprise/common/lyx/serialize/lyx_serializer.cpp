@@ -192,12 +192,17 @@ class ProcessingNode {
   ProcessingNode& operator=(const ProcessingNode&) = delete;
 
   std::unique_ptr<Construction::Unit> TakeUnit() { return std::move(unit_); }
-  // True for a node that Reopen makes as good as new once it has handed its unit on.
-  virtual bool Reusable() const { return false; }
+  // The kind, by which a node that Finalize left as good as new is kept for the next object.
+  virtual NodeKind Kind() const = 0;
   // The node of another object with the same kind, after Finalize succeeded.
   void Reopen(ProcessingNode* parent, Key&& key) {
     parent_ = parent;
     key_ = std::move(key);
+    unit_.reset();
+  }
+  void Reopen(ProcessingNode* parent, const Key& key) {
+    parent_ = parent;
+    key_ = key;
     unit_.reset();
   }
   // Takes the unit of a member; a failure deletes it.
@@ -227,6 +232,7 @@ namespace {
 class BridgeNode final : public ProcessingNode {
  public:
   using ProcessingNode::ProcessingNode;
+  NodeKind Kind() const override { return NodeKind::kBridge; }
   void Process(const Key&, std::unique_ptr<Construction::Unit> unit) override { unit_ = std::move(unit); }
 };
 
@@ -239,7 +245,7 @@ class CompositeNode final : public ProcessingNode {
   }
 
   // Finalize leaves no members behind.
-  bool Reusable() const override { return true; }
+  NodeKind Kind() const override { return NodeKind::kComposite; }
 
   void Process(const Key& member_key, std::unique_ptr<Construction::Unit> unit) override {
     if (unit == nullptr) {
@@ -326,6 +332,7 @@ class CompositeNode final : public ProcessingNode {
 class ContainerNode final : public ProcessingNode {
  public:
   using ProcessingNode::ProcessingNode;
+  NodeKind Kind() const override { return NodeKind::kContainer; }
 
   void Process(const Key&, std::unique_ptr<Construction::Unit> unit) override {
     if (unit == nullptr) {
@@ -353,11 +360,13 @@ class ContainerNode final : public ProcessingNode {
 class OptionalTypeNode final : public ProcessingNode {
  public:
   using ProcessingNode::ProcessingNode;
+  NodeKind Kind() const override { return NodeKind::kOptional; }
 
   void Process(const Key& member_key, std::unique_ptr<Construction::Unit> unit) override {
     const std::string_view name = member_key.Name;
     if (name == Names::kIsNull || name == Names::kIsInit) {
-      flag_name_ = RoundTripName(member_key.Name.c_str());
+      // The flag's own name as the trait's, without a copy.
+      flag_name_ = name == Names::kIsNull ? &kIsNullName : &kIsInitName;
       flag_unit_ = std::move(unit);
       return;
     }
@@ -381,13 +390,15 @@ class OptionalTypeNode final : public ProcessingNode {
     std::unique_ptr<Construction::Unit> value = value_ != nullptr ? std::move(value_) : factory_->CreateNil();
     AddStringTrait(*value, Names::kIsOptionalTrait, key_.Name, *factory_);
     // Without a flag member no flag trait is added.
-    if (flag_unit_ != nullptr) Util::AddTrait(*value, flag_name_, std::move(flag_unit_), *factory_);
+    if (flag_unit_ != nullptr) Util::AddTrait(*value, *flag_name_, std::move(flag_unit_), *factory_);
     unit_ = std::move(value);
     ProcessingNode::Finalize();
   }
 
  private:
-  StaticName flag_name_;
+  static inline const StaticName kIsNullName{Names::kIsNull};
+  static inline const StaticName kIsInitName{Names::kIsInit};
+  const StaticName* flag_name_ = nullptr;
   std::unique_ptr<Construction::Unit> flag_unit_;
   std::unique_ptr<Construction::Unit> value_;
 };
@@ -395,6 +406,7 @@ class OptionalTypeNode final : public ProcessingNode {
 class SmartPtrNode final : public ProcessingNode {
  public:
   using ProcessingNode::ProcessingNode;
+  NodeKind Kind() const override { return NodeKind::kSmartPtr; }
 
   void Process(const Key& member_key, std::unique_ptr<Construction::Unit> unit) override {
     if (member_key.Name == Names::kClassId) {
@@ -421,6 +433,7 @@ class SmartPtrNode final : public ProcessingNode {
 class RawPtrNode final : public ProcessingNode {
  public:
   using ProcessingNode::ProcessingNode;
+  NodeKind Kind() const override { return NodeKind::kRawPtr; }
 
   void Process(const Key& member_key, std::unique_ptr<Construction::Unit> unit) override {
     if (member_key.Name == Names::kPtrMark) {
@@ -450,38 +463,31 @@ class RawPtrNode final : public ProcessingNode {
   std::unique_ptr<Construction::Unit> value_unit_;
 };
 
-using NodeCreator = std::unique_ptr<ProcessingNode> (*)(ProcessingNode* parent, const Key& key,
-                                                        const Construction::UnitFactory& factory);
-// The reserved object names, and which bytes begin one: most object names are passed over by
-// their first byte alone.
+// The reserved object names and the kinds of their nodes, and which bytes begin one: most
+// object names are passed over by their first byte alone.
 struct NodeTable {
-  std::map<std::string, NodeCreator, std::less<>> creators;
+  std::map<std::string, NodeKind, std::less<>> kinds;
   std::array<bool, 256> first_bytes{};
 
-  NodeCreator Find(std::string_view name) const {
-    if (name.empty() || !first_bytes[static_cast<unsigned char>(name[0])]) return nullptr;
-    const auto found = creators.find(name);
-    return found == creators.end() ? nullptr : found->second;
+  // The kind of the reserved `name`, else kComposite.
+  NodeKind Find(std::string_view name) const {
+    if (name.empty() || !first_bytes[static_cast<unsigned char>(name[0])]) return NodeKind::kComposite;
+    const auto found = kinds.find(name);
+    return found == kinds.end() ? NodeKind::kComposite : found->second;
   }
 };
 
-template <typename N>
-std::unique_ptr<ProcessingNode> CreateNode(ProcessingNode* parent, const Key& key,
-                                           const Construction::UnitFactory& factory) {
-  return std::make_unique<N>(parent, key, factory);
-}
-
 NodeTable BuildNodeTable() {
   NodeTable table;
-  table.creators = {
-      {Names::kVector, &CreateNode<ContainerNode>},      {Names::kMap, &CreateNode<ContainerNode>},
-      {Names::kMultimap, &CreateNode<ContainerNode>},    {Names::kSet, &CreateNode<ContainerNode>},
-      {Names::kList, &CreateNode<ContainerNode>},        {Names::kRawPtr, &CreateNode<RawPtrNode>},
-      {Names::kSharedPtr, &CreateNode<SmartPtrNode>},    {Names::kAutoPtr, &CreateNode<SmartPtrNode>},
-      {Names::kOptionalType, &CreateNode<OptionalTypeNode>}, {Names::kOptional, &CreateNode<OptionalTypeNode>},
-      {Names::kCheckedType, &CreateNode<OptionalTypeNode>},
+  table.kinds = {
+      {Names::kVector, NodeKind::kContainer},      {Names::kMap, NodeKind::kContainer},
+      {Names::kMultimap, NodeKind::kContainer},    {Names::kSet, NodeKind::kContainer},
+      {Names::kList, NodeKind::kContainer},        {Names::kRawPtr, NodeKind::kRawPtr},
+      {Names::kSharedPtr, NodeKind::kSmartPtr},    {Names::kAutoPtr, NodeKind::kSmartPtr},
+      {Names::kOptionalType, NodeKind::kOptional}, {Names::kOptional, NodeKind::kOptional},
+      {Names::kCheckedType, NodeKind::kOptional},
   };
-  for (const auto& entry : table.creators) table.first_bytes[static_cast<unsigned char>(entry.first[0])] = true;
+  for (const auto& entry : table.kinds) table.first_bytes[static_cast<unsigned char>(entry.first[0])] = true;
   return table;
 }
 
@@ -504,6 +510,26 @@ const NodeTable& GetNodeTable() {
 }
 
 }  // namespace
+
+std::unique_ptr<ProcessingNode> MakeNode(NodeKind kind, ProcessingNode* parent, Key&& key,
+                                         const Construction::UnitFactory& factory) {
+  switch (kind) {
+    case NodeKind::kComposite:
+      return std::make_unique<CompositeNode>(parent, std::move(key), factory);
+    case NodeKind::kBridge:
+      return std::make_unique<BridgeNode>(parent, std::move(key), factory);
+    case NodeKind::kContainer:
+      return std::make_unique<ContainerNode>(parent, std::move(key), factory);
+    case NodeKind::kOptional:
+      return std::make_unique<OptionalTypeNode>(parent, std::move(key), factory);
+    case NodeKind::kSmartPtr:
+      return std::make_unique<SmartPtrNode>(parent, std::move(key), factory);
+    case NodeKind::kRawPtr:
+      return std::make_unique<RawPtrNode>(parent, std::move(key), factory);
+  }
+  return nullptr;
+}
+
 }  // namespace Detail
 
 LYXSerializer::LYXSerializer(const Construction::UnitFactory& factory, std::unique_ptr<Construction::Unit>& slot)
@@ -518,25 +544,25 @@ LYXSerializer::~LYXSerializer() = default;
 
 Detail::ProcessingNode& LYXSerializer::Parent() { return stack_.empty() ? *root_ : *stack_.back(); }
 
-void LYXSerializer::OpenPending(PendingNode kind) {
-  if (!has_pending_) return;
+template <typename K>
+void LYXSerializer::PushNode(Detail::NodeKind kind, K&& key) {
+  std::vector<std::unique_ptr<Detail::ProcessingNode>>& spare = spare_[static_cast<size_t>(kind)];
   std::unique_ptr<Detail::ProcessingNode> node;
-  switch (kind) {
-    case PendingNode::kComposite:
-      if (!spare_.empty()) {
-        node = std::move(spare_.back());
-        spare_.pop_back();
-        // The pending key is taken over: it is not read again until the next BeginObject sets it.
-        node->Reopen(&Parent(), std::move(pending_key_));
-        break;
-      }
-      node = std::make_unique<Detail::CompositeNode>(&Parent(), std::move(pending_key_), *factory_);
-      break;
-    case PendingNode::kBridge:
-      node = std::make_unique<Detail::BridgeNode>(&Parent(), std::move(pending_key_), *factory_);
-      break;
+  if (!spare.empty()) {
+    node = std::move(spare.back());
+    spare.pop_back();
+    node->Reopen(&Parent(), std::forward<K>(key));
+  } else {
+    node = Detail::MakeNode(kind, &Parent(), Key(std::forward<K>(key)), *factory_);
   }
   stack_.push_back(std::move(node));
+}
+
+void LYXSerializer::OpenPending(PendingNode kind) {
+  if (!has_pending_) return;
+  // The pending key is taken over: it is not read again until the next BeginObject sets it.
+  PushNode(kind == PendingNode::kComposite ? Detail::NodeKind::kComposite : Detail::NodeKind::kBridge,
+           std::move(pending_key_));
   has_pending_ = false;
 }
 
@@ -560,7 +586,12 @@ void LYXSerializer::Write(const Key& key, const double& value) { Hand(key, facto
 void LYXSerializer::Write(const Key& key, const uint64_t& value) { Hand(key, factory_->CreateQWord(value)); }
 void LYXSerializer::Write(const Key& key, const int32_t& value) { Hand(key, factory_->CreateSDWord(value)); }
 void LYXSerializer::Write(const Key& key, const int64_t& value) { Hand(key, factory_->CreateSQWord(value)); }
-void LYXSerializer::Write(const Key& key, const std::string& value) { Hand(key, factory_->CreateString(Widen(value))); }
+// A short text is widened in the thread's buffer, so the unit's copy is its one allocation; the
+// buffer is not made to keep the room of a long one.
+void LYXSerializer::Write(const Key& key, const std::string& value) {
+  constexpr size_t kShortText = 256;
+  Hand(key, factory_->CreateString(value.size() <= kShortText ? WidenName(value) : Widen(value)));
+}
 void LYXSerializer::Write(const Key& key, const int16_t& value) { Hand(key, factory_->CreateSWord(value)); }
 void LYXSerializer::Write(const Key& key, const uint16_t& value) { Hand(key, factory_->CreateWord(value)); }
 void LYXSerializer::Write(const Key& key, const std::vector<uint8_t>& value) { Hand(key, factory_->CreateBlob(value)); }
@@ -608,16 +639,15 @@ Key LYXSerializer::GetCurrentKey() {
 }
 
 void LYXSerializer::BeginObject(const Key& key) {
-  const Detail::NodeCreator reserved = Detail::GetNodeTable().Find(key.Name);
-  if (reserved == nullptr) {
+  const Detail::NodeKind reserved = Detail::GetNodeTable().Find(key.Name);
+  if (reserved == Detail::NodeKind::kComposite) {
     OpenPending(PendingNode::kComposite);
     pending_key_ = key;
     has_pending_ = true;
     return;
   }
   OpenPending(PendingNode::kBridge);
-  std::unique_ptr<Detail::ProcessingNode> node = reserved(&Parent(), key, *factory_);
-  stack_.push_back(std::move(node));
+  PushNode(reserved, key);
 }
 
 void LYXSerializer::EndObject(const Key&) {
@@ -626,8 +656,8 @@ void LYXSerializer::EndObject(const Key&) {
     stack_.back()->Finalize();
     std::unique_ptr<Detail::ProcessingNode> done = std::move(stack_.back());
     stack_.pop_back();
-    // Composite nodes are kept for the next objects: no node and member list made per object.
-    if (done->Reusable()) spare_.push_back(std::move(done));
+    // Nodes are kept for the next objects of their kind: no node and member list made per object.
+    spare_[static_cast<size_t>(done->Kind())].push_back(std::move(done));
     if (!stack_.empty()) return;
   }
   std::unique_ptr<Construction::Unit> result = root_->TakeUnit();

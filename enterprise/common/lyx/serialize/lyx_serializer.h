@@ -15,6 +15,8 @@
 // "shared_ptr", "auto_ptr", "raw_ptr") make arrays, optional values and pointers. A key's
 // non-zero Flags becomes the trait "Version" and its meta-information becomes traits.
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,6 +30,9 @@
 namespace Lyx::Serialization {
 namespace Detail {
 class ProcessingNode;
+// The kinds of open objects.
+enum class NodeKind { kComposite, kBridge, kContainer, kOptional, kSmartPtr, kRawPtr };
+inline constexpr size_t kNodeKinds = 6;
 }  // namespace Detail
 
 // Failures are thrown as Common::Error 0xfa0019 (an object that ends without a unit, a member
@@ -79,12 +84,15 @@ class LYXSerializer final : public LyxAwareSerializer {
   void OpenPending(PendingNode kind);
   // The parent of a new node: the innermost open node, or the root node.
   Detail::ProcessingNode& Parent();
+  // Pushes a node of `kind` for `key`, a kept one where there is one.
+  template <typename K>
+  void PushNode(Detail::NodeKind kind, K&& key);
   // Gives a written unit its key's traits and hands it to the innermost node or the slot.
   void Hand(const ::Serialization::Key& key, std::unique_ptr<Construction::Unit> unit);
 
   std::vector<std::unique_ptr<Detail::ProcessingNode>> stack_;
-  // Finished composite nodes, at most as many as were open at once.
-  std::vector<std::unique_ptr<Detail::ProcessingNode>> spare_;
+  // Finished nodes by kind, of each at most as many as were open at once.
+  std::array<std::vector<std::unique_ptr<Detail::ProcessingNode>>, Detail::kNodeKinds> spare_;
   std::unique_ptr<Detail::ProcessingNode> root_;
   ::Serialization::Key pending_key_;
   bool has_pending_ = false;

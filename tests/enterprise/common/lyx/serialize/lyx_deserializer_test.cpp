@@ -131,6 +131,32 @@ TEST(LyxDeserializer, ContainerHandsOutItsElementsThenItsOwnKey) {
   EXPECT_THAT(fifth, TextContains("\"Root.L\""));
 }
 
+TEST(LyxDeserializer, ANodeEnteredWhereALeftOneWasStartsAfresh) {
+  const UnitPtr root = Composite({{"A", With(Array({{DWord(1)}, {DWord(2)}}), "IsContainer", Str(u"vector"))},
+                                  {"B", Composite({{"C", Composite({})}, {"D", With(Composite({}), "IsPolymorph", Str(u"K"))}})}});
+  std::unique_ptr<Serialization::Deserializer> d = Over(root.get());
+  d->EnterNode(Named("Root"));
+  d->EnterNode(Named("A"));
+  d->EnterNode(Named("vector"));
+  unsigned int first = 0;
+  d->Read(Key("item", true), first);
+  EXPECT_EQ(first, 1u);
+  d->LeaveNode(Named("vector"));
+  d->LeaveNode(Named("A"));
+  d->EnterNode(Named("B"));
+  // The node at the vector's depth: its own key, no element left of the vector's.
+  d->EnterNode(Named("C"));
+  EXPECT_EQ(d->GetNextKey().Name, "C");
+  d->LeaveNode(Named("C"));
+  d->EnterNode(Named("D"));
+  EXPECT_EQ(d->GetNextKey().Name, "ClassID");
+  EXPECT_EQ(d->GetNextKey().Name, "D");
+  d->LeaveNode(Named("D"));
+  // The polymorphic node before it offered its class; this one has none to offer.
+  d->EnterNode(Named("C"));
+  EXPECT_EQ(d->GetNextKey().Name, "C");
+}
+
 TEST(LyxDeserializer, EmptyContainerOffersNoItem) {
   const UnitPtr root = With(Array({}), "IsContainer", Str(u"vector"));
   std::unique_ptr<Serialization::Deserializer> d = Over(root.get());
@@ -265,6 +291,60 @@ TEST(LyxDeserializer, PointersAndOptionalsResolveTheirMembers) {
   unsigned int value = 0;
   d->Read(Named("value"), value);
   EXPECT_EQ(value, 6u);
+}
+
+TEST(LyxDeserializer, NestedOptionalsGiveTheirFlagsAndValues) {
+  UnitPtr inner = With(With(DWord(4), "IsOptional", Str(u"optional_type")), "is_null", Bool(false));
+  const UnitPtr root = Composite(
+      {{"O", With(With(Flag(Composite({{"value", std::move(inner)}}), "IsRecursive"), "IsOptional",
+                       Str(u"optional_type")),
+                  "is_null", Bool(false))},
+       {"C", With(With(SWord(-2), "IsOptional", Str(u"checked_type")), "is_init", Bool(true))},
+       {"N", With(DWord(8), "IsOptional", Str(u"optional"))}});
+  std::unique_ptr<Serialization::Deserializer> d = Over(root.get());
+  d->EnterNode(Named("Root"));
+  d->EnterNode(Named("O"));
+  d->EnterNode(Named("optional_type"));
+  bool flag = true;
+  d->Read(Named("is_null"), flag);
+  EXPECT_FALSE(flag);
+  d->EnterNode(Named("value"));
+  d->EnterNode(Named("optional_type"));
+  flag = true;
+  d->Read(Named("is_null"), flag);
+  EXPECT_FALSE(flag);
+  unsigned int value = 0;
+  d->Read(Named("value"), value);
+  EXPECT_EQ(value, 4u);
+  d->LeaveNode(Named("optional_type"));
+  d->LeaveNode(Named("value"));
+  d->LeaveNode(Named("optional_type"));
+  d->LeaveNode(Named("O"));
+
+  d->EnterNode(Named("C"));
+  d->EnterNode(Named("checked_type"));
+  flag = false;
+  d->Read(Named("is_init"), flag);
+  EXPECT_TRUE(flag);
+  // The flag the node does not carry.
+  const Common::Error no_null = TestSupport::ExpectThrows<Common::Error>([&] { d->Read(Named("is_null"), flag); });
+  EXPECT_EQ(no_null.GetLocation().line, 382u);
+  short checked = 0;
+  d->Read(Named("value"), checked);
+  EXPECT_EQ(checked, -2);
+  d->LeaveNode(Named("checked_type"));
+  d->LeaveNode(Named("C"));
+
+  d->EnterNode(Named("N"));
+  // The mark's text must be the step's name.
+  const Common::Error other = TestSupport::ExpectThrows<Common::Error>([&] { d->EnterNode(Named("optional_type")); });
+  EXPECT_EQ(other.GetLocation().line, 424u);
+  d->EnterNode(Named("optional"));
+  const Common::Error no_flag = TestSupport::ExpectThrows<Common::Error>([&] { d->Read(Named("is_null"), flag); });
+  EXPECT_EQ(no_flag.GetLocation().line, 382u);
+  value = 0;
+  d->Read(Named("value"), value);
+  EXPECT_EQ(value, 8u);
 }
 
 struct ErrorRow {

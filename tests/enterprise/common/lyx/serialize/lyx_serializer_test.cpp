@@ -380,6 +380,50 @@ const SequenceCase kSequences[] = {
        s.EndObject(Named("Root"));
      },
      [] { return Composite({{"B", DWord(2)}}); }},
+    {"an object of a kind written after another of that kind holds nothing of the first",
+     [](Serialization::Serializer& s) {
+       s.BeginObject(Named("Root"));
+       const auto object = [&s](const char* field, const char* kind, const std::function<void()>& members) {
+         s.BeginObject(Named(field));
+         s.BeginObject(Named(kind));
+         members();
+         s.EndObject(Named(kind));
+         s.EndObject(Named(field));
+       };
+       object("O1", "optional_type", [&s] {
+         s.Write(Named("is_null"), false);
+         s.Write(Named("value"), uint32_t{4});
+       });
+       object("O2", "optional", [&s] { s.Write(Named("value"), uint32_t{5}); });
+       object("V1", "vector", [&s] {
+         s.Write(Named("item"), int64_t{1});
+         s.Write(Named("item"), int64_t{2});
+       });
+       object("V2", "list", [&s] { s.Write(Named("item"), int64_t{3}); });
+       object("P1", "raw_ptr", [&s] {
+         s.Write(Named("ptr_mark"), uint32_t{1});
+         s.Write(Named("ptr_value"), uint32_t{7});
+       });
+       object("P2", "raw_ptr", [&s] { s.Write(Named("ptr_value"), uint32_t{8}); });
+       object("S1", "shared_ptr", [&s] {
+         s.Write(Named("ClassID"), std::string("K"));
+         s.Write(Named("Object"), uint32_t{9});
+       });
+       object("S2", "shared_ptr", [] {});
+       s.EndObject(Named("Root"));
+     },
+     [] {
+       return Composite({
+           {"O1", With(With(DWord(4), "IsOptional", Str(u"optional_type")), "is_null", Bool(false))},
+           {"O2", With(DWord(5), "IsOptional", Str(u"optional"))},
+           {"P1", With(With(DWord(7), "IsReference", Str(u"raw_ptr")), "ptr_mark", DWord(1))},
+           {"P2", With(DWord(8), "IsReference", Str(u"raw_ptr"))},
+           {"S1", With(With(DWord(9), "IsReference", Str(u"shared_ptr")), "IsPolymorph", Str(u"K"))},
+           {"S2", With(Nil(), "IsReference", Str(u"shared_ptr"))},
+           {"V1", With(Array({{SQWord(1)}, {SQWord(2)}}), "IsContainer", Str(u"vector"))},
+           {"V2", With(Array({{SQWord(3)}}), "IsContainer", Str(u"list"))},
+       });
+     }},
     {"without any EndObject the slot stays empty",
      [](Serialization::Serializer& s) {
        s.BeginObject(Named("Root"));
