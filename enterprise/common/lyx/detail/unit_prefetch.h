@@ -29,7 +29,7 @@ inline const View::Unit* HeldPropertyValue(const Construction::Property& propert
 // Asks for what a walk reads of an in-memory unit whose block has come: its text's characters,
 // the list of its properties or elements, and its trait blocks, up to `room` of which it puts
 // at `traits`; returns how many it put there.
-inline size_t PrefetchUnitParts(const View::Unit& unit, const View::Trait** traits, size_t room) {
+[[gnu::flatten]] inline size_t PrefetchUnitParts(const View::Unit& unit, const View::Trait** traits, size_t room) {
   if (unit.InMemoryTag() == 0) return 0;
   return WithObject(unit, [&](const auto& object) -> size_t {
     using H = std::remove_cvref_t<decltype(object.GetValue())>;
