@@ -154,7 +154,6 @@ class VectorSink {
     }
     next_size_ = std::min(2 * next_size_, kLargestBlock);
     const size_t size = std::max(next_size_, length);
-    blocks_.reserve(blocks_.size() + 1);
     blocks_.push_back(Block{std::unique_ptr<uint8_t[]>(new uint8_t[size]), 0});
     at_ = blocks_.back().data.get();
     end_ = at_ + size;
