@@ -8,7 +8,7 @@ size_t UnitCount(const Trees& trees) { return trees.unit_count; }
 
 // The heap bytes per unit of the tree the implementation works on, or 0 if it has none.
 double BytesPerUnit(const std::string& implementation, const Trees& trees) {
-  if (implementation == "lyx") return trees.unit_bytes_per_unit;
+  if (implementation == "lyx" || implementation == "lyx_read_tree") return trees.unit_bytes_per_unit;
   if (implementation == "nlohmann") return trees.json_bytes_per_unit;
   if (implementation == "msgpack") return trees.message_bytes_per_unit;
   return 0;

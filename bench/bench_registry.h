@@ -16,13 +16,15 @@
 //
 // Each implementation becomes the benchmark "CASE/DATASET/IMPLEMENTATION", registered side by
 // side for each data set in turn (the plan tree, then the large tree), so one run measures each
-// case beside its peers. "lyx" or "module" is ours; bench/run prints its time over each peer's.
+// case beside its peers. "lyx" or "module" is ours, and so is a name that starts with "lyx_" or
+// "module_" (ours on other data of the same content); bench/run prints the time of each of ours
+// over each peer's.
 // Each benchmark reports "mallocs_per_unit", the calls of the C allocator per iteration and
 // unit made by the benchmark's thread (set-up outside the loop included, spread over the
 // iterations; a body that counts other threads' calls sets it itself, one whose work runs in
 // other processes sets "other_process" and reports none); on the unit trees "lyx",
-// "nlohmann" and "msgpack" also report "bytes_per_unit", the heap bytes per unit of the
-// in-memory tree their cases make.
+// "lyx_read_tree", "nlohmann" and "msgpack" also report "bytes_per_unit", the heap bytes per
+// unit of the in-memory tree their cases make.
 #pragma once
 #include <benchmark/benchmark.h>
 

@@ -250,6 +250,8 @@ Trees Make(size_t items) {
   trees.unit_twin = ToUnit(plan, factory);
   trees.unit_count = CountUnits(plan);
   Lyx::Util::UnitToBinary(*trees.unit, trees.byte_form);
+  trees.read_unit = Lyx::Util::UnitFromBinary(trees.byte_form, factory);
+  trees.read_unit_twin = Lyx::Util::UnitFromBinary(trees.byte_form, factory);
   trees.json = ToJson(plan);
   trees.json_twin = ToJson(plan);
   const std::vector<uint8_t> packed = nlohmann::json::to_msgpack(trees.json);

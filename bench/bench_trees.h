@@ -20,6 +20,10 @@ struct Trees {
   std::unique_ptr<Lyx::Construction::Unit> unit;
   // A second, separately built unit equal to `unit`.
   std::unique_ptr<Lyx::Construction::Unit> unit_twin;
+  // `unit` read back from `byte_form` twice: trees whose blocks lie in order in an arena of
+  // their own, as msgpack's object lies in its zone.
+  std::unique_ptr<Lyx::Construction::Unit> read_unit;
+  std::unique_ptr<Lyx::Construction::Unit> read_unit_twin;
   size_t unit_count = 0;  // trait values included
   Lyx::ByteArray byte_form;
   nlohmann::json json;

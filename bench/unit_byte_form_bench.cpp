@@ -1,5 +1,7 @@
 // The unit byte form written and read back, against msgpack's pack and unpack of the same tree
 // (msgpack unpacks with copies of its strings) and against copying the same number of bytes.
+// "lyx" writes the tree built in code, unit by unit; "lyx_read_tree" the same tree read from its
+// byte form, which lies in one arena as msgpack's object (unpacked) lies in one zone.
 #include <cstring>
 #include <vector>
 
@@ -21,18 +23,21 @@ void CopyBytes(benchmark::State& state, size_t size) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 
+void Write(benchmark::State& state, const Lyx::Construction::Unit& unit, const Bench::Trees& trees) {
+  for (auto _ : state) {
+    Lyx::ByteArray bytes;
+    Lyx::Util::UnitToBinary(unit, bytes);
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * trees.byte_form.size()));
+}
+
 [[maybe_unused]] const bool kWrite = Bench::RegisterCase(
     "ByteFormWrite",
     {
-        {"lyx",
-         [](benchmark::State& state, const Bench::Trees& trees) {
-           for (auto _ : state) {
-             Lyx::ByteArray bytes;
-             Lyx::Util::UnitToBinary(*trees.unit, bytes);
-             benchmark::DoNotOptimize(bytes.data());
-           }
-           state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * trees.byte_form.size()));
-         }},
+        {"lyx", [](benchmark::State& state, const Bench::Trees& trees) { Write(state, *trees.unit, trees); }},
+        {"lyx_read_tree",
+         [](benchmark::State& state, const Bench::Trees& trees) { Write(state, *trees.read_unit, trees); }},
         {"msgpack",
          [](benchmark::State& state, const Bench::Trees& trees) {
            for (auto _ : state) benchmark::DoNotOptimize(Bench::MsgpackPeer::PackToNewBuffer(trees.message.get()));

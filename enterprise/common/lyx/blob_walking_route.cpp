@@ -23,6 +23,7 @@
 #include "enterprise/common/lyx/detail/byte_form_encoder.h"
 #include "enterprise/common/lyx/detail/error_value_copy.h"
 #include "enterprise/common/lyx/detail/in_memory_dispatch.h"
+#include "enterprise/common/lyx/detail/unit_prefetch.h"
 #include "enterprise/common/lyx/array_utilities.h"
 #include "enterprise/common/lyx/assign.h"
 #include "enterprise/common/lyx/get_value_type_index.h"
@@ -89,39 +90,83 @@ class BlobWriter final : public BinaryDataConsumer {
   ByteArray& bytes_;
 };
 
-// Appends to a byte vector through its storage: grows the vector (doubling its capacity) to
-// make room ahead of what is written, and cuts it back to what was written when it goes,
-// exceptions included.
+// Collects writes in blocks of its own, the first one inside it and each next one twice the
+// size of the one before, and appends them to a byte vector it borrows in one step: the vector
+// grows once, to its final size, instead of copying and clearing what it held at each doubling.
+// Finish appends; without it (an exception), the destructor appends what was written.
 class VectorSink {
  public:
-  explicit VectorSink(ByteArray& bytes) : bytes_(bytes), used_(bytes.size()) {}
+  explicit VectorSink(ByteArray& bytes) : bytes_(bytes) {}
   VectorSink(const VectorSink&) = delete;
   VectorSink& operator=(const VectorSink&) = delete;
-  ~VectorSink() { bytes_.resize(used_); }
+  ~VectorSink() {
+    if (finished_) return;
+    try {
+      Finish();
+    } catch (...) {  // no memory for the items: the vector keeps what it held
+    }
+  }
 
   void Write(const uint8_t* data, uint32_t length) {
     if (length == 0) return;
     std::memcpy(Room(length), data, length);
-    used_ += length;
+    at_ += length;
   }
   // Room for `length` bytes after what is written, valid until the next call; Commit(n) then
   // counts the first n of them as written.
   uint8_t* Room(size_t length) {
-    if (bytes_.size() - used_ < length) Grow(used_ + length);
-    return bytes_.data() + used_;
+    if (static_cast<size_t>(end_ - at_) < length) [[unlikely]]
+      NewBlock(length);
+    return at_;
   }
-  void Commit(size_t length) { used_ += length; }
+  void Commit(size_t length) { at_ += length; }
+
+  // Appends what was written to the vector.
+  void Finish() {
+    finished_ = true;
+    if (blocks_.empty()) {
+      bytes_.insert(bytes_.end(), first_, at_);
+      return;
+    }
+    blocks_.back().used = static_cast<size_t>(at_ - blocks_.back().data.get());
+    size_t total = first_used_;
+    for (const Block& block : blocks_) total += block.used;
+    bytes_.reserve(bytes_.size() + total);
+    bytes_.insert(bytes_.end(), first_, first_ + first_used_);
+    for (const Block& block : blocks_) bytes_.insert(bytes_.end(), block.data.get(), block.data.get() + block.used);
+  }
 
  private:
-  static constexpr size_t kFirstCapacity = 256;
+  static constexpr size_t kFirstBlock = 4096;
+  static constexpr size_t kLargestBlock = size_t{1} << 20;
 
-  void Grow(size_t needed) {
-    const size_t capacity = bytes_.capacity();
-    bytes_.resize(needed <= capacity ? capacity : std::max({needed, 2 * capacity, kFirstCapacity}));
+  struct Block {
+    std::unique_ptr<uint8_t[]> data;
+    size_t used = 0;
+  };
+
+  // Out of line, so that a write stays a test and a copy where it is made.
+  [[gnu::noinline]] void NewBlock(size_t length) {
+    if (blocks_.empty()) {
+      first_used_ = static_cast<size_t>(at_ - first_);
+    } else {
+      blocks_.back().used = static_cast<size_t>(at_ - blocks_.back().data.get());
+    }
+    next_size_ = std::min(2 * next_size_, kLargestBlock);
+    const size_t size = std::max(next_size_, length);
+    blocks_.push_back(Block{std::unique_ptr<uint8_t[]>(new uint8_t[size]), 0});
+    at_ = blocks_.back().data.get();
+    end_ = at_ + size;
   }
 
   ByteArray& bytes_;
-  size_t used_;
+  bool finished_ = false;
+  uint8_t first_[kFirstBlock];
+  size_t first_used_ = 0;
+  uint8_t* at_ = first_;
+  uint8_t* end_ = first_ + kFirstBlock;
+  size_t next_size_ = kFirstBlock;
+  std::vector<Block> blocks_;
 };
 
 // Hands the hierarchy walk's writes to the sink.
@@ -142,6 +187,9 @@ class DirectWriter {
  public:
   explicit DirectWriter(ByteArray& bytes) : sink_(bytes), encoder_(sink_), consumer_(sink_), provider_(consumer_) {}
 
+  // Appends what was written to the vector.
+  void Finish() { sink_.Finish(); }
+
   void Unit(const View::Unit& unit) {
     if (unit.InMemoryTag() == 0) {
       WalkHierarchy(unit, guide_, provider_);
@@ -150,10 +198,18 @@ class DirectWriter {
     encoder_.Tag('U');
     ::Lyx::Detail::WithObject(unit, [&](const auto& object) {
       Value(object.GetValue());
-      for (::Lyx::Detail::TraitSequence::Cursor c = object.GetTraitsHolder().Begin(); c; c.Next()) {
+      const TraitsHolder& traits = object.GetTraitsHolder();
+      if (traits.Count() == 0) return;
+      for (::Lyx::Detail::TraitSequence::Cursor c = traits.Begin(); c; c.Next()) {
         const View::Trait& trait = *c;
-        Name('T', trait.GetName());
-        Unit(trait.GetValue());
+        if (&typeid(trait) == &typeid(TraitHolder)) {
+          const auto& held = static_cast<const TraitHolder&>(trait);
+          Name('T', held.Name());
+          Unit(held.Value());
+        } else {
+          Name('T', trait.GetName());
+          Unit(trait.GetValue());
+        }
       }
     });
     encoder_.Tag('E');
@@ -169,6 +225,9 @@ class DirectWriter {
     uint8_t item[55];  // room for a name of 25 ASCII characters
   };
   static constexpr unsigned kNameSlotBits = 6;
+  // A name is looked for in this many slots from the one its address picks, so that two names
+  // of one slot do not take it from each other on every use.
+  static constexpr unsigned kNameProbes = 4;
 
   // Writes `tag` and the name's item, copying the item of a name met before instead of encoding
   // it again.
@@ -181,23 +240,32 @@ class DirectWriter {
     const char* text = name.GetText();
     // Literals lie bytes apart: the address is mixed before its top bits pick the slot.
     const uint64_t mixed = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(text)) * 0x9e3779b97f4a7c15ull;
-    NameSlot& slot = names_[mixed >> (64 - kNameSlotBits)];
-    if (slot.text == text) {
-      TagAndSlot(tag, slot);
-      return;
+    size_t at = mixed >> (64 - kNameSlotBits);
+    for (unsigned probe = 0; probe < kNameProbes; ++probe, at = (at + 1) % names_.size()) {
+      NameSlot& slot = names_[at];
+      if (slot.text == text) {
+        TagAndSlot(tag, slot);
+        return;
+      }
+      if (slot.text == nullptr) {
+        FillSlot(slot, name);
+        if (slot.text != nullptr) {
+          TagAndSlot(tag, slot);
+          return;
+        }
+        break;  // too long for a slot, which stays free
+      }
     }
-    slot.text = nullptr;
+    encoder_.Tag(tag);
+    encoder_.Name(name);
+  }
+  // Encodes the name into a free slot, which keeps it when the whole item fits.
+  static void FillSlot(NameSlot& slot, const StaticName& name) {
     slot.length = 0;
     SlotSink into{slot};
     ::Lyx::Detail::ByteFormEncoder<SlotSink> slot_encoder(into);
     slot_encoder.Name(name);
-    if (into.fits) {
-      slot.text = text;
-      TagAndSlot(tag, slot);
-    } else {
-      encoder_.Tag(tag);
-      encoder_.Name(name);
-    }
+    if (into.fits) slot.text = name.GetText();
   }
   // Copies all of the slot's item (a copy of fixed size, without a call); what lies past its
   // length is written over later or cut.
@@ -230,48 +298,47 @@ class DirectWriter {
     encoder_.Text(value.Get().data(), value.Get().size());
   }
   void Value(const ComplexValueHolder<Common::Error>& value) { encoder_.Error(value.Get()); }
-  // The walk reads blocks that lie anywhere in memory: each container's items are asked for
-  // kAhead items before they are read, and the next item's value one item before.
+  // The walk reads blocks that lie anywhere in memory. An array's elements are asked for ahead
+  // in steps, each reading what the one before asked for: the element's block kAhead elements
+  // before it is written, what it holds (trait blocks, text, list) kParts before, and a
+  // composite's property blocks one before; a composite asks for its properties' blocks level
+  // by level as it starts (PrefetchProperties).
   static constexpr size_t kAhead = 8;
+  static constexpr size_t kParts = 4;
 
   void Value(const ArrayValueHolder& value) {
     encoder_.Tag('A');
     const ArrayValueHolder::ElementList& elements = value.Elements();
     const size_t count = elements.size();
     for (size_t i = 0; i < count && i < kAhead; ++i) __builtin_prefetch(elements[i].get());
+    const View::Trait* traits[2];
+    for (size_t i = 0; i < count && i < kParts; ++i) ::Lyx::Detail::PrefetchUnitParts(*elements[i], traits, 0);
     for (size_t i = 0; i < count; ++i) {
       if (i + kAhead < count) __builtin_prefetch(elements[i + kAhead].get());
-      if (i + 1 < count) PrefetchItems(*elements[i + 1]);
+      if (i + kParts < count) ::Lyx::Detail::PrefetchUnitParts(*elements[i + kParts], traits, 0);
+      if (i + 1 < count) PrefetchPropertyBlocks(*elements[i + 1]);
       Unit(*elements[i]);
     }
   }
   void Value(const CompositeValueHolder& value) {
     encoder_.Tag('C');
-    const CompositeValueHolder::PropertyList& properties = value.Properties();
-    const size_t count = properties.size();
-    for (size_t i = 0; i < count && i < kAhead; ++i) __builtin_prefetch(properties[i].get());
-    for (size_t i = 0; i < count; ++i) {
-      if (i + kAhead < count) __builtin_prefetch(properties[i + kAhead].get());
-      const Construction::Property& property = *properties[i];
-      if (i + 1 < count) PrefetchValue(*properties[i + 1]);
-      Name('P', property.GetName());
-      Unit(property.GetValue());
+    ::Lyx::Detail::PrefetchProperties(value);
+    for (const auto& item : value.Properties()) {
+      const Construction::Property& property = *item;
+      if (const View::Unit* held = ::Lyx::Detail::HeldPropertyValue(property)) {
+        Name('P', static_cast<const PropertyHolder&>(property).GetName());
+        Unit(*held);
+      } else {
+        Name('P', property.GetName());
+        Unit(property.GetValue());
+      }
     }
   }
 
-  // Asks for the value of an in-memory property, whose block was asked for before.
-  static void PrefetchValue(const Construction::Property& property) {
-    if (typeid(property) != typeid(PropertyHolder)) return;
-    __builtin_prefetch(&static_cast<const PropertyHolder&>(property).GetValue());
-  }
-  // Asks for the first items of an in-memory container, whose block was asked for before.
-  static void PrefetchItems(const View::Unit& unit) {
+  // Asks for the property blocks of an in-memory composite whose list was asked for before.
+  static void PrefetchPropertyBlocks(const View::Unit& unit) {
     if (const auto* composite = Object<CompositeValueHolder>::From(unit)) {
-      const CompositeValueHolder::PropertyList& properties = composite->GetValue().Properties();
-      if (!properties.empty()) __builtin_prefetch(properties.data());
-    } else if (const auto* array = Object<ArrayValueHolder>::From(unit)) {
-      const ArrayValueHolder::ElementList& elements = array->GetValue().Elements();
-      if (!elements.empty()) __builtin_prefetch(elements.data());
+      for (const auto& property : composite->GetValue().Properties()) __builtin_prefetch(property.get());
     }
   }
 
@@ -1029,7 +1096,9 @@ class DirectBuilder {
 
 void UnitToBinary(const View::Unit& unit, ByteArray& bytes) {
   if (unit.InMemoryTag() != 0) {
-    DirectWriter(bytes).Unit(unit);
+    DirectWriter writer(bytes);
+    writer.Unit(unit);
+    writer.Finish();
     return;
   }
   BlobWriter writer(bytes);

@@ -14,6 +14,7 @@
 #include "enterprise/common/lyx/composite_value.h"
 #include "enterprise/common/lyx/composite_value_holder.h"
 #include "enterprise/common/lyx/detail/in_memory_dispatch.h"
+#include "enterprise/common/lyx/detail/unit_prefetch.h"
 #include "enterprise/common/lyx/error_comparison.h"
 #include "enterprise/common/lyx/item_processor.h"
 #include "enterprise/common/lyx/object.h"
@@ -240,6 +241,7 @@ struct PendingPair {
 class PendingPairs {
  public:
   bool empty() const { return held_ == 0 && spilled_.empty(); }
+  size_t size() const { return held_ + spilled_.size(); }
   void push_back(const PendingPair& pair) {
     if (spilled_.empty() && held_ < kInPlace) {
       in_place_[held_++] = pair;
@@ -254,6 +256,11 @@ class PendingPairs {
       return pair;
     }
     return in_place_[--held_];
+  }
+  // The pair `depth` places under the top (0: the one to come off next) when it lies on the
+  // heap, else null.
+  const PendingPair* PeekSpilled(size_t depth) const {
+    return depth < spilled_.size() ? &spilled_[spilled_.size() - 1 - depth] : nullptr;
   }
 
  private:
@@ -315,6 +322,25 @@ bool TopValuesEqual(const View::Unit& left_unit, const View::Unit& right_unit, P
   });
 }
 
+// From this many pairs queued on (a long array's elements), the trees are taken to lie out of
+// the caches, where asking for blocks ahead saves more than it costs; small trees mostly lie
+// in them.
+constexpr size_t kPrefetchFromPending = 256;
+
+// Asks for the blocks of the pairs that come off next, which lie anywhere in memory: those of
+// the units two places down, and what the units of the next pair hold (trait blocks, text,
+// list), whose blocks were asked for two pairs before.
+void PrefetchAhead(const PendingPairs& pending) {
+  if (const PendingPair* later = pending.PeekSpilled(2)) {
+    __builtin_prefetch(later->left);
+    __builtin_prefetch(later->right);
+  }
+  if (const PendingPair* next = pending.PeekSpilled(0)) {
+    ::Lyx::Detail::PrefetchUnitParts(*next->left, nullptr, 0);
+    ::Lyx::Detail::PrefetchUnitParts(*next->right, nullptr, 0);
+  }
+}
+
 // Two in-memory units: as UnitsEqual, or as ValuesEqual when `with_traits` is false (the traits
 // of the two units themselves are then not compared), with traits and values read directly.
 // Elements and properties are compared in a loop over a list, in the order a recursive
@@ -324,6 +350,7 @@ bool HeldUnitsEqual(const View::Unit& a, const View::Unit& b, bool with_traits) 
   if (!(with_traits ? LevelEqual(a, b, pending) : TopValuesEqual(a, b, pending))) return false;
   while (!pending.empty()) {
     const PendingPair next = pending.Pop();
+    if (pending.size() >= kPrefetchFromPending) PrefetchAhead(pending);
     if (!LevelEqual(*next.left, *next.right, pending)) return false;
   }
   return true;

@@ -141,6 +141,64 @@ TEST(UnitByteForm, AppendsAfterWhatTheVectorHeld) {
   EXPECT_EQ(Hex(bytes), Hex({0xAA, 0x55, 0x00, 0x45}));
 }
 
+// The layout of a few items, put together by hand: tags, a name or string as 0D, its UTF-16
+// byte length little-endian and its units, a dword as 06 and its 4 bytes.
+struct HandForm {
+  ByteArray bytes;
+  HandForm& Tag(char tag) {
+    bytes.push_back(static_cast<uint8_t>(tag));
+    return *this;
+  }
+  HandForm& Length(size_t length) {
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(length >> shift));
+    return *this;
+  }
+  HandForm& Text(const std::string& ascii) {
+    bytes.push_back(0x0D);
+    Length(2 * ascii.size());
+    for (const char c : ascii) bytes.insert(bytes.end(), {static_cast<uint8_t>(c), 0x00});
+    return *this;
+  }
+  HandForm& DWord(uint32_t value) {
+    bytes.push_back(0x06);
+    return Length(value);
+  }
+};
+
+TEST(UnitByteForm, LongFormsOfManyNamesAreWrittenWhole) {
+  // 3,000 composites whose one property has one of 100 outside names (more than the writer
+  // keeps items of), and a text of 3,000 units: the form is many times the writer's first
+  // block, and the text's item alone does not fit in it.
+  std::vector<std::string> texts;
+  for (unsigned n = 0; n < 100; ++n) texts.push_back("n" + std::to_string(100 + n));
+  const std::string long_text(3000, 'x');
+  UnitPtr array = Array();
+  HandForm form;
+  form.Tag('U').Tag('A');
+  for (unsigned i = 0; i < 3000; ++i) {
+    const std::string& name = texts[(i * 7) % texts.size()];
+    ArrayOf(*array).PushBack(Composite(Prop(Lyx::StaticName::Borrowing(name.c_str()), DWord(i))));
+    form.Tag('U').Tag('C').Tag('P').Text(name).Tag('U').DWord(i).Tag('E').Tag('E');
+    if (i == 1500) {
+      ArrayOf(*array).PushBack(Str(std::u16string(long_text.begin(), long_text.end())));
+      form.Tag('U').Text(long_text).Tag('E');
+    }
+  }
+  form.Tag('E');
+  // The offset of the first byte that differs, else the length.
+  const auto differs_at = [&](const ByteArray& bytes, size_t from) {
+    if (bytes.size() != from + form.bytes.size()) return std::string("a length of ") + std::to_string(bytes.size());
+    const auto at = std::mismatch(form.bytes.begin(), form.bytes.end(), bytes.begin() + from).first;
+    return std::to_string(at - form.bytes.begin());
+  };
+  EXPECT_EQ(differs_at(Written(*array), 0), std::to_string(form.bytes.size()));
+
+  ByteArray appended = {0xAA, 0xBB};
+  Lyx::Util::UnitToBinary(*array, appended);
+  EXPECT_EQ(differs_at(appended, 2), std::to_string(form.bytes.size()));
+  EXPECT_EQ(Hex(ByteArray(appended.begin(), appended.begin() + 2)), Hex({0xAA, 0xBB}));
+}
+
 struct ReadCase {
   const char* label;
   ByteArray bytes;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "core/common/error.h"
 #include "enterprise/common/lyx/unit.h"
@@ -164,24 +165,36 @@ Common::Error LongChain(size_t length, uint32_t innermost_code) {
   return chain;
 }
 
-// An array of `width` composites {"A": i, "B": [i]}, but for the element at `changed`, whose "B"
-// holds i + 1; the comparison's list of pairs still to compare outgrows what it keeps in place.
+// An array of `width` composites {"A": i, "B": [i]} with a trait "T": "t", but for the element
+// at `changed`, whose "B" holds i + 1; the comparison's list of pairs still to compare outgrows
+// what it keeps in place.
 UnitPtr WideArray(unsigned width, unsigned changed) {
   UnitPtr array = Array();
   for (unsigned i = 0; i < width; ++i) {
-    ArrayOf(*array).PushBack(Composite(Prop("A", DWord(i)), Prop("B", Array(DWord(i == changed ? i + 1 : i)))));
+    ArrayOf(*array).PushBack(WithTrait(
+        Composite(Prop("A", DWord(i)), Prop("B", Array(DWord(i == changed ? i + 1 : i)))), "T", Str(u"t")));
   }
   return array;
 }
 
 TEST(UnitEquality, WideTreesDifferAtAnyElement) {
-  constexpr unsigned kWidth = 40;
-  const UnitPtr base = WideArray(kWidth, kWidth);
-  EXPECT_TRUE(UnitsEqual(*base, *WideArray(kWidth, kWidth)));
-  for (const unsigned changed : {0u, 15u, 16u, 17u, 39u}) {
-    SCOPED_TRACE(changed);
-    EXPECT_FALSE(UnitsEqual(*base, *WideArray(kWidth, changed)));
-    EXPECT_FALSE(UnitsEqual(*WideArray(kWidth, changed), *base));
+  // Past a few hundred pairs still to compare, the blocks of the next ones are asked for ahead.
+  const struct {
+    unsigned width;
+    std::vector<unsigned> changed;
+  } kCases[] = {
+      {40, {0, 15, 16, 17, 39}},
+      {600, {0, 1, 2, 299, 597, 598, 599}},
+  };
+  for (const auto& [width, changes] : kCases) {
+    SCOPED_TRACE(width);
+    const UnitPtr base = WideArray(width, width);
+    EXPECT_TRUE(UnitsEqual(*base, *WideArray(width, width)));
+    for (const unsigned changed : changes) {
+      SCOPED_TRACE(changed);
+      EXPECT_FALSE(UnitsEqual(*base, *WideArray(width, changed)));
+      EXPECT_FALSE(UnitsEqual(*WideArray(width, changed), *base));
+    }
   }
 }
 
