@@ -34,26 +34,26 @@ TailRecursionController::ProcessingDetachment::~ProcessingDetachment() {
 }
 
 bool TailRecursionController::Continue() {
-  const uintptr_t self = ThreadMark();
-  if ((state_.load(std::memory_order_acquire) & ~kPending) == self) {
-    // Re-entrant: the loop on this thread's stack holds the owner and takes it when the current
-    // Process returns, unless the thread stays away past one tick.
-    ProcessingDetachment* const detachment = ProcessingDetachment::Take(*this);
+  if (ProcessingDetachment* const pass = ProcessingDetachment::Find(*this)) {
+    // Re-entrant: the loop on this thread's stack holds the owner and takes the completion when
+    // the current Process returns, unless the thread stays away past one tick.
+    const bool first = pass->Take();
     state_.fetch_or(kPending, std::memory_order_acq_rel);
-    if (detachment != nullptr) {
+    if (first) {
       if (Service* service = GetServiceInstance()) {
-        detachment->Start(service->GetTimerSource().CreateMetronome(kDetachDelay));
+        pass->Start(service->GetTimerSource().CreateMetronome(kDetachDelay));
       }
     }
     return false;
   }
   std::shared_ptr<void> keep = GetSelf();
-  // An idle controller is taken at once: the same as marking the completion pending and
-  // taking it in the loop's first pass.
-  uintptr_t idle = 0;
-  const bool entered = state_.compare_exchange_strong(idle, self, std::memory_order_acq_rel);
-  if (!entered) state_.fetch_or(kPending, std::memory_order_acq_rel);
-  RunLoop(std::move(keep), entered);
+  // The calling thread takes the controller: its first pass processes whatever is pending. A
+  // controller this thread left last, with nothing pending, is its own already.
+  const uintptr_t self = ThreadMark();
+  uintptr_t state = state_.load(std::memory_order_acquire);
+  while (state != self && !state_.compare_exchange_weak(state, self, std::memory_order_acq_rel)) {
+  }
+  RunLoop(std::move(keep), true);
   return true;
 }
 
@@ -61,8 +61,8 @@ void TailRecursionController::ProcessLoop() { RunLoop(nullptr, false); }
 
 void TailRecursionController::RunLoop(std::shared_ptr<void> keep, bool entered) {
   const uintptr_t self = ThreadMark();
-  for (bool again = false;; again = true) {
-    if (!(entered && !again) && !TryEnter(self, again)) break;
+  for (bool first = true;; first = false) {
+    if (!(entered && first) && !TryEnter(self)) break;
     ProcessingDetachment detachment(*this);
     try {
       if (!keep) keep = GetSelf();
@@ -82,28 +82,26 @@ void TailRecursionController::LeaveOwnership(uintptr_t self) {
   }
 }
 
-bool TailRecursionController::TryEnter(uintptr_t self, bool again) {
+bool TailRecursionController::TryEnter(uintptr_t self) {
   uintptr_t state = state_.load(std::memory_order_acquire);
-  for (;;) {
-    if ((state & kPending) != 0) {
-      if (state_.compare_exchange_weak(state, self, std::memory_order_acq_rel)) return true;
-      continue;
-    }
-    if (!again || state != self) return false;
-    if (state_.compare_exchange_weak(state, 0, std::memory_order_acq_rel)) return false;
+  while ((state & kPending) != 0) {
+    if (state_.compare_exchange_weak(state, self, std::memory_order_acq_rel)) return true;
   }
+  // Left without a write: the owner mark stays (this thread's, or that of a thread that took
+  // the controller meanwhile). A thread's passes of a controller are found on its own stack,
+  // so a stale mark only makes the next thread's take a compare-and-swap.
+  return false;
 }
 
-TailRecursionController::ProcessingDetachment* TailRecursionController::ProcessingDetachment::Take(
+TailRecursionController::ProcessingDetachment* TailRecursionController::ProcessingDetachment::Find(
     const TailRecursionController& controller) {
   for (ProcessingDetachment* pass = t_innermost_pass; pass != nullptr; pass = pass->outer_) {
-    if (&pass->controller_ != &controller) continue;
-    if (pass->taken_) return nullptr;
-    pass->taken_ = true;
-    return pass;
+    if (&pass->controller_ == &controller) return pass;
   }
   return nullptr;
 }
+
+bool TailRecursionController::ProcessingDetachment::Take() { return !std::exchange(taken_, true); }
 
 bool TailRecursionController::ProcessingDetachment::IsPending(Job* /*job*/) {
   return (controller_.state_.load(std::memory_order_acquire) & kPending) != 0;

@@ -46,13 +46,13 @@ class TailRecursionController {
   // `keep` (may be empty) holds the owner for the loop; `entered`: the calling thread took the
   // controller for the first pass already.
   void RunLoop(std::shared_ptr<void> keep, bool entered);
-  // Takes the pending completion for the calling thread; without one, a loop that is `again`
-  // gives up its ownership.
-  bool TryEnter(uintptr_t self, bool again);
+  // Takes the pending completion for the calling thread; false when none is pending.
+  bool TryEnter(uintptr_t self);
   // Clears the owner when it is the calling thread.
   void LeaveOwnership(uintptr_t self);
 
-  // kPending, or'ed with the mark of the thread that owns the loop (0: none).
+  // kPending, or'ed with the mark of the thread that took the controller last (0: none). A
+  // loop leaves the mark behind; whether a thread is inside Process is told by its passes.
   static constexpr uintptr_t kPending = 1;
   std::atomic<uintptr_t> state_{kPending};
 };
@@ -67,9 +67,11 @@ class TailRecursionController::ProcessingDetachment final : public Synchronizati
   bool IsPending(Job* job) override;
   std::unique_ptr<Work> CreateWork() override;
 
-  // The calling thread's innermost pass of `controller` that no re-entrant completion has
-  // taken yet, marked taken; null when there is none. Only the pass's own thread touches it.
-  static ProcessingDetachment* Take(const TailRecursionController& controller);
+  // The calling thread's innermost pass of `controller`, null when there is none: a Continue
+  // that finds one is re-entrant. Only the pass's own thread touches it.
+  static ProcessingDetachment* Find(const TailRecursionController& controller);
+  // Marks the pass taken by a re-entrant completion; false when one took it before.
+  bool Take();
 
  private:
   TailRecursionController& controller_;
