@@ -13,6 +13,17 @@ Common::String StepControl::SafeStepCompletionDetails::OperationName() const {
   return text != nullptr ? Common::String(text) : Common::String();
 }
 
+namespace {
+
+// One step of the counter. Its moves follow one another (a step starts, completes, and its
+// handler starts the next), each on a thread that has seen the one before, so a load and a
+// store make the increment without a read-modify-write.
+void CountStep(std::atomic<uint64_t>& counter) {
+  counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
 StepControl::StepControl() : step_counter_(std::make_shared<std::atomic<uint64_t>>(0)) {}
 
 void StepControl::Setup(ActionHandler* completion, StepHandler* error_handler, const DescriptiveEntity* entity) {
@@ -22,7 +33,7 @@ void StepControl::Setup(ActionHandler* completion, StepHandler* error_handler, c
 }
 
 void StepControl::PerformStep(Action& action, StepHandler* handler) {
-  step_counter_->fetch_add(1);
+  CountStep(*step_counter_);
   current_step_handler_ = handler;
   job_control_.Perform(action, *this, entity_);
 }
@@ -30,7 +41,7 @@ void StepControl::PerformStep(Action& action, StepHandler* handler) {
 void StepControl::Cancel() { job_control_.Cancel(); }
 
 void StepControl::CompleteSuccessfully() {
-  step_counter_->fetch_add(1);
+  CountStep(*step_counter_);
   completion_handler_->Completed(Common::Success);
 }
 
@@ -42,7 +53,7 @@ void StepControl::Completed(const Common::Error& result) {
     Continue();
     return;
   }
-  step_counter_->fetch_add(1);
+  CountStep(*step_counter_);
   if (result.IsFailure() && error_step_handler_ != nullptr) {
     current_step_handler_ = error_step_handler_;
     // The counter outlives this object when the completion handler frees the job.
