@@ -23,8 +23,9 @@ thread_local TailRecursionController::ProcessingDetachment* t_innermost_pass = n
 }  // namespace
 
 // Made and destroyed once a pass, in RunLoop.
-TailRecursionController::ProcessingDetachment::ProcessingDetachment(TailRecursionController& controller)
-    : controller_(controller), outer_(t_innermost_pass) {
+TailRecursionController::ProcessingDetachment::ProcessingDetachment(TailRecursionController& controller,
+                                                                    std::shared_ptr<void>& keep)
+    : controller_(controller), keep_(&keep), outer_(t_innermost_pass) {
   t_innermost_pass = this;
 }
 
@@ -35,8 +36,8 @@ TailRecursionController::ProcessingDetachment::~ProcessingDetachment() {
 
 bool TailRecursionController::Continue() {
   if (ProcessingDetachment* const pass = ProcessingDetachment::Find(*this)) {
-    // Re-entrant: the loop on this thread's stack holds the owner and takes the completion when
-    // the current Process returns, unless the thread stays away past one tick.
+    // Re-entrant: the loop on this thread's stack holds the owner from here and takes the
+    // completion when the current Process returns, unless the thread stays away past one tick.
     const bool first = pass->Take();
     state_.fetch_or(kPending, std::memory_order_acq_rel);
     if (first) {
@@ -46,7 +47,9 @@ bool TailRecursionController::Continue() {
     }
     return false;
   }
-  std::shared_ptr<void> keep = GetSelf();
+  // An owner that ends its life only where it says needs no hold for a loop whose passes see
+  // no re-entrant completion.
+  std::shared_ptr<void> keep = hold_in_every_loop_ ? GetSelf() : nullptr;
   // The calling thread takes the controller: its first pass processes whatever is pending. A
   // controller this thread left last, with nothing pending, is its own already.
   const uintptr_t self = ThreadMark();
@@ -63,22 +66,14 @@ void TailRecursionController::RunLoop(std::shared_ptr<void> keep, bool entered) 
   const uintptr_t self = ThreadMark();
   for (bool first = true;; first = false) {
     if (!(entered && first) && !TryEnter(self)) break;
-    ProcessingDetachment detachment(*this);
-    try {
-      if (!keep) keep = GetSelf();
-      Process();
-    } catch (...) {
-      // Left by a throw: a later Continue on this thread finds no loop to pick it up.
-      LeaveOwnership(self);
-      throw;
-    }
-  }
-}
-
-void TailRecursionController::LeaveOwnership(uintptr_t self) {
-  uintptr_t state = state_.load(std::memory_order_acquire);
-  while ((state & ~kPending) == self) {
-    if (state_.compare_exchange_weak(state, state & kPending, std::memory_order_acq_rel)) return;
+    ProcessingDetachment detachment(*this, keep);
+    if (!keep && !entered) keep = GetSelf();
+    Process();
+    // Only a re-entrant completion leaves a completion pending for this thread, and it took the
+    // pass and a hold on the owner. Without one the loop ends touching nothing of the
+    // controller, which Process may have ended; a completion of another thread is taken by
+    // that thread's own loop.
+    if (!detachment.IsTaken()) break;
   }
 }
 
@@ -101,10 +96,16 @@ TailRecursionController::ProcessingDetachment* TailRecursionController::Processi
   return nullptr;
 }
 
-bool TailRecursionController::ProcessingDetachment::Take() { return !std::exchange(taken_, true); }
+bool TailRecursionController::ProcessingDetachment::Take() {
+  if (taken_) return false;
+  if (!*keep_) *keep_ = controller_.GetSelf();
+  taken_ = true;
+  return true;
+}
 
 bool TailRecursionController::ProcessingDetachment::IsPending(Job* /*job*/) {
-  return (controller_.state_.load(std::memory_order_acquire) & kPending) != 0;
+  // Without a re-entrant completion in this pass nothing pending is this pass's to fork.
+  return taken_ && (controller_.state_.load(std::memory_order_acquire) & kPending) != 0;
 }
 
 std::unique_ptr<Work> TailRecursionController::ProcessingDetachment::CreateWork() {
