@@ -94,7 +94,8 @@ void JobControl::MoveOrReport(uint64_t from, uint64_t to, const char* expression
 void JobControl::Perform(Action& action, ActionHandler& handler, const DescriptiveEntity* entity) {
   handler_ = &handler;
   entity_ = entity;
-  if (PreventiveCancel()) return;
+  // A scheduled cancel is rare: its check is made here, its handling out of line.
+  if (state_.load() == STATE_CANCEL_SCHEDULED_WAIT_ALL && PreventiveCancel()) return;
 
   std::shared_ptr<Job> job;
   // Made only when the action throws: a run that returns has no error to destroy. (Held in a

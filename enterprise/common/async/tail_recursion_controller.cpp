@@ -56,13 +56,16 @@ bool TailRecursionController::Continue() {
   uintptr_t state = state_.load(std::memory_order_acquire);
   while (state != self && !state_.compare_exchange_weak(state, self, std::memory_order_acq_rel)) {
   }
-  RunLoop(std::move(keep), true);
+  RunLoop(keep, true);
   return true;
 }
 
-void TailRecursionController::ProcessLoop() { RunLoop(nullptr, false); }
+void TailRecursionController::ProcessLoop() {
+  std::shared_ptr<void> keep;
+  RunLoop(keep, false);
+}
 
-void TailRecursionController::RunLoop(std::shared_ptr<void> keep, bool entered) {
+void TailRecursionController::RunLoop(std::shared_ptr<void>& keep, bool entered) {
   const uintptr_t self = ThreadMark();
   for (bool first = true;; first = false) {
     if (!(entered && first) && !TryEnter(self)) break;

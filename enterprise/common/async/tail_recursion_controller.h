@@ -47,9 +47,9 @@ class TailRecursionController {
   class ProcessingDetachment;
 
  private:
-  // `keep` (may be empty) holds the owner for the loop; `entered`: the calling thread took the
-  // controller for the first pass already.
-  void RunLoop(std::shared_ptr<void> keep, bool entered);
+  // `keep` (may be empty) holds the owner for the loop, and the loop may set it; `entered`: the
+  // calling thread took the controller for the first pass already.
+  void RunLoop(std::shared_ptr<void>& keep, bool entered);
   // Takes the pending completion for the calling thread; false when none is pending.
   bool TryEnter(uintptr_t self);
 
