@@ -232,7 +232,8 @@ void JobControl::StoreResult(Common::Error result) {
   has_result_ = true;
 }
 
-void JobControl::Completed(const Common::Error& result) {
+// The end of every run: its finish is made inline.
+[[gnu::flatten]] void JobControl::Completed(const Common::Error& result) {
   // The common end of a run: the action's own result goes straight to the handler, with no
   // description context and nothing stored.
   uint64_t state = state_.load();

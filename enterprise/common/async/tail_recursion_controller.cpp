@@ -34,7 +34,9 @@ TailRecursionController::ProcessingDetachment::~ProcessingDetachment() {
   Stop();
 }
 
-bool TailRecursionController::Continue() {
+// Every completion that is not re-entrant runs its loop from here: the loop, its passes and their
+// callbacks are made inline.
+[[gnu::flatten]] bool TailRecursionController::Continue() {
   if (ProcessingDetachment* const pass = ProcessingDetachment::Find(*this)) {
     // Re-entrant: the loop on this thread's stack holds the owner from here and takes the
     // completion when the current Process returns, unless the thread stays away past one tick.
