@@ -15,43 +15,20 @@ Common::String StepControl::SafeStepCompletionDetails::OperationName() const {
 
 namespace {
 
-// A step handler's run in HandleStep, on the calling thread's stack. A step its handler starts,
-// or the job's end, marks it: the step control may be gone once the handler returns.
-struct Handling {
-  const StepControl* control;
-  Handling* outer;
-  bool moved;
-};
-
-thread_local Handling* t_handling = nullptr;
-
-class HandlingScope {
- public:
-  explicit HandlingScope(const StepControl& control) : frame_{&control, t_handling, false} { t_handling = &frame_; }
-  ~HandlingScope() { t_handling = frame_.outer; }
-  HandlingScope(const HandlingScope&) = delete;
-  HandlingScope& operator=(const HandlingScope&) = delete;
-  bool Moved() const { return frame_.moved; }
-
- private:
-  Handling frame_;
-};
-
-// One step of the counter, marking the handler's run of `control` on this thread. The moves
-// follow one another (a step starts, completes, and its handler starts the next), each on a
-// thread that has seen the one before, so a load and a store make the increment without a
-// read-modify-write.
-void CountStep(const StepControl& control, std::atomic<uint64_t>& counter) {
+// One step of the counter. Its moves follow one another (a step starts, completes, and its
+// handler starts the next), each on a thread that has seen the one before, so a load and a
+// store make the increment without a read-modify-write.
+void CountStep(std::atomic<uint64_t>& counter) {
   counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-  for (Handling* frame = t_handling; frame != nullptr; frame = frame->outer) {
-    if (frame->control == &control) {
-      frame->moved = true;
-      return;
-    }
-  }
 }
 
 }  // namespace
+
+void StepControl::CountMove() {
+  CountStep(*step_counter_);
+  // The handler's run sees the move: its step control may be gone once the handler returns.
+  if (bool* const moved = std::exchange(handling_moved_, nullptr)) *moved = true;
+}
 
 StepControl::StepControl() : TailRecursionController(/*hold_in_every_loop=*/false), step_counter_(std::make_shared<std::atomic<uint64_t>>(0)) {}
 
@@ -62,7 +39,7 @@ void StepControl::Setup(ActionHandler* completion, StepHandler* error_handler, c
 }
 
 void StepControl::PerformStep(Action& action, StepHandler* handler) {
-  CountStep(*this, *step_counter_);
+  CountMove();
   current_step_handler_ = handler;
   job_control_.Perform(action, *this, entity_);
 }
@@ -70,7 +47,7 @@ void StepControl::PerformStep(Action& action, StepHandler* handler) {
 void StepControl::Cancel() { job_control_.Cancel(); }
 
 void StepControl::CompleteSuccessfully() {
-  CountStep(*this, *step_counter_);
+  CountMove();
   completion_handler_->Completed(Common::Success);
 }
 
@@ -82,7 +59,7 @@ void StepControl::Completed(const Common::Error& result) {
     Continue();
     return;
   }
-  CountStep(*this, *step_counter_);
+  CountMove();
   if (result.IsFailure() && error_step_handler_ != nullptr) {
     current_step_handler_ = error_step_handler_;
     // The counter outlives this object when the completion handler frees the job.
@@ -125,12 +102,34 @@ void StepControl::HandleStep(std::atomic<uint64_t>& counter) {
   }
   // The step's result is taken out first, since the handler's next step may store its own; an
   // empty one needs no move.
-  const HandlingScope handling(*this);
-  Common::Error result =
-      step_result_.GetHead() == nullptr ? SafeHandle(*handler, Common::Success) : SafeHandleTaken(*handler);
-  // A step started or the job ended on this thread may have ended the object already: nothing
-  // of it is read then. Otherwise it lives, and the counter tells of a move elsewhere.
-  if (handling.Moved() || counter.load() != before) {
+  bool moved = false;
+  // Leaves the flag to nobody when the handler's run ends unmoved, by a throw too.
+  class Handling {
+   public:
+    Handling(bool*& slot, bool& moved) : slot_(slot), moved_(moved) { slot_ = &moved_; }
+    ~Handling() {
+      if (!moved_) slot_ = nullptr;
+    }
+    Handling(const Handling&) = delete;
+    Handling& operator=(const Handling&) = delete;
+
+   private:
+    bool*& slot_;
+    bool& moved_;
+  };
+  Common::Error result = [&] {
+    const Handling handling(handling_moved_, moved);
+    return step_result_.GetHead() == nullptr ? SafeHandle(*handler, Common::Success) : SafeHandleTaken(*handler);
+  }();
+  // A step started or the job ended by the handler may have ended the object already: nothing
+  // of it is touched then. Otherwise it lives, and the counter tells of a move elsewhere.
+  if (moved) {
+    if (result.IsFailure()) {
+      Common::SafeAssert("stepResult == Common::Success && \"Logic broken\"", "step_control", __LINE__);
+    }
+    return;
+  }
+  if (counter.load() != before) {
     // The handler started the next step or ended the job; that path reports.
     if (result.IsFailure()) {
       Common::SafeAssert("stepResult == Common::Success && \"Logic broken\"", "step_control", __LINE__);
