@@ -30,7 +30,9 @@ void StepControl::CountMove() {
   if (bool* const moved = std::exchange(handling_moved_, nullptr)) *moved = true;
 }
 
-StepControl::StepControl() : TailRecursionController(/*hold_in_every_loop=*/false), step_counter_(std::make_shared<std::atomic<uint64_t>>(0)) {}
+StepControl::StepControl()
+    : TailRecursionController(/*hold_in_every_loop=*/false),
+      step_counter_(std::make_shared<std::atomic<uint64_t>>(0)) {}
 
 void StepControl::Setup(ActionHandler* completion, StepHandler* error_handler, const DescriptiveEntity* entity) {
   completion_handler_ = completion;
