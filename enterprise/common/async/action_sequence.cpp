@@ -17,7 +17,7 @@ class ActionSequence::ActionSequenceJob final : public BaseJob,
                                                 public std::enable_shared_from_this<ActionSequenceJob> {
  public:
   ActionSequenceJob(ActionHandler& outer, std::shared_ptr<ActionList> list, bool cyclic)
-      : outer_(outer), list_(std::move(list)), cyclic_(cyclic) {}
+      : TailRecursionController(/*hold_in_every_loop=*/false), outer_(outer), list_(std::move(list)), cyclic_(cyclic) {}
 
   void Cancel() override { step_control_.Cancel(); }
   // The first step, on the calling thread.
@@ -25,6 +25,8 @@ class ActionSequence::ActionSequenceJob final : public BaseJob,
 
  private:
   std::shared_ptr<void> GetSelf() override { return shared_from_this(); }
+  // The job ends only in Completed: in a pass, once the step's job control may end the run
+  // elsewhere, nothing here touches the job.
   void Process() override { PerformStep(); }
   void PerformStep();
   void Completed(const Common::Error& error) override;

@@ -94,7 +94,8 @@ void JobControl::MoveOrReport(uint64_t from, uint64_t to, const char* expression
 void JobControl::Perform(Action& action, ActionHandler& handler, const DescriptiveEntity* entity) {
   handler_ = &handler;
   entity_ = entity;
-  if (PreventiveCancel()) return;
+  // A scheduled cancel is rare: its check is made here, its handling out of line.
+  if (state_.load() == STATE_CANCEL_SCHEDULED_WAIT_ALL && PreventiveCancel()) return;
 
   std::shared_ptr<Job> job;
   // Made only when the action throws: a run that returns has no error to destroy. (Held in a
@@ -231,7 +232,8 @@ void JobControl::StoreResult(Common::Error result) {
   has_result_ = true;
 }
 
-void JobControl::Completed(const Common::Error& result) {
+// The end of every run: its finish is made inline.
+[[gnu::flatten]] void JobControl::Completed(const Common::Error& result) {
   // The common end of a run: the action's own result goes straight to the handler, with no
   // description context and nothing stored.
   uint64_t state = state_.load();
@@ -293,9 +295,11 @@ void JobControl::Cancel() {
         if (!Move(STATE_COMPLETED_EARLY, STATE_COMPLETED_EARLY_CANCEL_PENDING)) continue;
         return;
       case STATE_FINISHING:
-        // The run being finished is not affected; the cancel applies to the next one.
-        if (!Move(STATE_FINISHING, STATE_CANCEL_SCHEDULED_WAIT_ALL)) continue;
-        return;
+        // The run being finished is not affected; the cancel applies to the next one, once the
+        // finishing thread has left 10 (it does so before it calls out). Only that thread moves
+        // out of 10, with a plain store.
+        AwaitFinishing();
+        continue;
       default:
         // 8 and 9 belong to the Cancel that moved 1 to 8: the run may end, and the object be
         // freed, under it at any moment.
@@ -341,11 +345,12 @@ void JobControl::FinishRun(const Common::Error& result) {
   }
   // Taken before the state leaves 10: afterwards another Perform may already use the field.
   const std::shared_ptr<Job> job = std::move(job_);
-  uint32_t expected = STATE_FINISHING;
-  if (!Allowed(STATE_FINISHING, STATE_BEGIN) || !state_.compare_exchange_strong(expected, STATE_BEGIN)) {
-    if (state_.load() != STATE_CANCEL_SCHEDULED_WAIT_ALL) {
-      Report("State() == STATE_CANCEL_SCHEDULED_WAIT_ALL && \"State logic broken.\"", __LINE__);
-    }
+  // In 10 no other thread moves the state (they wait for this move), so a store makes it; the
+  // release hands the fields, as left here, to the next run's Perform or Cancel.
+  if (Allowed(STATE_FINISHING, STATE_BEGIN) && state_.load(std::memory_order_relaxed) == STATE_FINISHING) {
+    state_.store(STATE_BEGIN, std::memory_order_release);
+  } else if (state_.load() != STATE_CANCEL_SCHEDULED_WAIT_ALL) {
+    Report("State() == STATE_CANCEL_SCHEDULED_WAIT_ALL && \"State logic broken.\"", __LINE__);
   }
   // Only locals from here: the handler may free this object.
   SafeFinishRun(handler, result);

@@ -13,7 +13,26 @@ Common::String StepControl::SafeStepCompletionDetails::OperationName() const {
   return text != nullptr ? Common::String(text) : Common::String();
 }
 
-StepControl::StepControl() : step_counter_(std::make_shared<std::atomic<uint64_t>>(0)) {}
+namespace {
+
+// One step of the counter. Its moves follow one another (a step starts, completes, and its
+// handler starts the next), each on a thread that has seen the one before, so a load and a
+// store make the increment without a read-modify-write.
+void CountStep(std::atomic<uint64_t>& counter) {
+  counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+void StepControl::CountMove() {
+  CountStep(*step_counter_);
+  // The handler's run sees the move: its step control may be gone once the handler returns.
+  if (bool* const moved = std::exchange(handling_moved_, nullptr)) *moved = true;
+}
+
+StepControl::StepControl()
+    : TailRecursionController(/*hold_in_every_loop=*/false),
+      step_counter_(std::make_shared<std::atomic<uint64_t>>(0)) {}
 
 void StepControl::Setup(ActionHandler* completion, StepHandler* error_handler, const DescriptiveEntity* entity) {
   completion_handler_ = completion;
@@ -22,7 +41,7 @@ void StepControl::Setup(ActionHandler* completion, StepHandler* error_handler, c
 }
 
 void StepControl::PerformStep(Action& action, StepHandler* handler) {
-  step_counter_->fetch_add(1);
+  CountMove();
   current_step_handler_ = handler;
   job_control_.Perform(action, *this, entity_);
 }
@@ -30,7 +49,7 @@ void StepControl::PerformStep(Action& action, StepHandler* handler) {
 void StepControl::Cancel() { job_control_.Cancel(); }
 
 void StepControl::CompleteSuccessfully() {
-  step_counter_->fetch_add(1);
+  CountMove();
   completion_handler_->Completed(Common::Success);
 }
 
@@ -42,7 +61,7 @@ void StepControl::Completed(const Common::Error& result) {
     Continue();
     return;
   }
-  step_counter_->fetch_add(1);
+  CountMove();
   if (result.IsFailure() && error_step_handler_ != nullptr) {
     current_step_handler_ = error_step_handler_;
     // The counter outlives this object when the completion handler frees the job.
@@ -56,7 +75,8 @@ void StepControl::Completed(const Common::Error& result) {
 
 std::shared_ptr<void> StepControl::GetSelf() { return shared_from_this(); }
 
-// The loop that calls this holds the object.
+// The object may be gone when HandleStep returns: the handler's next step may end the job on
+// another thread.
 void StepControl::Process() { HandleStep(*step_counter_); }
 
 namespace {
@@ -84,8 +104,33 @@ void StepControl::HandleStep(std::atomic<uint64_t>& counter) {
   }
   // The step's result is taken out first, since the handler's next step may store its own; an
   // empty one needs no move.
-  Common::Error result =
-      step_result_.GetHead() == nullptr ? SafeHandle(*handler, Common::Success) : SafeHandleTaken(*handler);
+  bool moved = false;
+  // Leaves the flag to nobody when the handler's run ends unmoved, by a throw too.
+  class Handling {
+   public:
+    Handling(bool*& slot, bool& moved) : slot_(slot), moved_(moved) { slot_ = &moved_; }
+    ~Handling() {
+      if (!moved_) slot_ = nullptr;
+    }
+    Handling(const Handling&) = delete;
+    Handling& operator=(const Handling&) = delete;
+
+   private:
+    bool*& slot_;
+    bool& moved_;
+  };
+  Common::Error result = [&] {
+    const Handling handling(handling_moved_, moved);
+    return step_result_.GetHead() == nullptr ? SafeHandle(*handler, Common::Success) : SafeHandleTaken(*handler);
+  }();
+  // A step started or the job ended by the handler may have ended the object already: nothing
+  // of it is touched then. Otherwise it lives, and the counter tells of a move elsewhere.
+  if (moved) {
+    if (result.IsFailure()) {
+      Common::SafeAssert("stepResult == Common::Success && \"Logic broken\"", "step_control", __LINE__);
+    }
+    return;
+  }
   if (counter.load() != before) {
     // The handler started the next step or ended the job; that path reports.
     if (result.IsFailure()) {

@@ -66,6 +66,8 @@ class StepControl : public ActionHandler,
   void HandleStep(std::atomic<uint64_t>& counter);
   // The handler's result for the stored step result, which it takes.
   Common::Error SafeHandleTaken(StepHandler& handler);
+  // Moves the step counter and tells the running handler, if any, of the move.
+  void CountMove();
 
   JobControl job_control_;
   ActionHandler* completion_handler_ = nullptr;
@@ -74,6 +76,10 @@ class StepControl : public ActionHandler,
   std::shared_ptr<std::atomic<uint64_t>> step_counter_;
   StepHandler* current_step_handler_ = nullptr;
   const DescriptiveEntity* entity_ = nullptr;
+  // While a handler runs in HandleStep: its flag, set (and this cleared) by the first step it
+  // starts or the job's end. Touched by the thread handling the step, and by the ones its
+  // step's completion reaches after that step started.
+  bool* handling_moved_ = nullptr;
 };
 
 // Describes an error thrown by a step handler: 0xF90006 naming the operation "Step".

@@ -23,8 +23,9 @@ thread_local TailRecursionController::ProcessingDetachment* t_innermost_pass = n
 }  // namespace
 
 // Made and destroyed once a pass, in RunLoop.
-TailRecursionController::ProcessingDetachment::ProcessingDetachment(TailRecursionController& controller)
-    : controller_(controller), outer_(t_innermost_pass) {
+TailRecursionController::ProcessingDetachment::ProcessingDetachment(TailRecursionController& controller,
+                                                                    std::shared_ptr<void>& keep)
+    : controller_(controller), keep_(&keep), outer_(t_innermost_pass) {
   t_innermost_pass = this;
 }
 
@@ -33,80 +34,83 @@ TailRecursionController::ProcessingDetachment::~ProcessingDetachment() {
   Stop();
 }
 
-bool TailRecursionController::Continue() {
-  const uintptr_t self = ThreadMark();
-  if ((state_.load(std::memory_order_acquire) & ~kPending) == self) {
-    // Re-entrant: the loop on this thread's stack holds the owner and takes it when the current
-    // Process returns, unless the thread stays away past one tick.
-    ProcessingDetachment* const detachment = ProcessingDetachment::Take(*this);
+// Every completion that is not re-entrant runs its loop from here: the loop, its passes and their
+// callbacks are made inline.
+[[gnu::flatten]] bool TailRecursionController::Continue() {
+  if (ProcessingDetachment* const pass = ProcessingDetachment::Find(*this)) {
+    // Re-entrant: the loop on this thread's stack holds the owner from here and takes the
+    // completion when the current Process returns, unless the thread stays away past one tick.
+    const bool first = pass->Take();
     state_.fetch_or(kPending, std::memory_order_acq_rel);
-    if (detachment != nullptr) {
+    if (first) {
       if (Service* service = GetServiceInstance()) {
-        detachment->Start(service->GetTimerSource().CreateMetronome(kDetachDelay));
+        pass->Start(service->GetTimerSource().CreateMetronome(kDetachDelay));
       }
     }
     return false;
   }
-  std::shared_ptr<void> keep = GetSelf();
-  // An idle controller is taken at once: the same as marking the completion pending and
-  // taking it in the loop's first pass.
-  uintptr_t idle = 0;
-  const bool entered = state_.compare_exchange_strong(idle, self, std::memory_order_acq_rel);
-  if (!entered) state_.fetch_or(kPending, std::memory_order_acq_rel);
-  RunLoop(std::move(keep), entered);
+  // An owner that ends its life only where it says needs no hold for a loop whose passes see
+  // no re-entrant completion.
+  std::shared_ptr<void> keep = hold_in_every_loop_ ? GetSelf() : nullptr;
+  // The calling thread takes the controller: its first pass processes whatever is pending. A
+  // controller this thread left last, with nothing pending, is its own already.
+  const uintptr_t self = ThreadMark();
+  uintptr_t state = state_.load(std::memory_order_acquire);
+  while (state != self && !state_.compare_exchange_weak(state, self, std::memory_order_acq_rel)) {
+  }
+  RunLoop(keep, true);
   return true;
 }
 
-void TailRecursionController::ProcessLoop() { RunLoop(nullptr, false); }
+void TailRecursionController::ProcessLoop() {
+  std::shared_ptr<void> keep;
+  RunLoop(keep, false);
+}
 
-void TailRecursionController::RunLoop(std::shared_ptr<void> keep, bool entered) {
+void TailRecursionController::RunLoop(std::shared_ptr<void>& keep, bool entered) {
   const uintptr_t self = ThreadMark();
-  for (bool again = false;; again = true) {
-    if (!(entered && !again) && !TryEnter(self, again)) break;
-    ProcessingDetachment detachment(*this);
-    try {
-      if (!keep) keep = GetSelf();
-      Process();
-    } catch (...) {
-      // Left by a throw: a later Continue on this thread finds no loop to pick it up.
-      LeaveOwnership(self);
-      throw;
-    }
+  for (bool first = true;; first = false) {
+    if (!(entered && first) && !TryEnter(self)) break;
+    ProcessingDetachment detachment(*this, keep);
+    if (!keep && !entered) keep = GetSelf();
+    Process();
+    // Only a re-entrant completion leaves a completion pending for this thread, and it took the
+    // pass and a hold on the owner. Without one the loop ends touching nothing of the
+    // controller, which Process may have ended; a completion of another thread is taken by
+    // that thread's own loop.
+    if (!detachment.IsTaken()) break;
   }
 }
 
-void TailRecursionController::LeaveOwnership(uintptr_t self) {
+bool TailRecursionController::TryEnter(uintptr_t self) {
   uintptr_t state = state_.load(std::memory_order_acquire);
-  while ((state & ~kPending) == self) {
-    if (state_.compare_exchange_weak(state, state & kPending, std::memory_order_acq_rel)) return;
+  while ((state & kPending) != 0) {
+    if (state_.compare_exchange_weak(state, self, std::memory_order_acq_rel)) return true;
   }
+  // Left without a write: the owner mark stays (this thread's, or that of a thread that took
+  // the controller meanwhile). A thread's passes of a controller are found on its own stack,
+  // so a stale mark only makes the next thread's take a compare-and-swap.
+  return false;
 }
 
-bool TailRecursionController::TryEnter(uintptr_t self, bool again) {
-  uintptr_t state = state_.load(std::memory_order_acquire);
-  for (;;) {
-    if ((state & kPending) != 0) {
-      if (state_.compare_exchange_weak(state, self, std::memory_order_acq_rel)) return true;
-      continue;
-    }
-    if (!again || state != self) return false;
-    if (state_.compare_exchange_weak(state, 0, std::memory_order_acq_rel)) return false;
-  }
-}
-
-TailRecursionController::ProcessingDetachment* TailRecursionController::ProcessingDetachment::Take(
+TailRecursionController::ProcessingDetachment* TailRecursionController::ProcessingDetachment::Find(
     const TailRecursionController& controller) {
   for (ProcessingDetachment* pass = t_innermost_pass; pass != nullptr; pass = pass->outer_) {
-    if (&pass->controller_ != &controller) continue;
-    if (pass->taken_) return nullptr;
-    pass->taken_ = true;
-    return pass;
+    if (&pass->controller_ == &controller) return pass;
   }
   return nullptr;
 }
 
+bool TailRecursionController::ProcessingDetachment::Take() {
+  if (taken_) return false;
+  if (!*keep_) *keep_ = controller_.GetSelf();
+  taken_ = true;
+  return true;
+}
+
 bool TailRecursionController::ProcessingDetachment::IsPending(Job* /*job*/) {
-  return (controller_.state_.load(std::memory_order_acquire) & kPending) != 0;
+  // Without a re-entrant completion in this pass nothing pending is this pass's to fork.
+  return taken_ && (controller_.state_.load(std::memory_order_acquire) & kPending) != 0;
 }
 
 std::unique_ptr<Work> TailRecursionController::ProcessingDetachment::CreateWork() {

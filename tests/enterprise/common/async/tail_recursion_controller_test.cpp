@@ -53,6 +53,30 @@ TEST(TailRecursionController, ReentrantContinueIsPickedUpByTheSameLoop) {
   EXPECT_EQ(PlatformStandin::GetAsyncServiceCounts().metronomes, 0u);
 }
 
+// Another thread takes the controller and processes while the loop thread is still inside its
+// pass; a completion that then arrives on the loop thread is still re-entrant: it is left to the
+// loop, not processed in a loop nested in the pass.
+TEST(TailRecursionController, ReentrantContinueAfterAnotherThreadProcessedStaysWithTheLoop) {
+  ScopedServiceMode mode(AsyncServiceMode::kManual, false);
+  auto chain = std::make_shared<Chain>();
+  bool answer = true;
+  bool inside_first = false;
+  bool third_inside_first = false;
+  chain->process = [&] {
+    if (chain->passes.load() == 3) third_inside_first = inside_first;
+    if (chain->passes.load() != 1) return;
+    std::thread([&] { EXPECT_TRUE(chain->Continue()); }).join();
+    EXPECT_EQ(chain->passes.load(), 2);
+    inside_first = true;
+    answer = chain->Continue();
+    inside_first = false;
+  };
+  chain->ProcessLoop();
+  EXPECT_FALSE(answer);
+  EXPECT_EQ(chain->passes.load(), 3);
+  EXPECT_FALSE(third_inside_first);
+}
+
 TEST(TailRecursionController, ContinueOnAnIdleControllerProcessesOnTheCallingThread) {
   ScopedServiceMode mode(AsyncServiceMode::kManual, false);
   auto chain = std::make_shared<Chain>();
