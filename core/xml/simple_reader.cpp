@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/xml/binary.h"
+#include "core/xml/raw_buffer.h"
 #include "core/xml/xml.h"
 
 namespace {
@@ -862,50 +863,12 @@ void PositionOf(const unsigned char* data, size_t offset, uint32_t& line, uint32
 }
 
 // Bytes read, in room that is not cleared before it is read into.
-class InputBuffer {
+class InputBuffer : public XmlDetail::RawBuffer {
  public:
-  InputBuffer() = default;
-  ~InputBuffer() { std::free(data_); }
-  InputBuffer(const InputBuffer&) = delete;
-  InputBuffer& operator=(const InputBuffer&) = delete;
-
-  const char* data() const { return data_; }
-  size_t size() const { return size_; }
-  size_t capacity() const { return capacity_; }
-  // At least `count` writable bytes at the end; Add takes what was written.
-  char* Room(size_t count) {
-    if (capacity_ - size_ < count) Grow(count);
-    return data_ + size_;
-  }
-  void Add(size_t count) { size_ += count; }
   void Append(const char* bytes, size_t count) {
     if (count != 0) std::memcpy(Room(count), bytes, count);
-    size_ += count;
+    Add(count);
   }
-  // Forgets the bytes; a buffer grown past `kept` bytes goes back to the heap.
-  void Reset(size_t kept) {
-    size_ = 0;
-    if (capacity_ > kept) {
-      std::free(data_);
-      data_ = nullptr;
-      capacity_ = 0;
-    }
-  }
-
- private:
-  void Grow(size_t count) {
-    if (count > SIZE_MAX / 2 - size_) throw std::bad_alloc();
-    size_t capacity = capacity_ < 4096 ? 4096 : capacity_;
-    while (capacity - size_ < count) capacity *= 2;
-    char* grown = static_cast<char*>(std::realloc(data_, capacity));
-    if (grown == nullptr) throw std::bad_alloc();
-    data_ = grown;
-    capacity_ = capacity;
-  }
-
-  char* data_ = nullptr;
-  size_t size_ = 0;
-  size_t capacity_ = 0;
 };
 
 // Appends what one request (at most kLaterRequest) delivers; false when it delivered nothing.

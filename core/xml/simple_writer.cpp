@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/xml/binary.h"
+#include "core/xml/raw_buffer.h"
 #include "core/xml/xml.h"
 
 namespace {
@@ -25,19 +26,9 @@ namespace {
 // goes to the file in one write.
 constexpr size_t kKeptOutput = 2 << 20;
 
-// Bytes laid out without initialisation: Room makes space, Advance takes what was written.
-class Output {
+// The document's bytes: Room makes space, Advance takes what was written.
+class Output : public XmlDetail::RawBuffer {
  public:
-  Output() = default;
-  ~Output() { std::free(data_); }
-  Output(const Output&) = delete;
-  Output& operator=(const Output&) = delete;
-
-  // At least `count` writable bytes at the end.
-  char* Room(size_t count) {
-    if (capacity_ - size_ < count) Grow(count);
-    return data_ + size_;
-  }
   void Advance(char* end) { size_ = static_cast<size_t>(end - data_); }
   void Append(const char* bytes, size_t count) {
     char* o = Room(count);
@@ -91,31 +82,8 @@ class Output {
     }
     size_ += count;
   }
-  const char* data() const { return data_; }
-  size_t size() const { return size_; }
   // Forgets the bytes; a buffer that grew too large goes back to the heap.
-  void Reset() {
-    size_ = 0;
-    if (capacity_ > kKeptOutput) {
-      std::free(data_);
-      data_ = nullptr;
-      capacity_ = 0;
-    }
-  }
-
- private:
-  void Grow(size_t count) {
-    size_t capacity = capacity_ < 4096 ? 4096 : capacity_;
-    while (capacity - size_ < count) capacity *= 2;
-    char* grown = static_cast<char*>(std::realloc(data_, capacity));
-    if (grown == nullptr) throw std::bad_alloc();
-    data_ = grown;
-    capacity_ = capacity;
-  }
-
-  char* data_ = nullptr;
-  size_t size_ = 0;
-  size_t capacity_ = 0;
+  void Reset() { RawBuffer::Reset(kKeptOutput); }
 };
 
 bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
