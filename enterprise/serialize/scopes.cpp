@@ -12,6 +12,23 @@ namespace {
 // Errors of closing a scope are traced at this level and dropped.
 constexpr uint32_t kScopeCloseTraceLevel = 4;
 
+// The closing of a scope's destructor: a Common::Error is traced, not passed on.
+void EndTraced(Serializer& serializer, const Key& key) noexcept {
+  try {
+    serializer.EndObject(key);
+  } catch (const Common::Error& error) {
+    Common::TraceError(kScopeCloseTraceLevel, error);
+  }
+}
+
+void LeaveTraced(Deserializer& deserializer, const Key& key) noexcept {
+  try {
+    deserializer.LeaveNode(key);
+  } catch (const Common::Error& error) {
+    Common::TraceError(kScopeCloseTraceLevel, error);
+  }
+}
+
 }  // namespace
 
 FlagsScope::FlagsScope(Serializer& serializer, uint64_t requested)
@@ -32,11 +49,7 @@ ObjectScope::ObjectScope(Serializer& serializer, const Key& key) : serializer_(s
 
 ObjectScope::~ObjectScope() {
   if (done_) return;
-  try {
-    serializer_.EndObject(key_);
-  } catch (const Common::Error& error) {
-    Common::TraceError(kScopeCloseTraceLevel, error);
-  }
+  EndTraced(serializer_, key_);
 }
 
 void ObjectScope::End() {
@@ -51,11 +64,7 @@ DeserializationScope::DeserializationScope(Deserializer& deserializer, const Key
 
 DeserializationScope::~DeserializationScope() {
   if (done_) return;
-  try {
-    deserializer_.LeaveNode(key_);
-  } catch (const Common::Error& error) {
-    Common::TraceError(kScopeCloseTraceLevel, error);
-  }
+  LeaveTraced(deserializer_, key_);
 }
 
 void DeserializationScope::Leave() {
@@ -69,11 +78,7 @@ BorrowedObjectScope::BorrowedObjectScope(Serializer& serializer, const Key& key)
 }
 
 BorrowedObjectScope::~BorrowedObjectScope() {
-  try {
-    serializer_.EndObject(key_);
-  } catch (const Common::Error& error) {
-    Common::TraceError(kScopeCloseTraceLevel, error);
-  }
+  EndTraced(serializer_, key_);
 }
 
 BorrowedDeserializationScope::BorrowedDeserializationScope(Deserializer& deserializer, const Key& key)
@@ -82,11 +87,7 @@ BorrowedDeserializationScope::BorrowedDeserializationScope(Deserializer& deseria
 }
 
 BorrowedDeserializationScope::~BorrowedDeserializationScope() {
-  try {
-    deserializer_.LeaveNode(key_);
-  } catch (const Common::Error& error) {
-    Common::TraceError(kScopeCloseTraceLevel, error);
-  }
+  LeaveTraced(deserializer_, key_);
 }
 
 }  // namespace Serialization
