@@ -124,7 +124,11 @@ bool WritesPlainDigits(const icu::NumberFormat* numbers) {
   const icu::DecimalFormatSymbols* symbols = decimal->getDecimalFormatSymbols();
   if (symbols == nullptr) return false;
   for (int32_t digit = 0; digit <= 9; ++digit) {
-    const icu::UnicodeString& symbol = symbols->getConstDigitSymbol(digit);
+    // The digit symbols from one up follow each other.
+    const auto key = digit == 0 ? icu::DecimalFormatSymbols::kZeroDigitSymbol
+                                : static_cast<icu::DecimalFormatSymbols::ENumberFormatSymbol>(
+                                      icu::DecimalFormatSymbols::kOneDigitSymbol + digit - 1);
+    const icu::UnicodeString symbol = symbols->getSymbol(key);
     if (symbol.length() != 1 || symbol[0] != u'0' + digit) return false;
   }
   return true;

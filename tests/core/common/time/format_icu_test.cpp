@@ -187,7 +187,8 @@ TEST_F(TimeFormatIcuTest, AgreesWithIcusOwnFormatOfTheInstant) {
         for (const int64_t seconds : instants) {
           for (const int32_t value_kind : {DateTime::kLocal, DateTime::kUtc}) {
             icu::UnicodeString expected;
-            (value_kind == DateTime::kLocal ? *local_peer : *utc_peer).format(static_cast<UDate>(seconds) * 1000.0, expected);
+            const icu::DateFormat& peer = value_kind == DateTime::kLocal ? *local_peer : *utc_peer;
+            peer.format(static_cast<UDate>(seconds) * 1000.0, expected);
             String text;
             format->Format(DateTime(value_kind, seconds, 0), text);
             if (text != String(expected.getBuffer(), static_cast<size_t>(expected.length())) && ++differences <= 3) {
