@@ -30,6 +30,10 @@ constexpr char16_t kQuote = u'\uF800';
 constexpr uint32_t kLastField = 4;
 // Reports one call may make; a hostile pattern fails a check at nearly every unit.
 constexpr uint32_t kMaxReportsPerFormat = 16;
+// Units reserved for the text beyond its pattern's length.
+constexpr size_t kTextSlack = 32;
+// Open arguments a formatter keeps between calls.
+constexpr size_t kKeptOpen = 64;
 
 constexpr uint32_t kDateMode = 0;
 constexpr uint32_t kTimeMode = 1;
@@ -141,6 +145,8 @@ class MessageFormatImpl final : public MessageFormat {
   // The call's nested texts and the units of their runs.
   std::vector<NestedText> texts_;
   Common::String units_;
+  // The call's open arguments, kept for the next call.
+  std::vector<OpenArgument> open_;
   SimpleSubformat simple_;
   NumberSubformat number_;
   TimeSubformat date_;
@@ -304,8 +310,18 @@ Common::String MessageFormatImpl::Format(const Common::String& pattern, const Ar
   texts_.clear();
   units_.clear();
   Common::String text;
+  // Room for a text about as long as its pattern, so that it seldom grows unit by unit.
+  text.reserve(pattern.size() + kTextSlack);
   // Open arguments, outermost first: a heap stack, so deep nesting costs no call frames.
-  std::vector<OpenArgument> open;
+  std::vector<OpenArgument>& open = open_;
+  open.clear();
+  // Kept for the next call unless there were many, once the text is made.
+  struct KeepSmall {
+    std::vector<OpenArgument>& open;
+    ~KeepSmall() {
+      if (open.capacity() > kKeptOpen) std::vector<OpenArgument>().swap(open);
+    }
+  } keep_small{open};
   size_t field0_at = 0;  // where the literal text before the next outermost argument begins
   bool quoting = false;  // only off when an argument opens or closes, so one flag serves all
   for (size_t at = 0; at < pattern.size(); ++at) {

@@ -3,8 +3,14 @@
 #include "text_format/number_format.h"
 
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
+#include <unicode/numfmt.h>
+#include <unicode/unistr.h>
 
+#include <cmath>
 #include <cstdint>
+#include <random>
+#include <vector>
 
 #include "tests/support/assertion_capture.h"
 #include "tests/support/icu_defaults.h"
@@ -38,6 +44,94 @@ TEST_F(NumberFormatTest, FormatsInTheDefaultLocaleWhenMade) {
     EXPECT_EQ(numbers->Format(1234.5), c.fraction);
     EXPECT_EQ(numbers->Format(int64_t{-1234567}), c.negative);
     EXPECT_EQ(numbers->Format(uint64_t{INT64_MAX}), c.largest_signed);
+  }
+}
+
+TEST_F(NumberFormatTest, GroupsFractionsAndRoundingInBothLocales) {
+  struct Case {
+    double value;
+    const char16_t* en_us;
+    const char16_t* de_de;
+  };
+  const Case kCases[] = {
+      {0.0, u"0", u"0"},
+      {7.0, u"7", u"7"},
+      {999.0, u"999", u"999"},
+      {1000.0, u"1,000", u"1.000"},
+      {0.125, u"0.125", u"0,125"},
+      {0.5, u"0.5", u"0,5"},
+      {1234567.25, u"1,234,567.25", u"1.234.567,25"},
+      {999999999999999.0, u"999,999,999,999,999", u"999.999.999.999.999"},
+      {1e15, u"1,000,000,000,000,000", u"1.000.000.000.000.000"},
+      // Digits past the third after the point are rounded.
+      {0.1 + 0.2, u"0.3", u"0,3"},
+      {2.0015, u"2.002", u"2,002"},
+      {0.0001, u"0", u"0"},
+      {-1234.5, u"-1,234.5", u"-1.234,5"},
+  };
+  for (const char* locale : {"en_US", "de_DE"}) {
+    TestSupport::ScopedIcuDefaults::SetLocale(locale);
+    const std::unique_ptr<NumberFormat> numbers = CreateNumberFormat();
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(testing::Message() << locale << " " << c.value);
+      EXPECT_EQ(numbers->Format(c.value), locale[0] == 'e' ? c.en_us : c.de_de);
+    }
+    EXPECT_EQ(numbers->Format(int64_t{0}), u"0");
+    EXPECT_EQ(numbers->Format(int64_t{123456}), locale[0] == 'e' ? u"123,456" : u"123.456");
+    EXPECT_EQ(numbers->Format(uint64_t{1000}), locale[0] == 'e' ? u"1,000" : u"1.000");
+  }
+}
+
+TEST_F(NumberFormatTest, AgreesWithIcusOwnFormat) {
+  std::vector<double> doubles;
+  for (int k = 0; k < 4000; ++k) {
+    doubles.push_back(k / 8.0);
+    doubles.push_back(k / 1000.0);
+    doubles.push_back(k * 1234.567);
+    doubles.push_back(k * 0.1);
+  }
+  std::mt19937_64 random(20201230);
+  std::uniform_real_distribution<double> spread(0, 20);
+  for (int k = 0; k < 4000; ++k) {
+    doubles.push_back(std::pow(10.0, spread(random)));
+    doubles.push_back(std::round(std::pow(10.0, spread(random)) * 1000) / 1000);
+    doubles.push_back(-std::pow(10.0, spread(random)));
+  }
+  doubles.push_back(-0.0);
+  doubles.push_back(std::nextafter(1e15, 0.0));
+  doubles.push_back(std::numeric_limits<double>::infinity());
+  doubles.push_back(std::numeric_limits<double>::quiet_NaN());
+  doubles.push_back(std::numeric_limits<double>::denorm_min());
+  std::vector<int64_t> integers = {0, 1, 999, 1000, -1000, std::numeric_limits<int64_t>::max(),
+                                   std::numeric_limits<int64_t>::min()};
+  for (int k = 0; k < 4000; ++k) integers.push_back(static_cast<int64_t>(random() >> (k % 64)));
+  for (const char* locale : {"en_US", "de_DE", "fr_FR", "es_ES", "pl_PL", "de_CH", "hi_IN", "ar_EG", "en_IN"}) {
+    for (const int32_t fraction_digits : {-1, 0, 1, 5}) {
+      SCOPED_TRACE(testing::Message() << locale << ", fraction digits " << fraction_digits);
+      TestSupport::ScopedIcuDefaults::SetLocale(locale);
+      const std::unique_ptr<NumberFormat> numbers = CreateNumberFormat();
+      UErrorCode status = U_ZERO_ERROR;
+      const std::unique_ptr<icu::NumberFormat> peer(icu::NumberFormat::createInstance(icu::Locale(locale), status));
+      ASSERT_TRUE(U_SUCCESS(status) && peer);
+      if (fraction_digits >= 0) {
+        numbers->SetMaximumFractionDigits(fraction_digits);
+        peer->setMaximumFractionDigits(fraction_digits);
+      }
+      int differences = 0;
+      const auto compare = [&](const Common::String& text, const icu::UnicodeString& expected, double value) {
+        if (text == Common::String(expected.getBuffer(), static_cast<size_t>(expected.length()))) return;
+        if (++differences <= 3) ADD_FAILURE() << "value " << value;
+      };
+      for (const double value : doubles) {
+        icu::UnicodeString expected;
+        compare(numbers->Format(value), peer->format(value, expected), value);
+      }
+      for (const int64_t value : integers) {
+        icu::UnicodeString expected;
+        compare(numbers->Format(value), peer->format(value, expected), static_cast<double>(value));
+      }
+      EXPECT_EQ(differences, 0);
+    }
   }
 }
 

@@ -2,13 +2,18 @@
 #include "core/common/time/format_icu.h"
 
 #include <unicode/datefmt.h>
+#include <unicode/dcfmtsym.h>
+#include <unicode/decimfmt.h>
+#include <unicode/dtfmtsym.h>
 #include <unicode/fieldpos.h>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
 #include <unicode/parsepos.h>
+#include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -106,15 +111,204 @@ int32_t ReadField(const icu::Calendar& calendar, UCalendarDateFields field, int3
   return status == U_ZERO_ERROR ? read : fallback;
 }
 
+// Whether `numbers` writes a non-negative integer as its ASCII digits and nothing else, once
+// the date format has set its digit counts.
+bool WritesPlainDigits(const icu::NumberFormat* numbers) {
+  const auto* decimal = dynamic_cast<const icu::DecimalFormat*>(numbers);
+  if (decimal == nullptr || decimal->isGroupingUsed() || decimal->getMultiplier() != 1 ||
+      decimal->getMultiplierScale() != 0 || decimal->areSignificantDigitsUsed()) {
+    return false;
+  }
+  icu::UnicodeString affix;
+  if (!decimal->getPositivePrefix(affix).isEmpty() || !decimal->getPositiveSuffix(affix).isEmpty()) return false;
+  const icu::DecimalFormatSymbols* symbols = decimal->getDecimalFormatSymbols();
+  if (symbols == nullptr) return false;
+  for (int32_t digit = 0; digit <= 9; ++digit) {
+    // The digit symbols from one up follow each other.
+    const auto key = digit == 0 ? icu::DecimalFormatSymbols::kZeroDigitSymbol
+                                : static_cast<icu::DecimalFormatSymbols::ENumberFormatSymbol>(
+                                      icu::DecimalFormatSymbols::kOneDigitSymbol + digit - 1);
+    const icu::UnicodeString symbol = symbols->getSymbol(key);
+    if (symbol.length() != 1 || symbol[0] != u'0' + digit) return false;
+  }
+  return true;
+}
+
+// Whether ICU writes `letter` repeated `count` times as a number this file can write.
+bool IsNumericField(char16_t letter, int32_t count) {
+  switch (letter) {
+    case u'y':
+      return count <= 4;
+    case u'M':
+    case u'd':
+    case u'H':
+    case u'h':
+    case u'K':
+    case u'k':
+    case u'm':
+    case u's':
+      return count <= 2;
+    default:
+      return false;
+  }
+}
+
+// Days from 1970-01-01 to the Gregorian date.
+int64_t DaysFromCivil(int64_t year, int32_t month, int32_t day) {
+  year -= month <= 2 ? 1 : 0;
+  const int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const int64_t year_of_era = year - era * 400;
+  const int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + day_of_era - 719468;
+}
+
+// Appends `value`'s last `most` digits, padded with zeros to `least`.
+void AppendDigits(String& text, int32_t value, int32_t least, int32_t most) {
+  char16_t digits[10];
+  int32_t length = 0;
+  do {
+    digits[length++] = static_cast<char16_t>(u'0' + value % 10);
+    value /= 10;
+  } while (value != 0 && length < most);
+  for (int32_t pad = length; pad < least; ++pad) text.push_back(u'0');
+  while (length > 0) text.push_back(digits[--length]);
+}
+
 }  // namespace
 
-TimeFormatIcu::TimeFormatIcu(std::unique_ptr<icu::DateFormat> format) : format_(std::move(format)) {}
+TimeFormatIcu::TimeFormatIcu(std::unique_ptr<icu::DateFormat> format) : format_(std::move(format)) {
+  const auto* simple = dynamic_cast<const icu::SimpleDateFormat*>(format_.get());
+  if (simple == nullptr || simple->getCalendar() == nullptr ||
+      std::strcmp(simple->getCalendar()->getType(), "gregorian") != 0) {
+    return;
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  if (simple->getContext(UDISPCTX_TYPE_CAPITALIZATION, status) != UDISPCTX_CAPITALIZATION_NONE || U_FAILURE(status)) {
+    return;
+  }
+  const icu::NumberFormat* numbers = simple->getNumberFormat();
+  if (!WritesPlainDigits(numbers)) return;
+  icu::UnicodeString pattern;
+  simple->toPattern(pattern);
+  // As ICU reads a pattern: ASCII letters outside quotes are fields, a run of one letter one
+  // field; "''" is a quote, inside quotes or not.
+  std::vector<Piece> pieces;
+  const auto literal = [&pieces](char16_t unit) {
+    if (pieces.empty() || pieces.back().letter != 0) pieces.push_back({0, 0, {}, {}});
+    pieces.back().text.push_back(unit);
+  };
+  bool quoting = false;
+  for (int32_t at = 0; at < pattern.length(); ++at) {
+    const char16_t unit = pattern[at];
+    if (unit == u'\'') {
+      if (at + 1 < pattern.length() && pattern[at + 1] == u'\'') {
+        literal(unit);
+        ++at;
+      } else {
+        quoting = !quoting;
+      }
+      continue;
+    }
+    const bool is_letter = (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z');
+    if (quoting || !is_letter) {
+      literal(unit);
+      continue;
+    }
+    int32_t count = 1;
+    while (at + 1 < pattern.length() && pattern[at + 1] == unit) {
+      ++count;
+      ++at;
+    }
+    if (unit == u'a' && count == 1) {
+      int32_t markers = 0;
+      const icu::DateFormatSymbols* symbols = simple->getDateFormatSymbols();
+      const icu::UnicodeString* texts = symbols == nullptr ? nullptr : symbols->getAmPmStrings(markers);
+      if (texts == nullptr || markers < 2) return;
+      pieces.push_back({unit, count, String(texts[0].getBuffer(), static_cast<size_t>(texts[0].length())),
+                        String(texts[1].getBuffer(), static_cast<size_t>(texts[1].length()))});
+      continue;
+    }
+    if (!IsNumericField(unit, count) || simple->getNumberFormatForField(unit) != numbers) return;
+    pieces.push_back({unit, count, {}, {}});
+  }
+  pieces_ = std::move(pieces);
+}
+
+bool TimeFormatIcu::FormatDirectly(const DateTime& value, String& text) const {
+  if (pieces_.empty()) return false;
+  const std::tm& fields = value.GetFields();
+  const int64_t year = int64_t{fields.tm_year} + 1900;
+  // Fields ICU would carry into others are left to it.
+  if (year < 1601 || year > 9999 || fields.tm_mon < 0 || fields.tm_mon > 11 || fields.tm_mday < 1 ||
+      fields.tm_mday > 31 || fields.tm_hour < 0 || fields.tm_hour > 23 || fields.tm_min < 0 || fields.tm_min > 59 ||
+      fields.tm_sec < 0 || fields.tm_sec > 59) {
+    return false;
+  }
+  if (value.GetKind() == DateTime::kLocal) {
+    // The fields are the calendar's own when its zone has the C library's offset then: a local
+    // time in a gap of that zone would be moved.
+    if (!local_calendar_) return false;
+    const int64_t local_seconds =
+        DaysFromCivil(year, fields.tm_mon + 1, fields.tm_mday) * 86400 + fields.tm_hour * 3600 + fields.tm_min * 60 +
+        fields.tm_sec;
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t raw = 0;
+    int32_t daylight = 0;
+    local_calendar_->getTimeZone().getOffset(static_cast<UDate>(value.GetSeconds()) * 1000.0, false, raw, daylight,
+                                             status);
+    if (U_FAILURE(status) || int64_t{raw} + daylight != (local_seconds - value.GetSeconds()) * 1000) return false;
+  }
+  for (const Piece& piece : pieces_) {
+    switch (piece.letter) {
+      case 0:
+        text.append(piece.text);
+        break;
+      case u'a':
+        text.append(fields.tm_hour < 12 ? piece.text : piece.other);
+        break;
+      case u'y':
+        // Two letters are the last two digits.
+        AppendDigits(text, static_cast<int32_t>(year), piece.count, piece.count == 2 ? 2 : 10);
+        break;
+      case u'M':
+        AppendDigits(text, fields.tm_mon + 1, piece.count, 10);
+        break;
+      case u'd':
+        AppendDigits(text, fields.tm_mday, piece.count, 10);
+        break;
+      case u'H':
+        AppendDigits(text, fields.tm_hour, piece.count, 10);
+        break;
+      case u'k':
+        AppendDigits(text, fields.tm_hour == 0 ? 24 : fields.tm_hour, piece.count, 10);
+        break;
+      case u'h':
+        AppendDigits(text, fields.tm_hour % 12 == 0 ? 12 : fields.tm_hour % 12, piece.count, 10);
+        break;
+      case u'K':
+        AppendDigits(text, fields.tm_hour % 12, piece.count, 10);
+        break;
+      case u'm':
+        AppendDigits(text, fields.tm_min, piece.count, 10);
+        break;
+      case u's':
+        AppendDigits(text, fields.tm_sec, piece.count, 10);
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
 
 TimeFormatIcu::~TimeFormatIcu() = default;
 
 uint32_t TimeFormatIcu::Format(const DateTime& value, String& text) {
   text.clear();
   if (!value.IsValid() || !format_) return 0;
+  if (FormatDirectly(value, text)) return static_cast<uint32_t>(text.size());
+  text.clear();
   // Making a calendar costs more than formatting, so each zone's is kept for later values.
   const bool in_utc = value.GetKind() != DateTime::kLocal;
   std::unique_ptr<icu::Calendar>& calendar = in_utc ? utc_calendar_ : local_calendar_;

@@ -3,8 +3,10 @@
 #include "core/common/time/format_icu.h"
 
 #include <gtest/gtest.h>
+#include <unicode/datefmt.h>
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
+#include <unicode/unistr.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -96,6 +98,108 @@ TEST_F(TimeFormatIcuTest, UtcValueInALocalGapKeepsItsHour) {
   const DateTime in_gap(DateTime::kUtc, 1711852200, 0);
   EXPECT_EQ(FormatWith(1, 1, in_gap), u"2:30:00\u202FAM");
   EXPECT_EQ(FormatWith(0, 2, in_gap), u"3/31/24, 2:30:00\u202FAM");
+}
+
+TEST_F(TimeFormatIcuTest, HourAndYearDigitsAtTheirEdges) {
+  // 2005-01-02 00:05:09 and 12:00:00 UTC.
+  const DateTime after_midnight(DateTime::kUtc, 1104624309, 0);
+  const DateTime noon(DateTime::kUtc, 1104667200, 0);
+  struct Case {
+    const char* locale;
+    int32_t style;
+    int32_t kind;
+    const DateTime* value;
+    const char16_t* text;
+  };
+  const Case kCases[] = {
+      {"en_US", 0, 2, &after_midnight, u"1/2/05, 12:05:09\u202FAM"},
+      {"en_US", 0, 1, &noon, u"12:00\u202FPM"},
+      {"en_US", 1, 0, &after_midnight, u"Jan 2, 2005"},
+      {"de_DE", 0, 2, &after_midnight, u"02.01.05, 00:05:09"},
+      {"de_DE", 0, 1, &noon, u"12:00"},
+      {"de_DE", 1, 2, &after_midnight, u"02.01.2005, 00:05:09"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::Message() << c.locale << " style " << c.style << ", kind " << c.kind);
+    SetDefaults(c.locale, "Europe/Berlin");
+    const auto format = CreateTimeFormat(c.style, c.kind);
+    // The second call finds the calendar made.
+    for (int round = 0; round < 2; ++round) {
+      String text;
+      format->Format(*c.value, text);
+      EXPECT_EQ(text, c.text);
+    }
+  }
+}
+
+TEST_F(TimeFormatIcuTest, LocalFieldsInAGapOfIcusZoneAreMovedAsIcuMovesThem) {
+  // The C library's zone is UTC, ICU's Berlin, where 02:30 on 2024-03-31 does not exist: ICU
+  // takes the fields as 03:30.
+  SetDefaults("en_US", "Europe/Berlin");
+  setenv("TZ", "UTC", 1);
+  tzset();
+  const auto format = CreateTimeFormat(0, 2);
+  String text;
+  format->Format(DateTime(DateTime::kLocal, 1579097045, 0), text);
+  EXPECT_EQ(text, u"1/15/20, 2:04:05\u202FPM");
+  format->Format(DateTime(DateTime::kLocal, 1711852200, 0), text);
+  EXPECT_EQ(text, u"3/31/24, 3:30:00\u202FAM");
+}
+
+TEST_F(TimeFormatIcuTest, AgreesWithIcusOwnFormatOfTheInstant) {
+  // Instants over a year in steps that move the hour, minute and second, away from the
+  // hours around a change of Berlin's offset (there a local time names two instants).
+  std::vector<int64_t> instants;
+  for (int64_t seconds = 1577836800; seconds < 1609459200; seconds += 7 * 3600 + 13 * 60 + 17) {
+    std::tm before{};
+    std::tm after{};
+    const time_t early = static_cast<time_t>(seconds - 7200);
+    const time_t late = static_cast<time_t>(seconds + 7200);
+    SetDefaults("en_US", "Europe/Berlin");
+    localtime_r(&early, &before);
+    localtime_r(&late, &after);
+    if (before.tm_gmtoff == after.tm_gmtoff) instants.push_back(seconds);
+  }
+  ASSERT_GT(instants.size(), 1000u);
+  for (const char* locale : {"en_US", "de_DE", "en_GB", "fr_FR", "ja_JP", "zh_CN", "ko_KR", "ar_EG", "hi_IN"}) {
+    SetDefaults(locale, "Europe/Berlin");
+    for (int32_t style = 0; style <= 3; ++style) {
+      for (int32_t kind = 0; kind <= 2; ++kind) {
+        SCOPED_TRACE(::testing::Message() << locale << " style " << style << ", kind " << kind);
+        const auto icu_style = static_cast<icu::DateFormat::EStyle>(3 - style);
+        const auto make = [&]() -> icu::DateFormat* {
+          switch (kind) {
+            case 0:
+              return icu::DateFormat::createDateInstance(icu_style, icu::Locale::getDefault());
+            case 1:
+              return icu::DateFormat::createTimeInstance(icu_style, icu::Locale::getDefault());
+            default:
+              return icu::DateFormat::createDateTimeInstance(icu_style, icu::DateFormat::kMedium,
+                                                             icu::Locale::getDefault());
+          }
+        };
+        const std::unique_ptr<icu::DateFormat> local_peer(make());
+        const std::unique_ptr<icu::DateFormat> utc_peer(make());
+        ASSERT_TRUE(local_peer && utc_peer);
+        utc_peer->adoptTimeZone(icu::TimeZone::createTimeZone(u"UTC"));
+        const auto format = CreateTimeFormat(style, kind);
+        int differences = 0;
+        for (const int64_t seconds : instants) {
+          for (const int32_t value_kind : {DateTime::kLocal, DateTime::kUtc}) {
+            icu::UnicodeString expected;
+            const icu::DateFormat& peer = value_kind == DateTime::kLocal ? *local_peer : *utc_peer;
+            peer.format(static_cast<UDate>(seconds) * 1000.0, expected);
+            String text;
+            format->Format(DateTime(value_kind, seconds, 0), text);
+            if (text != String(expected.getBuffer(), static_cast<size_t>(expected.length())) && ++differences <= 3) {
+              ADD_FAILURE() << seconds << " kind " << value_kind << ": " << MakeUtf8String(text.c_str());
+            }
+          }
+        }
+        EXPECT_EQ(differences, 0);
+      }
+    }
+  }
 }
 
 struct ParseCase {
