@@ -7,7 +7,9 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -72,6 +74,81 @@ constexpr uint8_t kEmptyErrorForm = 0x01;
 
 bool IsEmptyErrorForm(const uint8_t* bytes, uint32_t length) {
   return length == 0 || (length == 1 && bytes[0] == kEmptyErrorForm);
+}
+
+// The texts of names read, each kept once for the life of the process: the names of every tree
+// read point at them, as names made from literals point at theirs, so that the holders of a tree
+// share one text per name (which the writer's name cache knows by its address) and copies of
+// them stay valid however long they are kept. At most kMaxKeptNames texts of up to
+// kMaxKeptNameBytes bytes each, kMaxKeptTextBytes in all, are kept; names past that own their
+// texts. Any thread may call.
+constexpr size_t kMaxKeptNames = 4096;
+constexpr size_t kMaxKeptNameBytes = 64;
+constexpr size_t kMaxKeptTextBytes = 128 * 1024;
+
+class KeptNameTexts {
+ public:
+  // The kept text equal to `text` (up to its first NUL), kept now when there is room; null when
+  // there is none.
+  const char* Find(std::string_view text) {
+    text = text.substr(0, text.find('\0'));
+    if (text.size() > kMaxKeptNameBytes) return nullptr;
+    uint32_t hash = 2166136261u;
+    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (size_t at = hash & (kSlots - 1);; at = (at + 1) & (kSlots - 1)) {
+      Slot& slot = slots_[at];
+      if (slot.text == nullptr) {
+        if (count_ == kMaxKeptNames) return nullptr;
+        char* kept = Room(text.size() + 1);
+        if (kept == nullptr) return nullptr;
+        std::memcpy(kept, text.data(), text.size());
+        kept[text.size()] = '\0';
+        slot = Slot{kept, static_cast<uint32_t>(text.size()), hash};
+        ++count_;
+        return kept;
+      }
+      if (slot.hash == hash && slot.length == text.size() && std::memcmp(slot.text, text.data(), text.size()) == 0) {
+        return slot.text;
+      }
+    }
+  }
+
+ private:
+  // Twice as many slots as texts, so that a search ends at a free slot soon.
+  static constexpr size_t kSlots = 2 * kMaxKeptNames;
+  static constexpr size_t kBlockBytes = 16 * 1024;
+  static_assert(kMaxKeptTextBytes % kBlockBytes == 0 && kMaxKeptNameBytes < kBlockBytes);
+
+  struct Slot {
+    const char* text = nullptr;
+    uint32_t length = 0;
+    uint32_t hash = 0;
+  };
+
+  // `bytes` of room for a text, or null once the texts take all there is.
+  char* Room(size_t bytes) {
+    if (blocks_.empty() || kBlockBytes - used_ < bytes) {
+      if ((blocks_.size() + 1) * kBlockBytes > kMaxKeptTextBytes) return nullptr;
+      blocks_.push_back(std::make_unique<char[]>(kBlockBytes));
+      used_ = 0;
+    }
+    char* room = blocks_.back().get() + used_;
+    used_ += bytes;
+    return room;
+  }
+
+  std::mutex mutex_;
+  std::array<Slot, kSlots> slots_{};
+  size_t count_ = 0;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t used_ = 0;
+};
+
+const char* KeptNameText(std::string_view text) {
+  // Never destroyed: names read may be used until the process ends, on any thread.
+  static KeptNameTexts* const texts = new KeptNameTexts();
+  return texts->Find(text);
 }
 
 // Appends what it is given to a byte vector it borrows.
@@ -618,7 +695,8 @@ class ByteFormReader {
     if (decoded_count_ % kDecodedChunk == 0) decoded_.push_back(std::make_unique<DecodedChunk>());
     StaticName& name = (*decoded_.back())[decoded_count_ % kDecodedChunk];
     ++decoded_count_;
-    name = StaticName::Owning(text);
+    const char* kept = KeptNameText(text);
+    name = kept != nullptr ? StaticName::Borrowing(kept) : StaticName::Owning(text);
     cached.name = &name;
     return name;
   }
