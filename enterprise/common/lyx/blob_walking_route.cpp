@@ -569,17 +569,36 @@ class ByteFormReader {
         } else {
           walker_.Trait(name);
         }
-        // A value may follow the name directly, without "U".
-        if (position_ < size_ && data_[position_] <= kLastKindByte) {
-          item_start_ = position_;
-          ReadValue();
-        }
+        UnitAfterName();
         return;
       }
       default:
         if (data_[position_] > kLastKindByte) Malformed(position_);
         ReadValue();
         return;
+    }
+  }
+
+  // What the writer sends after a name, "U", a value and "E", read here without going round the
+  // loop; a value may also follow the name directly, without "U". Gives the events the loop
+  // would give, each item's start set before its event.
+  void UnitAfterName() {
+    if (position_ >= size_) return;
+    const uint8_t next = data_[position_];
+    if (next == 'U') {
+      if (size_ - position_ < 2 || data_[position_ + 1] > kLastKindByte) return;
+      item_start_ = position_;
+      walker_.BeginUnit();
+      ++position_;
+    } else if (next > kLastKindByte) {
+      return;
+    }
+    item_start_ = position_;
+    ReadValue();
+    if (position_ < size_ && data_[position_] == 'E') {
+      item_start_ = position_;
+      walker_.End();
+      ++position_;
     }
   }
 
@@ -871,6 +890,7 @@ class DirectBuilder {
   void SQWord(long long value) { Place<ScalarValueHolder<long long>>(value); }
   void Double(double value) { Place<ScalarValueHolder<double>>(value); }
   void Blob(const ByteArray& value) { Place<ComplexValueHolder<ByteArray>>(value); }
+  void Blob(ByteArray&& value) { Place<ComplexValueHolder<ByteArray>>(std::move(value)); }
   void Guid(const Common::Guid& value) { Place<ComplexValueHolder<Common::Guid>>(value); }
   void String(const Common::String& value) { Place<ComplexValueHolder<Common::String>>(value); }
   void Error(const Common::Error& value) {
@@ -1026,27 +1046,27 @@ class DirectBuilder {
   }
 
   template <typename H, typename... A>
-  void Place(const A&... args) {
-    PlaceUnit<H>(args...);
+  void Place(A&&... args) {
+    PlaceUnit<H>(std::forward<A>(args)...);
     Check();
   }
 
   // Makes the frame's own value from `args`: with the frame's property or trait in one block
   // when there is one to be made, else a unit of its own.
   template <typename H, typename... A>
-  void Own(Frame& top, const A&... args) {
+  void Own(Frame& top, A&&... args) {
     if (top.kind == FrameKind::kNewProperty && frames_[frames_.size() - 2].unit_kind == kCompositeKind) {
-      top.property = PropertyHolder::With<H>(*top.name, args...);
+      top.property = PropertyHolder::With<H>(*top.name, std::forward<A>(args)...);
       top.owned.reset();
       top.unit = &top.property->GetValue();
       AdoptName(top.property->GetName());
     } else if (top.kind == FrameKind::kNewTrait) {
-      top.trait = TraitHolder::With<H>(*top.name, args...);
+      top.trait = TraitHolder::With<H>(*top.name, std::forward<A>(args)...);
       top.owned.reset();
       top.unit = &top.trait->MutableValue();
       AdoptName(top.trait->GetName());
     } else {
-      top.owned = std::make_unique<Object<H>>(args...);
+      top.owned = std::make_unique<Object<H>>(std::forward<A>(args)...);
       top.property.reset();
       top.trait.reset();
       top.unit = top.owned.get();
@@ -1104,16 +1124,16 @@ class DirectBuilder {
   static constexpr uint32_t kKindOf = ::Lyx::Detail::kInMemoryTagOf<H> - 1;
 
   template <typename H, typename... A>
-  void PlaceUnit(const A&... args) {
+  void PlaceUnit(A&&... args) {
     const auto make = [&]() -> std::unique_ptr<Construction::Unit> {
-      std::unique_ptr<Object<H>> made = std::make_unique<Object<H>>(args...);
+      std::unique_ptr<Object<H>> made = std::make_unique<Object<H>>(std::forward<A>(args)...);
       Adopt(*made);
       return made;
     };
     constexpr uint32_t made_kind = kKindOf<H>;
     Frame& top = frames_.back();
     if (top.unit == nullptr) {
-      Own<H>(top, args...);
+      Own<H>(top, std::forward<A>(args)...);
       return;
     }
     const uint32_t kind = top.unit_kind;
@@ -1124,7 +1144,7 @@ class DirectBuilder {
       case FrameKind::kNewElement:
         if (kind == kNilKind) {
           // A nil unit stands for a value still to come: the new unit takes its place.
-          Own<H>(top, args...);
+          Own<H>(top, std::forward<A>(args)...);
           return;
         }
         if (top.kind == FrameKind::kRoot && kind != kArrayKind) return;  // the root already has its value
