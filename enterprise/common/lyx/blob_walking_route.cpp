@@ -869,6 +869,7 @@ constexpr uint32_t kCompositeKind = IndexOf(ValueTypeIndex::kComposite);
 class DirectBuilder {
  public:
   DirectBuilder(const Direct& factory, ::Lyx::Detail::UnitArena* arena) : factory_(factory), arena_(arena) {
+    frames_.reserve(kFirstFrameRoom);
     frames_.emplace_back();
   }
   ~DirectBuilder() {
@@ -897,7 +898,7 @@ class DirectBuilder {
     Place<ComplexValueHolder<Common::Error>>(::Lyx::Detail::CopyErrorValue(value));
   }
   void Array(const View::ArrayValue&) {
-    Frame& top = frames_.back();
+    Frame& top = Top();
     if (top.kind == FrameKind::kExistingProperty && top.unit_kind != kNilKind) {
       // Elements overwrite the existing ones in order; a value of another kind has none.
       top.kind = FrameKind::kExistingArray;
@@ -911,7 +912,7 @@ class DirectBuilder {
   void Composite(const View::CompositeValue&) { Place<CompositeValueHolder>(); }
 
   void Property(const StaticName& name) {
-    const Frame& top = frames_.back();
+    const Frame& top = Top();
     Construction::Property* found = nullptr;
     if (top.unit_kind == kCompositeKind) {
       // A name after the last one, as the writer sends them, is new without a search.
@@ -937,18 +938,18 @@ class DirectBuilder {
   }
 
   void End() {
-    if (frames_.size() == 1) {
-      pending_ = std::move(frames_.back().owned);
-      frames_.back() = Frame();
+    if (depth_ == 1) {
+      pending_ = std::move(frames_[0].owned);
+      frames_[0] = Frame();
       return;
     }
     // The closed frame is popped when this returns, with whatever it still holds.
     struct Pop {
-      std::vector<Frame>& frames;
-      ~Pop() { frames.pop_back(); }
-    } pop{frames_};
-    Frame& closed = frames_.back();
-    Frame& parent = frames_[frames_.size() - 2];
+      DirectBuilder& builder;
+      ~Pop() { builder.PopFrame(); }
+    } pop{*this};
+    Frame& closed = Top();
+    Frame& parent = Parent();
     if (parent.unit == nullptr) return;  // nowhere to go: dropped
     switch (closed.kind) {
       case FrameKind::kNewProperty:
@@ -1030,14 +1031,39 @@ class DirectBuilder {
     std::unique_ptr<TraitHolder> trait;
   };
 
-  // A new top frame, made in place.
+  Frame& Top() { return frames_[depth_ - 1]; }
+  Frame& Parent() { return frames_[depth_ - 2]; }
+
+  // A new top frame: a frame popped before is set again, or one is made.
   void Push(const StaticName* name, FrameKind kind, std::unique_ptr<Construction::Unit> owned, Construction::Unit* unit,
             uint32_t unit_kind) {
-    frames_.emplace_back(name, kind, std::move(owned), unit, unit_kind);
+    if (depth_ == frames_.size()) {
+      frames_.emplace_back(name, kind, std::move(owned), unit, unit_kind);
+      ++depth_;
+      return;
+    }
+    Frame& frame = frames_[depth_];
+    frame.name = name;
+    frame.kind = kind;
+    frame.owned = std::move(owned);
+    frame.unit = unit;
+    frame.traits = nullptr;
+    frame.unit_kind = unit_kind;
+    frame.count = 0;
+    frame.next = 0;
+    ++depth_;
+  }
+  // Pops the top frame, deleting what it still holds; it stays made, holding nothing, for the
+  // next Push.
+  void PopFrame() noexcept {
+    Frame& frame = frames_[--depth_];
+    frame.trait.reset();
+    frame.property.reset();
+    frame.owned.reset();
   }
 
   void Check() const {
-    if (frames_.size() > kMaxByteFormNesting) throw NestingTooDeep();
+    if (depth_ > kMaxByteFormNesting) throw NestingTooDeep();
   }
 
   void PushNewElement(std::unique_ptr<Construction::Unit> unit, uint32_t kind) {
@@ -1055,7 +1081,7 @@ class DirectBuilder {
   // when there is one to be made, else a unit of its own.
   template <typename H, typename... A>
   void Own(Frame& top, A&&... args) {
-    if (top.kind == FrameKind::kNewProperty && frames_[frames_.size() - 2].unit_kind == kCompositeKind) {
+    if (top.kind == FrameKind::kNewProperty && Parent().unit_kind == kCompositeKind) {
       top.property = PropertyHolder::With<H>(*top.name, std::forward<A>(args)...);
       top.owned.reset();
       top.unit = &top.property->GetValue();
@@ -1131,7 +1157,7 @@ class DirectBuilder {
       return made;
     };
     constexpr uint32_t made_kind = kKindOf<H>;
-    Frame& top = frames_.back();
+    Frame& top = Top();
     if (top.unit == nullptr) {
       Own<H>(top, std::forward<A>(args)...);
       return;
@@ -1186,7 +1212,11 @@ class DirectBuilder {
 
   const Direct& factory_;
   ::Lyx::Detail::UnitArena* arena_;
+  // Frames [0, depth_) are open; those past them hold nothing. One per level, so at most
+  // kMaxByteFormNesting + 1.
+  static constexpr size_t kFirstFrameRoom = 16;
   std::vector<Frame> frames_;
+  size_t depth_ = 1;
   std::unique_ptr<Construction::Unit> pending_;
 };
 
