@@ -794,7 +794,8 @@ TEST(UnitByteFormNames, TreesReadOnSeveralThreadsAtOnceGetTheirNames) {
     UnitPtr tree = Composite();
     for (int i = 0; i < 200; ++i) {
       // Half of the names are read on every thread, half on this one only.
-      const std::string text = i % 2 == 0 ? "Common" + std::to_string(i) : "Thread" + std::to_string(thread) + "Own" + std::to_string(i);
+      const std::string text = i % 2 == 0 ? "Common" + std::to_string(i)
+                                          : "Thread" + std::to_string(thread) + "Own" + std::to_string(i);
       CompositeOf(*tree).Set(Factory().CreateProperty(Lyx::StaticName::Owning(text), DWord(i)));
     }
     forms.push_back(Written(*tree));
