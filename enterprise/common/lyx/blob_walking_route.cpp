@@ -7,7 +7,9 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -72,6 +74,81 @@ constexpr uint8_t kEmptyErrorForm = 0x01;
 
 bool IsEmptyErrorForm(const uint8_t* bytes, uint32_t length) {
   return length == 0 || (length == 1 && bytes[0] == kEmptyErrorForm);
+}
+
+// The texts of names read, each kept once for the life of the process: the names of every tree
+// read point at them, as names made from literals point at theirs, so that the holders of a tree
+// share one text per name (which the writer's name cache knows by its address) and copies of
+// them stay valid however long they are kept. At most kMaxKeptNames texts of up to
+// kMaxKeptNameBytes bytes each, kMaxKeptTextBytes in all, are kept; names past that own their
+// texts. Any thread may call.
+constexpr size_t kMaxKeptNames = 4096;
+constexpr size_t kMaxKeptNameBytes = 64;
+constexpr size_t kMaxKeptTextBytes = 128 * 1024;
+
+class KeptNameTexts {
+ public:
+  // The kept text equal to `text` (up to its first NUL), kept now when there is room; null when
+  // there is none.
+  const char* Find(std::string_view text) {
+    text = text.substr(0, text.find('\0'));
+    if (text.size() > kMaxKeptNameBytes) return nullptr;
+    uint32_t hash = 2166136261u;
+    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (size_t at = hash & (kSlots - 1);; at = (at + 1) & (kSlots - 1)) {
+      Slot& slot = slots_[at];
+      if (slot.text == nullptr) {
+        if (count_ == kMaxKeptNames) return nullptr;
+        char* kept = Room(text.size() + 1);
+        if (kept == nullptr) return nullptr;
+        std::memcpy(kept, text.data(), text.size());
+        kept[text.size()] = '\0';
+        slot = Slot{kept, static_cast<uint32_t>(text.size()), hash};
+        ++count_;
+        return kept;
+      }
+      if (slot.hash == hash && slot.length == text.size() && std::memcmp(slot.text, text.data(), text.size()) == 0) {
+        return slot.text;
+      }
+    }
+  }
+
+ private:
+  // Twice as many slots as texts, so that a search ends at a free slot soon.
+  static constexpr size_t kSlots = 2 * kMaxKeptNames;
+  static constexpr size_t kBlockBytes = 16 * 1024;
+  static_assert(kMaxKeptTextBytes % kBlockBytes == 0 && kMaxKeptNameBytes < kBlockBytes);
+
+  struct Slot {
+    const char* text = nullptr;
+    uint32_t length = 0;
+    uint32_t hash = 0;
+  };
+
+  // `bytes` of room for a text, or null once the texts take all there is.
+  char* Room(size_t bytes) {
+    if (blocks_.empty() || kBlockBytes - used_ < bytes) {
+      if ((blocks_.size() + 1) * kBlockBytes > kMaxKeptTextBytes) return nullptr;
+      blocks_.push_back(std::make_unique<char[]>(kBlockBytes));
+      used_ = 0;
+    }
+    char* room = blocks_.back().get() + used_;
+    used_ += bytes;
+    return room;
+  }
+
+  std::mutex mutex_;
+  std::array<Slot, kSlots> slots_{};
+  size_t count_ = 0;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t used_ = 0;
+};
+
+const char* KeptNameText(std::string_view text) {
+  // Never destroyed: names read may be used until the process ends, on any thread.
+  static KeptNameTexts* const texts = new KeptNameTexts();
+  return texts->Find(text);
 }
 
 // Appends what it is given to a byte vector it borrows.
@@ -492,17 +569,36 @@ class ByteFormReader {
         } else {
           walker_.Trait(name);
         }
-        // A value may follow the name directly, without "U".
-        if (position_ < size_ && data_[position_] <= kLastKindByte) {
-          item_start_ = position_;
-          ReadValue();
-        }
+        UnitAfterName();
         return;
       }
       default:
         if (data_[position_] > kLastKindByte) Malformed(position_);
         ReadValue();
         return;
+    }
+  }
+
+  // What the writer sends after a name, "U", a value and "E", read here without going round the
+  // loop; a value may also follow the name directly, without "U". Gives the events the loop
+  // would give, each item's start set before its event.
+  void UnitAfterName() {
+    if (position_ >= size_) return;
+    const uint8_t next = data_[position_];
+    if (next == 'U') {
+      if (size_ - position_ < 2 || data_[position_ + 1] > kLastKindByte) return;
+      item_start_ = position_;
+      walker_.BeginUnit();
+      ++position_;
+    } else if (next > kLastKindByte) {
+      return;
+    }
+    item_start_ = position_;
+    ReadValue();
+    if (position_ < size_ && data_[position_] == 'E') {
+      item_start_ = position_;
+      walker_.End();
+      ++position_;
     }
   }
 
@@ -618,7 +714,8 @@ class ByteFormReader {
     if (decoded_count_ % kDecodedChunk == 0) decoded_.push_back(std::make_unique<DecodedChunk>());
     StaticName& name = (*decoded_.back())[decoded_count_ % kDecodedChunk];
     ++decoded_count_;
-    name = StaticName::Owning(text);
+    const char* kept = KeptNameText(text);
+    name = kept != nullptr ? StaticName::Borrowing(kept) : StaticName::Owning(text);
     cached.name = &name;
     return name;
   }
@@ -772,6 +869,7 @@ constexpr uint32_t kCompositeKind = IndexOf(ValueTypeIndex::kComposite);
 class DirectBuilder {
  public:
   DirectBuilder(const Direct& factory, ::Lyx::Detail::UnitArena* arena) : factory_(factory), arena_(arena) {
+    frames_.reserve(kFirstFrameRoom);
     frames_.emplace_back();
   }
   ~DirectBuilder() {
@@ -793,13 +891,14 @@ class DirectBuilder {
   void SQWord(long long value) { Place<ScalarValueHolder<long long>>(value); }
   void Double(double value) { Place<ScalarValueHolder<double>>(value); }
   void Blob(const ByteArray& value) { Place<ComplexValueHolder<ByteArray>>(value); }
+  void Blob(ByteArray&& value) { Place<ComplexValueHolder<ByteArray>>(std::move(value)); }
   void Guid(const Common::Guid& value) { Place<ComplexValueHolder<Common::Guid>>(value); }
   void String(const Common::String& value) { Place<ComplexValueHolder<Common::String>>(value); }
   void Error(const Common::Error& value) {
     Place<ComplexValueHolder<Common::Error>>(::Lyx::Detail::CopyErrorValue(value));
   }
   void Array(const View::ArrayValue&) {
-    Frame& top = frames_.back();
+    Frame& top = Top();
     if (top.kind == FrameKind::kExistingProperty && top.unit_kind != kNilKind) {
       // Elements overwrite the existing ones in order; a value of another kind has none.
       top.kind = FrameKind::kExistingArray;
@@ -813,7 +912,7 @@ class DirectBuilder {
   void Composite(const View::CompositeValue&) { Place<CompositeValueHolder>(); }
 
   void Property(const StaticName& name) {
-    const Frame& top = frames_.back();
+    const Frame& top = Top();
     Construction::Property* found = nullptr;
     if (top.unit_kind == kCompositeKind) {
       // A name after the last one, as the writer sends them, is new without a search.
@@ -839,18 +938,18 @@ class DirectBuilder {
   }
 
   void End() {
-    if (frames_.size() == 1) {
-      pending_ = std::move(frames_.back().owned);
-      frames_.back() = Frame();
+    if (depth_ == 1) {
+      pending_ = std::move(frames_[0].owned);
+      frames_[0] = Frame();
       return;
     }
     // The closed frame is popped when this returns, with whatever it still holds.
     struct Pop {
-      std::vector<Frame>& frames;
-      ~Pop() { frames.pop_back(); }
-    } pop{frames_};
-    Frame& closed = frames_.back();
-    Frame& parent = frames_[frames_.size() - 2];
+      DirectBuilder& builder;
+      ~Pop() { builder.PopFrame(); }
+    } pop{*this};
+    Frame& closed = Top();
+    Frame& parent = Parent();
     if (parent.unit == nullptr) return;  // nowhere to go: dropped
     switch (closed.kind) {
       case FrameKind::kNewProperty:
@@ -932,14 +1031,39 @@ class DirectBuilder {
     std::unique_ptr<TraitHolder> trait;
   };
 
-  // A new top frame, made in place.
+  Frame& Top() { return frames_[depth_ - 1]; }
+  Frame& Parent() { return frames_[depth_ - 2]; }
+
+  // A new top frame: a frame popped before is set again, or one is made.
   void Push(const StaticName* name, FrameKind kind, std::unique_ptr<Construction::Unit> owned, Construction::Unit* unit,
             uint32_t unit_kind) {
-    frames_.emplace_back(name, kind, std::move(owned), unit, unit_kind);
+    if (depth_ == frames_.size()) {
+      frames_.emplace_back(name, kind, std::move(owned), unit, unit_kind);
+      ++depth_;
+      return;
+    }
+    Frame& frame = frames_[depth_];
+    frame.name = name;
+    frame.kind = kind;
+    frame.owned = std::move(owned);
+    frame.unit = unit;
+    frame.traits = nullptr;
+    frame.unit_kind = unit_kind;
+    frame.count = 0;
+    frame.next = 0;
+    ++depth_;
+  }
+  // Pops the top frame, deleting what it still holds; it stays made, holding nothing, for the
+  // next Push.
+  void PopFrame() noexcept {
+    Frame& frame = frames_[--depth_];
+    frame.trait.reset();
+    frame.property.reset();
+    frame.owned.reset();
   }
 
   void Check() const {
-    if (frames_.size() > kMaxByteFormNesting) throw NestingTooDeep();
+    if (depth_ > kMaxByteFormNesting) throw NestingTooDeep();
   }
 
   void PushNewElement(std::unique_ptr<Construction::Unit> unit, uint32_t kind) {
@@ -948,27 +1072,27 @@ class DirectBuilder {
   }
 
   template <typename H, typename... A>
-  void Place(const A&... args) {
-    PlaceUnit<H>(args...);
+  void Place(A&&... args) {
+    PlaceUnit<H>(std::forward<A>(args)...);
     Check();
   }
 
   // Makes the frame's own value from `args`: with the frame's property or trait in one block
   // when there is one to be made, else a unit of its own.
   template <typename H, typename... A>
-  void Own(Frame& top, const A&... args) {
-    if (top.kind == FrameKind::kNewProperty && frames_[frames_.size() - 2].unit_kind == kCompositeKind) {
-      top.property = PropertyHolder::With<H>(*top.name, args...);
+  void Own(Frame& top, A&&... args) {
+    if (top.kind == FrameKind::kNewProperty && Parent().unit_kind == kCompositeKind) {
+      top.property = PropertyHolder::With<H>(*top.name, std::forward<A>(args)...);
       top.owned.reset();
       top.unit = &top.property->GetValue();
       AdoptName(top.property->GetName());
     } else if (top.kind == FrameKind::kNewTrait) {
-      top.trait = TraitHolder::With<H>(*top.name, args...);
+      top.trait = TraitHolder::With<H>(*top.name, std::forward<A>(args)...);
       top.owned.reset();
       top.unit = &top.trait->MutableValue();
       AdoptName(top.trait->GetName());
     } else {
-      top.owned = std::make_unique<Object<H>>(args...);
+      top.owned = std::make_unique<Object<H>>(std::forward<A>(args)...);
       top.property.reset();
       top.trait.reset();
       top.unit = top.owned.get();
@@ -1026,16 +1150,16 @@ class DirectBuilder {
   static constexpr uint32_t kKindOf = ::Lyx::Detail::kInMemoryTagOf<H> - 1;
 
   template <typename H, typename... A>
-  void PlaceUnit(const A&... args) {
+  void PlaceUnit(A&&... args) {
     const auto make = [&]() -> std::unique_ptr<Construction::Unit> {
-      std::unique_ptr<Object<H>> made = std::make_unique<Object<H>>(args...);
+      std::unique_ptr<Object<H>> made = std::make_unique<Object<H>>(std::forward<A>(args)...);
       Adopt(*made);
       return made;
     };
     constexpr uint32_t made_kind = kKindOf<H>;
-    Frame& top = frames_.back();
+    Frame& top = Top();
     if (top.unit == nullptr) {
-      Own<H>(top, args...);
+      Own<H>(top, std::forward<A>(args)...);
       return;
     }
     const uint32_t kind = top.unit_kind;
@@ -1046,7 +1170,7 @@ class DirectBuilder {
       case FrameKind::kNewElement:
         if (kind == kNilKind) {
           // A nil unit stands for a value still to come: the new unit takes its place.
-          Own<H>(top, args...);
+          Own<H>(top, std::forward<A>(args)...);
           return;
         }
         if (top.kind == FrameKind::kRoot && kind != kArrayKind) return;  // the root already has its value
@@ -1088,7 +1212,11 @@ class DirectBuilder {
 
   const Direct& factory_;
   ::Lyx::Detail::UnitArena* arena_;
+  // Frames [0, depth_) are open; those past them hold nothing. One per level, so at most
+  // kMaxByteFormNesting + 1.
+  static constexpr size_t kFirstFrameRoom = 16;
   std::vector<Frame> frames_;
+  size_t depth_ = 1;
   std::unique_ptr<Construction::Unit> pending_;
 };
 

@@ -25,8 +25,12 @@ void StaticName::TakeTextOf(const StaticName& other) noexcept {
   text_ = other.OwnsText() ? owned_.c_str() : other.text_;
 }
 
-StaticName::StaticName(const StaticName& other)
-    : owned_(other.OwnsText() ? other.owned_ : std::string()), hash_(other.hash_) {
+StaticName::StaticName(const StaticName& other) : hash_(other.hash_) {
+  if (!other.OwnsText()) {
+    text_ = other.text_;  // an outside text is pointed at again
+    return;
+  }
+  owned_ = other.owned_;
   TakeTextOf(other);
 }
 

@@ -382,6 +382,11 @@ void TraitsHolder::Add(std::unique_ptr<View::Trait> trait) {
                                                    COMMON_ERROR_LOCATION_AT(kFileConstant, "Add", 109)));
   }
   if ((Bits() & kBlockBits) == 0) {
+    if (inline_[0] == nullptr) {
+      // The first trait: nothing to order it against or to equal it.
+      inline_[0] = std::move(trait);
+      return;
+    }
     if (inline_[1] == nullptr) {
       Inline traits(*this);
       AddIn(traits, nullptr, std::move(trait));

@@ -331,7 +331,18 @@ void* AllocateUnitBlock(std::size_t size) {
     return ::operator new(size);
   }
   const std::size_t bytes = size == 0 ? kGranule : (size + kGranule - 1) & ~(kGranule - 1);
-  if (state.arena != nullptr) return AllocateInArena(*state.arena, state, bytes);
+  if (UnitArena* arena = state.arena) {
+    // Most blocks of a tree being made are cut from the arena's current chunk in order.
+    Chunk* chunk = arena->current;
+    if (bytes > kLargestListed || arena->free_heads[bytes / kGranule - 1] == nullptr) {
+      if (static_cast<std::size_t>(chunk->End() - chunk->bump) >= bytes) {
+        void* block = chunk->bump;
+        chunk->bump += bytes;
+        return block;
+      }
+    }
+    return AllocateInArena(*arena, state, bytes);
+  }
   if (Chunk* chunk = state.current) {
     if (bytes <= kLargestListed) {
       FreeBlock*& head = chunk->free_heads[bytes / kGranule - 1];

@@ -8,12 +8,15 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "enterprise/common/lyx/assign.h"
 #include "enterprise/common/lyx/detail/unit_allocation.h"
 #include "enterprise/common/lyx/module_error.h"
+#include "enterprise/common/lyx/property.h"
+#include "enterprise/common/lyx/property_utilities.h"
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/lyx/unit_copy.h"
 #include "enterprise/common/lyx/unit_equality.h"
@@ -727,6 +730,89 @@ TEST(UnitByteFormArena, ACopyOfAReadTreeOutlivesIt) {
   UnitPtr expected = LongTextTree(50);
   Lyx::Util::Assign(At(*expected, u".Items.0.Path"), *Str(u"changed in the copy only, at length"), Factory());
   EXPECT_TRUE(Lyx::Util::UnitsEqual(*copy, *expected));
+}
+
+// Names read: one text per name, shared by every tree read and kept past them, within a bound.
+
+const Lyx::StaticName& PropertyName(const Lyx::View::Unit& unit, const Lyx::StaticName& name) {
+  const Lyx::View::Property* property = Lyx::Util::FindProperty(unit, name);
+  EXPECT_NE(property, nullptr) << name.GetText();
+  return property->GetName();
+}
+
+const Lyx::View::Unit& PropertyValueOf(const Lyx::View::Unit& unit, const Lyx::StaticName& name) {
+  const Lyx::View::Property* property = Lyx::Util::FindProperty(unit, name);
+  EXPECT_NE(property, nullptr) << name.GetText();
+  return property->GetValue();
+}
+
+TEST(UnitByteFormNames, AReadNameHasOneTextInEveryTreeAndOutlivesThem) {
+  const ByteArray bytes = Written(*Composite(Prop("First", Composite(Prop("SharedName", Nil()))),
+                                             Prop("Second", Composite(Prop("SharedName", DWord(2))))));
+  UnitPtr one = Lyx::Util::UnitFromBinary(bytes, Factory());
+  UnitPtr two = Lyx::Util::UnitFromBinary(bytes, Factory());
+  ASSERT_NE(one, nullptr);
+  ASSERT_NE(two, nullptr);
+  const char* text = PropertyName(PropertyValueOf(*one, "First"), "SharedName").GetText();
+  EXPECT_EQ(PropertyName(PropertyValueOf(*one, "Second"), "SharedName").GetText(), text);
+  EXPECT_EQ(PropertyName(PropertyValueOf(*two, "Second"), "SharedName").GetText(), text);
+  const Lyx::StaticName kept = PropertyName(PropertyValueOf(*two, "First"), "SharedName");
+  one.reset();
+  two.reset();
+  EXPECT_EQ(kept.GetView(), "SharedName");
+  EXPECT_EQ(Lyx::StaticName(kept).GetView(), "SharedName");
+}
+
+TEST(UnitByteFormNames, NamesPastTheKeptOnesAreReadRightAndTakeNoMoreMemory) {
+  // 10,000 distinct names of 60 bytes: some 600 KB if every one were kept.
+  const auto name_of = [](int round, int i) {
+    std::string text = "a name read once, round " + std::to_string(round) + ", number " + std::to_string(i);
+    text.resize(60, '.');
+    return Lyx::StaticName::Owning(text);
+  };
+  const auto tree_of = [&](int round) {
+    UnitPtr tree = Composite();
+    for (int i = 0; i < 1000; ++i) CompositeOf(*tree).Set(Factory().CreateProperty(name_of(round, i), DWord(i)));
+    return tree;
+  };
+  const auto read_back = [&](int round) {
+    const UnitPtr expected = tree_of(round);
+    const UnitPtr read = Lyx::Util::UnitFromBinary(Written(*expected), Factory());
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(Lyx::Util::UnitsEqual(*read, *expected)) << "round " << round;
+  };
+  read_back(0);
+  const size_t before = HeapInUse();
+  for (int round = 1; round <= 10; ++round) read_back(round);
+  EXPECT_LE(HeapInUse(), before + 256 * 1024);
+}
+
+TEST(UnitByteFormNames, TreesReadOnSeveralThreadsAtOnceGetTheirNames) {
+  std::vector<ByteArray> forms;
+  std::vector<UnitPtr> expected;
+  for (int thread = 0; thread < 4; ++thread) {
+    UnitPtr tree = Composite();
+    for (int i = 0; i < 200; ++i) {
+      // Half of the names are read on every thread, half on this one only.
+      const std::string text = i % 2 == 0 ? "Common" + std::to_string(i)
+                                          : "Thread" + std::to_string(thread) + "Own" + std::to_string(i);
+      CompositeOf(*tree).Set(Factory().CreateProperty(Lyx::StaticName::Owning(text), DWord(i)));
+    }
+    forms.push_back(Written(*tree));
+    expected.push_back(std::move(tree));
+  }
+  std::vector<int> failures(forms.size(), 0);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < forms.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 20; ++round) {
+        const UnitPtr read = Lyx::Util::UnitFromBinary(forms[t], Factory());
+        if (read == nullptr || !Lyx::Util::UnitsEqual(*read, *expected[t])) ++failures[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failures, std::vector<int>(forms.size(), 0));
 }
 
 TEST(UnitByteFormArena, AReadTreeMovedIntoAnotherGoesWithIt) {
