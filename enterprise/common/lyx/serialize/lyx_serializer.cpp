@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string_view>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -21,16 +22,20 @@
 #include "enterprise/common/lyx/composite_value.h"
 #include "enterprise/common/lyx/composite_value_holder.h"
 #include "enterprise/common/lyx/detail/composite_cast.h"
+#include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "enterprise/common/lyx/module_error.h"
 #include "enterprise/common/lyx/null_visitor.h"
 #include "enterprise/common/lyx/property.h"
+#include "enterprise/common/lyx/property_holder.h"
 #include "enterprise/common/lyx/serialize/message_formatting.h"
 #include "enterprise/common/lyx/serialize/serialization_names.h"
 #include "enterprise/common/lyx/static_name.h"
+#include "enterprise/common/lyx/trait_holder.h"
 #include "enterprise/common/lyx/trait_utilities.h"
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/lyx/unit_copy.h"
 #include "enterprise/common/lyx/unit_factory.h"
+#include "enterprise/common/lyx/value_holder.h"
 #include "enterprise/common/strings/utf8.h"
 
 namespace Lyx::Serialization {
@@ -95,6 +100,34 @@ const Common::String& WidenName(std::string_view text) {
   return wide;
 }
 
+// Whether `factory` makes in-memory units: the traits and properties made here are then made
+// directly, a trait's value in the trait's own block.
+bool IsInMemory(const Construction::UnitFactory& factory) {
+  return typeid(factory) == typeid(Construction::InMemoryUnitFactory);
+}
+
+// Adds the trait `name` whose value is an Object<H> made from `args`, or the factory's unit
+// `make()` for other factories.
+template <typename H, typename Make, typename... A>
+void AddMadeTrait(Construction::Unit& unit, const StaticName& name, const Construction::UnitFactory& factory,
+                  Make make, A&&... args) {
+  if (IsInMemory(factory)) {
+    unit.GetTraits().Add(TraitHolder::With<H>(name, std::forward<A>(args)...));
+    return;
+  }
+  Util::AddTrait(unit, name, make(), factory);
+}
+
+void AddTextTrait(Construction::Unit& unit, const StaticName& name, const Common::String& text,
+                  const Construction::UnitFactory& factory) {
+  AddMadeTrait<ComplexValueHolder<Common::String>>(
+      unit, name, factory, [&] { return factory.CreateString(text); }, text);
+}
+
+void AddNilTrait(Construction::Unit& unit, const StaticName& name, const Construction::UnitFactory& factory) {
+  AddMadeTrait<NilValueHolder>(unit, name, factory, [&] { return factory.CreateNil(); });
+}
+
 // One trait of a meta-information list, its name and text converted.
 struct PreparedTrait {
   StaticName name;
@@ -139,7 +172,11 @@ void AddMetaTraits(Construction::Unit& unit, const MetaInfo& info, const Constru
   if (info == nullptr) return;
   if (const std::vector<PreparedTrait>* prepared = Prepare(info)) {
     for (const PreparedTrait& trait : *prepared) {
-      Util::AddTrait(unit, trait.name, trait.nil ? factory.CreateNil() : factory.CreateString(trait.text), factory);
+      if (trait.nil) {
+        AddNilTrait(unit, trait.name, factory);
+      } else {
+        AddTextTrait(unit, trait.name, trait.text, factory);
+      }
     }
     return;
   }
@@ -160,7 +197,7 @@ void AddMetaTraits(Construction::Unit& unit, const MetaInfo& info, const Constru
 
 void AddStringTrait(Construction::Unit& unit, const StaticName& name, std::string_view text,
                     const Construction::UnitFactory& factory) {
-  Util::AddTrait(unit, name, factory.CreateString(WidenName(text)), factory);
+  AddTextTrait(unit, name, WidenName(text), factory);
 }
 
 // The construction array of an array unit, or null.
@@ -176,7 +213,11 @@ class ArrayCaster final : public Construction::NullVisitor {
 namespace Detail {
 
 void AddKeyTraits(Construction::Unit& unit, const Key& key, const Construction::UnitFactory& factory) {
-  if (key.Flags != 0) Util::AddTrait(unit, Names::kVersionTrait, factory.CreateQWord(key.Flags), factory);
+  if (key.Flags != 0) {
+    const unsigned long long flags = key.Flags;
+    AddMadeTrait<ScalarValueHolder<unsigned long long>>(
+        unit, Names::kVersionTrait, factory, [&] { return factory.CreateQWord(flags); }, flags);
+  }
   AddMetaTraits(unit, key.TypeInfo, factory);
   AddMetaTraits(unit, key.FieldInfo, factory);
 }
@@ -262,19 +303,15 @@ class CompositeNode final : public ProcessingNode {
       // In name order each property is appended without a search; of one name the later
       // member still replaces the earlier.
       if (CompositeValueHolder* holder = CompositeValueHolder::From(*value)) holder->Reserve(members_.size());
+      const bool in_memory = IsInMemory(*factory_);
       if (members_.size() <= kSortedInPlace) {
         // A record's few members: their positions are sorted, the members stay where they are.
         std::array<uint8_t, kSortedInPlace> order;
         SortPositions(order.data());
-        for (size_t i = 0; i < members_.size(); ++i) {
-          Member& member = members_[order[i]];
-          value->Set(factory_->CreateProperty(member.name, std::move(member.unit)));
-        }
+        for (size_t i = 0; i < members_.size(); ++i) SetMember(*value, members_[order[i]], in_memory);
       } else {
         SortMembers();
-        for (Member& member : members_) {
-          value->Set(factory_->CreateProperty(member.name, std::move(member.unit)));
-        }
+        for (Member& member : members_) SetMember(*value, member, in_memory);
       }
       members_.clear();
       unit_ = std::move(composite);
@@ -287,6 +324,15 @@ class CompositeNode final : public ProcessingNode {
     StaticName name;
     std::unique_ptr<Construction::Unit> unit;
   };
+
+  // An in-memory property takes the member's name over instead of copying it.
+  void SetMember(Construction::CompositeValue& value, Member& member, bool in_memory) const {
+    if (in_memory) {
+      value.Set(std::make_unique<PropertyHolder>(std::move(member.name), std::move(member.unit)));
+    } else {
+      value.Set(factory_->CreateProperty(member.name, std::move(member.unit)));
+    }
+  }
 
   // Stable: members of one name keep their order.
   void SortMembers() {
