@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <string_view>
 #include <typeinfo>
 #include <utility>
 
@@ -29,6 +30,9 @@ class PropertyHolder final : public Construction::Property {
   // own block. Throws what copying the name or making the value throws, then holding nothing.
   template <typename H, typename... A>
   static std::unique_ptr<PropertyHolder> With(const StaticName& name, A&&... args);
+  // The same, named by its own copy of `text` (up to its first NUL).
+  template <typename H, typename... A>
+  static std::unique_ptr<PropertyHolder> WithOwnedName(std::string_view text, A&&... args);
 
   // Small blocks come from the per-thread caches of freed unit blocks. A property and a value in
   // one block go back together.
@@ -54,6 +58,7 @@ class PropertyHolder final : public Construction::Property {
   static constexpr std::size_t kValueOffset = (sizeof(StaticName) + 2 * sizeof(void*) + 15) / 16 * 16;
   struct NoValue {};
   PropertyHolder(const StaticName& name, NoValue) : name_(name) {}
+  PropertyHolder(std::string_view text, NoValue) : name_(StaticName::Owning(text)) {}
   // Throws Lyx::ModuleError 0xfa000b when the value taken over is null.
   void CheckValue() const;
   Construction::Unit* ValuePtr() const { return value_.Get(); }
@@ -68,6 +73,13 @@ template <typename H, typename... A>
 std::unique_ptr<PropertyHolder> PropertyHolder::With(const StaticName& name, A&&... args) {
   return Detail::MakeWithValue<PropertyHolder, kValueOffset, H>(
       [&name](void* block) { return ::new (block) PropertyHolder(name, NoValue{}); },
+      [](PropertyHolder& property) -> Detail::OwnedValue& { return property.value_; }, std::forward<A>(args)...);
+}
+
+template <typename H, typename... A>
+std::unique_ptr<PropertyHolder> PropertyHolder::WithOwnedName(std::string_view text, A&&... args) {
+  return Detail::MakeWithValue<PropertyHolder, kValueOffset, H>(
+      [text](void* block) { return ::new (block) PropertyHolder(text, NoValue{}); },
       [](PropertyHolder& property) -> Detail::OwnedValue& { return property.value_; }, std::forward<A>(args)...);
 }
 
