@@ -266,11 +266,9 @@ const View::CompositeValue* CompositeOf(Node& node) {
       node.composite = nullptr;
       node.holder = nullptr;
     } else if (const auto* object = Object<CompositeValueHolder>::From(*node.unit)) {
-      // An in-memory composite is reached without a visit; its property blocks are asked for
-      // at once, so that the lookups wait for them together.
+      // An in-memory composite is reached without a visit.
       node.holder = &object->GetValue();
       node.composite = node.holder;
-      for (const auto& property : node.holder->Properties()) __builtin_prefetch(property.get());
     } else {
       node.composite = Helpers::CastInterface<View::CompositeValue>(*node.unit);
       node.holder = node.composite == nullptr ? nullptr : CompositeValueHolder::From(*node.composite);
