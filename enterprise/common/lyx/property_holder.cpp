@@ -18,6 +18,15 @@ constexpr uint64_t kFileConstant = 0x8efe7e9c26b66d90ull;
 
 PropertyHolder::PropertyHolder(const StaticName& name, std::unique_ptr<Construction::Unit> value)
     : name_(name), value_(value.release()) {
+  CheckValue();
+}
+
+PropertyHolder::PropertyHolder(StaticName&& name, std::unique_ptr<Construction::Unit> value)
+    : name_(std::move(name)), value_(value.release()) {
+  CheckValue();
+}
+
+void PropertyHolder::CheckValue() const {
   if (value_.Get() != nullptr) return;
   throw ModuleError(Detail::MakeObjectModelError(kErrorNullItem,
                                                  Common::LookupLocalizedText(Common::Texts::kLyxNullPropertyValue),

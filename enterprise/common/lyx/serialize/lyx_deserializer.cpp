@@ -25,6 +25,7 @@
 #include "enterprise/common/lyx/module_error.h"
 #include "enterprise/common/lyx/object.h"
 #include "enterprise/common/lyx/property.h"
+#include "enterprise/common/lyx/property_holder.h"
 #include "enterprise/common/lyx/property_utilities.h"
 #include "enterprise/common/lyx/serialize/message_formatting.h"
 #include "enterprise/common/lyx/serialize/serialization_names.h"
@@ -475,6 +476,16 @@ Resolution DispatchStep(const Key& key, Node& current, Find& find) {
   return ProcessProperty(key, current, find);
 }
 
+// The name and value of a property; an in-memory one is read without a virtual call.
+struct NamedValue {
+  const StaticName* name;
+  const View::Unit* value;
+};
+NamedValue NameAndValue(const View::Property& property) {
+  if (const PropertyHolder* held = PropertyHolder::From(property)) return {&held->Name(), &held->Value()};
+  return {&property.GetName(), &property.GetValue()};
+}
+
 // Whether the NUL-terminated `text` is `name`.
 bool SameName(const char* text, const std::string& name) {
   // Field names are short: a loop beats a call.
@@ -571,11 +582,11 @@ const View::Unit* LYXDeserializer::FindProperty(Node& node, const std::string& n
   const uint32_t lookup = node.lookups++;
   uint16_t* hint = &trail_[(node.place + lookup * 0x9e3779b9u) % kTrailSize];
   if (*hint < properties.size()) {
-    const Construction::Property& guess = *properties[*hint];
-    const char* guess_text = guess.GetName().GetText();
+    const NamedValue guess = NameAndValue(*properties[*hint]);
+    const char* guess_text = guess.name->GetText();
     if (SameName(guess_text, name)) {
       if (text != nullptr) *text = guess_text;
-      return &guess.GetValue();
+      return guess.value;
     }
   }
   // Binary search by the names' bytes.
@@ -584,16 +595,18 @@ const View::Unit* LYXDeserializer::FindProperty(Node& node, const std::string& n
   size_t last = properties.size();
   while (first < last) {
     const size_t middle = first + (last - first) / 2;
-    if (CompareNames(properties[middle]->GetName(), wanted) < 0) {
+    if (CompareNames(*NameAndValue(*properties[middle]).name, wanted) < 0) {
       first = middle + 1;
     } else {
       last = middle;
     }
   }
-  if (first == properties.size() || CompareNames(properties[first]->GetName(), wanted) != 0) return nullptr;
+  if (first == properties.size()) return nullptr;
+  const NamedValue found = NameAndValue(*properties[first]);
+  if (CompareNames(*found.name, wanted) != 0) return nullptr;
   if (first < kNoIndex) *hint = static_cast<uint16_t>(first);
-  if (text != nullptr) *text = properties[first]->GetName().GetText();
-  return &properties[first]->GetValue();
+  if (text != nullptr) *text = found.name->GetText();
+  return found.value;
 }
 
 const View::Unit& LYXDeserializer::AcquireUnit(const Key& key) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string_view>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -21,16 +22,20 @@
 #include "enterprise/common/lyx/composite_value.h"
 #include "enterprise/common/lyx/composite_value_holder.h"
 #include "enterprise/common/lyx/detail/composite_cast.h"
+#include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "enterprise/common/lyx/module_error.h"
 #include "enterprise/common/lyx/null_visitor.h"
 #include "enterprise/common/lyx/property.h"
+#include "enterprise/common/lyx/property_holder.h"
 #include "enterprise/common/lyx/serialize/message_formatting.h"
 #include "enterprise/common/lyx/serialize/serialization_names.h"
 #include "enterprise/common/lyx/static_name.h"
+#include "enterprise/common/lyx/trait_holder.h"
 #include "enterprise/common/lyx/trait_utilities.h"
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/lyx/unit_copy.h"
 #include "enterprise/common/lyx/unit_factory.h"
+#include "enterprise/common/lyx/value_holder.h"
 #include "enterprise/common/strings/utf8.h"
 
 namespace Lyx::Serialization {
@@ -95,6 +100,34 @@ const Common::String& WidenName(std::string_view text) {
   return wide;
 }
 
+// Whether `factory` makes in-memory units: the traits and properties made here are then made
+// directly, a trait's value in the trait's own block.
+bool IsInMemory(const Construction::UnitFactory& factory) {
+  return typeid(factory) == typeid(Construction::InMemoryUnitFactory);
+}
+
+// Adds the trait `name` whose value is an Object<H> made from `args`, or the factory's unit
+// `make()` for other factories.
+template <typename H, typename Make, typename... A>
+void AddMadeTrait(Construction::Unit& unit, const StaticName& name, const Construction::UnitFactory& factory,
+                  Make make, A&&... args) {
+  if (IsInMemory(factory)) {
+    unit.GetTraits().Add(TraitHolder::With<H>(name, std::forward<A>(args)...));
+    return;
+  }
+  Util::AddTrait(unit, name, make(), factory);
+}
+
+void AddTextTrait(Construction::Unit& unit, const StaticName& name, const Common::String& text,
+                  const Construction::UnitFactory& factory) {
+  AddMadeTrait<ComplexValueHolder<Common::String>>(
+      unit, name, factory, [&] { return factory.CreateString(text); }, text);
+}
+
+void AddNilTrait(Construction::Unit& unit, const StaticName& name, const Construction::UnitFactory& factory) {
+  AddMadeTrait<NilValueHolder>(unit, name, factory, [&] { return factory.CreateNil(); });
+}
+
 // One trait of a meta-information list, its name and text converted.
 struct PreparedTrait {
   StaticName name;
@@ -139,7 +172,11 @@ void AddMetaTraits(Construction::Unit& unit, const MetaInfo& info, const Constru
   if (info == nullptr) return;
   if (const std::vector<PreparedTrait>* prepared = Prepare(info)) {
     for (const PreparedTrait& trait : *prepared) {
-      Util::AddTrait(unit, trait.name, trait.nil ? factory.CreateNil() : factory.CreateString(trait.text), factory);
+      if (trait.nil) {
+        AddNilTrait(unit, trait.name, factory);
+      } else {
+        AddTextTrait(unit, trait.name, trait.text, factory);
+      }
     }
     return;
   }
@@ -160,7 +197,7 @@ void AddMetaTraits(Construction::Unit& unit, const MetaInfo& info, const Constru
 
 void AddStringTrait(Construction::Unit& unit, const StaticName& name, std::string_view text,
                     const Construction::UnitFactory& factory) {
-  Util::AddTrait(unit, name, factory.CreateString(WidenName(text)), factory);
+  AddTextTrait(unit, name, WidenName(text), factory);
 }
 
 // The construction array of an array unit, or null.
@@ -176,7 +213,11 @@ class ArrayCaster final : public Construction::NullVisitor {
 namespace Detail {
 
 void AddKeyTraits(Construction::Unit& unit, const Key& key, const Construction::UnitFactory& factory) {
-  if (key.Flags != 0) Util::AddTrait(unit, Names::kVersionTrait, factory.CreateQWord(key.Flags), factory);
+  if (key.Flags != 0) {
+    const unsigned long long flags = key.Flags;
+    AddMadeTrait<ScalarValueHolder<unsigned long long>>(
+        unit, Names::kVersionTrait, factory, [&] { return factory.CreateQWord(flags); }, flags);
+  }
   AddMetaTraits(unit, key.TypeInfo, factory);
   AddMetaTraits(unit, key.FieldInfo, factory);
 }
@@ -252,7 +293,12 @@ class CompositeNode final : public ProcessingNode {
       Common::SafeAssert("value.get()", __FILE__, 176);
       return;
     }
-    members_.push_back(Member{StaticName::Owning(member_key.Name), std::move(unit)});
+    members_.push_back(Member{StaticName::Owning(member_key.Name), std::move(unit), nullptr});
+  }
+
+  // Takes a member made as an in-memory property with its value in the property's block.
+  void ProcessProperty(std::unique_ptr<PropertyHolder> property) {
+    members_.push_back(Member{StaticName(), nullptr, std::move(property)});
   }
 
   void Finalize() override {
@@ -262,19 +308,15 @@ class CompositeNode final : public ProcessingNode {
       // In name order each property is appended without a search; of one name the later
       // member still replaces the earlier.
       if (CompositeValueHolder* holder = CompositeValueHolder::From(*value)) holder->Reserve(members_.size());
+      const bool in_memory = IsInMemory(*factory_);
       if (members_.size() <= kSortedInPlace) {
         // A record's few members: their positions are sorted, the members stay where they are.
         std::array<uint8_t, kSortedInPlace> order;
         SortPositions(order.data());
-        for (size_t i = 0; i < members_.size(); ++i) {
-          Member& member = members_[order[i]];
-          value->Set(factory_->CreateProperty(member.name, std::move(member.unit)));
-        }
+        for (size_t i = 0; i < members_.size(); ++i) SetMember(*value, members_[order[i]], in_memory);
       } else {
         SortMembers();
-        for (Member& member : members_) {
-          value->Set(factory_->CreateProperty(member.name, std::move(member.unit)));
-        }
+        for (Member& member : members_) SetMember(*value, member, in_memory);
       }
       members_.clear();
       unit_ = std::move(composite);
@@ -283,20 +325,37 @@ class CompositeNode final : public ProcessingNode {
   }
 
  private:
+  // A unit and its name, or a property made already.
   struct Member {
     StaticName name;
     std::unique_ptr<Construction::Unit> unit;
+    std::unique_ptr<PropertyHolder> property;
+
+    const StaticName& Name() const { return property != nullptr ? property->Name() : name; }
   };
+
+  // An in-memory property takes the member's name over instead of copying it.
+  void SetMember(Construction::CompositeValue& value, Member& member, bool in_memory) const {
+    if (member.property != nullptr) {
+      value.Set(std::move(member.property));
+    } else if (in_memory) {
+      value.Set(std::make_unique<PropertyHolder>(std::move(member.name), std::move(member.unit)));
+    } else {
+      value.Set(factory_->CreateProperty(member.name, std::move(member.unit)));
+    }
+  }
 
   // Stable: members of one name keep their order.
   void SortMembers() {
-    const auto less = [](const Member& a, const Member& b) { return CompareNames(a.name, b.name) < 0; };
+    const auto less = [](const Member& a, const Member& b) { return CompareNames(a.Name(), b.Name()) < 0; };
     std::stable_sort(members_.begin(), members_.end(), less);
   }
 
   // The positions of at most kSortedInPlace members in name order, stable: an insertion sort.
   void SortPositions(uint8_t* order) const {
-    const auto less = [this](uint8_t a, uint8_t b) { return CompareNames(members_[a].name, members_[b].name) < 0; };
+    const auto less = [this](uint8_t a, uint8_t b) {
+      return CompareNames(members_[a].Name(), members_[b].Name()) < 0;
+    };
     for (size_t i = 0; i < members_.size(); ++i) {
       const uint8_t moved = static_cast<uint8_t>(i);
       size_t at = i;
@@ -311,7 +370,7 @@ class CompositeNode final : public ProcessingNode {
     Member* class_id = nullptr;
     Member* object = nullptr;
     for (Member& member : members_) {
-      const std::string_view name = member.name.GetView();
+      const std::string_view name = member.Name().GetView();
       if (name == Names::kClassId) class_id = &member;
       if (name == Names::kObject) object = &member;
     }
@@ -536,7 +595,8 @@ LYXSerializer::LYXSerializer(const Construction::UnitFactory& factory, std::uniq
     : root_(std::make_unique<Detail::BridgeNode>(nullptr, Key("", false), factory)),
       pending_key_("", false),
       slot_(&slot),
-      factory_(&factory) {
+      factory_(&factory),
+      in_memory_(IsInMemory(factory)) {
   RegisterInterface(Names::kLyxAwareSerializerType, static_cast<LyxAwareSerializer*>(this));
 }
 
@@ -576,24 +636,73 @@ void LYXSerializer::Hand(const Key& key, std::unique_ptr<Construction::Unit> uni
   stack_.back()->Process(key, std::move(unit));
 }
 
-void LYXSerializer::Write(const Key& key, bool value) { Hand(key, factory_->CreateBoolean(value)); }
-void LYXSerializer::Write(const Key& key, uint8_t value) { Hand(key, factory_->CreateByte(value)); }
-void LYXSerializer::Write(const Key& key, const Common::Guid& value) { Hand(key, factory_->CreateGuid(value)); }
+template <typename H, typename V, typename Make>
+void LYXSerializer::HandValue(const Key& key, const V& value, Make make) {
+  // "ClassID" and "Object" may become a polymorphic composite's parts: they stay units of their own.
+  const bool composite_member =
+      in_memory_ && (has_pending_ ? !key.Name.empty()
+                                  : !stack_.empty() && stack_.back()->Kind() == Detail::NodeKind::kComposite);
+  const std::string_view name = key.Name;
+  if (!composite_member || name == Names::kClassId || name == Names::kObject) {
+    Hand(key, make());
+    return;
+  }
+  std::unique_ptr<PropertyHolder> property = PropertyHolder::WithOwnedName<H>(name, value);
+  Detail::AddKeyTraits(property->GetValue(), key, *factory_);
+  OpenPending(PendingNode::kComposite);
+  static_cast<Detail::CompositeNode&>(*stack_.back()).ProcessProperty(std::move(property));
+}
+
+// The holder types are those of the in-memory factory's units.
+void LYXSerializer::Write(const Key& key, bool value) {
+  HandValue<ScalarValueHolder<bool>>(key, value, [&] { return factory_->CreateBoolean(value); });
+}
+void LYXSerializer::Write(const Key& key, uint8_t value) {
+  const unsigned char byte = value;
+  HandValue<ScalarValueHolder<unsigned char>>(key, byte, [&] { return factory_->CreateByte(value); });
+}
+void LYXSerializer::Write(const Key& key, const Common::Guid& value) {
+  HandValue<ComplexValueHolder<Common::Guid>>(key, value, [&] { return factory_->CreateGuid(value); });
+}
 void LYXSerializer::Write(const Key& key, const Common::Error& value) { Hand(key, factory_->CreateError(value)); }
-void LYXSerializer::Write(const Key& key, const std::u16string& value) { Hand(key, factory_->CreateString(value)); }
-void LYXSerializer::Write(const Key& key, const uint32_t& value) { Hand(key, factory_->CreateDWord(value)); }
-void LYXSerializer::Write(const Key& key, const double& value) { Hand(key, factory_->CreateDouble(value)); }
-void LYXSerializer::Write(const Key& key, const uint64_t& value) { Hand(key, factory_->CreateQWord(value)); }
-void LYXSerializer::Write(const Key& key, const int32_t& value) { Hand(key, factory_->CreateSDWord(value)); }
-void LYXSerializer::Write(const Key& key, const int64_t& value) { Hand(key, factory_->CreateSQWord(value)); }
+void LYXSerializer::Write(const Key& key, const std::u16string& value) {
+  HandValue<ComplexValueHolder<Common::String>>(key, value, [&] { return factory_->CreateString(value); });
+}
+void LYXSerializer::Write(const Key& key, const uint32_t& value) {
+  const unsigned int word = value;
+  HandValue<ScalarValueHolder<unsigned int>>(key, word, [&] { return factory_->CreateDWord(value); });
+}
+void LYXSerializer::Write(const Key& key, const double& value) {
+  HandValue<ScalarValueHolder<double>>(key, value, [&] { return factory_->CreateDouble(value); });
+}
+void LYXSerializer::Write(const Key& key, const uint64_t& value) {
+  const unsigned long long word = value;
+  HandValue<ScalarValueHolder<unsigned long long>>(key, word, [&] { return factory_->CreateQWord(value); });
+}
+void LYXSerializer::Write(const Key& key, const int32_t& value) {
+  const int word = value;
+  HandValue<ScalarValueHolder<int>>(key, word, [&] { return factory_->CreateSDWord(value); });
+}
+void LYXSerializer::Write(const Key& key, const int64_t& value) {
+  const long long word = value;
+  HandValue<ScalarValueHolder<long long>>(key, word, [&] { return factory_->CreateSQWord(value); });
+}
 // A short text is widened in the thread's buffer, so the unit's copy is its one allocation; the
 // buffer is not made to keep the room of a long one.
 void LYXSerializer::Write(const Key& key, const std::string& value) {
   constexpr size_t kShortText = 256;
-  Hand(key, factory_->CreateString(value.size() <= kShortText ? WidenName(value) : Widen(value)));
+  Common::String long_text;
+  const Common::String& wide = value.size() <= kShortText ? WidenName(value) : (long_text = Widen(value));
+  HandValue<ComplexValueHolder<Common::String>>(key, wide, [&] { return factory_->CreateString(wide); });
 }
-void LYXSerializer::Write(const Key& key, const int16_t& value) { Hand(key, factory_->CreateSWord(value)); }
-void LYXSerializer::Write(const Key& key, const uint16_t& value) { Hand(key, factory_->CreateWord(value)); }
+void LYXSerializer::Write(const Key& key, const int16_t& value) {
+  const short word = value;
+  HandValue<ScalarValueHolder<short>>(key, word, [&] { return factory_->CreateSWord(value); });
+}
+void LYXSerializer::Write(const Key& key, const uint16_t& value) {
+  const unsigned short word = value;
+  HandValue<ScalarValueHolder<unsigned short>>(key, word, [&] { return factory_->CreateWord(value); });
+}
 void LYXSerializer::Write(const Key& key, const std::vector<uint8_t>& value) { Hand(key, factory_->CreateBlob(value)); }
 
 void LYXSerializer::Write(const Key& key, const ::Serialization::SharedBlob& value) {

@@ -89,6 +89,10 @@ class LYXSerializer final : public LyxAwareSerializer {
   void PushNode(Detail::NodeKind kind, K&& key);
   // Gives a written unit its key's traits and hands it to the innermost node or the slot.
   void Hand(const ::Serialization::Key& key, std::unique_ptr<Construction::Unit> unit);
+  // Hands the value `value` makes with holder type `H`; for a member of an in-memory composite
+  // the unit is made in its property's block.
+  template <typename H, typename V, typename Make>
+  void HandValue(const ::Serialization::Key& key, const V& value, Make make);
 
   std::vector<std::unique_ptr<Detail::ProcessingNode>> stack_;
   // Finished nodes by kind, of each at most as many as were open at once.
@@ -99,6 +103,8 @@ class LYXSerializer final : public LyxAwareSerializer {
   std::unique_ptr<Construction::Unit>* slot_;
   const Construction::UnitFactory* factory_;
   uint64_t flags_ = 0;
+  // Whether the factory makes in-memory units.
+  bool in_memory_ = false;
 };
 
 // Deletes the unit in `slot`, then returns a new LYXSerializer over the factory and the slot.

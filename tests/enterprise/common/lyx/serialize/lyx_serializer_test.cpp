@@ -37,11 +37,13 @@ Key Named(const char* name) { return Key(name, false); }
 const MetaInfo kTypeT = Serialization::MakeMetaInfo({{"Is", Serialization::kStringValue, "Space::T"}});
 const MetaInfo kTypeU = Serialization::MakeMetaInfo({{"Is", Serialization::kStringValue, "Space::U"}});
 
-// Runs `calls` on a new serializer over the default factory; the slot's unit afterwards.
-UnitPtr Serialize(const std::function<void(Serialization::Serializer&)>& calls) {
+// Runs `calls` on a new serializer over `factory` (the default one unless given); the slot's
+// unit afterwards.
+UnitPtr Serialize(const std::function<void(Serialization::Serializer&)>& calls,
+                  const Lyx::Construction::UnitFactory& factory = Factory()) {
   UnitPtr slot;
   {
-    std::unique_ptr<Serialization::Serializer> serializer = Lyx::Serialization::CreateSerializer(Factory(), slot);
+    std::unique_ptr<Serialization::Serializer> serializer = Lyx::Serialization::CreateSerializer(factory, slot);
     calls(*serializer);
   }
   return slot;
@@ -432,10 +434,15 @@ const SequenceCase kSequences[] = {
      nullptr},
 };
 
+// The in-memory factory's units are made in place, those of any other through its makes: the
+// trees are the same.
 TEST(LyxSerializer, CallSequencesGiveTheirUnitForm) {
+  const CountingFactory other;
   for (const SequenceCase& c : kSequences) {
     SCOPED_TRACE(c.name);
     ExpectUnit(Serialize(c.calls), c.expected ? c.expected() : nullptr);
+    SCOPED_TRACE("another factory");
+    ExpectUnit(Serialize(c.calls, other), c.expected ? c.expected() : nullptr);
   }
 }
 
