@@ -137,7 +137,7 @@ struct TickItem {
 };
 
 class ServiceStandin;
-ServiceStandin& Instance();
+[[gnu::always_inline]] inline ServiceStandin& Instance();
 
 class Labelled final : public Async::Environment, public std::enable_shared_from_this<Labelled> {
  public:
@@ -215,13 +215,20 @@ class CallbackStorage final : public Async::SynchronizationCallbackStorage {
 class QueueLock {
  public:
   void lock() {
-    while (locked_.exchange(true, std::memory_order_acquire)) {
-      while (locked_.load(std::memory_order_relaxed)) std::this_thread::yield();
+    if (locked_.exchange(true, std::memory_order_acquire)) [[unlikely]] {
+      LockContended();
     }
   }
   void unlock() { locked_.store(false, std::memory_order_release); }
 
  private:
+  // Out of line, so that the callers' common path saves no registers for the spin.
+  [[gnu::noinline]] void LockContended() {
+    do {
+      while (locked_.load(std::memory_order_relaxed)) std::this_thread::yield();
+    } while (locked_.exchange(true, std::memory_order_acquire));
+  }
+
   std::atomic<bool> locked_{false};
 };
 
@@ -269,8 +276,12 @@ class ServiceStandin final : public Async::Service, public Async::TimerSource {
   // Takes the oldest queued item out of the queue with its work and handler; false when none
   // is queued. Items cancelled while queued are dropped on the way.
   bool TakeLocked(Async::Work*& work, Async::ActionHandler*& handler);
+  // TakeLocked past the common case: a slab to leave, a cancelled item or an empty queue.
+  [[gnu::noinline]] bool TakeSlowLocked(Async::Work*& work, Async::ActionHandler*& handler);
   // A fresh slab at the queue's end.
-  void AppendSlabLocked();
+  [[gnu::noinline]] Slab* AppendSlabLocked();
+  // Threaded mode: the workers (and the timer) run, one of them takes the new item.
+  [[gnu::noinline]] void WakeWorkerLocked();
   // Drops the queue's hold on its oldest slab, every item of which was taken.
   void ReleaseHeadLocked();
   bool IdleLocked() const { return queued_ == 0 && running_ == 0 && ticks_.empty() && firing_ == 0; }
@@ -408,12 +419,18 @@ uint64_t ServiceStandin::NowLocked() const {
                                    .count());
 }
 
-void ServiceStandin::AppendSlabLocked() {
+Slab* ServiceStandin::AppendSlabLocked() {
   Slab* const slab = new (Idle().Take()) Slab;
   slab->first_id = g_last_job_id.fetch_add(Slab::kItems) + 1;
   slab->queued = std::shared_ptr<Slab>(slab, SlabDeleter{}, CountAllocator<Slab>(slab));
   (tail_ != nullptr ? tail_->next : head_) = slab;
   tail_ = slab;
+  return slab;
+}
+
+void ServiceStandin::WakeWorkerLocked() {
+  StartThreadsLocked();
+  work_ready_.notify_one();
 }
 
 void ServiceStandin::ReleaseHeadLocked() {
@@ -425,21 +442,37 @@ void ServiceStandin::ReleaseHeadLocked() {
 }
 
 std::shared_ptr<Async::Job> ServiceStandin::Execute(Async::Work& work, Async::ActionHandler& handler) {
-  std::lock_guard<QueueLock> lock(mutex_);
-  if (tail_ == nullptr || tail_->made == Slab::kItems) AppendSlabLocked();
-  ExecuteJob* const item = new (tail_->Item(tail_->made)) ExecuteJob(work, handler);
-  ++tail_->made;
-  std::shared_ptr<Async::Job> job(tail_->queued, item);
+  const std::lock_guard<QueueLock> lock(mutex_);
+  Slab* slab = tail_;
+  if (slab == nullptr || slab->made == Slab::kItems) [[unlikely]] {
+    slab = AppendSlabLocked();
+  }
+  ExecuteJob* const item = new (slab->Item(slab->made)) ExecuteJob(work, handler);
+  ++slab->made;
   ++queued_;
   ++counts_.works_queued;
-  if (mode_ == AsyncServiceMode::kThreaded) {
-    StartThreadsLocked();
-    work_ready_.notify_one();
-  }
-  return job;
+  if (mode_ == AsyncServiceMode::kThreaded) WakeWorkerLocked();
+  // Made under the lock, which guards the queue's hold.
+  return std::shared_ptr<Async::Job>(slab->queued, item);
 }
 
-bool ServiceStandin::TakeLocked(Async::Work*& work, Async::ActionHandler*& handler) {
+// The common take: the head slab's next item, queued, and not its slab's last.
+inline bool ServiceStandin::TakeLocked(Async::Work*& work, Async::ActionHandler*& handler) {
+  Slab* const slab = head_;
+  if (slab != nullptr && slab->taken < slab->made && slab->taken + 1 < Slab::kItems) {
+    ExecuteJob* const item = slab->Item(slab->taken);
+    if (item->work_ != nullptr) [[likely]] {
+      ++slab->taken;
+      work = std::exchange(item->work_, nullptr);
+      handler = item->handler_;
+      --queued_;
+      return true;
+    }
+  }
+  return TakeSlowLocked(work, handler);
+}
+
+bool ServiceStandin::TakeSlowLocked(Async::Work*& work, Async::ActionHandler*& handler) {
   while (Slab* const slab = head_) {
     if (slab->taken == slab->made) {
       if (slab->made < Slab::kItems) return false;  // the slab being filled
@@ -610,17 +643,29 @@ void ServiceStandin::Configure(AsyncServiceMode mode, size_t workers) {
 }
 
 size_t ServiceStandin::RunQueued(size_t limit) {
+  // Gives the lock up for a scope, and takes it back on the way out, by a throw too.
+  class Unlocked {
+   public:
+    explicit Unlocked(QueueLock& lock) : lock_(lock) { lock_.unlock(); }
+    ~Unlocked() { lock_.lock(); }
+    Unlocked(const Unlocked&) = delete;
+    Unlocked& operator=(const Unlocked&) = delete;
+
+   private:
+    QueueLock& lock_;
+  };
   size_t count = 0;
-  std::unique_lock<QueueLock> lock(mutex_);
+  const std::lock_guard<QueueLock> lock(mutex_);
   while (count < limit) {
     Async::Work* work = nullptr;
     Async::ActionHandler* handler = nullptr;
     if (!TakeLocked(work, handler)) break;
     ++running_;
-    lock.unlock();
-    Bridge().RunWork(*work, *handler);
+    {
+      const Unlocked unlocked(mutex_);
+      Bridge().RunWork(*work, *handler);
+    }
     // The next item is taken under the same lock.
-    lock.lock();
     ++counts_.works_run;
     --running_;
     ++count;
@@ -653,7 +698,7 @@ void ServiceStandin::WaitIdle() {
 }
 
 // Never destroyed: threads may still use it while the process exits.
-ServiceStandin& Instance() {
+inline ServiceStandin& Instance() {
   static ServiceStandin* const instance = new ServiceStandin();
   return *instance;
 }

@@ -81,8 +81,9 @@ void StepControl::Process() { HandleStep(*step_counter_); }
 
 namespace {
 
-// The handler's result, or the error it threw described as the step's.
-Common::Error SafeHandle(StepHandler& handler, const Common::Error& previous) {
+// The handler's result, or the error it threw described as the step's. Made inline: each step
+// runs it.
+[[gnu::always_inline]] inline Common::Error SafeHandle(StepHandler& handler, const Common::Error& previous) {
   try {
     return handler.Handle(previous);
   } catch (const Common::Error& thrown) {
