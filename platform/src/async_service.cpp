@@ -194,8 +194,9 @@ class CallbackStorage final : public Async::SynchronizationCallbackStorage {
  public:
   Async::SynchronizationCallback* Top() override { return t_top_callback; }
   void Push(Async::SynchronizationCallback* callback) override {
-    callback->SetNext(t_top_callback);
+    Async::SynchronizationCallback* const top = t_top_callback;
     t_top_callback = callback;
+    callback->SetNext(top);
   }
   Async::SynchronizationCallback* Pop() override {
     Async::SynchronizationCallback* top = t_top_callback;
@@ -215,10 +216,11 @@ class CallbackStorage final : public Async::SynchronizationCallbackStorage {
 class QueueLock {
  public:
   void lock() {
-    if (locked_.exchange(true, std::memory_order_acquire)) [[unlikely]] {
+    if (!try_lock()) [[unlikely]] {
       LockContended();
     }
   }
+  bool try_lock() { return !locked_.exchange(true, std::memory_order_acquire); }
   void unlock() { locked_.store(false, std::memory_order_release); }
 
  private:
@@ -241,6 +243,10 @@ class ServiceStandin final : public Async::Service, public Async::TimerSource {
   void AttachErrorBridge(Async::ErrorBridge* bridge) override { bridge_.store(bridge, std::memory_order_release); }
   std::shared_ptr<Async::Metronome> CreateMetronome(uint32_t milliseconds) override;
 
+  // Execute past its common case, the lock held: given back on return.
+  [[gnu::noinline]] std::shared_ptr<Async::Job> ExecuteLocked(Async::Work& work, Async::ActionHandler& handler);
+  // Execute whose lock was taken: waits for it, then as ExecuteLocked.
+  [[gnu::noinline]] std::shared_ptr<Async::Job> ExecuteContended(Async::Work& work, Async::ActionHandler& handler);
   std::shared_ptr<Async::Job> StartTick(uint32_t milliseconds, Async::ActionHandler& handler);
   void CancelWork(ExecuteJob& item);
   void CancelTick(TickItem& item);
@@ -278,6 +284,8 @@ class ServiceStandin final : public Async::Service, public Async::TimerSource {
   bool TakeLocked(Async::Work*& work, Async::ActionHandler*& handler);
   // TakeLocked past the common case: a slab to leave, a cancelled item or an empty queue.
   [[gnu::noinline]] bool TakeSlowLocked(Async::Work*& work, Async::ActionHandler*& handler);
+  // Places a new item in `slab`, which has room, and returns its job.
+  std::shared_ptr<Async::Job> PlaceLocked(Slab& slab, Async::Work& work, Async::ActionHandler& handler);
   // A fresh slab at the queue's end.
   [[gnu::noinline]] Slab* AppendSlabLocked();
   // Threaded mode: the workers (and the timer) run, one of them takes the new item.
@@ -441,19 +449,43 @@ void ServiceStandin::ReleaseHeadLocked() {
   const std::shared_ptr<Slab> hold = std::move(slab->queued);
 }
 
-std::shared_ptr<Async::Job> ServiceStandin::Execute(Async::Work& work, Async::ActionHandler& handler) {
-  const std::lock_guard<QueueLock> lock(mutex_);
-  Slab* slab = tail_;
-  if (slab == nullptr || slab->made == Slab::kItems) [[unlikely]] {
-    slab = AppendSlabLocked();
-  }
-  ExecuteJob* const item = new (slab->Item(slab->made)) ExecuteJob(work, handler);
-  ++slab->made;
+// Made under the lock, which guards the queue's hold.
+inline std::shared_ptr<Async::Job> ServiceStandin::PlaceLocked(Slab& slab, Async::Work& work,
+                                                              Async::ActionHandler& handler) {
+  ExecuteJob* const item = new (slab.Item(slab.made)) ExecuteJob(work, handler);
+  ++slab.made;
   ++queued_;
   ++counts_.works_queued;
+  return std::shared_ptr<Async::Job>(slab.queued, item);
+}
+
+// The common post makes no call: the lock free, room in the slab being filled, no thread to
+// wake. Everything else goes on in ExecuteLocked.
+std::shared_ptr<Async::Job> ServiceStandin::Execute(Async::Work& work, Async::ActionHandler& handler) {
+  if (!mutex_.try_lock()) [[unlikely]] {
+    return ExecuteContended(work, handler);
+  }
+  Slab* const slab = tail_;
+  if (slab == nullptr || slab->made == Slab::kItems || mode_ != AsyncServiceMode::kManual) [[unlikely]] {
+    return ExecuteLocked(work, handler);
+  }
+  std::shared_ptr<Async::Job> job = PlaceLocked(*slab, work, handler);
+  mutex_.unlock();
+  return job;
+}
+
+std::shared_ptr<Async::Job> ServiceStandin::ExecuteContended(Async::Work& work, Async::ActionHandler& handler) {
+  mutex_.lock();
+  return ExecuteLocked(work, handler);
+}
+
+std::shared_ptr<Async::Job> ServiceStandin::ExecuteLocked(Async::Work& work, Async::ActionHandler& handler) {
+  const std::lock_guard<QueueLock> lock(mutex_, std::adopt_lock);
+  Slab* slab = tail_;
+  if (slab == nullptr || slab->made == Slab::kItems) slab = AppendSlabLocked();
+  std::shared_ptr<Async::Job> job = PlaceLocked(*slab, work, handler);
   if (mode_ == AsyncServiceMode::kThreaded) WakeWorkerLocked();
-  // Made under the lock, which guards the queue's hold.
-  return std::shared_ptr<Async::Job>(slab->queued, item);
+  return job;
 }
 
 // The common take: the head slab's next item, queued, and not its slab's last.
@@ -698,9 +730,18 @@ void ServiceStandin::WaitIdle() {
 }
 
 // Never destroyed: threads may still use it while the process exits.
-inline ServiceStandin& Instance() {
+std::atomic<ServiceStandin*> g_instance{nullptr};
+
+[[gnu::noinline]] ServiceStandin& MakeInstance() {
   static ServiceStandin* const instance = new ServiceStandin();
+  g_instance.store(instance, std::memory_order_release);
   return *instance;
+}
+
+// Made by the first call; the others read one word.
+inline ServiceStandin& Instance() {
+  ServiceStandin* const instance = g_instance.load(std::memory_order_acquire);
+  return instance != nullptr ? *instance : MakeInstance();
 }
 
 std::atomic<bool> g_available{true};
