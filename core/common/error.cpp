@@ -99,7 +99,10 @@ Error& Error::operator=(Error&& other) noexcept {
   return *this;
 }
 
-Error::~Error() { ReleaseRecords(head_); }
+// Most errors destroyed are empty: no call for them.
+Error::~Error() {
+  if (head_ != nullptr) ReleaseRecords(head_);
+}
 
 void Error::Adopt(ErrorRecord* fresh) noexcept {
   head_ = fresh != nullptr ? fresh : &g_out_of_memory_record;

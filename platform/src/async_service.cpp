@@ -137,7 +137,7 @@ struct TickItem {
 };
 
 class ServiceStandin;
-ServiceStandin& Instance();
+[[gnu::always_inline]] inline ServiceStandin& Instance();
 
 class Labelled final : public Async::Environment, public std::enable_shared_from_this<Labelled> {
  public:
@@ -194,8 +194,9 @@ class CallbackStorage final : public Async::SynchronizationCallbackStorage {
  public:
   Async::SynchronizationCallback* Top() override { return t_top_callback; }
   void Push(Async::SynchronizationCallback* callback) override {
-    callback->SetNext(t_top_callback);
+    Async::SynchronizationCallback* const top = t_top_callback;
     t_top_callback = callback;
+    callback->SetNext(top);
   }
   Async::SynchronizationCallback* Pop() override {
     Async::SynchronizationCallback* top = t_top_callback;
@@ -215,13 +216,21 @@ class CallbackStorage final : public Async::SynchronizationCallbackStorage {
 class QueueLock {
  public:
   void lock() {
-    while (locked_.exchange(true, std::memory_order_acquire)) {
-      while (locked_.load(std::memory_order_relaxed)) std::this_thread::yield();
+    if (!try_lock()) [[unlikely]] {
+      LockContended();
     }
   }
+  bool try_lock() { return !locked_.exchange(true, std::memory_order_acquire); }
   void unlock() { locked_.store(false, std::memory_order_release); }
 
  private:
+  // Out of line, so that the callers' common path saves no registers for the spin.
+  [[gnu::noinline]] void LockContended() {
+    do {
+      while (locked_.load(std::memory_order_relaxed)) std::this_thread::yield();
+    } while (locked_.exchange(true, std::memory_order_acquire));
+  }
+
   std::atomic<bool> locked_{false};
 };
 
@@ -234,6 +243,10 @@ class ServiceStandin final : public Async::Service, public Async::TimerSource {
   void AttachErrorBridge(Async::ErrorBridge* bridge) override { bridge_.store(bridge, std::memory_order_release); }
   std::shared_ptr<Async::Metronome> CreateMetronome(uint32_t milliseconds) override;
 
+  // Execute past its common case, the lock held: given back on return.
+  [[gnu::noinline]] std::shared_ptr<Async::Job> ExecuteLocked(Async::Work& work, Async::ActionHandler& handler);
+  // Execute whose lock was taken: waits for it, then as ExecuteLocked.
+  [[gnu::noinline]] std::shared_ptr<Async::Job> ExecuteContended(Async::Work& work, Async::ActionHandler& handler);
   std::shared_ptr<Async::Job> StartTick(uint32_t milliseconds, Async::ActionHandler& handler);
   void CancelWork(ExecuteJob& item);
   void CancelTick(TickItem& item);
@@ -269,8 +282,14 @@ class ServiceStandin final : public Async::Service, public Async::TimerSource {
   // Takes the oldest queued item out of the queue with its work and handler; false when none
   // is queued. Items cancelled while queued are dropped on the way.
   bool TakeLocked(Async::Work*& work, Async::ActionHandler*& handler);
+  // TakeLocked past the common case: a slab to leave, a cancelled item or an empty queue.
+  [[gnu::noinline]] bool TakeSlowLocked(Async::Work*& work, Async::ActionHandler*& handler);
+  // Places a new item in `slab`, which has room, and returns its job.
+  std::shared_ptr<Async::Job> PlaceLocked(Slab& slab, Async::Work& work, Async::ActionHandler& handler);
   // A fresh slab at the queue's end.
-  void AppendSlabLocked();
+  [[gnu::noinline]] Slab* AppendSlabLocked();
+  // Threaded mode: the workers (and the timer) run, one of them takes the new item.
+  [[gnu::noinline]] void WakeWorkerLocked();
   // Drops the queue's hold on its oldest slab, every item of which was taken.
   void ReleaseHeadLocked();
   bool IdleLocked() const { return queued_ == 0 && running_ == 0 && ticks_.empty() && firing_ == 0; }
@@ -408,12 +427,18 @@ uint64_t ServiceStandin::NowLocked() const {
                                    .count());
 }
 
-void ServiceStandin::AppendSlabLocked() {
+Slab* ServiceStandin::AppendSlabLocked() {
   Slab* const slab = new (Idle().Take()) Slab;
   slab->first_id = g_last_job_id.fetch_add(Slab::kItems) + 1;
   slab->queued = std::shared_ptr<Slab>(slab, SlabDeleter{}, CountAllocator<Slab>(slab));
   (tail_ != nullptr ? tail_->next : head_) = slab;
   tail_ = slab;
+  return slab;
+}
+
+void ServiceStandin::WakeWorkerLocked() {
+  StartThreadsLocked();
+  work_ready_.notify_one();
 }
 
 void ServiceStandin::ReleaseHeadLocked() {
@@ -424,22 +449,62 @@ void ServiceStandin::ReleaseHeadLocked() {
   const std::shared_ptr<Slab> hold = std::move(slab->queued);
 }
 
-std::shared_ptr<Async::Job> ServiceStandin::Execute(Async::Work& work, Async::ActionHandler& handler) {
-  std::lock_guard<QueueLock> lock(mutex_);
-  if (tail_ == nullptr || tail_->made == Slab::kItems) AppendSlabLocked();
-  ExecuteJob* const item = new (tail_->Item(tail_->made)) ExecuteJob(work, handler);
-  ++tail_->made;
-  std::shared_ptr<Async::Job> job(tail_->queued, item);
+// Made under the lock, which guards the queue's hold.
+inline std::shared_ptr<Async::Job> ServiceStandin::PlaceLocked(Slab& slab, Async::Work& work,
+                                                              Async::ActionHandler& handler) {
+  ExecuteJob* const item = new (slab.Item(slab.made)) ExecuteJob(work, handler);
+  ++slab.made;
   ++queued_;
   ++counts_.works_queued;
-  if (mode_ == AsyncServiceMode::kThreaded) {
-    StartThreadsLocked();
-    work_ready_.notify_one();
+  return std::shared_ptr<Async::Job>(slab.queued, item);
+}
+
+// The common post makes no call: the lock free, room in the slab being filled, no thread to
+// wake. Everything else goes on in ExecuteLocked.
+std::shared_ptr<Async::Job> ServiceStandin::Execute(Async::Work& work, Async::ActionHandler& handler) {
+  if (!mutex_.try_lock()) [[unlikely]] {
+    return ExecuteContended(work, handler);
   }
+  Slab* const slab = tail_;
+  if (slab == nullptr || slab->made == Slab::kItems || mode_ != AsyncServiceMode::kManual) [[unlikely]] {
+    return ExecuteLocked(work, handler);
+  }
+  std::shared_ptr<Async::Job> job = PlaceLocked(*slab, work, handler);
+  mutex_.unlock();
   return job;
 }
 
-bool ServiceStandin::TakeLocked(Async::Work*& work, Async::ActionHandler*& handler) {
+std::shared_ptr<Async::Job> ServiceStandin::ExecuteContended(Async::Work& work, Async::ActionHandler& handler) {
+  mutex_.lock();
+  return ExecuteLocked(work, handler);
+}
+
+std::shared_ptr<Async::Job> ServiceStandin::ExecuteLocked(Async::Work& work, Async::ActionHandler& handler) {
+  const std::lock_guard<QueueLock> lock(mutex_, std::adopt_lock);
+  Slab* slab = tail_;
+  if (slab == nullptr || slab->made == Slab::kItems) slab = AppendSlabLocked();
+  std::shared_ptr<Async::Job> job = PlaceLocked(*slab, work, handler);
+  if (mode_ == AsyncServiceMode::kThreaded) WakeWorkerLocked();
+  return job;
+}
+
+// The common take: the head slab's next item, queued, and not its slab's last.
+inline bool ServiceStandin::TakeLocked(Async::Work*& work, Async::ActionHandler*& handler) {
+  Slab* const slab = head_;
+  if (slab != nullptr && slab->taken < slab->made && slab->taken + 1 < Slab::kItems) {
+    ExecuteJob* const item = slab->Item(slab->taken);
+    if (item->work_ != nullptr) [[likely]] {
+      ++slab->taken;
+      work = std::exchange(item->work_, nullptr);
+      handler = item->handler_;
+      --queued_;
+      return true;
+    }
+  }
+  return TakeSlowLocked(work, handler);
+}
+
+bool ServiceStandin::TakeSlowLocked(Async::Work*& work, Async::ActionHandler*& handler) {
   while (Slab* const slab = head_) {
     if (slab->taken == slab->made) {
       if (slab->made < Slab::kItems) return false;  // the slab being filled
@@ -610,17 +675,29 @@ void ServiceStandin::Configure(AsyncServiceMode mode, size_t workers) {
 }
 
 size_t ServiceStandin::RunQueued(size_t limit) {
+  // Gives the lock up for a scope, and takes it back on the way out, by a throw too.
+  class Unlocked {
+   public:
+    explicit Unlocked(QueueLock& lock) : lock_(lock) { lock_.unlock(); }
+    ~Unlocked() { lock_.lock(); }
+    Unlocked(const Unlocked&) = delete;
+    Unlocked& operator=(const Unlocked&) = delete;
+
+   private:
+    QueueLock& lock_;
+  };
   size_t count = 0;
-  std::unique_lock<QueueLock> lock(mutex_);
+  const std::lock_guard<QueueLock> lock(mutex_);
   while (count < limit) {
     Async::Work* work = nullptr;
     Async::ActionHandler* handler = nullptr;
     if (!TakeLocked(work, handler)) break;
     ++running_;
-    lock.unlock();
-    Bridge().RunWork(*work, *handler);
+    {
+      const Unlocked unlocked(mutex_);
+      Bridge().RunWork(*work, *handler);
+    }
     // The next item is taken under the same lock.
-    lock.lock();
     ++counts_.works_run;
     --running_;
     ++count;
@@ -653,9 +730,18 @@ void ServiceStandin::WaitIdle() {
 }
 
 // Never destroyed: threads may still use it while the process exits.
-ServiceStandin& Instance() {
+std::atomic<ServiceStandin*> g_instance{nullptr};
+
+[[gnu::noinline]] ServiceStandin& MakeInstance() {
   static ServiceStandin* const instance = new ServiceStandin();
+  g_instance.store(instance, std::memory_order_release);
   return *instance;
+}
+
+// Made by the first call; the others read one word.
+inline ServiceStandin& Instance() {
+  ServiceStandin* const instance = g_instance.load(std::memory_order_acquire);
+  return instance != nullptr ? *instance : MakeInstance();
 }
 
 std::atomic<bool> g_available{true};

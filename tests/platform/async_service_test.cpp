@@ -197,6 +197,89 @@ TEST(AsyncServiceStandin, ReusedMemoryOfDoneWorksHoldsNothingOfThem) {
   EXPECT_EQ(counts.works_cancelled, (kLater + 2) / 3);
 }
 
+// A chain of works, each posting the next one while it runs; every tenth also posts a second
+// one and cancels the first of the two before it ran.
+class PostingChain {
+ public:
+  PostingChain(Async::Service& service, int works) : service_(service), works_(works), handlers_(works), jobs_(works) {
+    for (int tag = 0; tag < works; ++tag) works_[tag].Bind(*this, tag);
+  }
+  void Post() {
+    if (next_ == static_cast<int>(works_.size())) return;
+    const int tag = next_++;
+    jobs_[tag] = service_.Execute(works_[tag], handlers_[tag]);
+  }
+  const std::vector<int>& order() const { return order_; }
+  const RecordingHandler& handler(int tag) const { return handlers_[tag]; }
+
+ private:
+  class Link final : public Async::Work {
+   public:
+    void Bind(PostingChain& chain, int tag) {
+      chain_ = &chain;
+      tag_ = tag;
+    }
+    Common::Error Run() override {
+      chain_->Ran(tag_);
+      return Common::Error();
+    }
+    void Interrupt() override {}
+
+   private:
+    PostingChain* chain_ = nullptr;
+    int tag_ = 0;
+  };
+  void Ran(int tag) {
+    order_.push_back(tag);
+    Post();
+    if (tag % 10 == 0 && next_ < static_cast<int>(works_.size())) {
+      const int cancelled = next_;
+      Post();
+      Post();
+      jobs_[cancelled]->Cancel();
+    }
+  }
+
+  Async::Service& service_;
+  std::vector<Link> works_;
+  std::vector<RecordingHandler> handlers_;
+  std::vector<std::shared_ptr<Async::Job>> jobs_;
+  std::vector<int> order_;
+  int next_ = 0;
+};
+
+// Over several blocks of the queue, the queue runs dry in a block still being filled and takes
+// up again when the running work posts; the works run in the order posted, and a cancel of a
+// queued work drops only that one.
+TEST(AsyncServiceStandin, WorksPostedWhileRunningKeepTheirOrderAcrossBlocks) {
+  ScopedServiceMode mode(AsyncServiceMode::kManual, true);
+  constexpr int kWorks = 2000;
+  PostingChain chain(*Async::GetServiceInstance(), kWorks);
+  chain.Post();
+  // The queue's model: a FIFO of the tags posted and not cancelled.
+  std::vector<int> expected{0};
+  std::vector<int> cancelled;
+  int next = 1;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const int tag = expected[i];
+    if (next < kWorks) expected.push_back(next++);
+    if (tag % 10 == 0 && next < kWorks) {
+      cancelled.push_back(next++);
+      if (next < kWorks) expected.push_back(next++);
+    }
+  }
+  ASSERT_GT(cancelled.size(), 100u);
+  EXPECT_EQ(PlatformStandin::RunAsyncUntilIdle(), expected.size());
+  EXPECT_EQ(chain.order(), expected);
+  for (const int tag : cancelled) {
+    ASSERT_EQ(chain.handler(tag).calls.load(), 1) << tag;
+    EXPECT_THAT(chain.handler(tag).Last(), HasCode(0xF90002)) << tag;
+  }
+  const PlatformStandin::AsyncServiceCounts counts = PlatformStandin::GetAsyncServiceCounts();
+  EXPECT_EQ(counts.works_queued, static_cast<uint64_t>(kWorks));
+  EXPECT_EQ(counts.works_cancelled, cancelled.size());
+}
+
 // With nothing kept for reuse, on a thread that never posted, the pending works of a round
 // take the heap a few hundred at a time, not one by one, for a small round and a large one.
 TEST(AsyncServiceStandin, PendingWorksTakeTheHeapInBlocksOfMany) {

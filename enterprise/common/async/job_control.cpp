@@ -236,11 +236,15 @@ void JobControl::StoreResult(Common::Error result) {
 [[gnu::flatten]] void JobControl::Completed(const Common::Error& result) {
   // The common end of a run: the action's own result goes straight to the handler, with no
   // description context and nothing stored.
-  uint64_t state = state_.load();
+  const uint64_t state = state_.load();
   if (state == STATE_RUNNING && Move(STATE_RUNNING, STATE_FINISHING)) {
     FinishRun(result);
     return;
   }
+  CompletedOtherwise(result, state);
+}
+
+void JobControl::CompletedOtherwise(const Common::Error& result, uint64_t state) {
   StoreResult(AddDescriptionContext(result));
   for (;; state = state_.load()) {
     switch (state) {

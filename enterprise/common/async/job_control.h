@@ -77,6 +77,8 @@ class JobControl final : public ActionHandler {
   void OnPerformReturned();
   Common::Error AddDescriptionContext(const Common::Error& result) const;
   void StoreResult(Common::Error result);
+  // Completed past its common case, a run that was still running: `state` was read last.
+  [[gnu::noinline]] void CompletedOtherwise(const Common::Error& result, uint64_t state);
   // Ends the run: the caller has moved the state to 10 (or 3). No member is touched after the
   // state leaves 10. `result` must not be `result_`.
   void FinishRun(const Common::Error& result);

@@ -55,12 +55,18 @@ void StepControl::CompleteSuccessfully() {
 
 void StepControl::Completed(const Common::Error& result) {
   // Most steps succeed into an empty result: nothing to copy.
-  if (result.GetHead() != nullptr || step_result_.GetHead() != nullptr) step_result_ = result;
+  if (result.GetHead() != nullptr || step_result_.GetHead() != nullptr) [[unlikely]] {
+    step_result_ = result;
+  }
   StepHandler* const handler = current_step_handler_;
   if (handler != nullptr && (result.IsSuccess() || handler->AcceptsFailure())) {
     Continue();
     return;
   }
+  CompletedUnhandled(result);
+}
+
+void StepControl::CompletedUnhandled(const Common::Error& result) {
   CountMove();
   if (result.IsFailure() && error_step_handler_ != nullptr) {
     current_step_handler_ = error_step_handler_;
@@ -81,8 +87,9 @@ void StepControl::Process() { HandleStep(*step_counter_); }
 
 namespace {
 
-// The handler's result, or the error it threw described as the step's.
-Common::Error SafeHandle(StepHandler& handler, const Common::Error& previous) {
+// The handler's result, or the error it threw described as the step's. Made inline: each step
+// runs it.
+[[gnu::always_inline]] inline Common::Error SafeHandle(StepHandler& handler, const Common::Error& previous) {
   try {
     return handler.Handle(previous);
   } catch (const Common::Error& thrown) {

@@ -61,6 +61,9 @@ class StepControl : public ActionHandler,
   class SafeStepCompletionDetails;
 
  private:
+  // Completed of a step whose result its handler does not take: the job's end or the error
+  // handler.
+  [[gnu::noinline]] void CompletedUnhandled(const Common::Error& result);
   // Hands the step's result to its handler; `counter` is the step counter, kept alive by the
   // caller for the call.
   void HandleStep(std::atomic<uint64_t>& counter);
