@@ -86,15 +86,11 @@ char16_t* TagArena::NewUnitRoom(const char16_t* kept_at, size_t kept, size_t cou
   return reinterpret_cast<char16_t*>(units_free_);
 }
 
-void* TagArena::Take(size_t size, size_t alignment) {
-  size_t pad = static_cast<size_t>(-reinterpret_cast<uintptr_t>(free_)) & (alignment - 1);
-  if (left_ < pad + size) {
-    free_ = NewBlock(size, left_);
-    pad = 0;
-  }
-  void* result = free_ + pad;
-  free_ += pad + size;
-  left_ -= pad + size;
+void* TagArena::TakeNew(size_t size) {
+  // A block begins aligned as the heap aligns.
+  void* result = NewBlock(size, left_);
+  free_ = static_cast<char*>(result) + size;
+  left_ -= size;
   return result;
 }
 
@@ -157,11 +153,6 @@ void XmlTag::operator delete(void* block) {
 }
 
 void XmlTag::operator delete(void* block, XmlDetail::TagArena& /*arena*/) { XmlTag::operator delete(block); }
-
-uint32_t XmlText::Count(size_t size) {
-  if (size > UINT32_MAX) throw std::length_error("XML text too long");
-  return static_cast<uint32_t>(size);
-}
 
 void XmlText::Assign(std::u16string_view text) {
   const uint32_t size = Count(text.size());

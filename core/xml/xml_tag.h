@@ -100,7 +100,10 @@ class XmlText {
   }
   void Assign(std::u16string_view text);
   // `size` as a stored count; throws std::length_error beyond 32 bits.
-  static uint32_t Count(size_t size);
+  static uint32_t Count(size_t size) {
+    if (size > UINT32_MAX) throw std::length_error("XML text too long");
+    return static_cast<uint32_t>(size);
+  }
   // Owned units are taken over; borrowed ones are copied.
   void TakeFrom(XmlText& other);
   void Free() noexcept;
@@ -462,7 +465,14 @@ class TagArena {
   void* Allocate(size_t size);
   // Room for `size` bytes aligned to `alignment` (at most the heap's), held by no one; the
   // reader's thread only.
-  void* Take(size_t size, size_t alignment);
+  void* Take(size_t size, size_t alignment) {
+    const size_t pad = static_cast<size_t>(-reinterpret_cast<uintptr_t>(free_)) & (alignment - 1);
+    if (left_ < pad + size) return TakeNew(size);
+    void* result = free_ + pad;
+    free_ += pad + size;
+    left_ -= pad + size;
+    return result;
+  }
   // Ends `count` holds: the reader's or tags'; the last release frees the arena.
   void Release(size_t count = 1);
 
@@ -482,6 +492,8 @@ class TagArena {
 
  private:
   ~TagArena();
+  // Take from a new block.
+  void* TakeNew(size_t size);
   // UnitRoom in a new block.
   char16_t* NewUnitRoom(const char16_t* kept_at, size_t kept, size_t count, size_t& room);
   // A block of at least `size` bytes, linked to the others.
@@ -517,6 +529,13 @@ class TreeBuilder {
   // each is followed by at least 15 readable bytes).
   void SetChildren(XmlTag& tag, XmlTag* const* items, size_t count);
   void SetTexts(XmlTag& tag, const std::u16string_view* items, size_t count);
+  // The same for the one text of a tag without children.
+  void SetText(XmlTag& tag, std::u16string_view units) {
+    XmlText* text = ::new (arena_.Take(sizeof(XmlText), alignof(XmlText))) XmlText();
+    text->data_ = const_cast<char16_t*>(units.data());
+    text->size_ = XmlText::Count(units.size());
+    tag.Text.Borrow(text, 1);
+  }
   void SetAttributes(XmlTag& tag, std::pair<std::string_view, std::u16string_view>* items, size_t count);
 
  private:
