@@ -120,6 +120,16 @@ class Units {
     if (room_ - size_ < count) data_ = arena_->UnitRoom(data_, size_, count, room_);
     return data_ + size_;
   }
+  // Room for `count` more units without a new block, without a call; false when a block is
+  // needed. End is where they go.
+  bool RoomInBlock(size_t count) {
+    if (room_ - size_ >= count) return true;
+    char16_t* at = arena_->UnitRoomInBlock(size_, count, room_);
+    if (at == nullptr) return false;
+    data_ = at;
+    return true;
+  }
+  char16_t* End() { return data_ + size_; }
   // Takes the units written into the room up to `end`.
   void Advance(const char16_t* end) { size_ = static_cast<size_t>(end - data_); }
   // The units, made the arena's; valid while a tag of the arena lives.
@@ -345,7 +355,13 @@ class TextReader {
   Token NextInValue(unsigned char quote);
   Token Reference(size_t start);
   Token Cdata(size_t start);
+  // A run begins; a pending space goes first.
   Token Run(size_t start, unsigned char quote);
+  [[gnu::noinline]] Token RunAfterSpace(size_t start, unsigned char quote);
+  // The ASCII bytes of a run from the reading position, `old_size` units of the text before
+  // the piece; kMayGrow when the text's room may need to grow.
+  template <bool kMayGrow>
+  [[gnu::noinline]] Token RunBlocks(size_t start, size_t old_size, unsigned char quote);
   // The rest of a run from its first byte beyond ASCII; apart, so that a run of ASCII, as
   // most are, does not save the registers this part needs.
   [[gnu::noinline]] Token RunPastAscii(size_t start, size_t old_size, unsigned char quote);
@@ -491,9 +507,23 @@ Token TextReader::Cdata(size_t start) {
 }
 
 Token TextReader::Run(size_t start, unsigned char quote) {
-  // The end marker (NUL) ends every run.
-  size_t old_size = BeginPiece();
 #if defined(__SSE2__)
+  if (space_ == Space::kPending) return RunAfterSpace(start, quote);
+  return RunBlocks<false>(start, text_->size(), quote);
+#else
+  return RunPastAscii(start, BeginPiece(), quote);
+#endif
+}
+
+#if defined(__SSE2__)
+Token TextReader::RunAfterSpace(size_t start, unsigned char quote) {
+  const size_t old_size = BeginPiece();
+  return RunBlocks<true>(start, old_size, quote);
+}
+
+template <bool kMayGrow>
+Token TextReader::RunBlocks(size_t start, size_t old_size, unsigned char quote) {
+  // The end marker (NUL) ends every run.
   // Sixteen bytes at a time; the input is padded past its end marker for these loads. ASCII
   // bytes are widened into the text as they are scanned; from the first other byte on, the
   // end of the run is found first and the rest decoded then. A lone space between two bytes
@@ -514,7 +544,10 @@ Token TextReader::Run(size_t start, unsigned char quote) {
     ends &= ~lone;
     const unsigned stops = ends | static_cast<unsigned>(_mm_movemask_epi8(bytes));
     const size_t size = text_->size();
-    char16_t* o = text_->Room(16);
+    // When a new block is needed the rest goes on where room is made, so that this loop
+    // makes no call but its last and saves no registers.
+    if (!kMayGrow && !text_->RoomInBlock(16)) return RunBlocks<true>(start, old_size, quote);
+    char16_t* o = kMayGrow ? text_->Room(16) : text_->End();
     _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
     if (stops == 0) {
@@ -532,9 +565,9 @@ Token TextReader::Run(size_t start, unsigned char quote) {
     if (before != 0) old_size = size + (31 - static_cast<unsigned>(__builtin_clz(before)));
     break;
   }
-#endif
   return RunPastAscii(start, old_size, quote);
 }
+#endif
 
 Token TextReader::RunPastAscii(size_t start, size_t old_size, unsigned char quote) {
   const size_t begin = pos_;

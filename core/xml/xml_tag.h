@@ -485,6 +485,12 @@ class TagArena {
     room = units_left_ / sizeof(char16_t);
     return reinterpret_cast<char16_t*>(units_free_);
   }
+  // The same without a new block: nullptr (and `room` as it was) when one is needed.
+  char16_t* UnitRoomInBlock(size_t kept, size_t count, size_t& room) {
+    if (units_left_ / sizeof(char16_t) < kept + count) return nullptr;
+    room = units_left_ / sizeof(char16_t);
+    return reinterpret_cast<char16_t*>(units_free_);
+  }
   void TakeUnits(size_t count) {
     units_free_ += count * sizeof(char16_t);
     units_left_ -= count * sizeof(char16_t);
