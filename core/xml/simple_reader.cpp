@@ -350,7 +350,8 @@ class TextReader {
   // Skips "<!--", "<?" or a document type declaration up to `terminator`. kEnd when it runs
   // into the end marker, kError at a bad byte, kText (meaning: skipped) otherwise.
   TokenKind SkipMarkup(const char* terminator, bool refuse_bracket, size_t& bad);
-  Token NextContent(bool preserve);
+  // Inline, as the reader's loop takes most tokens from here.
+  [[gnu::always_inline]] inline Token NextContent(bool preserve);
   Token NextInTag();
   Token NextInValue(unsigned char quote);
   Token Reference(size_t start);
