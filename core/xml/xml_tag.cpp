@@ -267,10 +267,9 @@ XmlText& XmlAttributes::at(std::string_view name) {
 
 XmlTag::XmlTag(std::string name) : Name(std::move(name)) { Text.emplace_back(); }
 
-XmlTag::~XmlTag() {
+void XmlTag::DeleteDescendants() {
   // Descendants are unlinked onto a work list and deleted childless, so the depth of the tree
   // costs no stack.
-  if (Children.empty()) return;
   std::vector<XmlTag*> pending(std::make_reverse_iterator(Children.end()), std::make_reverse_iterator(Children.begin()));
   Children.clear();
   // Tags of one arena let go of it in one step.

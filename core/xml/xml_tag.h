@@ -406,7 +406,9 @@ class XmlTag {
   // A tag named `name` without attributes or children, with one empty text and no parent.
   explicit XmlTag(std::string name);
   // Deletes every descendant (without recursion, so any depth is fine).
-  ~XmlTag();
+  ~XmlTag() {
+    if (!Children.empty()) DeleteDescendants();
+  }
   XmlTag(const XmlTag&) = delete;
   XmlTag& operator=(const XmlTag&) = delete;
 
@@ -436,6 +438,8 @@ class XmlTag {
 
  private:
   friend class XmlDetail::TreeBuilder;
+  // Deletes the children and theirs, childless one by one, and leaves no children.
+  void DeleteDescendants();
   struct Bare {};
   struct ShortBare {};
   // A tag without texts, which the reader gives it.
