@@ -14,9 +14,7 @@
 
 namespace {
 
-// Every tag is preceded by the arena it came from, or nullptr for the heap; the prefix keeps
-// the heap's alignment.
-constexpr size_t kPrefix = alignof(std::max_align_t);
+constexpr size_t kPrefix = XmlDetail::kTagPrefix;
 static_assert(kPrefix >= sizeof(XmlDetail::TagArena*));
 
 constexpr size_t kFirstBlock = 16 * 1024;
@@ -94,13 +92,6 @@ void* TagArena::TakeNew(size_t size) {
   return result;
 }
 
-void* TagArena::Allocate(size_t size) {
-  size = (size + kPrefix - 1) / kPrefix * kPrefix;
-  void* result = Take(size, kPrefix);
-  // Only the reader's thread sees the arena while tags are taken, so no atomic step is needed.
-  holds_.store(holds_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-  return result;
-}
 
 void TagArena::Release(size_t count) {
   if (holds_.fetch_sub(count, std::memory_order_acq_rel) == count) delete this;
@@ -132,13 +123,6 @@ void* XmlTag::operator new(size_t size) {
   char* raw = static_cast<char*>(::operator new(kPrefix + size));
   void* tag = raw + kPrefix;
   OwnerOf(tag) = nullptr;
-  return tag;
-}
-
-void* XmlTag::operator new(size_t size, XmlDetail::TagArena& arena) {
-  char* raw = static_cast<char*>(arena.Allocate(kPrefix + size));
-  void* tag = raw + kPrefix;
-  OwnerOf(tag) = &arena;
   return tag;
 }
 

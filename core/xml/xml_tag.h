@@ -23,6 +23,9 @@
 #include "core/common/string.h"
 
 namespace XmlDetail {
+// Every tag is preceded by the arena it came from, or nullptr for the heap; the prefix keeps
+// the heap's alignment.
+inline constexpr size_t kTagPrefix = alignof(std::max_align_t);
 class TagArena;
 class TreeBuilder;
 struct ArenaBlock;
@@ -466,7 +469,13 @@ class TagArena {
 
   // Room for a tag of `size` bytes, aligned as the heap aligns; the reader's thread only.
   // Each tag holds the arena.
-  void* Allocate(size_t size);
+  void* Allocate(size_t size) {
+    size = (size + kTagPrefix - 1) / kTagPrefix * kTagPrefix;
+    void* result = Take(size, kTagPrefix);
+    // Only the reader's thread sees the arena while tags are taken, so no atomic step is needed.
+    holds_.store(holds_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    return result;
+  }
   // Room for `size` bytes aligned to `alignment` (at most the heap's), held by no one; the
   // reader's thread only.
   void* Take(size_t size, size_t alignment) {
@@ -553,3 +562,10 @@ class TreeBuilder {
 };
 
 }  // namespace XmlDetail
+
+inline void* XmlTag::operator new(size_t size, XmlDetail::TagArena& arena) {
+  char* raw = static_cast<char*>(arena.Allocate(XmlDetail::kTagPrefix + size));
+  *reinterpret_cast<XmlDetail::TagArena**>(raw) = &arena;
+  return raw + XmlDetail::kTagPrefix;
+}
+
