@@ -352,14 +352,6 @@ void CopyUnits(char16_t* to, const char16_t* from, size_t count) {
   }
 }
 
-// Byte-wise order of two short names, without a library call.
-bool NameBefore(std::string_view a, std::string_view b) noexcept {
-  const size_t common = a.size() < b.size() ? a.size() : b.size();
-  for (size_t i = 0; i < common; ++i)
-    if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
-  return a.size() < b.size();
-}
-
 }  // namespace
 
 std::u16string_view TreeBuilder::NewUnits(std::u16string_view units) {
@@ -385,36 +377,8 @@ void TreeBuilder::SetTexts(XmlTag& tag, const std::u16string_view* items, size_t
   tag.Text.Borrow(list, count);
 }
 
-void TreeBuilder::SetAttributes(XmlTag& tag, std::pair<std::string_view, std::u16string_view>* items, size_t count) {
-  if (count == 0) return;
-  // Attributes mostly come in order already.
-  bool ordered = true;
-  for (size_t i = 1; i < count && ordered; ++i) ordered = NameBefore(items[i - 1].first, items[i].first);
-  if (!ordered)
-    std::sort(items, items + count, [](const auto& a, const auto& b) { return NameBefore(a.first, b.first); });
-  using Item = XmlAttributes::value_type;
-  auto* list = static_cast<Item*>(arena_.Take(count * sizeof(Item), alignof(Item)));
-  size_t made = 0;
-  try {
-    for (; made < count; ++made) {
-      const std::string_view name = items[made].first;
-      Item* item;
-      if (name.size() <= kShortName) {
-        // Copied as a block of a known size, without a call.
-        item = ::new (static_cast<void*>(list + made))
-            Item(std::piecewise_construct, std::forward_as_tuple(name.data(), kShortName), std::tuple<>());
-        item->first.erase(name.size());
-      } else {
-        item = ::new (static_cast<void*>(list + made))
-            Item(std::piecewise_construct, std::forward_as_tuple(name), std::tuple<>());
-      }
-      item->second.Borrow(items[made].second.data(), items[made].second.size());
-    }
-  } catch (...) {
-    while (made > 0) list[--made].~Item();
-    throw;
-  }
-  tag.Attributes.items_.Borrow(list, count);
+void TreeBuilder::Sort(std::pair<std::string_view, std::u16string_view>* items, size_t count) {
+  std::sort(items, items + count, [](const auto& a, const auto& b) { return NameBefore(a.first, b.first); });
 }
 
 }  // namespace XmlDetail

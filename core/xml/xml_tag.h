@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -555,9 +556,49 @@ class TreeBuilder {
     text->size_ = XmlText::Count(units.size());
     tag.Text.Borrow(text, 1);
   }
-  void SetAttributes(XmlTag& tag, std::pair<std::string_view, std::u16string_view>* items, size_t count);
+  void SetAttributes(XmlTag& tag, std::pair<std::string_view, std::u16string_view>* items, size_t count) {
+    if (count == 0) return;
+    // Attributes mostly come in order already.
+    bool ordered = true;
+    for (size_t i = 1; i < count && ordered; ++i) ordered = NameBefore(items[i - 1].first, items[i].first);
+    if (!ordered) Sort(items, count);
+    using Item = XmlAttributes::value_type;
+    auto* list = static_cast<Item*>(arena_.Take(count * sizeof(Item), alignof(Item)));
+    size_t made = 0;
+    try {
+      for (; made < count; ++made) {
+        const std::string_view name = items[made].first;
+        Item* item;
+        if (name.size() <= kShortName) {
+          // Copied as a block of a known size, without a call.
+          item = ::new (static_cast<void*>(list + made))
+              Item(std::piecewise_construct, std::forward_as_tuple(name.data(), kShortName), std::tuple<>());
+          item->first.erase(name.size());
+        } else {
+          item = ::new (static_cast<void*>(list + made))
+              Item(std::piecewise_construct, std::forward_as_tuple(name), std::tuple<>());
+        }
+        // The value is new and empty: it takes the units as they are.
+        item->second.data_ = const_cast<char16_t*>(items[made].second.data());
+        item->second.size_ = XmlText::Count(items[made].second.size());
+      }
+    } catch (...) {
+      while (made > 0) list[--made].~Item();
+      throw;
+    }
+    tag.Attributes.items_.Borrow(list, count);
+  }
 
  private:
+  // Byte-wise order of two short names, without a library call.
+  static bool NameBefore(std::string_view a, std::string_view b) noexcept {
+    const size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < common; ++i)
+      if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    return a.size() < b.size();
+  }
+  static void Sort(std::pair<std::string_view, std::u16string_view>* items, size_t count);
+
   TagArena& arena_;
 };
 
