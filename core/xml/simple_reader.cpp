@@ -35,13 +35,11 @@ enum class Space { kNone, kPending, kSuppressed };
 enum class TokenKind { kStartTag, kTagEnd, kEmptyEnd, kEndTag, kAssignment, kText, kEnd, kError };
 
 // A text piece (kText) is not in the token: the reader appends it to the text it is given.
+// The name of a start tag, end tag or attribute and an assignment's quote stay in the
+// reader, so that a token fits in two registers.
 struct Token {
   TokenKind kind = TokenKind::kError;
   size_t start = 0;  // offset of the token's first byte
-  // Start tag, end tag, attribute: where the name lies in the input.
-  size_t name_begin = 0;
-  size_t name_size = 0;
-  unsigned char quote = 0;  // assignment
 };
 
 // The classes of a byte, as bits of one table.
@@ -122,6 +120,16 @@ class Units {
     if (room_ - size_ < count) data_ = arena_->UnitRoom(data_, size_, count, room_);
     return data_ + size_;
   }
+  // Room for `count` more units without a new block, without a call; false when a block is
+  // needed. End is where they go.
+  bool RoomInBlock(size_t count) {
+    if (room_ - size_ >= count) return true;
+    char16_t* at = arena_->UnitRoomInBlock(size_, count, room_);
+    if (at == nullptr) return false;
+    data_ = at;
+    return true;
+  }
+  char16_t* End() { return data_ + size_; }
   // Takes the units written into the room up to `end`.
   void Advance(const char16_t* end) { size_ = static_cast<size_t>(end - data_); }
   // The units, made the arena's; valid while a tag of the arena lives.
@@ -274,9 +282,8 @@ class TextReader {
     return size_ - pos_ >= N - 1 && std::memcmp(data_ + pos_, literal, N - 1) == 0;
   }
 
-  std::string_view NameOf(const Token& token) const {
-    return {reinterpret_cast<const char*>(data_ + token.name_begin), token.name_size};
-  }
+  // The name of the last start tag, end tag or attribute read.
+  std::string_view LastName() const { return {reinterpret_cast<const char*>(data_ + name_begin_), name_size_}; }
   Token Fail(size_t at) {
     Token token;
     token.kind = TokenKind::kError;
@@ -304,14 +311,14 @@ class TextReader {
     text_->resize(old_size);
     return token;
   }
-  void ReadName(Token& token) {
+  void ReadName() {
     const size_t begin = pos_;
     // The end marker is no name byte.
     const unsigned char* at = data_ + begin;
     while (IsNameByte(*at)) ++at;
     pos_ = static_cast<size_t>(at - data_);
-    token.name_begin = begin;
-    token.name_size = pos_ - begin;
+    name_begin_ = begin;
+    name_size_ = pos_ - begin;
   }
   // Skips bytes up to a control (the end marker is one) or ']'.
   void SkipCdataRun() {
@@ -343,12 +350,19 @@ class TextReader {
   // Skips "<!--", "<?" or a document type declaration up to `terminator`. kEnd when it runs
   // into the end marker, kError at a bad byte, kText (meaning: skipped) otherwise.
   TokenKind SkipMarkup(const char* terminator, bool refuse_bracket, size_t& bad);
-  Token NextContent(bool preserve);
+  // Inline, as the reader's loop takes most tokens from here.
+  [[gnu::always_inline]] inline Token NextContent(bool preserve);
   Token NextInTag();
   Token NextInValue(unsigned char quote);
   Token Reference(size_t start);
   Token Cdata(size_t start);
+  // A run begins; a pending space goes first.
   Token Run(size_t start, unsigned char quote);
+  [[gnu::noinline]] Token RunAfterSpace(size_t start, unsigned char quote);
+  // The ASCII bytes of a run from the reading position, `old_size` units of the text before
+  // the piece; kMayGrow when the text's room may need to grow.
+  template <bool kMayGrow>
+  [[gnu::noinline]] Token RunBlocks(size_t start, size_t old_size, unsigned char quote);
   // The rest of a run from its first byte beyond ASCII; apart, so that a run of ASCII, as
   // most are, does not save the registers this part needs.
   [[gnu::noinline]] Token RunPastAscii(size_t start, size_t old_size, unsigned char quote);
@@ -369,6 +383,10 @@ class TextReader {
   size_t pos_ = 0;
   size_t stop_ = 0;
   Space space_ = Space::kSuppressed;
+  // Where the last name read lies, and the quote of the last assignment.
+  size_t name_begin_ = 0;
+  size_t name_size_ = 0;
+  unsigned char quote_ = 0;
   // Where text pieces go: the open element's last text or the attribute value being read.
   Units* text_ = nullptr;
   // Attributes are being read: the innermost open element has no lists yet.
@@ -490,26 +508,52 @@ Token TextReader::Cdata(size_t start) {
 }
 
 Token TextReader::Run(size_t start, unsigned char quote) {
-  // The end marker (NUL) ends every run.
-  const size_t old_size = BeginPiece();
 #if defined(__SSE2__)
+  if (space_ == Space::kPending) return RunAfterSpace(start, quote);
+  return RunBlocks<false>(start, text_->size(), quote);
+#else
+  return RunPastAscii(start, BeginPiece(), quote);
+#endif
+}
+
+#if defined(__SSE2__)
+Token TextReader::RunAfterSpace(size_t start, unsigned char quote) {
+  const size_t old_size = BeginPiece();
+  return RunBlocks<true>(start, old_size, quote);
+}
+
+template <bool kMayGrow>
+Token TextReader::RunBlocks(size_t start, size_t old_size, unsigned char quote) {
+  // The end marker (NUL) ends every run.
   // Sixteen bytes at a time; the input is padded past its end marker for these loads. ASCII
   // bytes are widened into the text as they are scanned; from the first other byte on, the
-  // end of the run is found first and the rest decoded then.
+  // end of the run is found first and the rest decoded then. A lone space between two bytes
+  // of the run stays in it: ending the run there would give the same one space.
   const __m128i blank = _mm_set1_epi8(0x20);
   const __m128i less = _mm_set1_epi8('<');
   const __m128i amp = _mm_set1_epi8('&');
   const __m128i quoted = _mm_set1_epi8(static_cast<char>(quote == 0 ? '<' : quote));
   for (;;) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + pos_));
-    const unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+    unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
         _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(bytes, blank), blank), _mm_cmpeq_epi8(bytes, less)),
         _mm_or_si128(_mm_cmpeq_epi8(bytes, amp), _mm_cmpeq_epi8(bytes, quoted)))));
+    // A run never begins with a blank, so a space here follows a byte of the run; one whose
+    // next byte (in this block) goes on with the run is lone.
+    const unsigned spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blank)));
+    const unsigned lone = spaces & ~(ends >> 1) & 0x7FFFu;
+    ends &= ~lone;
     const unsigned stops = ends | static_cast<unsigned>(_mm_movemask_epi8(bytes));
-    char16_t* o = text_->Room(16);
+    const size_t size = text_->size();
+    // When a new block is needed the rest goes on where room is made, so that this loop
+    // makes no call but its last and saves no registers.
+    if (!kMayGrow && !text_->RoomInBlock(16)) return RunBlocks<true>(start, old_size, quote);
+    char16_t* o = kMayGrow ? text_->Room(16) : text_->End();
     _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
     if (stops == 0) {
+      // The piece that fails begins at the last lone space: what came before it stays.
+      if (lone != 0) old_size = size + (31 - static_cast<unsigned>(__builtin_clz(lone)));
       text_->Advance(o + 16);
       pos_ += 16;
       continue;
@@ -518,11 +562,13 @@ Token TextReader::Run(size_t start, unsigned char quote) {
     text_->Advance(o + ascii);
     pos_ += ascii;
     if (((ends >> ascii) & 1) != 0) return EndPiece(start);
+    const unsigned before = lone & ((1u << ascii) - 1);
+    if (before != 0) old_size = size + (31 - static_cast<unsigned>(__builtin_clz(before)));
     break;
   }
-#endif
   return RunPastAscii(start, old_size, quote);
 }
+#endif
 
 Token TextReader::RunPastAscii(size_t start, size_t old_size, unsigned char quote) {
   const size_t begin = pos_;
@@ -577,7 +623,7 @@ Token TextReader::NextContent(bool preserve) {
       if (space_ == Space::kPending) text_->push_back(u' ');
       ++pos_;
       Token token = Simple(TokenKind::kStartTag, start);
-      ReadName(token);
+      ReadName();
       space_ = Space::kSuppressed;
       return token;
     }
@@ -585,7 +631,7 @@ Token TextReader::NextContent(bool preserve) {
       pos_ += 2;
       if (!IsNameStart(data_[pos_]) || AtEnd()) return Fail(start);
       Token token = Simple(TokenKind::kEndTag, start);
-      ReadName(token);
+      ReadName();
       SkipBlanks();
       if (AtEnd()) return Simple(TokenKind::kEnd, pos_);
       if (data_[pos_] != '>') return Fail(pos_);
@@ -635,7 +681,7 @@ Token TextReader::NextInTag() {
   }
   if (!IsNameStart(c)) return Fail(start);
   Token token = Simple(TokenKind::kAssignment, start);
-  ReadName(token);
+  ReadName();
   SkipBlanks();
   if (AtEnd()) return Simple(TokenKind::kEnd, pos_);
   if (data_[pos_] != '=') return Fail(pos_);
@@ -643,7 +689,7 @@ Token TextReader::NextInTag() {
   SkipBlanks();
   if (AtEnd()) return Simple(TokenKind::kEnd, pos_);
   if (data_[pos_] != '"' && data_[pos_] != '\'') return Fail(pos_);
-  token.quote = data_[pos_];
+  quote_ = data_[pos_];
   ++pos_;
   return token;
 }
@@ -689,8 +735,7 @@ void TextReader::EndStartTag(XmlDetail::TreeBuilder& builder, XmlTag& tag) {
 void TextReader::EndElement(XmlDetail::TreeBuilder& builder) {
   if (open_.back().first_text == texts_.size() && open_.back().first_child == children_.size()) {
     // Without children: the one text, straight from the room it was read into.
-    const std::u16string_view text = content_.Take();
-    builder.SetTexts(*open_.back().tag, &text, 1);
+    builder.SetText(*open_.back().tag, content_.Take());
     open_.pop_back();
     return;
   }
@@ -745,8 +790,8 @@ bool TextReader::ReadTree(XmlTag*& root, XmlDetail::TreeBuilder& builder) {
   };
   if (token.kind != TokenKind::kStartTag) return fail(token.start);
   content_.clear();
-  root = builder.NewTag(NameOf(token));
-  open_.push_back({root, NameOf(token), false, 0, 0});
+  root = builder.NewTag(LastName());
+  open_.push_back({root, LastName(), false, 0, 0});
   while (!open_.empty()) {
     OpenElement& top = open_.back();
     if (in_tag) {
@@ -763,13 +808,13 @@ bool TextReader::ReadTree(XmlTag*& root, XmlDetail::TreeBuilder& builder) {
         continue;
       }
       if (tag_token.kind != TokenKind::kAssignment) return fail(tag_token.start);
-      const std::string_view name = NameOf(tag_token);
+      const std::string_view name = LastName();
       if (Duplicate(name)) return fail(tag_token.start);
       // A value that fails leaves no attribute behind.
       value_.clear();
       text_ = &value_;
       for (;;) {
-        const Token piece = NextInValue(tag_token.quote);
+        const Token piece = NextInValue(quote_);
         if (piece.kind == TokenKind::kTagEnd) break;
         if (piece.kind != TokenKind::kText) return fail(piece.start);
       }
@@ -786,7 +831,7 @@ bool TextReader::ReadTree(XmlTag*& root, XmlDetail::TreeBuilder& builder) {
         break;
       case TokenKind::kStartTag: {
         if (open_.size() >= kMaxXmlDepth) return fail(next.start);
-        XmlTag* child = builder.NewTag(NameOf(next));
+        XmlTag* child = builder.NewTag(LastName());
         child->Parent = top.tag;
         const bool preserve = top.preserve;
         texts_.push_back(content_.view());
@@ -795,7 +840,7 @@ bool TextReader::ReadTree(XmlTag*& root, XmlDetail::TreeBuilder& builder) {
         // Made in place, member by member.
         OpenElement& open = open_.emplace_back();
         open.tag = child;
-        open.name = NameOf(next);
+        open.name = LastName();
         open.preserve = preserve;
         open.first_text = texts_.size();
         open.first_child = children_.size();
@@ -803,7 +848,7 @@ bool TextReader::ReadTree(XmlTag*& root, XmlDetail::TreeBuilder& builder) {
         break;
       }
       case TokenKind::kEndTag:
-        if (!SameInputName(NameOf(next), top.name)) return fail(next.start);
+        if (!SameInputName(LastName(), top.name)) return fail(next.start);
         EndElement(builder);
         break;
       case TokenKind::kTagEnd:
@@ -829,12 +874,21 @@ size_t CountLineFeeds(const unsigned char* data, size_t size) {
 #if defined(__SSE2__)
   // Sixteen at a time: the byte counts of up to 255 rounds are summed in one register.
   const __m128i lf = _mm_set1_epi8('\n');
+  auto count_block = [&](__m128i& sums, size_t at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(bytes, lf));
+  };
   while (size - i >= 16) {
     __m128i sums = _mm_setzero_si128();
-    for (size_t round = 0; round < 255 && size - i >= 16; ++round, i += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-      sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(bytes, lf));
+    // Four blocks a round, up to 63 rounds, and at most three blocks more: at most 255.
+    for (size_t round = 0; round < 63 && size - i >= 64; ++round, i += 64) {
+      count_block(sums, i);
+      count_block(sums, i + 16);
+      count_block(sums, i + 32);
+      count_block(sums, i + 48);
     }
+    if (size - i < 64)
+      for (; size - i >= 16; i += 16) count_block(sums, i);
     const __m128i total = _mm_sad_epu8(sums, _mm_setzero_si128());
     count += static_cast<size_t>(_mm_cvtsi128_si32(total)) + static_cast<size_t>(_mm_extract_epi16(total, 4));
   }

@@ -14,9 +14,7 @@
 
 namespace {
 
-// Every tag is preceded by the arena it came from, or nullptr for the heap; the prefix keeps
-// the heap's alignment.
-constexpr size_t kPrefix = alignof(std::max_align_t);
+constexpr size_t kPrefix = XmlDetail::kTagPrefix;
 static_assert(kPrefix >= sizeof(XmlDetail::TagArena*));
 
 constexpr size_t kFirstBlock = 16 * 1024;
@@ -86,25 +84,14 @@ char16_t* TagArena::NewUnitRoom(const char16_t* kept_at, size_t kept, size_t cou
   return reinterpret_cast<char16_t*>(units_free_);
 }
 
-void* TagArena::Take(size_t size, size_t alignment) {
-  size_t pad = static_cast<size_t>(-reinterpret_cast<uintptr_t>(free_)) & (alignment - 1);
-  if (left_ < pad + size) {
-    free_ = NewBlock(size, left_);
-    pad = 0;
-  }
-  void* result = free_ + pad;
-  free_ += pad + size;
-  left_ -= pad + size;
+void* TagArena::TakeNew(size_t size) {
+  // A block begins aligned as the heap aligns.
+  void* result = NewBlock(size, left_);
+  free_ = static_cast<char*>(result) + size;
+  left_ -= size;
   return result;
 }
 
-void* TagArena::Allocate(size_t size) {
-  size = (size + kPrefix - 1) / kPrefix * kPrefix;
-  void* result = Take(size, kPrefix);
-  // Only the reader's thread sees the arena while tags are taken, so no atomic step is needed.
-  holds_.store(holds_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-  return result;
-}
 
 void TagArena::Release(size_t count) {
   if (holds_.fetch_sub(count, std::memory_order_acq_rel) == count) delete this;
@@ -139,13 +126,6 @@ void* XmlTag::operator new(size_t size) {
   return tag;
 }
 
-void* XmlTag::operator new(size_t size, XmlDetail::TagArena& arena) {
-  char* raw = static_cast<char*>(arena.Allocate(kPrefix + size));
-  void* tag = raw + kPrefix;
-  OwnerOf(tag) = &arena;
-  return tag;
-}
-
 void XmlTag::operator delete(void* block) {
   if (block == nullptr) return;
   XmlDetail::TagArena* owner = OwnerOf(block);
@@ -157,11 +137,6 @@ void XmlTag::operator delete(void* block) {
 }
 
 void XmlTag::operator delete(void* block, XmlDetail::TagArena& /*arena*/) { XmlTag::operator delete(block); }
-
-uint32_t XmlText::Count(size_t size) {
-  if (size > UINT32_MAX) throw std::length_error("XML text too long");
-  return static_cast<uint32_t>(size);
-}
 
 void XmlText::Assign(std::u16string_view text) {
   const uint32_t size = Count(text.size());
@@ -276,10 +251,9 @@ XmlText& XmlAttributes::at(std::string_view name) {
 
 XmlTag::XmlTag(std::string name) : Name(std::move(name)) { Text.emplace_back(); }
 
-XmlTag::~XmlTag() {
+void XmlTag::DeleteDescendants() {
   // Descendants are unlinked onto a work list and deleted childless, so the depth of the tree
   // costs no stack.
-  if (Children.empty()) return;
   std::vector<XmlTag*> pending(std::make_reverse_iterator(Children.end()), std::make_reverse_iterator(Children.begin()));
   Children.clear();
   // Tags of one arena let go of it in one step.
@@ -378,14 +352,6 @@ void CopyUnits(char16_t* to, const char16_t* from, size_t count) {
   }
 }
 
-// Byte-wise order of two short names, without a library call.
-bool NameBefore(std::string_view a, std::string_view b) noexcept {
-  const size_t common = a.size() < b.size() ? a.size() : b.size();
-  for (size_t i = 0; i < common; ++i)
-    if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
-  return a.size() < b.size();
-}
-
 }  // namespace
 
 std::u16string_view TreeBuilder::NewUnits(std::u16string_view units) {
@@ -411,36 +377,8 @@ void TreeBuilder::SetTexts(XmlTag& tag, const std::u16string_view* items, size_t
   tag.Text.Borrow(list, count);
 }
 
-void TreeBuilder::SetAttributes(XmlTag& tag, std::pair<std::string_view, std::u16string_view>* items, size_t count) {
-  if (count == 0) return;
-  // Attributes mostly come in order already.
-  bool ordered = true;
-  for (size_t i = 1; i < count && ordered; ++i) ordered = NameBefore(items[i - 1].first, items[i].first);
-  if (!ordered)
-    std::sort(items, items + count, [](const auto& a, const auto& b) { return NameBefore(a.first, b.first); });
-  using Item = XmlAttributes::value_type;
-  auto* list = static_cast<Item*>(arena_.Take(count * sizeof(Item), alignof(Item)));
-  size_t made = 0;
-  try {
-    for (; made < count; ++made) {
-      const std::string_view name = items[made].first;
-      Item* item;
-      if (name.size() <= kShortName) {
-        // Copied as a block of a known size, without a call.
-        item = ::new (static_cast<void*>(list + made))
-            Item(std::piecewise_construct, std::forward_as_tuple(name.data(), kShortName), std::tuple<>());
-        item->first.erase(name.size());
-      } else {
-        item = ::new (static_cast<void*>(list + made))
-            Item(std::piecewise_construct, std::forward_as_tuple(name), std::tuple<>());
-      }
-      item->second.Borrow(items[made].second.data(), items[made].second.size());
-    }
-  } catch (...) {
-    while (made > 0) list[--made].~Item();
-    throw;
-  }
-  tag.Attributes.items_.Borrow(list, count);
+void TreeBuilder::Sort(std::pair<std::string_view, std::u16string_view>* items, size_t count) {
+  std::sort(items, items + count, [](const auto& a, const auto& b) { return NameBefore(a.first, b.first); });
 }
 
 }  // namespace XmlDetail

@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -23,6 +24,9 @@
 #include "core/common/string.h"
 
 namespace XmlDetail {
+// Every tag is preceded by the arena it came from, or nullptr for the heap; the prefix keeps
+// the heap's alignment.
+inline constexpr size_t kTagPrefix = alignof(std::max_align_t);
 class TagArena;
 class TreeBuilder;
 struct ArenaBlock;
@@ -100,7 +104,10 @@ class XmlText {
   }
   void Assign(std::u16string_view text);
   // `size` as a stored count; throws std::length_error beyond 32 bits.
-  static uint32_t Count(size_t size);
+  static uint32_t Count(size_t size) {
+    if (size > UINT32_MAX) throw std::length_error("XML text too long");
+    return static_cast<uint32_t>(size);
+  }
   // Owned units are taken over; borrowed ones are copied.
   void TakeFrom(XmlText& other);
   void Free() noexcept;
@@ -403,7 +410,9 @@ class XmlTag {
   // A tag named `name` without attributes or children, with one empty text and no parent.
   explicit XmlTag(std::string name);
   // Deletes every descendant (without recursion, so any depth is fine).
-  ~XmlTag();
+  ~XmlTag() {
+    if (!Children.empty()) DeleteDescendants();
+  }
   XmlTag(const XmlTag&) = delete;
   XmlTag& operator=(const XmlTag&) = delete;
 
@@ -433,6 +442,8 @@ class XmlTag {
 
  private:
   friend class XmlDetail::TreeBuilder;
+  // Deletes the children and theirs, childless one by one, and leaves no children.
+  void DeleteDescendants();
   struct Bare {};
   struct ShortBare {};
   // A tag without texts, which the reader gives it.
@@ -459,10 +470,23 @@ class TagArena {
 
   // Room for a tag of `size` bytes, aligned as the heap aligns; the reader's thread only.
   // Each tag holds the arena.
-  void* Allocate(size_t size);
+  void* Allocate(size_t size) {
+    size = (size + kTagPrefix - 1) / kTagPrefix * kTagPrefix;
+    void* result = Take(size, kTagPrefix);
+    // Only the reader's thread sees the arena while tags are taken, so no atomic step is needed.
+    holds_.store(holds_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    return result;
+  }
   // Room for `size` bytes aligned to `alignment` (at most the heap's), held by no one; the
   // reader's thread only.
-  void* Take(size_t size, size_t alignment);
+  void* Take(size_t size, size_t alignment) {
+    const size_t pad = static_cast<size_t>(-reinterpret_cast<uintptr_t>(free_)) & (alignment - 1);
+    if (left_ < pad + size) return TakeNew(size);
+    void* result = free_ + pad;
+    free_ += pad + size;
+    left_ -= pad + size;
+    return result;
+  }
   // Ends `count` holds: the reader's or tags'; the last release frees the arena.
   void Release(size_t count = 1);
 
@@ -475,6 +499,12 @@ class TagArena {
     room = units_left_ / sizeof(char16_t);
     return reinterpret_cast<char16_t*>(units_free_);
   }
+  // The same without a new block: nullptr (and `room` as it was) when one is needed.
+  char16_t* UnitRoomInBlock(size_t kept, size_t count, size_t& room) {
+    if (units_left_ / sizeof(char16_t) < kept + count) return nullptr;
+    room = units_left_ / sizeof(char16_t);
+    return reinterpret_cast<char16_t*>(units_free_);
+  }
   void TakeUnits(size_t count) {
     units_free_ += count * sizeof(char16_t);
     units_left_ -= count * sizeof(char16_t);
@@ -482,6 +512,8 @@ class TagArena {
 
  private:
   ~TagArena();
+  // Take from a new block.
+  void* TakeNew(size_t size);
   // UnitRoom in a new block.
   char16_t* NewUnitRoom(const char16_t* kept_at, size_t kept, size_t count, size_t& room);
   // A block of at least `size` bytes, linked to the others.
@@ -517,10 +549,64 @@ class TreeBuilder {
   // each is followed by at least 15 readable bytes).
   void SetChildren(XmlTag& tag, XmlTag* const* items, size_t count);
   void SetTexts(XmlTag& tag, const std::u16string_view* items, size_t count);
-  void SetAttributes(XmlTag& tag, std::pair<std::string_view, std::u16string_view>* items, size_t count);
+  // The same for the one text of a tag without children.
+  void SetText(XmlTag& tag, std::u16string_view units) {
+    XmlText* text = ::new (arena_.Take(sizeof(XmlText), alignof(XmlText))) XmlText();
+    text->data_ = const_cast<char16_t*>(units.data());
+    text->size_ = XmlText::Count(units.size());
+    tag.Text.Borrow(text, 1);
+  }
+  void SetAttributes(XmlTag& tag, std::pair<std::string_view, std::u16string_view>* items, size_t count) {
+    if (count == 0) return;
+    // Attributes mostly come in order already.
+    bool ordered = true;
+    for (size_t i = 1; i < count && ordered; ++i) ordered = NameBefore(items[i - 1].first, items[i].first);
+    if (!ordered) Sort(items, count);
+    using Item = XmlAttributes::value_type;
+    auto* list = static_cast<Item*>(arena_.Take(count * sizeof(Item), alignof(Item)));
+    size_t made = 0;
+    try {
+      for (; made < count; ++made) {
+        const std::string_view name = items[made].first;
+        Item* item;
+        if (name.size() <= kShortName) {
+          // Copied as a block of a known size, without a call.
+          item = ::new (static_cast<void*>(list + made))
+              Item(std::piecewise_construct, std::forward_as_tuple(name.data(), kShortName), std::tuple<>());
+          item->first.erase(name.size());
+        } else {
+          item = ::new (static_cast<void*>(list + made))
+              Item(std::piecewise_construct, std::forward_as_tuple(name), std::tuple<>());
+        }
+        // The value is new and empty: it takes the units as they are.
+        item->second.data_ = const_cast<char16_t*>(items[made].second.data());
+        item->second.size_ = XmlText::Count(items[made].second.size());
+      }
+    } catch (...) {
+      while (made > 0) list[--made].~Item();
+      throw;
+    }
+    tag.Attributes.items_.Borrow(list, count);
+  }
 
  private:
+  // Byte-wise order of two short names, without a library call.
+  static bool NameBefore(std::string_view a, std::string_view b) noexcept {
+    const size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < common; ++i)
+      if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    return a.size() < b.size();
+  }
+  static void Sort(std::pair<std::string_view, std::u16string_view>* items, size_t count);
+
   TagArena& arena_;
 };
 
 }  // namespace XmlDetail
+
+inline void* XmlTag::operator new(size_t size, XmlDetail::TagArena& arena) {
+  char* raw = static_cast<char*>(arena.Allocate(XmlDetail::kTagPrefix + size));
+  *reinterpret_cast<XmlDetail::TagArena**>(raw) = &arena;
+  return raw + XmlDetail::kTagPrefix;
+}
+

@@ -334,6 +334,30 @@ TEST(XmlTextReader, LongRunsEndAndFailAtEveryOffset) {
   }
 }
 
+// A single space between two words reads as itself at any offset of a block, and a piece
+// that fails after it leaves the words before it.
+TEST(XmlTextReader, SingleSpacesAtEveryOffset) {
+  for (size_t k = 1; k < 40; ++k) {
+    SCOPED_TRACE(k);
+    const std::string a(k, 'a'), b(40 - k, 'b');
+    const Common::String wa(k, u'a'), wb(40 - k, u'b');
+    const XmlTests::Loaded spaced = Load("<r v='" + a + " " + b + " " + a + "'>" + a + " " + b + " " + a + "</r>");
+    ASSERT_TRUE(spaced.ok);
+    EXPECT_EQ(spaced.root->Text[0], wa + u" " + wb + u" " + wa);
+    EXPECT_EQ(spaced.root->getString("v", u""), wa + u" " + wb + u" " + wa);
+    const XmlTests::Loaded broken = Load("<r>" + a + " " + b + "\xFF</r>");
+    EXPECT_FALSE(broken.ok);
+    EXPECT_EQ(broken.column, 45u);
+    ASSERT_NE(broken.root, nullptr);
+    EXPECT_EQ(broken.root->Text[0], wa);
+    const XmlTests::Loaded spaced_broken = Load("<r>" + a + " " + b + " \xC3\xA9\xC3</r>");
+    EXPECT_FALSE(spaced_broken.ok);
+    EXPECT_EQ(spaced_broken.column, 48u);
+    ASSERT_NE(spaced_broken.root, nullptr);
+    EXPECT_EQ(spaced_broken.root->Text[0], wa + u" " + wb);
+  }
+}
+
 // Attributes come out ordered by name; a repeated name fails at its own position also
 // among many names.
 TEST(XmlTextReader, AttributesAreOrderedAndUnique) {
@@ -430,6 +454,29 @@ TEST(XmlTextReader, PositionsAfterManyLines) {
 
 // Names are compared in blocks: an end tag or a repeated attribute differing in any one byte,
 // or in length, is another name.
+// Letters, digits, '_', ':', '.' and '-' go on with a name, at any offset of a block of the
+// input; every other byte ends it.
+TEST(XmlTextReader, NameBytesAtEveryOffset) {
+  const std::string name_bytes = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_:.-";
+  for (const size_t offset : {1, 2, 14, 15, 16, 17, 31, 32}) {
+    for (int c = 1; c < 256; ++c) {
+      const std::string name = std::string(offset, 'a') + static_cast<char>(c) + "b";
+      SCOPED_TRACE(testing::Message() << offset << " " << c);
+      const XmlTests::Loaded tag = Load("<" + name + " v='1'></" + name + ">");
+      const XmlTests::Loaded attribute = Load("<r " + name + "='1'/>");
+      if (name_bytes.find(static_cast<char>(c)) != std::string::npos) {
+        ASSERT_TRUE(tag.ok);
+        EXPECT_EQ(tag.root->Name, name);
+        ASSERT_TRUE(attribute.ok);
+        EXPECT_TRUE(attribute.root->Attributes.contains(name));
+      } else {
+        EXPECT_FALSE(tag.ok && tag.root->Name == name);
+        EXPECT_FALSE(attribute.ok && attribute.root->Attributes.contains(name));
+      }
+    }
+  }
+}
+
 TEST(XmlTextReader, NamesDifferingInAnyByteAreOtherNames) {
   for (size_t size = 1; size <= 20; ++size) {
     SCOPED_TRACE(size);
