@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/common/icu_digits.h"
 #include "core/common/safe_assert.h"
 #include "text_format/detail/text_utilities.h"
 
@@ -41,17 +42,7 @@ bool IsPlainDecimal(const icu::NumberFormat& format) {
       decimal->getFormatWidth() > 0) {
     return false;
   }
-  const icu::DecimalFormatSymbols* symbols = decimal->getDecimalFormatSymbols();
-  if (symbols == nullptr) return false;
-  for (int32_t digit = 0; digit <= 9; ++digit) {
-    // The digit symbols from one up follow each other.
-    const auto key = digit == 0 ? icu::DecimalFormatSymbols::kZeroDigitSymbol
-                                : static_cast<icu::DecimalFormatSymbols::ENumberFormatSymbol>(
-                                      icu::DecimalFormatSymbols::kOneDigitSymbol + digit - 1);
-    const icu::UnicodeString symbol = symbols->getSymbol(key);
-    if (symbol.length() != 1 || symbol[0] != u'0' + digit) return false;
-  }
-  return true;
+  return Common::Detail::HasAsciiDigits(decimal->getDecimalFormatSymbols());
 }
 
 class NumberFormatIcu final : public NumberFormat {

@@ -14,9 +14,11 @@
 #include <unicode/unistr.h>
 
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <string>
 
+#include "core/common/icu_digits.h"
 #include "core/common/localized_text.h"
 #include "core/common/safe_assert.h"
 #include "enterprise/common/strings/utf8.h"
@@ -121,17 +123,7 @@ bool WritesPlainDigits(const icu::NumberFormat* numbers) {
   }
   icu::UnicodeString affix;
   if (!decimal->getPositivePrefix(affix).isEmpty() || !decimal->getPositiveSuffix(affix).isEmpty()) return false;
-  const icu::DecimalFormatSymbols* symbols = decimal->getDecimalFormatSymbols();
-  if (symbols == nullptr) return false;
-  for (int32_t digit = 0; digit <= 9; ++digit) {
-    // The digit symbols from one up follow each other.
-    const auto key = digit == 0 ? icu::DecimalFormatSymbols::kZeroDigitSymbol
-                                : static_cast<icu::DecimalFormatSymbols::ENumberFormatSymbol>(
-                                      icu::DecimalFormatSymbols::kOneDigitSymbol + digit - 1);
-    const icu::UnicodeString symbol = symbols->getSymbol(key);
-    if (symbol.length() != 1 || symbol[0] != u'0' + digit) return false;
-  }
-  return true;
+  return Detail::HasAsciiDigits(decimal->getDecimalFormatSymbols());
 }
 
 // Whether ICU writes `letter` repeated `count` times as a number this file can write.
@@ -173,6 +165,32 @@ void AppendDigits(String& text, int32_t value, int32_t least, int32_t most) {
   } while (value != 0 && length < most);
   for (int32_t pad = length; pad < least; ++pad) text.push_back(u'0');
   while (length > 0) text.push_back(digits[--length]);
+}
+
+// The number ICU writes for the field `letter`; -1 for a letter this file does not write.
+int32_t FieldNumber(char16_t letter, const std::tm& fields, int32_t year) {
+  switch (letter) {
+    case u'y':
+      return year;
+    case u'M':
+      return fields.tm_mon + 1;
+    case u'd':
+      return fields.tm_mday;
+    case u'H':
+      return fields.tm_hour;
+    case u'k':
+      return fields.tm_hour == 0 ? 24 : fields.tm_hour;
+    case u'h':
+      return fields.tm_hour % 12 == 0 ? 12 : fields.tm_hour % 12;
+    case u'K':
+      return fields.tm_hour % 12;
+    case u'm':
+      return fields.tm_min;
+    case u's':
+      return fields.tm_sec;
+    default:
+      return -1;
+  }
 }
 
 }  // namespace
@@ -260,44 +278,18 @@ bool TimeFormatIcu::FormatDirectly(const DateTime& value, String& text) const {
     if (U_FAILURE(status) || int64_t{raw} + daylight != (local_seconds - value.GetSeconds()) * 1000) return false;
   }
   for (const Piece& piece : pieces_) {
-    switch (piece.letter) {
-      case 0:
-        text.append(piece.text);
-        break;
-      case u'a':
-        text.append(fields.tm_hour < 12 ? piece.text : piece.other);
-        break;
-      case u'y':
-        // Two letters are the last two digits.
-        AppendDigits(text, static_cast<int32_t>(year), piece.count, piece.count == 2 ? 2 : 10);
-        break;
-      case u'M':
-        AppendDigits(text, fields.tm_mon + 1, piece.count, 10);
-        break;
-      case u'd':
-        AppendDigits(text, fields.tm_mday, piece.count, 10);
-        break;
-      case u'H':
-        AppendDigits(text, fields.tm_hour, piece.count, 10);
-        break;
-      case u'k':
-        AppendDigits(text, fields.tm_hour == 0 ? 24 : fields.tm_hour, piece.count, 10);
-        break;
-      case u'h':
-        AppendDigits(text, fields.tm_hour % 12 == 0 ? 12 : fields.tm_hour % 12, piece.count, 10);
-        break;
-      case u'K':
-        AppendDigits(text, fields.tm_hour % 12, piece.count, 10);
-        break;
-      case u'm':
-        AppendDigits(text, fields.tm_min, piece.count, 10);
-        break;
-      case u's':
-        AppendDigits(text, fields.tm_sec, piece.count, 10);
-        break;
-      default:
-        return false;
+    if (piece.letter == 0) {
+      text.append(piece.text);
+      continue;
     }
+    if (piece.letter == u'a') {
+      text.append(fields.tm_hour < 12 ? piece.text : piece.other);
+      continue;
+    }
+    const int32_t number = FieldNumber(piece.letter, fields, static_cast<int32_t>(year));
+    if (number < 0) return false;
+    // Two letters of the year are its last two digits.
+    AppendDigits(text, number, piece.count, piece.letter == u'y' && piece.count == 2 ? 2 : 10);
   }
   return true;
 }
