@@ -26,37 +26,63 @@ namespace {
 // goes to the file in one write.
 constexpr size_t kKeptOutput = 2 << 20;
 
-// The document's bytes: Room makes space, Advance takes what was written.
+// Copies `count` bytes to `o` and returns the end; names and short pieces without a call.
+[[gnu::always_inline]] inline char* PutBytes(char* o, const char* bytes, size_t count) {
+  if (count <= 16 && count >= 8) {
+    uint64_t head, tail;
+    std::memcpy(&head, bytes, 8);
+    std::memcpy(&tail, bytes + count - 8, 8);
+    std::memcpy(o, &head, 8);
+    std::memcpy(o + count - 8, &tail, 8);
+  } else if (count < 8 && count >= 4) {
+    uint32_t head, tail;
+    std::memcpy(&head, bytes, 4);
+    std::memcpy(&tail, bytes + count - 4, 4);
+    std::memcpy(o, &head, 4);
+    std::memcpy(o + count - 4, &tail, 4);
+  } else if (count < 4) {
+    if (count != 0) {
+      const char a = bytes[0], b = bytes[count / 2], c = bytes[count - 1];
+      o[0] = a;
+      o[count / 2] = b;
+      o[count - 1] = c;
+    }
+  } else {
+    std::memcpy(o, bytes, count);
+  }
+  return o + count;
+}
+
+[[gnu::always_inline]] inline char* PutBytes(char* o, std::string_view bytes) { return PutBytes(o, bytes.data(), bytes.size()); }
+
+// Writes a literal at `o` and returns the end.
+template <size_t N>
+char* PutLiteral(char* o, const char (&literal)[N]) {
+  std::memcpy(o, literal, N - 1);
+  return o + N - 1;
+}
+
+// Room that an indentation takes beyond its tabs: a few tabs are written as two words.
+constexpr size_t kTabSlack = 16;
+
+// Writes `count` tabs at `o` and returns the end; `o` has room for kTabSlack more bytes.
+char* PutTabs(char* o, size_t count) {
+  if (count > kTabSlack) {
+    std::memset(o, '\t', count);
+  } else {
+    const uint64_t word = 0x0909090909090909u;
+    std::memcpy(o, &word, 8);
+    std::memcpy(o + 8, &word, 8);
+  }
+  return o + count;
+}
+
+// The document's bytes. Markup goes straight to the room that Room gives, through a cursor
+// in a register; Advance takes what was written.
 class Output : public XmlDetail::RawBuffer {
  public:
   void Advance(char* end) { size_ = static_cast<size_t>(end - data_); }
-  void Append(const char* bytes, size_t count) {
-    char* o = Room(count);
-    // Names and short pieces are copied without a call.
-    if (count <= 16 && count >= 8) {
-      uint64_t head, tail;
-      std::memcpy(&head, bytes, 8);
-      std::memcpy(&tail, bytes + count - 8, 8);
-      std::memcpy(o, &head, 8);
-      std::memcpy(o + count - 8, &tail, 8);
-    } else if (count < 8 && count >= 4) {
-      uint32_t head, tail;
-      std::memcpy(&head, bytes, 4);
-      std::memcpy(&tail, bytes + count - 4, 4);
-      std::memcpy(o, &head, 4);
-      std::memcpy(o + count - 4, &tail, 4);
-    } else if (count < 4) {
-      if (count != 0) {
-        const char a = bytes[0], b = bytes[count / 2], c = bytes[count - 1];
-        o[0] = a;
-        o[count / 2] = b;
-        o[count - 1] = c;
-      }
-    } else {
-      std::memcpy(o, bytes, count);
-    }
-    size_ += count;
-  }
+  void Append(const char* bytes, size_t count) { Advance(PutBytes(Room(count), bytes, count)); }
   void Append(std::string_view bytes) { Append(bytes.data(), bytes.size()); }
   void Push(char c) {
     *Room(1) = c;
@@ -69,18 +95,6 @@ class Output : public XmlDetail::RawBuffer {
   Output& operator+=(char c) {
     Push(c);
     return *this;
-  }
-  void Repeat(char c, size_t count) {
-    if (count > 16) {
-      std::memset(Room(count), c, count);
-    } else {
-      // The few bytes of an indentation are written as two words.
-      char* o = Room(16);
-      const uint64_t word = 0x0101010101010101u * static_cast<unsigned char>(c);
-      std::memcpy(o, &word, 8);
-      std::memcpy(o + 8, &word, 8);
-    }
-    size_ += count;
   }
   // Forgets the bytes; a buffer that grew too large goes back to the heap.
   void Reset() { RawBuffer::Reset(kKeptOutput); }
@@ -142,15 +156,11 @@ char* PutUtf8Run(char* o, std::u16string_view text) {
   return o;
 }
 
-// Writes a literal at `o` and returns the end.
-template <size_t N>
-char* PutLiteral(char* o, const char (&literal)[N]) {
-  std::memcpy(o, literal, N - 1);
-  return o + N - 1;
-}
-
 // Room for the longest form of a unit: a reference "&#65535;".
 constexpr size_t kMostBytesPerUnit = 8;
+
+// Room for `units` units escaped: the longest form of each, or the CDATA form.
+constexpr size_t EscapedRoom(size_t units) { return kMostBytesPerUnit * units + sizeof "<![CDATA[]]>"; }
 
 // A text with a line break, without "]]>", controls but tabs and line breaks, lone
 // surrogates or non-characters; checked in one pass.
@@ -188,10 +198,9 @@ constexpr PlainTable kPlain = [] {
   return table;
 }();
 
-void PutEscaped(Output& out, std::u16string_view text, bool attribute) {
+// Writes `text` escaped at `o`, which has EscapedRoom(text.size()) bytes, and returns the end.
+char* PutEscaped(char* o, std::u16string_view text, bool attribute) {
   const size_t n = text.size();
-  // Room for the worst case once; what is not used is given back at the end.
-  char* o = out.Room(kMostBytesPerUnit * n + sizeof "<![CDATA[]]>");
   char* const first = o;
   // A text with a line break may go as CDATA instead: decided at its first line break.
   auto put_cdata = [&] {
@@ -201,8 +210,7 @@ void PutEscaped(Output& out, std::u16string_view text, bool attribute) {
       o = PutLiteral(PutUtf8Run(o, text.substr(begin, nl - begin)), "\r\n");
       begin = nl + 1;
     }
-    o = PutLiteral(PutUtf8Run(o, text.substr(begin)), "]]>");
-    out.Advance(o);
+    return PutLiteral(PutUtf8Run(o, text.substr(begin)), "]]>");
   };
   const bool* const plain = attribute ? kPlain.attribute : kPlain.text;
   const char16_t* const units = text.data();
@@ -295,10 +303,7 @@ void PutEscaped(Output& out, std::u16string_view text, bool attribute) {
     const char16_t u = units[i];
     if (u == u'\n' && !cdata_decided) {
       cdata_decided = true;
-      if (FitsCdata(text)) {
-        put_cdata();
-        return;
-      }
+      if (FitsCdata(text)) return put_cdata();
     }
     const bool was_plain_space = plain_space_before;
     plain_space_before = false;
@@ -324,7 +329,7 @@ void PutEscaped(Output& out, std::u16string_view text, bool attribute) {
     }
     ++i;
   }
-  out.Advance(o);
+  return o;
 }
 
 void PutComment(Output& out, std::u16string_view text) {
@@ -366,51 +371,56 @@ class TextWriter {
     size_t next;
   };
 
-  void Indent(int tabs) { out_.Repeat('\t', static_cast<size_t>(tabs)); }
   // Writes the start tag; true when the element needs the long form.
   bool Open(const XmlTag& tag, int level);
   // Writes text i of the frame's element and what precedes child i.
   void WriteText(const Frame& frame, size_t i);
   void Close(const Frame& frame) {
-    if (frame.level > 0) Indent(frame.level);
-    out_ += "</";
-    out_ += frame.tag->Name;
-    out_ += '>';
+    const std::string_view name = frame.tag->Name;
+    const size_t tabs = frame.level > 0 ? static_cast<size_t>(frame.level) : 0;
+    char* o = out_.Room(tabs + kTabSlack + name.size() + sizeof "</>");
+    if (tabs != 0) o = PutTabs(o, tabs);
+    o = PutBytes(PutLiteral(o, "</"), name);
+    *o++ = '>';
+    out_.Advance(o);
   }
   Output& out_;
 };
 
 bool TextWriter::Open(const XmlTag& tag, int level) {
-  if (std::string_view(tag.Name) == std::string_view(kXmlCommentTagName) && !tag.Text.empty()) {
+  const std::string_view name = tag.Name;
+  if (name == std::string_view(kXmlCommentTagName) && !tag.Text.empty()) {
     PutComment(out_, tag.Text[0]);
     return false;
   }
-  // The units of the values and of the first text are fetched together before they are
-  // written.
-  out_ += '<';
-  out_ += tag.Name;
-  for (const auto& [name, value] : tag.Attributes) {
-    out_ += ' ';
-    out_ += name;
-    out_ += "=\"";
-    PutEscaped(out_, value, true);
-    out_ += '"';
+  const bool leaf = level != 0 && tag.Children.empty();
+  const std::u16string_view text = leaf && !tag.Text.empty() ? tag.Text[0].view() : std::u16string_view();
+  // Room for the start tag, and for a leaf's text and end tag, taken once.
+  size_t room = 2 * name.size() + sizeof "< /></>" + EscapedRoom(text.size());
+  for (const auto& [attribute, value] : tag.Attributes) room += attribute.size() + sizeof " =\"\"" + EscapedRoom(value.size());
+  char* o = out_.Room(room);
+  *o++ = '<';
+  o = PutBytes(o, name);
+  for (const auto& [attribute, value] : tag.Attributes) {
+    *o++ = ' ';
+    o = PutLiteral(PutBytes(o, attribute), "=\"");
+    o = PutEscaped(o, value, true);
+    *o++ = '"';
   }
-  if (level != 0 && tag.Children.empty()) {
-    const bool empty = tag.Text.empty() || tag.Text[0].empty();
-    if (empty) {
-      out_ += level != kNoLevel ? " />" : "/>";
-      return false;
-    }
-    out_ += '>';
-    PutEscaped(out_, tag.Text[0], false);
-    out_ += "</";
-    out_ += tag.Name;
-    out_ += '>';
+  if (!leaf) {
+    *o++ = '>';
+    out_.Advance(o);
+    return true;
+  }
+  if (text.empty()) {
+    out_.Advance(level != kNoLevel ? PutLiteral(o, " />") : PutLiteral(o, "/>"));
     return false;
   }
-  out_ += '>';
-  return true;
+  *o++ = '>';
+  o = PutBytes(PutLiteral(PutEscaped(o, text, false), "</"), name);
+  *o++ = '>';
+  out_.Advance(o);
+  return false;
 }
 
 void TextWriter::WriteText(const Frame& frame, size_t i) {
@@ -421,9 +431,12 @@ void TextWriter::WriteText(const Frame& frame, size_t i) {
   const bool child_follows = i < n;
   // A view: the layout rules drop a space at either end without copying the text.
   std::u16string_view t = i < tag.Text.size() ? std::u16string_view(tag.Text[i]) : std::u16string_view();
+  const size_t tabs = numbered ? static_cast<size_t>(level) + 1 : 0;
+  // Room for the text with a line break and indentation on either side, taken once.
+  char* o = out_.Room(EscapedRoom(t.size()) + 2 * (sizeof "\r\n" + tabs + kTabSlack));
   auto newline_and_indent = [&] {
-    out_ += "\r\n";
-    if (numbered) Indent(level + 1);
+    o = PutLiteral(o, "\r\n");
+    if (numbered) o = PutTabs(o, tabs);
   };
   bool trailing_removed = false;
   if (child_follows && !t.empty() && t.back() == u' ') {
@@ -433,18 +446,20 @@ void TextWriter::WriteText(const Frame& frame, size_t i) {
       // The reader drops white space right after a start tag, so there the space is a
       // reference; laid out with indentation, texts do not read back exactly anyway.
       if (i == 0 && !numbered) {
-        out_ += "&#32;";
+        o = PutLiteral(o, "&#32;");
       } else {
         newline_and_indent();
       }
+      out_.Advance(o);
       return;
     }
   }
   if (t.empty()) {
     if (numbered) {
-      out_ += "\r\n";
-      if (child_follows) Indent(level + 1);
+      o = PutLiteral(o, "\r\n");
+      if (child_follows) o = PutTabs(o, tabs);
     }
+    out_.Advance(o);
     return;
   }
   if (i == 0 || t.size() == 1) {
@@ -455,12 +470,13 @@ void TextWriter::WriteText(const Frame& frame, size_t i) {
   } else if (numbered) {
     newline_and_indent();
   }
-  PutEscaped(out_, t, false);
+  o = PutEscaped(o, t, false);
   const bool due = child_follows ? (numbered || trailing_removed) : numbered;
   if (due) {
-    out_ += "\r\n";
-    if (child_follows && numbered) Indent(level + 1);
+    o = PutLiteral(o, "\r\n");
+    if (child_follows && numbered) o = PutTabs(o, tabs);
   }
+  out_.Advance(o);
 }
 
 // The deepest nesting below and including `root`, counted without recursion; stops counting

@@ -148,6 +148,14 @@ TEST(XmlTextWriter, EscapesAtEveryOffsetOfATextOfAnyLength) {
   const Special specials[] = {
       {u"<", "&lt;", "&lt;"}, {u"&", "&amp;", "&amp;"}, {u"\"", "\"", "&quot;"}, {u" ", " ", " "},
       {u"\t", "&#9;", "&#9;"}, {u"\u00E9", "\xC3\xA9", "\xC3\xA9"}, {u"\xDC00", "&#56320;", "&#56320;"},
+      {u">", ">", ">"}, {u"\r", "&#13;", "&#13;"}, {u"\x1F", "&#31;", "&#31;"},
+      {u"\x7F", "\x7F", "\x7F"}, {u"\x80", "\xC2\x80", "\xC2\x80"}, {u"\u07FF", "\xDF\xBF", "\xDF\xBF"},
+      {u"\u0800", "\xE0\xA0\x80", "\xE0\xA0\x80"}, {u"\uD7FF", "\xED\x9F\xBF", "\xED\x9F\xBF"},
+      {u"\uE000", "\xEE\x80\x80", "\xEE\x80\x80"}, {u"\uFFFD", "\xEF\xBF\xBD", "\xEF\xBF\xBD"},
+      {u"\xFFFE", "&#65534;", "&#65534;"}, {u"\xFFFF", "&#65535;", "&#65535;"},
+      {u"\xD800\xDC00", "\xF0\x90\x80\x80", "\xF0\x90\x80\x80"}, {u"\xDBFF\xDFFF", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+      {u"\xD800", "&#55296;", "&#55296;"}, {u"\xDBFF\xDBFF\xDFFF", "&#56319;\xF4\x8F\xBF\xBF", "&#56319;\xF4\x8F\xBF\xBF"},
+      {u"\xDFFF\xD800", "&#57343;&#55296;", "&#57343;&#55296;"}, {Common::String(1, u'\0'), "&#0;", "&#0;"},
   };
   for (const Special& special : specials) {
     for (size_t k = 1; k < 20; ++k) {
@@ -163,6 +171,72 @@ TEST(XmlTextWriter, EscapesAtEveryOffsetOfATextOfAnyLength) {
       }
     }
   }
+}
+
+// A unit that ends a text or begins it, after or before runs of any length; only a space
+// there is a reference.
+TEST(XmlTextWriter, EscapesAUnitAtEitherEndOfATextOfAnyLength) {
+  struct Special {
+    Common::String unit;
+    const char* written;
+  };
+  const Special specials[] = {
+      {u"<", "&lt;"},
+      {u"\xD800", "&#55296;"},
+      {u"\xDC00", "&#56320;"},
+      {u"\xD83D\xDE00", "\xF0\x9F\x98\x80"},
+      {u"\u20AC", "\xE2\x82\xAC"},
+      {u"\u00E9", "\xC3\xA9"},
+      {u"\x01", "&#1;"},
+      {u" ", "&#32;"},
+  };
+  for (const Special& special : specials) {
+    for (size_t k = 0; k < 20; ++k) {
+      SCOPED_TRACE(std::string(special.written) + " beside " + std::to_string(k));
+      const std::string a(k, 'a');
+      XmlTag r("r");
+      r.Text[0] = Common::String(k, u'a') + special.unit;
+      r.setString("v", special.unit + Common::String(k, u'a'));
+      EXPECT_EQ(Save(r, kXmlNoDeclaration),
+                std::string("<r v=\"") + special.written + a + "\">" + a + special.written + "</r>\r\n");
+    }
+  }
+}
+
+// A text with a line break goes as CDATA wherever the break falls; a value never does.
+TEST(XmlTextWriter, LineBreakAtEveryOffsetOfATextOfAnyLength) {
+  for (size_t k = 0; k < 20; ++k) {
+    for (size_t m = 0; k + m < 20; ++m) {
+      SCOPED_TRACE(std::to_string(k) + " and " + std::to_string(m));
+      const std::string a(k, 'a'), b(m, 'b');
+      XmlTag r("r");
+      r.Text[0] = Common::String(k, u'a') + u"\n" + Common::String(m, u'b');
+      r.setString("v", r.Text[0]);
+      EXPECT_EQ(Save(r, kXmlNoDeclaration),
+                "<r v=\"" + a + "&#10;" + b + "\"><![CDATA[" + a + "\r\n" + b + "]]></r>\r\n");
+    }
+  }
+}
+
+// Names of every length and indentation deeper than a few tabs, each laid out in full.
+TEST(XmlTextWriter, NamesOfAnyLengthAtAnyDepth) {
+  constexpr size_t kDepth = 40;
+  auto name = [](size_t i) { return std::string(i + 1, static_cast<char>('a' + i % 26)); };
+  XmlTag root(name(0));
+  XmlTag* tip = &root;
+  for (size_t i = 1; i < kDepth; ++i) tip = AddChild(*tip, name(i).c_str());
+  tip->setString(name(kDepth).c_str(), u"x");
+  tip->Text[0] = u"t";
+  std::string expected;
+  for (size_t i = 0; i + 1 < kDepth; ++i) expected += std::string(i, '\t') + "<" + name(i) + ">\r\n";
+  expected += std::string(kDepth - 1, '\t') + "<" + name(kDepth - 1) + " " + name(kDepth) + "=\"x\">t</" +
+              name(kDepth - 1) + ">\r\n";
+  for (size_t i = kDepth - 1; i-- > 0;) expected += std::string(i, '\t') + "</" + name(i) + ">\r\n";
+  EXPECT_EQ(Save(root, kXmlIndent | kXmlNoDeclaration), expected);
+  // The closing tags at 17 and 16 tabs, written by the two ways of indenting.
+  EXPECT_NE(expected.find("\r\n" + std::string(17, '\t') + "</rrrrrrrrrrrrrrrrrr>\r\n" + std::string(16, '\t') +
+                          "</qqqqqqqqqqqqqqqqq>\r\n"),
+            std::string::npos);
 }
 
 TEST(XmlTextWriter, PlainTextsOfAnyLengthAreWrittenAsTheyAre) {
