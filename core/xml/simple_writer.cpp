@@ -198,8 +198,64 @@ constexpr PlainTable kPlain = [] {
   return table;
 }();
 
+#if defined(__SSE2__)
+// Which of sixteen narrowed units need a look (bit i for byte i). Narrowing saturates, and
+// every unit past ASCII becomes a byte below '!' as a signed byte, so one compare finds
+// those, white space and controls.
+[[gnu::always_inline]] inline unsigned Looks(__m128i bytes, bool attribute) {
+  const __m128i blank = _mm_set1_epi8(0x21);
+  const __m128i less = _mm_set1_epi8('<');
+  const __m128i amp = _mm_set1_epi8('&');
+  const __m128i quote = _mm_set1_epi8(attribute ? '"' : '<');
+  const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(bytes, blank), _mm_cmpeq_epi8(bytes, less)),
+                                       _mm_or_si128(_mm_cmpeq_epi8(bytes, amp), _mm_cmpeq_epi8(bytes, quote)));
+  return static_cast<unsigned>(_mm_movemask_epi8(special));
+}
+#endif
+
+// Writes a text of at most sixteen units that needs no escape at `o` as it is and returns
+// the end; null, with nothing written, for a longer text or one with a unit to look at.
+[[gnu::always_inline]] inline char* PutPlainShort(char* o, std::u16string_view text, bool attribute) {
+  const size_t n = text.size();
+  const char16_t* const units = text.data();
+  if (n < 4) {
+    const bool* const plain = attribute ? kPlain.attribute : kPlain.text;
+    for (size_t i = 0; i < n; ++i) {
+      if (units[i] >= 0x80 || !plain[units[i]]) return nullptr;
+    }
+    for (size_t i = 0; i < n; ++i) o[i] = static_cast<char>(units[i]);
+    return o + n;
+  }
+#if defined(__SSE2__)
+  // The first and the last four or eight units, which overlap when there are fewer than
+  // twice as many.
+  if (n < 8) {
+    const __m128i head = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(units));
+    const __m128i tail = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(units + n - 4));
+    const __m128i wide = _mm_unpacklo_epi64(head, tail);
+    const __m128i bytes = _mm_packus_epi16(wide, wide);
+    if ((Looks(bytes, attribute) & 0xFF) != 0) return nullptr;
+    const uint32_t first = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+    const uint32_t last = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 4)));
+    std::memcpy(o, &first, 4);
+    std::memcpy(o + n - 4, &last, 4);
+    return o + n;
+  }
+  if (n <= 16) {
+    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+    const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + n - 8));
+    const __m128i bytes = _mm_packus_epi16(head, tail);
+    if (Looks(bytes, attribute) != 0) return nullptr;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(o), bytes);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(o + n - 8), _mm_unpackhi_epi64(bytes, bytes));
+    return o + n;
+  }
+#endif
+  return nullptr;
+}
+
 // Writes `text` escaped at `o`, which has EscapedRoom(text.size()) bytes, and returns the end.
-char* PutEscaped(char* o, std::u16string_view text, bool attribute) {
+char* PutEscapedAny(char* o, std::u16string_view text, bool attribute) {
   const size_t n = text.size();
   char* const first = o;
   // A text with a line break may go as CDATA instead: decided at its first line break.
@@ -222,18 +278,9 @@ char* PutEscaped(char* o, std::u16string_view text, bool attribute) {
     const size_t start = i;
 #if defined(__SSE2__)
     // Eight, then four ASCII units at a time: narrowed, and copied up to the first that needs
-    // a look. Narrowing saturates, and every unit past ASCII becomes a byte below '!' as a
-    // signed byte, so one compare finds those, white space and controls.
+    // a look.
     {
-      const __m128i blank = _mm_set1_epi8(0x21);
-      const __m128i less = _mm_set1_epi8('<');
-      const __m128i amp = _mm_set1_epi8('&');
-      const __m128i quote = _mm_set1_epi8(attribute ? '"' : '<');
-      auto looks = [&](__m128i bytes) {
-        const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(bytes, blank), _mm_cmpeq_epi8(bytes, less)),
-                                             _mm_or_si128(_mm_cmpeq_epi8(bytes, amp), _mm_cmpeq_epi8(bytes, quote)));
-        return static_cast<unsigned>(_mm_movemask_epi8(special));
-      };
+      auto looks = [&](__m128i bytes) { return Looks(bytes, attribute); };
       // Four units from `at` narrowed: their bytes, and which need a look (bits 0 to 3).
       auto four = [&](const char16_t* at, uint32_t& narrow) {
         const __m128i wide = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
@@ -330,6 +377,13 @@ char* PutEscaped(char* o, std::u16string_view text, bool attribute) {
     ++i;
   }
   return o;
+}
+
+// Writes `text` escaped at `o`, which has EscapedRoom(text.size()) bytes, and returns the end.
+[[gnu::always_inline]] inline char* PutEscaped(char* o, std::u16string_view text, bool attribute) {
+  // Most names and numbers are short and plain.
+  if (char* end = PutPlainShort(o, text, attribute)) return end;
+  return PutEscapedAny(o, text, attribute);
 }
 
 void PutComment(Output& out, std::u16string_view text) {

@@ -150,6 +150,8 @@ TEST(XmlTextWriter, EscapesAtEveryOffsetOfATextOfAnyLength) {
       {u"\t", "&#9;", "&#9;"}, {u"\u00E9", "\xC3\xA9", "\xC3\xA9"}, {u"\xDC00", "&#56320;", "&#56320;"},
       {u">", ">", ">"}, {u"\r", "&#13;", "&#13;"}, {u"\x1F", "&#31;", "&#31;"},
       {u"\x7F", "\x7F", "\x7F"}, {u"\x80", "\xC2\x80", "\xC2\x80"}, {u"\u07FF", "\xDF\xBF", "\xDF\xBF"},
+      // Units whose low byte alone would be plain or markup.
+      {u"\u0141", "\xC5\x81", "\xC5\x81"}, {u"\u263C", "\xE2\x98\xBC", "\xE2\x98\xBC"},
       {u"\u0800", "\xE0\xA0\x80", "\xE0\xA0\x80"}, {u"\uD7FF", "\xED\x9F\xBF", "\xED\x9F\xBF"},
       {u"\uE000", "\xEE\x80\x80", "\xEE\x80\x80"}, {u"\uFFFD", "\xEF\xBF\xBD", "\xEF\xBF\xBD"},
       {u"\xFFFE", "&#65534;", "&#65534;"}, {u"\xFFFF", "&#65535;", "&#65535;"},
