@@ -130,27 +130,63 @@ uint32_t PairValue(std::u16string_view text, size_t i) {
   return 0x10000 + ((static_cast<uint32_t>(text[i]) - 0xD800) << 10) + (static_cast<uint32_t>(text[i + 1]) - 0xDC00);
 }
 
-// Writes `text` as UTF-8 at `o` and returns the end; `o` has room for three bytes a unit.
-// Every high surrogate in `text` must begin a valid pair, and no low surrogate stand alone.
-char* PutUtf8Run(char* o, std::u16string_view text) {
+// Writes the four UTF-8 bytes of a code point past the 16-bit range at `o` and returns the end.
+char* PutUtf8Pair(char* o, uint32_t v) {
+  o[0] = static_cast<char>(0xF0 | (v >> 18));
+  o[1] = static_cast<char>(0x80 | ((v >> 12) & 0x3F));
+  o[2] = static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+  o[3] = static_cast<char>(0x80 | (v & 0x3F));
+  return o + 4;
+}
+
+#if defined(__SSE2__)
+// Eight units from `at`.
+__m128i LoadEight(const char16_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+#endif
+
+// Writes `text` as UTF-8 at `o`, each line break as CR LF, and returns the end; `o` has room
+// for three bytes a unit. Every high surrogate in `text` must begin a valid pair, and no low
+// surrogate stand alone.
+char* PutCdataUnits(char* o, std::u16string_view text) {
+  const char16_t* const units = text.data();
   const size_t n = text.size();
-  for (size_t i = 0; i < n; ++i) {
-    const uint32_t c = text[i];
-    if (c < 0x80) {
-      *o++ = static_cast<char>(c);
-    } else if (c < 0x800) {
-      *o++ = static_cast<char>(0xC0 | (c >> 6));
-      *o++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (!IsHighSurrogate(static_cast<char16_t>(c))) {
-      *o++ = static_cast<char>(0xE0 | (c >> 12));
-      *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      *o++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      const uint32_t v = PairValue(text, i++);
-      *o++ = static_cast<char>(0xF0 | (v >> 18));
-      *o++ = static_cast<char>(0x80 | ((v >> 12) & 0x3F));
-      *o++ = static_cast<char>(0x80 | ((v >> 6) & 0x3F));
-      *o++ = static_cast<char>(0x80 | (v & 0x3F));
+  size_t i = 0;
+  while (i < n) {
+    size_t stop = n;
+#if defined(__SSE2__)
+    if (n - i >= 8) {
+      // Eight ASCII units but line breaks at a time, narrowed; a block with others goes unit
+      // by unit.
+      const __m128i wide = LoadEight(units + i);
+      const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(wide, _mm_set1_epi16(static_cast<short>(0xFF80))),
+                                            _mm_setzero_si128());
+      const __m128i line_break = _mm_cmpeq_epi16(wide, _mm_set1_epi16(u'\n'));
+      if (_mm_movemask_epi8(_mm_andnot_si128(line_break, ascii)) == 0xFFFF) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(wide, wide));
+        o += 8;
+        i += 8;
+        continue;
+      }
+      stop = i + 8;
+    }
+#endif
+    // A pair may end past `stop`.
+    for (; i < stop; ++i) {
+      const uint32_t c = units[i];
+      if (c == u'\n') {
+        o = PutLiteral(o, "\r\n");
+      } else if (c < 0x80) {
+        *o++ = static_cast<char>(c);
+      } else if (c < 0x800) {
+        *o++ = static_cast<char>(0xC0 | (c >> 6));
+        *o++ = static_cast<char>(0x80 | (c & 0x3F));
+      } else if (!IsHighSurrogate(static_cast<char16_t>(c))) {
+        *o++ = static_cast<char>(0xE0 | (c >> 12));
+        *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *o++ = static_cast<char>(0x80 | (c & 0x3F));
+      } else {
+        o = PutUtf8Pair(o, PairValue(text, i++));
+      }
     }
   }
   return o;
@@ -165,23 +201,47 @@ constexpr size_t EscapedRoom(size_t units) { return kMostBytesPerUnit * units + 
 // A text with a line break, without "]]>", controls but tabs and line breaks, lone
 // surrogates or non-characters; checked in one pass.
 bool FitsCdata(std::u16string_view text) {
-  bool line_break = false;
+  const char16_t* const units = text.data();
   const size_t n = text.size();
-  for (size_t i = 0; i < n; ++i) {
-    const char16_t u = text[i];
-    if (u == u'\n') {
-      line_break = true;
-      continue;
+  bool line_break = false;
+  size_t i = 0;
+  while (i < n) {
+    size_t stop = n;
+#if defined(__SSE2__)
+    if (n - i >= 8) {
+      // Eight units at a time: a block without controls but tabs and line breaks, without ']'
+      // and below the surrogates needs no closer look. Compared as signed, every unit from
+      // 0x8000 up is below a space.
+      const __m128i wide = LoadEight(units + i);
+      const __m128i breaks = _mm_cmpeq_epi16(wide, _mm_set1_epi16(u'\n'));
+      const __m128i allowed = _mm_or_si128(breaks, _mm_cmpeq_epi16(wide, _mm_set1_epi16(u'\t')));
+      const __m128i look = _mm_or_si128(_mm_andnot_si128(allowed, _mm_cmplt_epi16(wide, _mm_set1_epi16(0x20))),
+                                        _mm_cmpeq_epi16(wide, _mm_set1_epi16(u']')));
+      if (_mm_movemask_epi8(look) == 0) {
+        line_break = line_break || _mm_movemask_epi8(breaks) != 0;
+        i += 8;
+        continue;
+      }
+      stop = i + 8;
     }
-    if (u == u'\t') continue;
-    if (u == u']' && i + 2 < n && text[i + 1] == u']' && text[i + 2] == u'>') return false;
-    if (u < 0x20 || u == 0xFFFE || u == 0xFFFF) return false;
-    if (IsHighSurrogate(u)) {
-      if (!PairAt(text, i)) return false;
-      ++i;
-      continue;
+#endif
+    // A pair may end past `stop`.
+    for (; i < stop; ++i) {
+      const char16_t u = units[i];
+      if (u == u'\n') {
+        line_break = true;
+        continue;
+      }
+      if (u == u'\t') continue;
+      if (u == u']' && i + 2 < n && text[i + 1] == u']' && text[i + 2] == u'>') return false;
+      if (u < 0x20 || u == 0xFFFE || u == 0xFFFF) return false;
+      if (IsHighSurrogate(u)) {
+        if (!PairAt(text, i)) return false;
+        ++i;
+        continue;
+      }
+      if (IsLowSurrogate(u)) return false;
     }
-    if (IsLowSurrogate(u)) return false;
   }
   return line_break;
 }
@@ -259,15 +319,7 @@ char* PutEscapedAny(char* o, std::u16string_view text, bool attribute) {
   const size_t n = text.size();
   char* const first = o;
   // A text with a line break may go as CDATA instead: decided at its first line break.
-  auto put_cdata = [&] {
-    o = PutLiteral(first, "<![CDATA[");
-    size_t begin = 0;
-    for (size_t nl = text.find(u'\n'); nl != std::u16string_view::npos; nl = text.find(u'\n', begin)) {
-      o = PutLiteral(PutUtf8Run(o, text.substr(begin, nl - begin)), "\r\n");
-      begin = nl + 1;
-    }
-    return PutLiteral(PutUtf8Run(o, text.substr(begin)), "]]>");
-  };
+  auto put_cdata = [&] { return PutLiteral(PutCdataUnits(PutLiteral(first, "<![CDATA["), text), "]]>"); };
   const bool* const plain = attribute ? kPlain.attribute : kPlain.text;
   const char16_t* const units = text.data();
   bool cdata_decided = attribute;
@@ -368,7 +420,7 @@ char* PutEscapedAny(char* o, std::u16string_view text, bool attribute) {
     } else if (u == u'"') {
       o = PutLiteral(o, "&quot;");
     } else if (PairAt(text, i)) {
-      o = PutUtf8Run(o, text.substr(i, 2));
+      o = PutUtf8Pair(o, PairValue(text, i));
       ++i;
     } else {
       // A control or white space, a lone surrogate or a non-character.

@@ -205,17 +205,42 @@ TEST(XmlTextWriter, EscapesAUnitAtEitherEndOfATextOfAnyLength) {
   }
 }
 
-// A text with a line break goes as CDATA wherever the break falls; a value never does.
+// A text with a line break goes as CDATA wherever the break and the units beside it fall,
+// unless one of them may not stand there; a value never does.
 TEST(XmlTextWriter, LineBreakAtEveryOffsetOfATextOfAnyLength) {
-  for (size_t k = 0; k < 20; ++k) {
-    for (size_t m = 0; k + m < 20; ++m) {
-      SCOPED_TRACE(std::to_string(k) + " and " + std::to_string(m));
-      const std::string a(k, 'a'), b(m, 'b');
-      XmlTag r("r");
-      r.Text[0] = Common::String(k, u'a') + u"\n" + Common::String(m, u'b');
-      r.setString("v", r.Text[0]);
-      EXPECT_EQ(Save(r, kXmlNoDeclaration),
-                "<r v=\"" + a + "&#10;" + b + "\"><![CDATA[" + a + "\r\n" + b + "]]></r>\r\n");
+  struct Beside {
+    Common::String unit;
+    const char* in_cdata;  // null: the text is escaped instead
+    const char* escaped;
+  };
+  const Beside besides[] = {
+      {u"", "", ""},
+      {u"\n", "\r\n", "&#10;"},
+      {u"\t", "\t", "&#9;"},
+      {u"]]", "]]", "]]"},
+      {u"<&\"", "<&\"", "&lt;&amp;&quot;"},
+      {u"\u00E9\u20AC", "\xC3\xA9\xE2\x82\xAC", "\xC3\xA9\xE2\x82\xAC"},
+      {u"\xD83D\xDE00", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {u"\x7F", "\x7F", "\x7F"},
+      {u"]]>", nullptr, "]]>"},
+      {u"\r", nullptr, "&#13;"},
+      {u"\xD83D", nullptr, "&#55357;"},
+      {u"\xDE00", nullptr, "&#56832;"},
+      {u"\xFFFF", nullptr, "&#65535;"},
+  };
+  for (const Beside& beside : besides) {
+    for (size_t k = 0; k < 20; ++k) {
+      for (size_t m = 0; k + m < 20; ++m) {
+        SCOPED_TRACE(std::string(beside.escaped) + " at " + std::to_string(k) + ", then " + std::to_string(m));
+        const std::string a(k, 'a'), b(m, 'b');
+        XmlTag r("r");
+        r.Text[0] = Common::String(k, u'a') + beside.unit + u"\n" + Common::String(m, u'b');
+        r.setString("v", r.Text[0]);
+        const std::string value = a + beside.escaped + "&#10;" + b;
+        const std::string text =
+            beside.in_cdata != nullptr ? "<![CDATA[" + a + beside.in_cdata + "\r\n" + b + "]]>" : value;
+        EXPECT_EQ(Save(r, kXmlNoDeclaration), "<r v=\"" + value + "\">" + text + "</r>\r\n");
+      }
     }
   }
 }
