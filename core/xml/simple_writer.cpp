@@ -53,7 +53,9 @@ constexpr size_t kKeptOutput = 2 << 20;
   return o + count;
 }
 
-[[gnu::always_inline]] inline char* PutBytes(char* o, std::string_view bytes) { return PutBytes(o, bytes.data(), bytes.size()); }
+[[gnu::always_inline]] inline char* PutBytes(char* o, std::string_view bytes) {
+  return PutBytes(o, bytes.data(), bytes.size());
+}
 
 // Writes a literal at `o` and returns the end.
 template <size_t N>
@@ -503,7 +505,8 @@ bool TextWriter::Open(const XmlTag& tag, int level) {
   const std::u16string_view text = leaf && !tag.Text.empty() ? tag.Text[0].view() : std::u16string_view();
   // Room for the start tag, and for a leaf's text and end tag, taken once.
   size_t room = 2 * name.size() + sizeof "< /></>" + EscapedRoom(text.size());
-  for (const auto& [attribute, value] : tag.Attributes) room += attribute.size() + sizeof " =\"\"" + EscapedRoom(value.size());
+  for (const auto& [attribute, value] : tag.Attributes)
+    room += attribute.size() + sizeof " =\"\"" + EscapedRoom(value.size());
   char* o = out_.Room(room);
   *o++ = '<';
   o = PutBytes(o, name);

@@ -155,8 +155,10 @@ TEST(XmlTextWriter, EscapesAtEveryOffsetOfATextOfAnyLength) {
       {u"\u0800", "\xE0\xA0\x80", "\xE0\xA0\x80"}, {u"\uD7FF", "\xED\x9F\xBF", "\xED\x9F\xBF"},
       {u"\uE000", "\xEE\x80\x80", "\xEE\x80\x80"}, {u"\uFFFD", "\xEF\xBF\xBD", "\xEF\xBF\xBD"},
       {u"\xFFFE", "&#65534;", "&#65534;"}, {u"\xFFFF", "&#65535;", "&#65535;"},
-      {u"\xD800\xDC00", "\xF0\x90\x80\x80", "\xF0\x90\x80\x80"}, {u"\xDBFF\xDFFF", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
-      {u"\xD800", "&#55296;", "&#55296;"}, {u"\xDBFF\xDBFF\xDFFF", "&#56319;\xF4\x8F\xBF\xBF", "&#56319;\xF4\x8F\xBF\xBF"},
+      {u"\xD800\xDC00", "\xF0\x90\x80\x80", "\xF0\x90\x80\x80"},
+      {u"\xDBFF\xDFFF", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+      {u"\xD800", "&#55296;", "&#55296;"},
+      {u"\xDBFF\xDBFF\xDFFF", "&#56319;\xF4\x8F\xBF\xBF", "&#56319;\xF4\x8F\xBF\xBF"},
       {u"\xDFFF\xD800", "&#57343;&#55296;", "&#57343;&#55296;"}, {Common::String(1, u'\0'), "&#0;", "&#0;"},
   };
   for (const Special& special : specials) {
