@@ -12,6 +12,7 @@
 #include "core/common/localized_text.h"
 #include "core/common/number_writers.h"
 #include "core/common/parameterized_error.h"
+#include "core/common/uri/ascii_blocks.h"
 #include "core/common/uri/lexer_input.h"
 #include "core/common/uri/utils.h"
 #include "enterprise/common/strings/utf8.h"
@@ -87,7 +88,23 @@ void ToUriForm(const Common::String& text, std::string& bytes) {
     UriUtils::AppendEncodedSymbols(bytes, text, 5);
     return;
   }
-  Common::Utf16ToUtf8(bytes, text.c_str(), Common::kUpToNul);
+  // ASCII units up to a NUL are their own UTF-8; a text with any other goes through UTF-8 whole.
+  bytes.resize(text.size());
+  char* to = bytes.data();
+  const char16_t* at = text.data();
+  const char16_t* const end = at + text.size();
+  while (static_cast<size_t>(end - at) >= UriAsciiBlocks::kUnitBlock && UriAsciiBlocks::NarrowAsciiBlock(at, to)) {
+    at += UriAsciiBlocks::kUnitBlock;
+    to += UriAsciiBlocks::kUnitBlock;
+  }
+  for (; at != end && *at != 0; ++at) {
+    if (*at >= 0x80) {
+      Common::Utf16ToUtf8(bytes, text.c_str(), Common::kUpToNul);
+      return;
+    }
+    *to++ = static_cast<char>(*at);
+  }
+  bytes.resize(static_cast<size_t>(to - bytes.data()));
 }
 
 // Bytes widened one by one.
