@@ -83,9 +83,11 @@ class UriLexerInput : public antlr::InputBuffer {
   std::string_view Ahead(size_t count) const { return bytes_.substr(position_, count); }
   // The number of bytes from the next one on that are in `groups` or, with `escapes`, form an
   // escape ('%' and two hexadecimal digits); a '%' without its two digits ends the run.
-  size_t RunLength(uint8_t groups, bool escapes) const {
+  size_t RunLength(uint8_t groups, bool escapes) const { return RunLengthFrom(position_, groups, escapes); }
+  // As RunLength, from the place `from` on.
+  size_t RunLengthFrom(size_t from, uint8_t groups, bool escapes) const {
     const size_t size = bytes_.size();
-    size_t at = position_;
+    size_t at = from;
     while (at < size) {
       const auto c = static_cast<unsigned char>(bytes_[at]);
       if ((UriByteGroups::kTable[c] & groups) != 0) {
@@ -97,7 +99,7 @@ class UriLexerInput : public antlr::InputBuffer {
         break;
       }
     }
-    return at - position_;
+    return at - from;
   }
   void Skip(size_t count) { position_ += count; }
 

@@ -12,6 +12,7 @@
 #include "core/common/localized_text.h"
 #include "core/common/number_writers.h"
 #include "core/common/parameterized_error.h"
+#include "core/common/uri/ascii_blocks.h"
 #include "core/common/uri/lexer_input.h"
 #include "core/common/uri/utils.h"
 #include "enterprise/common/strings/utf8.h"
@@ -78,7 +79,9 @@ void ToUriForm(const Common::String& text, std::string& bytes) {
     UriUtils::AppendEncodedSymbols(bytes, text, 1);
     return;
   }
-  if (StartsWithNoCase(text, u"ftp:") || StartsWithNoCase(text, u"smb:") || StartsWithNoCase(text, u"nfs:")) {
+  // No unit lower-cases to ':', so a fourth unit other than ':' starts none of the three.
+  if (text.size() >= 4 && text[3] == u':' &&
+      (StartsWithNoCase(text, u"ftp:") || StartsWithNoCase(text, u"smb:") || StartsWithNoCase(text, u"nfs:"))) {
     UriUtils::AppendEncodedSymbols(bytes, text, 199);
     return;
   }
@@ -87,7 +90,23 @@ void ToUriForm(const Common::String& text, std::string& bytes) {
     UriUtils::AppendEncodedSymbols(bytes, text, 5);
     return;
   }
-  Common::Utf16ToUtf8(bytes, text.c_str(), Common::kUpToNul);
+  // ASCII units up to a NUL are their own UTF-8; a text with any other goes through UTF-8 whole.
+  bytes.resize(text.size());
+  char* to = bytes.data();
+  const char16_t* at = text.data();
+  const char16_t* const end = at + text.size();
+  while (static_cast<size_t>(end - at) >= UriAsciiBlocks::kUnitBlock && UriAsciiBlocks::NarrowAsciiBlock(at, to)) {
+    at += UriAsciiBlocks::kUnitBlock;
+    to += UriAsciiBlocks::kUnitBlock;
+  }
+  for (; at != end && *at != 0; ++at) {
+    if (*at >= 0x80) {
+      Common::Utf16ToUtf8(bytes, text.c_str(), Common::kUpToNul);
+      return;
+    }
+    *to++ = static_cast<char>(*at);
+  }
+  bytes.resize(static_cast<size_t>(to - bytes.data()));
 }
 
 // Bytes widened one by one.
@@ -262,49 +281,34 @@ Common::String UnparseUri(const Common::String& scheme, const Common::String& us
   return text;
 }
 
-Uri::Uri(const Common::String& text) {
-  UriComponents parsed = ParseUri(lock_, text);
-  scheme_ = std::move(parsed.scheme);
-  user_ = std::move(parsed.user);
-  host_ = std::move(parsed.host);
-  port_ = parsed.port;
-  path_ = std::move(parsed.path);
-  query_ = std::move(parsed.query);
-  fragment_ = std::move(parsed.fragment);
-}
+// The parse's result is made in place.
+Uri::Uri(const Common::String& text) : parts_(ParseUri(lock_, text)) {}
 
-Uri::Uri(const Uri& other)
-    : scheme_(other.scheme_),
-      user_(other.user_),
-      host_(other.host_),
-      port_(other.port_),
-      path_(other.path_),
-      query_(other.query_),
-      fragment_(other.fragment_),
-      dirty_(other.dirty_) {}
+Uri::Uri(const Uri& other) : parts_(other.parts_), dirty_(other.dirty_) {}
 
 void Uri::SetScheme(const Common::String& scheme) {
-  scheme_ = scheme;
+  parts_.scheme = scheme;
   dirty_ = true;
 }
 
 void Uri::SetPath(const Common::String& path) {
-  path_ = path;
+  parts_.path = path;
   dirty_ = true;
 }
 
 void Uri::SetQuery(const Common::String& query) {
-  query_ = query;
+  parts_.query = query;
   dirty_ = true;
 }
 
 void Uri::SetFragment(const Common::String& fragment) {
-  fragment_ = fragment;
+  parts_.fragment = fragment;
   dirty_ = true;
 }
 
 Common::String Uri::ToString() {
-  Common::String text = UnparseUri(scheme_, user_, host_, port_, path_, query_, fragment_);
+  Common::String text =
+      UnparseUri(parts_.scheme, parts_.user, parts_.host, parts_.port, parts_.path, parts_.query, parts_.fragment);
   if (dirty_) {
     ParseUri(lock_, text);
     dirty_ = false;

@@ -36,13 +36,13 @@ class Uri {
   Uri& operator=(const Uri&) = delete;
   ~Uri() = default;
 
-  Common::String GetScheme() const { return scheme_; }
-  Common::String GetHost() const { return host_; }
-  Common::String GetPath() const { return path_; }
-  Common::String GetQuery() const { return query_; }
-  Common::String GetFragment() const { return fragment_; }
+  Common::String GetScheme() const { return parts_.scheme; }
+  Common::String GetHost() const { return parts_.host; }
+  Common::String GetPath() const { return parts_.path; }
+  Common::String GetQuery() const { return parts_.query; }
+  Common::String GetFragment() const { return parts_.fragment; }
   // -1 when the text had no port.
-  int32_t GetPort() const { return port_; }
+  int32_t GetPort() const { return parts_.port; }
 
   // Replace the component with the decoded text as given, unchecked, and make the value dirty.
   void SetScheme(const Common::String& scheme);
@@ -56,13 +56,7 @@ class Uri {
 
  private:
   Common::Mutex lock_;
-  Common::String scheme_;
-  Common::String user_;
-  Common::String host_;
-  int32_t port_ = -1;
-  Common::String path_;
-  Common::String query_;
-  Common::String fragment_;
+  UriComponents parts_;
   bool dirty_ = false;
 };
 

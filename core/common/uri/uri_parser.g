@@ -213,6 +213,14 @@ private:
   // The place after the run of REG_NAME (with ':' too when `colon`) that starts at lookahead
   // `at`, or 0 where the run would throw: a '%' without two hexadecimal digits.
   unsigned int NameRunEnd(unsigned int at, bool colon) {
+    if (input_ != nullptr) {
+      // Lookahead `at` is the byte `at` - 1 places after the next one.
+      const uint8_t groups = colon ? UriByteGroups::kPassword : UriByteGroups::kName;
+      const size_t run = input_->RunLengthFrom(input_->Offset() + at - 1, groups, true);
+      const auto end = static_cast<unsigned int>(at + run);
+      // A run stops at a '%' only where its digits are missing.
+      return input_->At(end) == '%' ? 0 : end;
+    }
     for (;;) {
       const int c = LA(at);
       if (c == '%') {

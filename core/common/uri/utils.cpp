@@ -1,6 +1,7 @@
 // Text layer of URIs.
 #include "core/common/uri/utils.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 
@@ -8,6 +9,7 @@
 #include "core/common/icu_text_services.h"
 #include "core/common/localized_text.h"
 #include "core/common/parameterized_error.h"
+#include "core/common/uri/ascii_blocks.h"
 #include "enterprise/common/strings/utf8.h"
 
 namespace UriUtils {
@@ -22,7 +24,8 @@ constexpr Common::ErrorParameterSpec kSymbolParameter[] = {{"symbol", Common::Er
 constinit const Common::ParameterizedErrorKind kSymbolKind("symbol,$module", kSymbolParameter);
 
 // Per byte: the flag bit that lets it stand, kAlways, or 0 when it is always escaped.
-constexpr uint16_t kAlways = 0xFFFF;
+constexpr uint16_t kAlways = 0x8000;
+constexpr EscapeFlags kMeaningfulFlags = 0x1FF;
 
 constexpr std::array<uint16_t, 256> MakeByteClasses() {
   std::array<uint16_t, 256> classes{};
@@ -72,35 +75,98 @@ void AppendEncodedByte(Text& out, unsigned char byte, EscapeFlags flags) {
   out.append(escape, 3);
 }
 
-// ASCII units are their own UTF-8, and runs of those that stand unescaped are copied at once;
-// from the first other unit on, the rest goes through UTF-8 as EncodeSymbols does, which also
-// stops at a NUL.
+// ASCII units are their own UTF-8: those that stand unescaped are written as they are read,
+// into room made for all of them at once; from the first other unit on, the rest goes through
+// UTF-8 as EncodeSymbols does, which also stops at a NUL.
 template <typename Text>
 void AppendEncoded(Text& out, const Common::String& text, EscapeFlags flags) {
   using Unit = typename Text::value_type;
-  const char16_t* at = text.c_str();
+  const uint16_t keep = static_cast<uint16_t>((flags & kMeaningfulFlags) | kAlways);
+  const char16_t* at = text.data();
   const char16_t* const end = at + text.size();
+  const size_t begin = out.size();
+  out.resize(begin + text.size());
+  Unit* to = out.data() + begin;
+  const bool slashes = (flags & kKeepSlashes) != 0;
   while (at != end) {
-    const char16_t* run = at;
-    while (at != end && *at != 0 && *at < 0x80 && IsAllowedSymbol(static_cast<unsigned char>(*at), flags)) ++at;
-    if constexpr (sizeof(Unit) == sizeof(char16_t)) {
-      out.append(run, at);
-    } else if (run != at) {
-      const size_t begin = out.size();
-      out.resize(begin + static_cast<size_t>(at - run));
-      Unit* to = out.data() + begin;
-      for (; run != at; ++run) *to++ = static_cast<Unit>(*run);
+    if (UriAsciiBlocks::kBlocks && static_cast<size_t>(end - at) >= UriAsciiBlocks::kUnitBlock) {
+      // The room left holds a unit for each unit left, so the block's 8 fit.
+      const size_t kept = UriAsciiBlocks::CopyKeptPrefix(at, to, slashes);
+      at += kept;
+      to += kept;
+      if (kept == UriAsciiBlocks::kUnitBlock) continue;
     }
-    if (at == end || *at == 0) return;
-    if (*at >= 0x80) {
+    // The unit the block stopped at, or one of the last few, gets a look of its own.
+    const char16_t unit = *at;
+    // NUL's class keeps it under no flags.
+    if (unit < 0x80 && (kByteClasses[unit] & keep) != 0) {
+      *to++ = static_cast<Unit>(unit);
+      ++at;
+      continue;
+    }
+    const size_t written = static_cast<size_t>(to - out.data());
+    if (unit == 0) {
+      out.resize(written);
+      return;
+    }
+    if (unit >= 0x80) {
+      out.resize(written);
       std::string rest;
       Common::Utf16ToUtf8(rest, at, Common::kUpToNul);
       for (const char c : rest) AppendEncodedByte(out, static_cast<unsigned char>(c), flags);
       return;
     }
-    AppendEncodedByte(out, static_cast<unsigned char>(*at), flags);
+    // Three units for one: the room left still holds one for each unit after this one.
+    out.resize(out.size() + 2);
+    to = out.data() + written;
+    to[0] = static_cast<Unit>('%');
+    to[1] = static_cast<Unit>(kHexDigits[unit >> 4]);
+    to[2] = static_cast<Unit>(kHexDigits[unit & 0xF]);
+    to += 3;
     ++at;
   }
+  out.resize(static_cast<size_t>(to - out.data()));
+}
+
+// DecodeToText over bytes that decode to ASCII, into `out` sized for one unit a byte; with
+// `Lower`, letters outside escapes are lower-cased. Returns where it stopped: at the end, or at
+// a byte past ASCII, a NUL, or an escape that does not decode to ASCII other than NUL. `written`
+// is the number of units made.
+template <bool Lower>
+const char* DecodeAscii(const char* at, const char* const end, char16_t* out, size_t& written) {
+  char16_t* const first = out;
+  while (at != end) {
+    if (UriAsciiBlocks::kBlocks && static_cast<size_t>(end - at) >= UriAsciiBlocks::kByteBlock / 2) {
+      // At most one unit a byte so far: a block's units fit.
+      const bool whole = static_cast<size_t>(end - at) >= UriAsciiBlocks::kByteBlock;
+      const size_t block = whole ? UriAsciiBlocks::kByteBlock : UriAsciiBlocks::kByteBlock / 2;
+      const size_t plain = whole ? UriAsciiBlocks::WidenPlainPrefix(at, out, Lower)
+                                 : UriAsciiBlocks::WidenPlainPrefix8(at, out, Lower);
+      at += plain;
+      out += plain;
+      if (plain == block) continue;
+    }
+    const auto c = static_cast<unsigned char>(*at);
+    if (c != '%') {
+      if (c == 0 || c >= 0x80) break;
+      *out++ = Lower ? LowerCaseAscii(c) : c;
+      ++at;
+      continue;
+    }
+    if (end - at <= 2) {
+      *out++ = u'%';
+      ++at;
+      continue;
+    }
+    const int high = HexValue(static_cast<unsigned char>(at[1]));
+    const int low = HexValue(static_cast<unsigned char>(at[2]));
+    const int byte = high * 16 + low;
+    if (high < 0 || low < 0 || byte == 0 || byte >= 0x80) break;
+    *out++ = static_cast<char16_t>(byte);
+    at += 3;
+  }
+  written = static_cast<size_t>(out - first);
+  return at;
 }
 
 }  // namespace
@@ -119,8 +185,7 @@ std::string ToUtf8(const Common::String& text) {
 }
 
 bool IsAllowedSymbol(unsigned char byte, EscapeFlags flags) {
-  const uint16_t group = kByteClasses[byte];
-  return group == kAlways || (group & flags) != 0;
+  return (kByteClasses[byte] & ((flags & kMeaningfulFlags) | kAlways)) != 0;
 }
 
 int StringToHexDigit(unsigned char byte) {
@@ -192,35 +257,16 @@ Common::String DecodeSymbols(const Common::String& text) { return ToString(Decod
 
 Common::String DecodeToText(std::string_view bytes, bool lower_case_letters) {
   Common::String text;
-  text.reserve(bytes.size());
-  const size_t length = bytes.size();
-  size_t i = 0;
-  while (i < length) {
-    // A run of ASCII bytes other than '%' and NUL is its own text.
-    const size_t run = i;
-    while (i < length && bytes[i] != '%' && bytes[i] > 0) ++i;
-    const size_t at = text.size();
-    text.resize(at + (i - run));
-    char16_t* out = text.data() + at;
-    if (lower_case_letters) {
-      for (size_t k = run; k < i; ++k) *out++ = LowerCaseAscii(static_cast<char16_t>(bytes[k]));
-    } else {
-      for (size_t k = run; k < i; ++k) *out++ = static_cast<char16_t>(bytes[k]);
-    }
-    if (i == length || bytes[i] != '%') break;
-    if (i + 2 >= length) {
-      text.push_back(u'%');
-      ++i;
-      continue;
-    }
-    const int high = HexValue(static_cast<unsigned char>(bytes[i + 1]));
-    const int low = HexValue(static_cast<unsigned char>(bytes[i + 2]));
-    const int byte = high * 16 + low;
-    if (high < 0 || low < 0 || byte == 0 || byte >= 0x80) break;
-    text.push_back(static_cast<char16_t>(byte));
-    i += 3;
+  // Decoding makes no more units than there are bytes.
+  text.resize(bytes.size());
+  const char* const end = bytes.data() + bytes.size();
+  size_t written = 0;
+  const char* const stop = lower_case_letters ? DecodeAscii<true>(bytes.data(), end, text.data(), written)
+                                              : DecodeAscii<false>(bytes.data(), end, text.data(), written);
+  if (stop == end) {
+    text.resize(written);
+    return text;
   }
-  if (i == length) return text;
   // A byte past ASCII, a decoded NUL or an escape that fails: the two steps, with their errors.
   std::string copy(bytes);
   if (lower_case_letters) {

@@ -39,7 +39,7 @@ class ActionSequence::ActionSequenceJob final : public BaseJob,
 };
 
 void ActionSequence::ActionSequenceJob::PerformStep() {
-  // Elements of a deque stay where they are when it grows at the end.
+  // The action itself, not its element: the list may grow while the action runs.
   Action& action = *(*list_)[position_];
   step_control_.Perform(action, *this, this);
 }

@@ -7,8 +7,8 @@
 //   auto job = sequence.Perform(handler);   // handler: success, or the first failure
 #pragma once
 #include <cstddef>
-#include <deque>
 #include <memory>
+#include <vector>
 
 #include "enterprise/common/async/action.h"
 #include "enterprise/common/async/action_executor.h"
@@ -41,7 +41,8 @@ class ActionSequence : public Action, public ActionExecutor {
   class ActionSequenceJob;
 
  private:
-  using ActionList = std::deque<std::shared_ptr<Action>>;
+  // An action stays where it is when the list grows: the list holds pointers to the actions.
+  using ActionList = std::vector<std::shared_ptr<Action>>;
 
   std::shared_ptr<Job> Start(ActionHandler& handler, bool cyclic);
 

@@ -54,6 +54,18 @@ TEST(Uri, ReadsTextsOfEveryForm) {
       {u"\\\\server1\\share", u"file", u"server1", -1, u"\\share", u"", u"", u"file://server1\\share"},
       {u"a b%", u"file", u"", -1, u"a b%", u"", u"", u"file:a%20b%25"},
       {u"\u00e9t\u00e9", u"file", u"", -1, u"\u00e9t\u00e9", u"", u"", u"file:%c3%a9t%c3%a9"},
+      // long texts, read in blocks
+      {u"abc://Server1.Example.COM/Backups/Daily%20Full?Key=Value%41#Part%32", u"abc", u"server1.example.com", -1,
+       u"/Backups/Daily Full", u"Key=ValueA", u"Part2", u"abc://server1.example.com/Backups/Daily%20Full?Key%3dValueA#Part2"},
+      {u"abc://server1.example.com/abcdefghij\u00e9klm", u"abc", u"server1.example.com", -1, u"/abcdefghij\u00e9klm",
+       u"", u"", u"abc://server1.example.com/abcdefghij%c3%a9klm"},
+      {u"/home/user1/backups/Daily 1/archive.jvx", u"file", u"", -1, u"/home/user1/backups/Daily 1/archive.jvx", u"",
+       u"", u"file:/home/user1/backups/Daily%201/archive.jvx"},
+      {u"/home/user1/backups/Daily 1/%", u"file", u"", -1, u"/home/user1/backups/Daily 1/%", u"", u"",
+       u"file:/home/user1/backups/Daily%201/%25"},
+      // empty parts
+      {u"abc://server1?#", u"abc", u"server1", -1, u"", u"", u"", u"abc://server1"},
+      {u"abc:", u"abc", u"", -1, u"", u"", u"", u"abc:"},
   };
   for (const UriCase& c : cases) {
     SCOPED_TRACE(ConvertToUtf8(c.text));
@@ -72,6 +84,8 @@ TEST(Uri, WritesTheUserWithoutThePassword) {
   Uri uri(u"ftp://user1:secret@server1/x");
   EXPECT_EQ(uri.GetHost(), u"server1");
   EXPECT_EQ(uri.ToString(), u"ftp://user1@server1/x");
+  Uri long_user(u"ftp://backupuser1:secret%20password@ftp1.example.com:21/backups/1/full");
+  EXPECT_EQ(long_user.ToString(), u"ftp://backupuser1@ftp1.example.com:21/backups/1/full");
   EXPECT_EQ(UnparseUri(u"s", u"a@b c", u"h:1", 65535, u"p", u"", u""), u"s://a%40b%20c@h%3a1:65535/p");
   EXPECT_EQ(UnparseUri(u"s", u"u", u"", 21, u"/p", u"", u""), u"s:/p");  // user and port need a host
   EXPECT_EQ(UnparseUri(u"", u"u", u"h", 1, u"/p", u"q", u"f"), u"");

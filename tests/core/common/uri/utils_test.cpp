@@ -266,4 +266,61 @@ TEST(UriUtils, AppendsEncodedTextToWhatIsThere) {
   EXPECT_EQ(bytes, "file:/Daily%201/%f0%9f%98%80%40");
 }
 
+// Texts long enough to be read in blocks, with the unit that ends a block at its edges and just
+// outside the ranges a block keeps.
+TEST(UriUtils, EncodesLongTextsUnitByUnitWhereNeeded) {
+  const struct {
+    std::u16string text;
+    UriUtils::EscapeFlags flags;
+    std::string encoded;
+  } cases[] = {
+      {u"abcdefghijklmnopqrstuvwxyz-._ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", 0,
+       "abcdefghijklmnopqrstuvwxyz-._ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"},
+      {u"ABCDEFGH@ABCDEFG[abcdefg`abcdefg{0123456/0123456\\01234567:", 0,
+       "ABCDEFGH%40ABCDEFG%5babcdefg%60abcdefg%7b0123456%2f0123456%5c01234567%3a"},
+      {u"ABCDEFGH@ABCDEFG[abcdefg`abcdefg{0123456/0123456\\01234567:", UriUtils::kKeepSlashes,
+       "ABCDEFGH%40ABCDEFG%5babcdefg%60abcdefg%7b0123456/0123456\\01234567%3a"},
+      {u"abcdefg,~!hijklmnop qrstuvw%", 0, "abcdefg,~!hijklmnop%20qrstuvw%25"},
+      {u"abcdefghij\u00e9klmnopq", 0, "abcdefghij%c3%a9klmnopq"},
+      {u"abcdefg\uff41bcdefgh", 0, "abcdefg%ef%bd%81bcdefgh"},
+      {u"abcdefg\u0141bcdefgh", 0, "abcdefg%c5%81bcdefgh"},
+      {std::u16string(u"abcdefghij\0klmnopqrst", 21), 0, "abcdefghij"},
+      {u"/home/user1/backups/Daily 1/archive.jvx", UriUtils::kKeepSlashes, "/home/user1/backups/Daily%201/archive.jvx"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ConvertToUtf8(c.text));
+    std::string bytes = "s:";
+    UriUtils::AppendEncodedSymbols(bytes, c.text, c.flags);
+    EXPECT_EQ(bytes, "s:" + c.encoded);
+    std::u16string text = u"s:";
+    UriUtils::AppendEncodedSymbols(text, c.text, c.flags);
+    EXPECT_EQ(text, u"s:" + std::u16string(c.encoded.begin(), c.encoded.end()));
+  }
+}
+
+TEST(UriUtils, DecodesLongTextsStraightToText) {
+  const struct {
+    std::string bytes;
+    bool lower;
+    std::u16string text;
+  } cases[] = {
+      {"abcdefghijklmnop%41", false, u"abcdefghijklmnopA"},
+      {"abcdefghijklmnopq%4", false, u"abcdefghijklmnopq%4"},
+      {"abcdefghijklmno%", false, u"abcdefghijklmno%"},
+      {"abcdefgh%", false, u"abcdefgh%"},
+      {"abcdefgh\xc3\xa9", false, u"abcdefgh\u00e9"},
+      {"abcdefghijklmnopqrs\xc3\xa9t", false, u"abcdefghijklmnopqrs\u00e9t"},
+      {"abcdefghijklmnop%00x", false, u"abcdefghijklmnop"},
+      {std::string("abcdefghijk\0lmnopqrst", 21), false, u"abcdefghijk"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ@[`{ 09", true, u"abcdefghijklmnopqrstuvwxyz@[`{ 09"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ@[`{ 09", false, u"ABCDEFGHIJKLMNOPQRSTUVWXYZ@[`{ 09"},
+      {"%41BCDEFGHIJKLMNOPQ", true, u"Abcdefghijklmnopq"},
+      {"SERVER1.EXAMPLE.COM", true, u"server1.example.com"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(UriUtils::DecodeToText(c.bytes, c.lower), c.text);
+  }
+}
+
 }  // namespace
