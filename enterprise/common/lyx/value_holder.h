@@ -77,8 +77,9 @@ class ArenaText {
 
 // Common::String, as above. A holder made from an arena text (a string of a tree read into a
 // unit arena) keeps its text there and makes the string that Get returns the first time it is
-// asked for: once, whatever the threads that ask at the same time; the holder, or the arena's
-// one-step release, frees it. Set replaces the arena text with a string of its own.
+// asked for, which may then throw std::bad_alloc: once, however many threads of a shared tree
+// ask at the same time; the holder, or the arena's one-step release, frees it. Set replaces the
+// arena text with a string of its own.
 template <>
 class ComplexValueHolder<Common::String> final : public Construction::ComplexValue<Common::String> {
  public:
