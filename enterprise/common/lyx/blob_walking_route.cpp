@@ -940,7 +940,7 @@ class DirectBuilder {
     Construction::Property* found = nullptr;
     if (top.unit_kind == kCompositeKind) {
       // A name after the last one, as the writer sends them, is new without a search.
-      const CompositeValueHolder& holder = static_cast<Object<CompositeValueHolder>*>(top.unit)->GetValue();
+      const CompositeValueHolder& holder = static_cast<const Object<CompositeValueHolder>*>(top.unit)->GetValue();
       const CompositeValueHolder::PropertyList& properties = holder.Properties();
       if (!properties.empty() && CompareNames(properties.back()->GetName(), name) >= 0) {
         found = FindProperty(*top.unit, name);
