@@ -372,7 +372,8 @@ class DirectWriter {
   void Value(const ComplexValueHolder<ByteArray>& value) { encoder_.Blob(value.Get()); }
   void Value(const ComplexValueHolder<Common::Guid>& value) { encoder_.Guid(value.Get()); }
   void Value(const ComplexValueHolder<Common::String>& value) {
-    encoder_.Text(value.Get().data(), value.Get().size());
+    const std::u16string_view text = value.Text();
+    encoder_.Text(text.data(), text.size());
   }
   void Value(const ComplexValueHolder<Common::Error>& value) { encoder_.Error(value.Get()); }
   // The walk reads blocks that lie anywhere in memory. An array's elements are asked for ahead
@@ -522,6 +523,8 @@ class BoundedBuildingWalker final : public UnitBuildingWalker {
 
   UnitAccumulator& accumulator_;
 };
+
+class DirectBuilder;
 
 // Plays one input onto one walker (a UnitWalker, or the direct builder called without dispatch);
 // positions are indexes into the input.
@@ -783,6 +786,12 @@ class ByteFormReader {
       case ValueTypeIndex::kString: {
         uint32_t length = 0;
         const uint8_t* bytes = LengthAndBytes(at, length);
+        if constexpr (std::is_same_v<W, DirectBuilder>) {
+          if (walker_.TakesArenaText(length / 2)) {
+            walker_.ArenaString(bytes, length / 2);
+            return;
+          }
+        }
         walker_.String(Units(bytes, length));
         return;
       }
@@ -864,8 +873,8 @@ constexpr uint32_t kCompositeKind = IndexOf(ValueTypeIndex::kComposite);
 // Refuses a nesting deeper than the limit as BoundedBuildingWalker does.
 //
 // With an arena, every unit, holder and container block of the tree comes from it (the caller
-// keeps it in scope): units made join it, and whatever the tree holds outside it (long texts
-// and names, blobs, errors) is registered for its one-step release.
+// keeps it in scope), and so do the units of long texts: units made join it, and whatever the
+// tree holds outside it (long names, blobs, errors) is registered for its one-step release.
 class DirectBuilder {
  public:
   DirectBuilder(const Direct& factory, ::Lyx::Detail::UnitArena* arena) : factory_(factory), arena_(arena) {
@@ -894,6 +903,21 @@ class DirectBuilder {
   void Blob(ByteArray&& value) { Place<ComplexValueHolder<ByteArray>>(std::move(value)); }
   void Guid(const Common::Guid& value) { Place<ComplexValueHolder<Common::Guid>>(value); }
   void String(const Common::String& value) { Place<ComplexValueHolder<Common::String>>(value); }
+  // Whether a text of `count` units goes into the arena (ArenaString) rather than String: one
+  // that a string would not hold inside itself.
+  bool TakesArenaText(uint32_t count) const { return arena_ != nullptr && count > Common::String().capacity(); }
+  // A text of `count` UTF-16LE units at `bytes`, copied into the arena as it is.
+  void ArenaString(const uint8_t* bytes, uint32_t count) {
+    ::Lyx::Detail::ArenaText text(count);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(text.Units(), bytes, ::Lyx::Detail::ArenaText::Bytes(count));
+    } else {
+      for (uint32_t i = 0; i < count; ++i) {
+        text.Units()[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+      }
+    }
+    Place<ComplexValueHolder<Common::String>>(text);
+  }
   void Error(const Common::Error& value) {
     Place<ComplexValueHolder<Common::Error>>(::Lyx::Detail::CopyErrorValue(value));
   }
@@ -916,7 +940,7 @@ class DirectBuilder {
     Construction::Property* found = nullptr;
     if (top.unit_kind == kCompositeKind) {
       // A name after the last one, as the writer sends them, is new without a search.
-      const CompositeValueHolder& holder = static_cast<Object<CompositeValueHolder>*>(top.unit)->GetValue();
+      const CompositeValueHolder& holder = static_cast<const Object<CompositeValueHolder>*>(top.unit)->GetValue();
       const CompositeValueHolder::PropertyList& properties = holder.Properties();
       if (!properties.empty() && CompareNames(properties.back()->GetName(), name) >= 0) {
         found = FindProperty(*top.unit, name);
@@ -1129,7 +1153,8 @@ class DirectBuilder {
     ::Lyx::Detail::UnitArenaAccess::Join(unit);
     H& value = unit.ValueForBuilding();
     if constexpr (std::is_same_v<H, ComplexValueHolder<Common::String>>) {
-      if (value.Get().capacity() > Common::String().capacity()) AddCleanup(value);
+      // An arena text needs none: the string made from it, if any, is freed with the arena.
+      if (!value.TextInArena() && value.Get().capacity() > Common::String().capacity()) AddCleanup(value);
     } else if constexpr (std::is_same_v<H, ComplexValueHolder<ByteArray>>) {
       if (value.Get().capacity() != 0) AddCleanup(value);
     } else if constexpr (std::is_same_v<H, ComplexValueHolder<Common::Error>>) {

@@ -72,6 +72,10 @@ std::unique_ptr<Holder> MakeNamed(const StaticName& name, const ComplexValueHold
   return Holder::template With<ComplexValueHolder<T>>(name, held.Get());
 }
 template <typename Holder>
+std::unique_ptr<Holder> MakeNamed(const StaticName& name, const ComplexValueHolder<Common::String>& held) {
+  return Holder::template With<ComplexValueHolder<Common::String>>(name, Common::String(held.Text()));
+}
+template <typename Holder>
 std::unique_ptr<Holder> MakeNamed(const StaticName& name, const ComplexValueHolder<Common::Error>& held) {
   return Holder::template With<ComplexValueHolder<Common::Error>>(name, ::Lyx::Detail::CopyErrorValue(held.Get()));
 }
@@ -98,6 +102,9 @@ std::unique_ptr<Construction::Unit> CopyHeld(const ScalarValueHolder<T>& value, 
 template <typename T>
 std::unique_ptr<Construction::Unit> CopyHeld(const ComplexValueHolder<T>& value, const Direct&) {
   return std::make_unique<Object<ComplexValueHolder<T>>>(value.Get());
+}
+std::unique_ptr<Construction::Unit> CopyHeld(const ComplexValueHolder<Common::String>& value, const Direct&) {
+  return std::make_unique<Object<ComplexValueHolder<Common::String>>>(Common::String(value.Text()));
 }
 std::unique_ptr<Construction::Unit> CopyHeld(const ComplexValueHolder<Common::Error>& value, const Direct& factory) {
   return factory.CreateError(value.Get());
@@ -158,7 +165,7 @@ void PrefetchProperties(const CompositeValueHolder& composite) {
   // Then the characters of the texts, which the blocks point to.
   for (const auto& property : properties) {
     if (const auto* text = Object<ComplexValueHolder<Common::String>>::From(property->GetValue())) {
-      __builtin_prefetch(text->GetValue().Get().data());
+      __builtin_prefetch(text->GetValue().Text().data());
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/common/error.h"
@@ -28,6 +29,7 @@
 #include "enterprise/common/lyx/unit_copy.h"
 #include "enterprise/common/lyx/unit_equality.h"
 #include "enterprise/common/lyx/unit_factory.h"
+#include "enterprise/common/lyx/value_holder.h"
 #include "enterprise/common/lyx/value_interfaces.h"
 #include "enterprise/common/strings/utf8.h"
 
@@ -178,6 +180,9 @@ class DiffValueOperation {
   template <typename T>
   void Apply(const View::ComplexValue<T>& left, const View::ComplexValue<T>& right) {
     if (!(left.Get() == right.Get())) Keep(MakeNewValue(right, factory_));
+  }
+  void Apply(const View::ComplexValue<Common::String>& left, const View::ComplexValue<Common::String>& right) {
+    if (::Lyx::Detail::TextOf(left) != ::Lyx::Detail::TextOf(right)) Keep(MakeNewValue(right, factory_));
   }
   void Apply(const View::ComplexValue<Common::Error>& left, const View::ComplexValue<Common::Error>& right) {
     if (CompareErrorValues(left, right) != 0) Keep(MakeNewValue(right, factory_));

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
@@ -48,6 +49,9 @@ struct ValueComparator {
   template <typename T>
   void Apply(const View::ComplexValue<T>& a, const View::ComplexValue<T>& b) {
     equal = a.Get() == b.Get();
+  }
+  void Apply(const View::ComplexValue<Common::String>& a, const View::ComplexValue<Common::String>& b) {
+    equal = ::Lyx::Detail::TextOf(a) == ::Lyx::Detail::TextOf(b);
   }
   void Apply(const View::ComplexValue<Common::Error>& a, const View::ComplexValue<Common::Error>& b) {
     equal = CompareErrorValues(a, b) == 0;
@@ -198,8 +202,8 @@ bool HeldValuesEqual(const ComplexValueHolder<T>& a, const ComplexValueHolder<T>
 }
 // Equal code units are equal bytes: one compare of the bytes instead of a loop over the units.
 bool HeldValuesEqual(const ComplexValueHolder<Common::String>& a, const ComplexValueHolder<Common::String>& b) {
-  const Common::String& left = a.Get();
-  const Common::String& right = b.Get();
+  const std::u16string_view left = a.Text();
+  const std::u16string_view right = b.Text();
   return left.size() == right.size() &&
          (left.empty() || std::memcmp(left.data(), right.data(), left.size() * sizeof(char16_t)) == 0);
 }

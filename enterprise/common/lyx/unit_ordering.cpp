@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "core/common/guid.h"
@@ -22,6 +23,7 @@
 #include "enterprise/common/lyx/trait.h"
 #include "enterprise/common/lyx/trait_pair_walk.h"
 #include "enterprise/common/lyx/unit.h"
+#include "enterprise/common/lyx/value_holder.h"
 #include "enterprise/common/lyx/value_interfaces.h"
 
 namespace Lyx::Util {
@@ -58,7 +60,7 @@ int CompareGuids(const Common::Guid& a, const Common::Guid& b) {
 }
 
 // Code units as unsigned 16-bit numbers, the shorter string first when one begins the other.
-int CompareStrings(const Common::String& a, const Common::String& b) { return Sign(a.compare(b)); }
+int CompareStrings(std::u16string_view a, std::u16string_view b) { return Sign(a.compare(b)); }
 
 // Value order for the binary value operation: values of different kinds by their kind index.
 class PerformValueCompare {
@@ -85,7 +87,7 @@ class PerformValueCompare {
     result_ = CompareGuids(a.Get(), b.Get());
   }
   void Apply(const View::ComplexValue<Common::String>& a, const View::ComplexValue<Common::String>& b) {
-    result_ = CompareStrings(a.Get(), b.Get());
+    result_ = CompareStrings(::Lyx::Detail::TextOf(a), ::Lyx::Detail::TextOf(b));
   }
   void Apply(const View::ComplexValue<Common::Error>& a, const View::ComplexValue<Common::Error>& b) {
     result_ = CompareErrorValues(a, b);

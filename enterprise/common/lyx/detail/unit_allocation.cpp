@@ -190,6 +190,8 @@ struct UnitArena {
   std::vector<void*> large;
   std::vector<Cleanup> cleanups;
   bool made = false;
+  // Pushed by readers on any thread; read by the thread that releases the tree.
+  std::atomic<ArenaExtra*> extras{nullptr};
   // Set at most once, maybe by readers on several threads that reach the tree through
   // mutable references.
   std::atomic<bool> changed{false};
@@ -276,6 +278,16 @@ void AddArenaCleanup(UnitArena* arena, void* object, void (*destroy)(void*)) {
   arena->cleanups.push_back(UnitArena::Cleanup{object, destroy});
 }
 
+void AddArenaExtra(const void* block, ArenaExtra* extra) noexcept {
+  UnitArena* arena = ArenaOf(block);
+  if (arena == nullptr) return;
+  std::atomic<ArenaExtra*>& extras = arena->extras;
+  ArenaExtra* head = extras.load(std::memory_order_relaxed);
+  do {
+    extra->next = head;
+  } while (!extras.compare_exchange_weak(head, extra, std::memory_order_release, std::memory_order_relaxed));
+}
+
 void SealUnitArena(UnitArena* arena) noexcept { arena->made = true; }
 
 void DeleteUnitArena(UnitArena* arena) noexcept {
@@ -305,6 +317,11 @@ void ReleaseUnitArena(void* root, void (*destroy)(void*)) noexcept {
       cleanups[i].destroy(cleanups[i].object);
     }
     for (void* block : arena->large) ::operator delete(block);
+    for (ArenaExtra* extra = arena->extras.load(std::memory_order_acquire); extra != nullptr;) {
+      ArenaExtra* next = extra->next;
+      extra->destroy(extra);
+      extra = next;
+    }
   }
   DeleteUnitArena(arena);
 }
@@ -400,6 +417,7 @@ UnitArena* NewUnitArena() { return nullptr; }
 UnitArenaScope::UnitArenaScope(UnitArena*) noexcept : previous_(nullptr) {}
 UnitArenaScope::~UnitArenaScope() = default;
 void AddArenaCleanup(UnitArena*, void*, void (*)(void*)) {}
+void AddArenaExtra(const void*, ArenaExtra*) noexcept {}
 void SealUnitArena(UnitArena*) noexcept {}
 void DeleteUnitArena(UnitArena*) noexcept {}
 void ReleaseUnitArena(void*, void (*)(void*)) noexcept {}

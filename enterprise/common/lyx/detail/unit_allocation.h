@@ -73,6 +73,19 @@ class UnitArenaScope {
 // outside the arena. Throws std::bad_alloc with nothing registered.
 void AddArenaCleanup(UnitArena* arena, void* object, void (*destroy)(void*));
 
+// What an object of an arena's tree makes outside the arena once the tree is made (a text
+// made when first asked for), for the one-step release to free with `destroy(extra)`. The
+// object frees it itself when destroyed as any other.
+struct ArenaExtra {
+  ArenaExtra* next = nullptr;
+  void (*destroy)(ArenaExtra* extra) = nullptr;
+};
+
+// Has the one-step release of the arena of the in-memory object at `block` (a small unit
+// block) free `extra`; nothing for a block of no arena. Any number of threads that read the
+// tree may call at once; takes no memory.
+void AddArenaExtra(const void* block, ArenaExtra* extra) noexcept;
+
 // The tree of `arena` is made: changes from now on count (see NoteArenaChange).
 void SealUnitArena(UnitArena* arena) noexcept;
 

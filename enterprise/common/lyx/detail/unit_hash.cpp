@@ -27,6 +27,7 @@
 #include "enterprise/common/lyx/traits.h"
 #include "enterprise/common/lyx/unit.h"
 #include "enterprise/common/lyx/unit_visitor_adaptor.h"
+#include "enterprise/common/lyx/value_holder.h"
 #include "enterprise/common/lyx/value_interfaces.h"
 
 namespace Lyx::Detail {
@@ -202,7 +203,7 @@ class ValueHasher {
   }
   void Visit(const View::ComplexValue<Common::String>& value) {
     visited = true;
-    const Common::String& text = value.Get();
+    const std::u16string_view text = ::Lyx::Detail::TextOf(value);
     hash = HashBytes(KindSeed<Common::String>(), text.data(), text.size() * sizeof(char16_t));
   }
   void Visit(const View::ComplexValue<Common::Error>& value) {

@@ -34,7 +34,7 @@ inline const View::Unit* HeldPropertyValue(const Construction::Property& propert
   return WithObject(unit, [&](const auto& object) -> size_t {
     using H = std::remove_cvref_t<decltype(object.GetValue())>;
     if constexpr (std::is_same_v<H, ComplexValueHolder<Common::String>>) {
-      __builtin_prefetch(object.GetValue().Get().data());
+      __builtin_prefetch(object.GetValue().Text().data());
     } else if constexpr (std::is_same_v<H, CompositeValueHolder>) {
       const CompositeValueHolder::PropertyList& properties = object.GetValue().Properties();
       if (!properties.empty()) __builtin_prefetch(properties.data());

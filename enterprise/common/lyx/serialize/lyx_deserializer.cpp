@@ -133,15 +133,15 @@ const View::Unit* FindTrait(const View::Unit& unit, const StaticName& name) {
 // Whether `value` is a string unit reading as the ASCII `text` (another kind reads as "").
 bool ReadsAsAscii(const View::Unit& value, std::string_view text) {
   static const Common::String kEmpty;
-  const Common::String* read;
+  std::u16string_view read;
   if (const auto* object = Object<ComplexValueHolder<Common::String>>::From(value)) {
-    read = &object->GetValue().Get();
+    read = object->GetValue().Text();
   } else {
-    read = Util::GetValueOr<Common::String>(value, &kEmpty);
+    read = *Util::GetValueOr<Common::String>(value, &kEmpty);
   }
-  if (read->size() != text.size()) return false;
+  if (read.size() != text.size()) return false;
   for (size_t i = 0; i < text.size(); ++i) {
-    if ((*read)[i] != static_cast<char16_t>(static_cast<unsigned char>(text[i]))) return false;
+    if (read[i] != static_cast<char16_t>(static_cast<unsigned char>(text[i]))) return false;
   }
   return true;
 }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <latch>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -14,6 +16,7 @@
 
 #include "enterprise/common/lyx/assign.h"
 #include "enterprise/common/lyx/detail/unit_allocation.h"
+#include "enterprise/common/lyx/detail/unit_hash.h"
 #include "enterprise/common/lyx/module_error.h"
 #include "enterprise/common/lyx/property.h"
 #include "enterprise/common/lyx/property_utilities.h"
@@ -21,7 +24,10 @@
 #include "enterprise/common/lyx/unit_copy.h"
 #include "enterprise/common/lyx/unit_equality.h"
 #include "enterprise/common/lyx/unit_path.h"
+#include "enterprise/common/lyx/unit_ordering.h"
 #include "enterprise/common/lyx/unit_printing.h"
+#include "enterprise/common/lyx/unit_value_getter.h"
+#include "enterprise/common/lyx/value_setter.h"
 #include "enterprise/common/strings/utf8.h"
 #include "tests/enterprise/common/lyx/counting_unit_factory.h"
 #include "tests/enterprise/common/lyx/plan_tree.h"
@@ -730,6 +736,234 @@ TEST(UnitByteFormArena, ACopyOfAReadTreeOutlivesIt) {
   UnitPtr expected = LongTextTree(50);
   Lyx::Util::Assign(At(*expected, u".Items.0.Path"), *Str(u"changed in the copy only, at length"), Factory());
   EXPECT_TRUE(Lyx::Util::UnitsEqual(*copy, *expected));
+}
+
+// The texts of a read tree lie in its arena; the string a reader asks for is made once.
+
+const Common::String& TextAt(const Lyx::View::Unit& root, std::u16string_view path) {
+  const Lyx::View::Unit* unit = Lyx::Util::FindUnitByPath(path, &root);
+  EXPECT_NE(unit, nullptr) << ConvertToUtf8(Common::String(path));
+  return *Lyx::Util::GetValue<Common::String>(*unit);
+}
+
+// The string units of PlanTree(items): the path and the classes of every item and of its options,
+// the state of every other one, and the plan's name and class.
+std::vector<const Lyx::View::Unit*> TextUnits(const Lyx::View::Unit& root, size_t items) {
+  std::vector<Common::String> paths = {u".Name", u"^Is"};
+  for (size_t i = 0; i < items; ++i) {
+    for (const char* below : {".Path", "^Is", ".Options^Is"}) paths.push_back(ItemPath(i, below));
+    if (i % 2 == 0) paths.push_back(ItemPath(i, ".Path^State"));
+  }
+  std::vector<const Lyx::View::Unit*> units;
+  for (const Common::String& path : paths) {
+    units.push_back(Lyx::Util::FindUnitByPath(path, &root));
+    EXPECT_NE(units.back(), nullptr) << ConvertToUtf8(path);
+  }
+  return units;
+}
+
+void SetText(Lyx::Construction::Unit& unit, const Common::String& text) {
+  Lyx::Util::Detail::ValueSetter<Common::String, Lyx::Modification::ComplexValue<Common::String>> setter(text);
+  Lyx::Modification::Detail::UnitVisitorAdaptor writer(setter);
+  unit.Accept(writer);
+}
+
+TEST(UnitByteFormArenaTexts, TextsReadRightAndEachGivesOneStringEveryTime) {
+  const ByteArray bytes = Written(*PlanTree(300));
+  const UnitPtr read = Lyx::Util::UnitFromBinary(bytes, Factory());
+  ASSERT_NE(read, nullptr);
+  const Lyx::View::Unit& root = *read;
+  const std::pair<const char16_t*, const char16_t*> kTexts[] = {
+      {u".Items.7.Path", u"/srv/data/volume7/folder7/file.dat"},
+      {u".Items.299.Path", u"/srv/data/volume10/folder299/file.dat"},
+      {u".Items.7^Is", u"BackupItem"},
+      {u".Items.7.Options^Is", u"ItemOptions"},
+      {u".Name", u"Nightly backup of the file servers"},
+      {u"^Is", u"BackupPlan"},
+      {u".Items.8.Path^State", u"set"},
+  };
+  for (const auto& [path, text] : kTexts) {
+    const Common::String& first = TextAt(root, path);
+    EXPECT_EQ(first, text) << ConvertToUtf8(path);
+    EXPECT_EQ(&TextAt(root, path), &first) << ConvertToUtf8(path);
+  }
+  EXPECT_EQ(Hex(Written(root)), Hex(bytes));
+}
+
+TEST(UnitByteFormArenaTexts, FirstReadsOnSeveralThreadsAtOnceGetOneString) {
+  constexpr size_t kItems = 300;
+  const ByteArray bytes = Written(*PlanTree(kItems));
+  const UnitPtr read = Lyx::Util::UnitFromBinary(bytes, Factory());
+  ASSERT_NE(read, nullptr);
+  const std::vector<const Lyx::View::Unit*> units = TextUnits(*read, kItems);
+  constexpr size_t kThreads = 8;
+  std::vector<std::vector<const Common::String*>> seen(kThreads, std::vector<const Common::String*>(units.size()));
+  std::latch start(kThreads);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      start.arrive_and_wait();
+      // Every other thread walks backwards, so that threads meet on texts nobody asked for yet.
+      for (size_t n = 0; n < units.size(); ++n) {
+        const size_t i = t % 2 == 0 ? n : units.size() - 1 - n;
+        seen[t][i] = Lyx::Util::GetValue<Common::String>(*units[i]);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (size_t t = 1; t < kThreads; ++t) EXPECT_EQ(seen[t], seen[0]) << "thread " << t;
+  const UnitPtr expected = PlanTree(kItems);
+  const std::vector<const Lyx::View::Unit*> expected_units = TextUnits(*expected, kItems);
+  for (size_t i = 0; i < units.size(); ++i) {
+    ASSERT_EQ(*seen[0][i], *Lyx::Util::GetValue<Common::String>(*expected_units[i])) << i;
+  }
+}
+
+TEST(UnitByteFormArenaTexts, ReadingAllocatesNothingPerText) {
+  if (!ArenasInUse()) GTEST_SKIP() << "no arenas under AddressSanitizer";
+  // Three texts an item outgrow a string's own room: 200 items more would be 600 allocations
+  // more if each got one. The arena's chunks grow with the tree, one per 20 items or so.
+  const auto allocations_of_read = [](size_t items) {
+    const ByteArray bytes = Written(*PlanTree(items));
+    UnitPtr read;
+    TestSupport::AllocationCounter counter;
+    read = Lyx::Util::UnitFromBinary(bytes, Factory());
+    return counter.Count();
+  };
+  const uint64_t small = allocations_of_read(200);
+  const uint64_t large = allocations_of_read(400);
+  EXPECT_LE(large, small + 40) << small << " allocations for 200 items";
+}
+
+TEST(UnitByteFormArenaTexts, WritingComparingHashingAndCopyingAReadTreeMakeNoStrings) {
+  if (!ArenasInUse()) GTEST_SKIP() << "no arenas under AddressSanitizer";
+  const UnitPtr built = PlanTree(300);
+  const UnitPtr built_twin = PlanTree(300);
+  const ByteArray bytes = Written(*built);
+  const UnitPtr read = Lyx::Util::UnitFromBinary(bytes, Factory());
+  const UnitPtr twin = Lyx::Util::UnitFromBinary(bytes, Factory());
+  ASSERT_NE(read, nullptr);
+  ASSERT_NE(twin, nullptr);
+  const Lyx::View::Unit& left = *read;
+  const Lyx::View::Unit& right = *twin;
+  // Each counts the calling thread's allocations of one step; a read tree must take no more
+  // than the tree built in code, whose strings are made.
+  const auto allocations = [](const std::function<void()>& step) {
+    TestSupport::AllocationCounter counter;
+    step();
+    return counter.Count();
+  };
+  const struct {
+    const char* label;
+    std::function<void(const Lyx::View::Unit&, const Lyx::View::Unit&)> step;
+  } kSteps[] = {
+      {"write", [](const Lyx::View::Unit& a, const Lyx::View::Unit&) { EXPECT_FALSE(Written(a).empty()); }},
+      {"equality", [](const Lyx::View::Unit& a, const Lyx::View::Unit& b) { EXPECT_TRUE(Lyx::Util::UnitsEqual(a, b)); }},
+      {"hash",
+       [](const Lyx::View::Unit& a, const Lyx::View::Unit& b) {
+         EXPECT_EQ(Lyx::Detail::HashUnit(a), Lyx::Detail::HashUnit(b));
+       }},
+      {"order", [](const Lyx::View::Unit& a, const Lyx::View::Unit& b) { EXPECT_EQ(Lyx::Util::Compare(a, b), 0); }},
+      {"copy", [](const Lyx::View::Unit& a, const Lyx::View::Unit&) { EXPECT_NE(Lyx::Util::Copy(a, Factory()), nullptr); }},
+  };
+  for (const auto& step : kSteps) {
+    const uint64_t of_built = allocations([&] { step.step(*built, *built_twin); });
+    EXPECT_LE(allocations([&] { step.step(left, right); }), of_built) << step.label;
+  }
+  // Asked for only now, each text gets its string, once.
+  const std::vector<const Lyx::View::Unit*> units = TextUnits(left, 300);
+  EXPECT_GT(allocations([&] {
+              for (const Lyx::View::Unit* unit : units) Lyx::Util::GetValue<Common::String>(*unit);
+            }),
+            units.size());
+  EXPECT_EQ(allocations([&] {
+              for (const Lyx::View::Unit* unit : units) Lyx::Util::GetValue<Common::String>(*unit);
+            }),
+            0u);
+}
+
+TEST(UnitByteFormArenaTexts, ATextSetAfterTheReadIsReadCopiedComparedAndWrittenRight) {
+  // "/new/long/path" as the byte form writes it.
+  const ByteArray kNewText = {0x0D, 0x1C, 0x00, 0x00, 0x00, '/', 0, 'n', 0, 'e', 0, 'w', 0, '/', 0, 'l', 0, 'o', 0,
+                              'n',  0,    'g',  0,    '/',  0,   'p', 0, 'a', 0, 't', 0, 'h', 0};
+  const ByteArray bytes = Written(*PlanTree(100));
+  UnitPtr expected = PlanTree(100);
+  SetText(At(*expected, u".Items.5.Path"), u"/new/long/path");
+  const struct {
+    const char* label;
+    bool asked_first;
+  } kCases[] = {{"set before any read of it", false}, {"set after a read of it", true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    UnitPtr read = Lyx::Util::UnitFromBinary(bytes, Factory());
+    ASSERT_NE(read, nullptr);
+    Lyx::Construction::Unit& path = At(*read, u".Items.5.Path");
+    if (c.asked_first) {
+      EXPECT_EQ(TextAt(*read, u".Items.5.Path"), u"/srv/data/volume5/folder5/file.dat");
+      SetText(path, TextAt(*read, u".Items.5.Path"));  // the held value itself: nothing changes
+      EXPECT_EQ(TextAt(*read, u".Items.5.Path"), u"/srv/data/volume5/folder5/file.dat");
+    }
+    SetText(path, u"/new/long/path");
+    EXPECT_EQ(TextAt(*read, u".Items.5.Path"), u"/new/long/path");
+    EXPECT_EQ(TextAt(*read, u".Items.6.Path"), u"/srv/data/volume6/folder6/file.dat");
+    EXPECT_TRUE(Lyx::Util::UnitsEqual(*read, *expected));
+    EXPECT_FALSE(Lyx::Util::UnitsEqual(*read, *PlanTree(100)));
+    const UnitPtr copy = Lyx::Util::Copy(*read, Factory());
+    read.reset();
+    EXPECT_TRUE(Lyx::Util::UnitsEqual(*copy, *expected));
+    const ByteArray written = Written(*copy);
+    EXPECT_EQ(Hex(written), Hex(Written(*expected)));
+    EXPECT_NE(std::search(written.begin(), written.end(), kNewText.begin(), kNewText.end()), written.end());
+  }
+}
+
+struct TextUseCase {
+  const char* label;
+  // What is done with the read tree before it goes.
+  std::function<void(Lyx::Construction::Unit&)> use;
+};
+
+void AskForEveryText(const Lyx::View::Unit& root) {
+  for (const Lyx::View::Unit* unit : TextUnits(root, kChangedItems)) Lyx::Util::GetValue<Common::String>(*unit);
+}
+
+const TextUseCase kTextUseCases[] = {
+    {"texts never asked for", [](Lyx::Construction::Unit&) {}},
+    {"every text asked for", [](Lyx::Construction::Unit& root) { AskForEveryText(root); }},
+    {"every text asked for on several threads",
+     [](Lyx::Construction::Unit& root) {
+       std::vector<std::thread> threads;
+       for (int t = 0; t < 4; ++t) threads.emplace_back([&root] { AskForEveryText(root); });
+       for (std::thread& thread : threads) thread.join();
+     }},
+    {"texts asked for, then set",
+     [](Lyx::Construction::Unit& root) {
+       AskForEveryText(root);
+       for (size_t i = 0; i < kChangedItems; ++i) SetText(At(root, ItemPath(i, ".Path")), u"/another/long/path");
+     }},
+    {"texts set without being asked for",
+     [](Lyx::Construction::Unit& root) {
+       for (size_t i = 0; i < kChangedItems; ++i) SetText(At(root, ItemPath(i, ".Path")), u"/another/long/path");
+     }},
+};
+
+TEST(UnitByteFormArenaTexts, AReadTreeFreesItsTextsAndTheStringsMadeOfThem) {
+  const ByteArray bytes = Written(*PlanTree(kChangedItems));
+  for (const TextUseCase& c : kTextUseCases) {
+    SCOPED_TRACE(c.label);
+    const auto cycle = [&] {
+      UnitPtr read = Lyx::Util::UnitFromBinary(bytes, Factory());
+      ASSERT_NE(read, nullptr);
+      c.use(*read);
+    };
+    cycle();  // fills the pools
+    const size_t arena_chunks = Lyx::Detail::UnitArenaChunksHeld();
+    const size_t before = HeapInUse();
+    for (int i = 0; i < 20; ++i) cycle();
+    // Some 1,000 strings a tree: what 20 trees would leave if they stayed is far more.
+    EXPECT_LE(HeapInUse(), before + 256 * 1024);
+    EXPECT_EQ(Lyx::Detail::UnitArenaChunksHeld(), arena_chunks);
+  }
 }
 
 // Names read: one text per name, shared by every tree read and kept past them, within a bound.
