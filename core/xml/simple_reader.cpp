@@ -92,18 +92,16 @@ bool SameInputName(std::string_view a, std::string_view b) {
 }
 
 // UTF-16 units being read, in room that grows without being filled first: the arena's room
-// for texts, so that a finished text stays where it was written. One text is written at a
-// time: a text being written is taken or cleared before another begins.
+// for texts, so that a finished text stays where it was written. The reader writes one text
+// at a time through one of these, the only user of the arena's room for texts: the room left
+// after a text is taken stays for the next.
 class Units {
  public:
   void Attach(XmlDetail::TagArena& arena) { arena_ = &arena; }
   size_t size() const { return size_; }
   std::u16string_view view() const { return {data_, size_}; }
-  // Forgets the units; the room goes back to the arena.
-  void clear() {
-    data_ = nullptr;
-    size_ = room_ = 0;
-  }
+  // Forgets the units; their room stays for the next text.
+  void clear() { size_ = 0; }
   // Drops units back to `size` (no more than there are).
   void resize(size_t size) { size_ = size; }
   void push_back(char16_t unit) {
@@ -135,8 +133,10 @@ class Units {
   // The units, made the arena's; valid while a tag of the arena lives.
   std::u16string_view Take() {
     const std::u16string_view units = view();
-    if (size_ != 0) arena_->TakeUnits(size_);
-    clear();
+    arena_->TakeUnits(size_);
+    data_ += size_;
+    room_ -= size_;
+    size_ = 0;
     return units;
   }
 
@@ -299,8 +299,8 @@ class TextReader {
   // A piece begins: the pending space goes first. Returns the text's size before it, to
   // undo a piece that fails.
   size_t BeginPiece() {
-    const size_t old_size = text_->size();
-    if (space_ == Space::kPending) text_->push_back(u' ');
+    const size_t old_size = text_.size();
+    if (space_ == Space::kPending) text_.push_back(u' ');
     return old_size;
   }
   Token EndPiece(size_t start) {
@@ -308,7 +308,7 @@ class TextReader {
     return Simple(TokenKind::kText, start);
   }
   Token Undo(size_t old_size, Token token) {
-    text_->resize(old_size);
+    text_.resize(old_size);
     return token;
   }
   void ReadName() {
@@ -387,12 +387,11 @@ class TextReader {
   size_t name_begin_ = 0;
   size_t name_size_ = 0;
   unsigned char quote_ = 0;
-  // Where text pieces go: the open element's last text or the attribute value being read.
-  Units* text_ = nullptr;
+  // Where text pieces go: the open element's last text or the attribute value being read
+  // (the element's text is empty then, as the start tag took what came before it).
+  Units text_;
   // Attributes are being read: the innermost open element has no lists yet.
   bool in_tag_ = false;
-  Units content_;
-  Units value_;
   // The elements being read, their finished texts (in the arena) and children.
   std::vector<OpenElement> open_;
   std::vector<std::u16string_view> texts_;
@@ -449,7 +448,7 @@ Token TextReader::Reference(size_t start) {
   if (length != 0) {
     pos_ += length;
     BeginPiece();
-    text_->push_back(unit);
+    text_.push_back(unit);
     return EndPiece(start);
   }
   if (!StartsWith("&#")) return Fail(start);
@@ -476,7 +475,7 @@ Token TextReader::Reference(size_t start) {
   if (digits == 0 || data_[i] != ';' || i >= size_) return Fail(start);
   pos_ = i + 1;
   BeginPiece();
-  AppendCodePoint(*text_, value);
+  AppendCodePoint(text_, value);
   return EndPiece(start);
 }
 
@@ -484,6 +483,33 @@ Token TextReader::Cdata(size_t start) {
   pos_ += 9;  // "<![CDATA["
   const size_t old_size = BeginPiece();
   for (;;) {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time are widened into the text: ASCII bytes but controls, with tab
+    // and line feed, go as they are; the others stop the block (the end marker among them).
+    const __m128i control = _mm_set1_epi8(0x1F);
+    const __m128i bracket = _mm_set1_epi8(']');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (;;) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + pos_));
+      const __m128i controls = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(bytes, lf)),
+                                                _mm_cmpeq_epi8(_mm_max_epu8(bytes, control), control));
+      const unsigned stops = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(controls, _mm_cmpeq_epi8(bytes, bracket)), bytes)));
+      char16_t* o = text_.Room(16);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+      if (stops == 0) {
+        text_.Advance(o + 16);
+        pos_ += 16;
+        continue;
+      }
+      const unsigned ascii = static_cast<unsigned>(__builtin_ctz(stops));
+      text_.Advance(o + ascii);
+      pos_ += ascii;
+      break;
+    }
+#endif
     if (AtEnd()) return Undo(old_size, Simple(TokenKind::kEnd, pos_));
     if (StartsWith("]]>")) {
       pos_ += 3;
@@ -493,7 +519,7 @@ Token TextReader::Cdata(size_t start) {
     if (c == '\r') {
       ++pos_;
     } else if (c == '\t' || c == '\n' || c == ']') {
-      text_->push_back(c);
+      text_.push_back(c);
       ++pos_;
     } else if (c < 0x20) {
       return Undo(old_size, Fail(pos_));
@@ -501,7 +527,7 @@ Token TextReader::Cdata(size_t start) {
       const size_t begin = pos_;
       SkipCdataRun();
       size_t bad = 0;
-      if (!DecodeUtf8(data_, begin, pos_, *text_, bad)) return Undo(old_size, Fail(bad));
+      if (!DecodeUtf8(data_, begin, pos_, text_, bad)) return Undo(old_size, Fail(bad));
     }
   }
   return EndPiece(start);
@@ -510,7 +536,7 @@ Token TextReader::Cdata(size_t start) {
 Token TextReader::Run(size_t start, unsigned char quote) {
 #if defined(__SSE2__)
   if (space_ == Space::kPending) return RunAfterSpace(start, quote);
-  return RunBlocks<false>(start, text_->size(), quote);
+  return RunBlocks<false>(start, text_.size(), quote);
 #else
   return RunPastAscii(start, BeginPiece(), quote);
 #endif
@@ -544,22 +570,22 @@ Token TextReader::RunBlocks(size_t start, size_t old_size, unsigned char quote) 
     const unsigned lone = spaces & ~(ends >> 1) & 0x7FFFu;
     ends &= ~lone;
     const unsigned stops = ends | static_cast<unsigned>(_mm_movemask_epi8(bytes));
-    const size_t size = text_->size();
+    const size_t size = text_.size();
     // When a new block is needed the rest goes on where room is made, so that this loop
     // makes no call but its last and saves no registers.
-    if (!kMayGrow && !text_->RoomInBlock(16)) return RunBlocks<true>(start, old_size, quote);
-    char16_t* o = kMayGrow ? text_->Room(16) : text_->End();
+    if (!kMayGrow && !text_.RoomInBlock(16)) return RunBlocks<true>(start, old_size, quote);
+    char16_t* o = kMayGrow ? text_.Room(16) : text_.End();
     _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
     if (stops == 0) {
       // The piece that fails begins at the last lone space: what came before it stays.
       if (lone != 0) old_size = size + (31 - static_cast<unsigned>(__builtin_clz(lone)));
-      text_->Advance(o + 16);
+      text_.Advance(o + 16);
       pos_ += 16;
       continue;
     }
     const unsigned ascii = static_cast<unsigned>(__builtin_ctz(stops));
-    text_->Advance(o + ascii);
+    text_.Advance(o + ascii);
     pos_ += ascii;
     if (((ends >> ascii) & 1) != 0) return EndPiece(start);
     const unsigned before = lone & ((1u << ascii) - 1);
@@ -593,7 +619,7 @@ Token TextReader::RunPastAscii(size_t start, size_t old_size, unsigned char quot
   while (!kRunEnds.ends[data_[pos_]] && data_[pos_] != quote) ++pos_;
 #endif
   size_t bad = 0;
-  if (!DecodeUtf8(data_, begin, pos_, *text_, bad)) return Undo(old_size, Fail(bad));
+  if (!DecodeUtf8(data_, begin, pos_, text_, bad)) return Undo(old_size, Fail(bad));
   return EndPiece(start);
 }
 
@@ -606,7 +632,7 @@ Token TextReader::NextContent(bool preserve) {
       SkipBlanks();
       if (preserve) {
         BeginPiece();
-        text_->append(data_ + start, data_ + pos_);
+        text_.append(data_ + start, data_ + pos_);
         return EndPiece(start);
       }
       if (space_ == Space::kNone) space_ = Space::kPending;
@@ -620,7 +646,7 @@ Token TextReader::NextContent(bool preserve) {
     const unsigned char next = data_[pos_ + 1];
     if (IsNameStart(next) && pos_ + 1 < size_) {
       // The pending space ends the text before the tag.
-      if (space_ == Space::kPending) text_->push_back(u' ');
+      if (space_ == Space::kPending) text_.push_back(u' ');
       ++pos_;
       Token token = Simple(TokenKind::kStartTag, start);
       ReadName();
@@ -735,14 +761,14 @@ void TextReader::EndStartTag(XmlDetail::TreeBuilder& builder, XmlTag& tag) {
 void TextReader::EndElement(XmlDetail::TreeBuilder& builder) {
   if (open_.back().first_text == texts_.size() && open_.back().first_child == children_.size()) {
     // Without children: the one text, straight from the room it was read into.
-    builder.SetText(*open_.back().tag, content_.Take());
+    builder.SetText(*open_.back().tag, text_.Take());
     open_.pop_back();
     return;
   }
   const OpenElement top = open_.back();
   open_.pop_back();
-  texts_.push_back(content_.view());
-  content_.Take();
+  texts_.push_back(text_.view());
+  text_.Take();
   builder.SetTexts(*top.tag, texts_.data() + top.first_text, texts_.size() - top.first_text);
   texts_.resize(top.first_text);
   builder.SetChildren(*top.tag, children_.data() + top.first_child, children_.size() - top.first_child);
@@ -750,18 +776,19 @@ void TextReader::EndElement(XmlDetail::TreeBuilder& builder) {
 }
 
 void TextReader::CloseAll(XmlDetail::TreeBuilder& builder) {
+  // In a tag the units are the value being read: the element's text is empty.
+  if (in_tag_) text_.clear();
   if (in_tag_ && !open_.empty()) EndStartTag(builder, *open_.back().tag);
   in_tag_ = false;
   while (!open_.empty()) {
     EndElement(builder);
-    if (!open_.empty()) content_.clear();
+    if (!open_.empty()) text_.clear();
   }
 }
 
 bool TextReader::Read(XmlTag*& root, XmlDetail::TagArena& arena) {
   XmlDetail::TreeBuilder builder(arena);
-  content_.Attach(arena);
-  value_.Attach(arena);
+  text_.Attach(arena);
   try {
     return ReadTree(root, builder);
   } catch (...) {
@@ -777,7 +804,6 @@ bool TextReader::Read(XmlTag*& root, XmlDetail::TagArena& arena) {
 bool TextReader::ReadTree(XmlTag*& root, XmlDetail::TreeBuilder& builder) {
   if (size_ >= 3 && data_[0] == 0xEF && data_[1] == 0xBB && data_[2] == 0xBF) pos_ = 3;
   // Text outside the root is refused, so what lands here is never kept.
-  text_ = &content_;
   Token token = NextContent(false);
   bool& in_tag = in_tag_;
   in_tag = true;
@@ -789,7 +815,7 @@ bool TextReader::ReadTree(XmlTag*& root, XmlDetail::TreeBuilder& builder) {
     return false;
   };
   if (token.kind != TokenKind::kStartTag) return fail(token.start);
-  content_.clear();
+  text_.clear();
   root = builder.NewTag(LastName());
   open_.push_back({root, LastName(), false, 0, 0});
   while (!open_.empty()) {
@@ -811,20 +837,18 @@ bool TextReader::ReadTree(XmlTag*& root, XmlDetail::TreeBuilder& builder) {
       const std::string_view name = LastName();
       if (Duplicate(name)) return fail(tag_token.start);
       // A value that fails leaves no attribute behind.
-      value_.clear();
-      text_ = &value_;
+      text_.clear();
       for (;;) {
         const Token piece = NextInValue(quote_);
         if (piece.kind == TokenKind::kTagEnd) break;
         if (piece.kind != TokenKind::kText) return fail(piece.start);
       }
-      attributes_.emplace_back(name, value_.view());
-      const std::u16string_view value = value_.Take();
+      attributes_.emplace_back(name, text_.view());
+      const std::u16string_view value = text_.Take();
       if (!names_.empty()) names_.insert(name);
       if (name == "xml:space" && value == u"preserve") top.preserve = true;
       continue;
     }
-    text_ = &content_;
     const Token next = NextContent(top.preserve);
     switch (next.kind) {
       case TokenKind::kText:
@@ -834,8 +858,8 @@ bool TextReader::ReadTree(XmlTag*& root, XmlDetail::TreeBuilder& builder) {
         XmlTag* child = builder.NewTag(LastName());
         child->Parent = top.tag;
         const bool preserve = top.preserve;
-        texts_.push_back(content_.view());
-        content_.Take();
+        texts_.push_back(text_.view());
+        text_.Take();
         children_.push_back(child);
         // Made in place, member by member.
         OpenElement& open = open_.emplace_back();
@@ -859,7 +883,6 @@ bool TextReader::ReadTree(XmlTag*& root, XmlDetail::TreeBuilder& builder) {
         return fail(next.start);
     }
   }
-  text_ = &content_;
   token = NextContent(false);
   if (token.kind != TokenKind::kEnd) return fail(token.start);
   stop_ = size_;
