@@ -334,6 +334,44 @@ TEST(XmlTextReader, LongRunsEndAndFailAtEveryOffset) {
   }
 }
 
+// CDATA sections are read in blocks: what a section keeps, drops or refuses counts at any
+// offset, and so does its end.
+TEST(XmlTextReader, CdataBytesAtEveryOffset) {
+  struct Case {
+    const char* bytes;
+    const char16_t* kept;  // nullptr: the section fails at the bytes
+  };
+  const Case cases[] = {
+      {"\r\n", u"\n"},  {"\t", u"\t"},       {"]", u"]"},           {"]]", u"]]"},
+      {"]>", u"]>"},     {"\xC3\xA9", u"\u00E9"}, {"\xF0\x9F\x98\x80", u"\xD83D\xDE00"},
+      {"\x01", nullptr}, {"\xFF", nullptr},     {"\xC3(", nullptr},
+  };
+  for (size_t k = 0; k < 40; ++k) {
+    const std::string a(k, 'a'), b(40 - k, 'b');
+    const Common::String wa(k, u'a'), wb(40 - k, u'b');
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << k << " " << c.bytes);
+      const XmlTests::Loaded loaded = Load("<r><![CDATA[" + a + c.bytes + b + "]]></r>");
+      if (c.kept == nullptr) {
+        EXPECT_FALSE(loaded.ok);
+        EXPECT_EQ(loaded.line, 1u);
+        EXPECT_EQ(loaded.column, 13 + k);
+        ASSERT_NE(loaded.root, nullptr);
+        EXPECT_EQ(loaded.root->Text[0], u"");
+      } else {
+        ASSERT_TRUE(loaded.ok);
+        EXPECT_EQ(loaded.root->Text[0], wa + c.kept + wb);
+      }
+    }
+    SCOPED_TRACE(k);
+    const XmlTests::Loaded ended = Load("<r>x <![CDATA[" + a + "]]>y</r>");
+    ASSERT_TRUE(ended.ok);
+    EXPECT_EQ(ended.root->Text[0], u"x " + wa + u"y");
+    EXPECT_FALSE(Load("<r><![CDATA[" + a).ok);
+    EXPECT_FALSE(Load("<r><![CDATA[" + a + "]]").ok);
+  }
+}
+
 // A single space between two words reads as itself at any offset of a block, and a piece
 // that fails after it leaves the words before it.
 TEST(XmlTextReader, SingleSpacesAtEveryOffset) {
