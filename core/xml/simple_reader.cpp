@@ -128,6 +128,8 @@ class Units {
     return true;
   }
   char16_t* End() { return data_ + size_; }
+  // Units that fit after the last one without new room.
+  size_t RoomLeft() const { return room_ - size_; }
   // Takes the units written into the room up to `end`.
   void Advance(const char16_t* end) { size_ = static_cast<size_t>(end - data_); }
   // The units, made the arena's; valid while a tag of the arena lives.
@@ -356,8 +358,8 @@ class TextReader {
   Token NextInValue(unsigned char quote);
   Token Reference(size_t start);
   Token Cdata(size_t start);
-  // A run begins; a pending space goes first.
-  Token Run(size_t start, unsigned char quote);
+  // A run begins; a pending space goes first. Inline: most runs end in their first block.
+  [[gnu::always_inline]] inline Token Run(size_t start, unsigned char quote);
   [[gnu::noinline]] Token RunAfterSpace(size_t start, unsigned char quote);
   // The ASCII bytes of a run from the reading position, `old_size` units of the text before
   // the piece; kMayGrow when the text's room may need to grow.
@@ -536,6 +538,28 @@ Token TextReader::Cdata(size_t start) {
 Token TextReader::Run(size_t start, unsigned char quote) {
 #if defined(__SSE2__)
   if (space_ == Space::kPending) return RunAfterSpace(start, quote);
+  // A run that ends in its first block at a byte other than a space, with no byte beyond
+  // ASCII before: widened here, as RunBlocks would.
+  if (text_.RoomLeft() >= 16) {
+    const __m128i blank = _mm_set1_epi8(0x20);
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + pos_));
+    const unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(bytes, blank), blank), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<'))),
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')),
+                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(quote == 0 ? '<' : quote)))))));
+    const unsigned stops = ends | static_cast<unsigned>(_mm_movemask_epi8(bytes));
+    if (stops != 0) {
+      const unsigned ascii = static_cast<unsigned>(__builtin_ctz(stops));
+      if (((ends >> ascii) & 1) != 0 && data_[pos_ + ascii] != ' ') {
+        char16_t* o = text_.End();
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+        text_.Advance(o + ascii);
+        pos_ += ascii;
+        return EndPiece(start);
+      }
+    }
+  }
   return RunBlocks<false>(start, text_.size(), quote);
 #else
   return RunPastAscii(start, BeginPiece(), quote);
