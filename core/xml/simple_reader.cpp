@@ -356,6 +356,9 @@ class TextReader {
   [[gnu::always_inline]] inline Token NextContent(bool preserve);
   Token NextInTag();
   Token NextInValue(unsigned char quote);
+  // A value whose closing quote is in its first block, with only ASCII bytes before it and
+  // no white space, reference or '<': read with its quote; false (nothing read) otherwise.
+  [[gnu::always_inline]] inline bool ShortValue(unsigned char quote);
   Token Reference(size_t start);
   Token Cdata(size_t start);
   // A run begins; a pending space goes first. Inline: most runs end in their first block.
@@ -765,6 +768,31 @@ Token TextReader::NextInValue(unsigned char quote) {
   }
 }
 
+bool TextReader::ShortValue(unsigned char quote) {
+#if defined(__SSE2__)
+  if (text_.RoomLeft() < 16) return false;
+  const __m128i blank = _mm_set1_epi8(0x20);
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + pos_));
+  const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(bytes, blank), blank), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<'))),
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')), bytes),
+                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(quote)))))));
+  if (stops == 0) return false;
+  const unsigned ascii = static_cast<unsigned>(__builtin_ctz(stops));
+  if (data_[pos_ + ascii] != quote) return false;
+  char16_t* o = text_.End();
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+  text_.Advance(o + ascii);
+  pos_ += ascii + 1;
+  space_ = Space::kSuppressed;
+  return true;
+#else
+  (void)quote;
+  return false;
+#endif
+}
+
 bool TextReader::Duplicate(std::string_view name) {
   if (attributes_.size() < kAttributesCompared) {
     for (const auto& attribute : attributes_)
@@ -862,10 +890,12 @@ bool TextReader::ReadTree(XmlTag*& root, XmlDetail::TreeBuilder& builder) {
       if (Duplicate(name)) return fail(tag_token.start);
       // A value that fails leaves no attribute behind.
       text_.clear();
-      for (;;) {
-        const Token piece = NextInValue(quote_);
-        if (piece.kind == TokenKind::kTagEnd) break;
-        if (piece.kind != TokenKind::kText) return fail(piece.start);
+      if (!ShortValue(quote_)) {
+        for (;;) {
+          const Token piece = NextInValue(quote_);
+          if (piece.kind == TokenKind::kTagEnd) break;
+          if (piece.kind != TokenKind::kText) return fail(piece.start);
+        }
       }
       attributes_.emplace_back(name, text_.view());
       const std::u16string_view value = text_.Take();

@@ -334,6 +334,41 @@ TEST(XmlTextReader, LongRunsEndAndFailAtEveryOffset) {
   }
 }
 
+// Short values are read in one block: their end, and what breaks them, count at any offset
+// of it and just past it.
+TEST(XmlTextReader, ShortValuesEndAndFailAtEveryOffset) {
+  for (size_t k = 0; k < 20; ++k) {
+    SCOPED_TRACE(k);
+    const std::string a(k, 'a');
+    const Common::String wa(k, u'a');
+    const XmlTests::Loaded plain = Load("<r v='" + a + "' w=\"" + a + "\"/>");
+    ASSERT_TRUE(plain.ok);
+    EXPECT_EQ(plain.root->getString("v", u"-"), wa);
+    EXPECT_EQ(plain.root->getString("w", u"-"), wa);
+    const XmlTests::Loaded spaced = Load("<r v='" + a + " ' w='" + a + "\t\tb'/>");
+    ASSERT_TRUE(spaced.ok);
+    EXPECT_EQ(spaced.root->getString("v", u"-"), wa);
+    EXPECT_EQ(spaced.root->getString("w", u"-"), k == 0 ? Common::String(u"b") : wa + u" b");
+    const XmlTests::Loaded other_quote = Load("<r v='" + a + "\"'/>");
+    ASSERT_TRUE(other_quote.ok);
+    EXPECT_EQ(other_quote.root->getString("v", u"-"), wa + u"\"");
+    const XmlTests::Loaded accented = Load("<r v='" + a + "\xC3\xA9'/>");
+    ASSERT_TRUE(accented.ok);
+    EXPECT_EQ(accented.root->getString("v", u"-"), wa + u"\u00E9");
+    for (const char* bad : {"<", "\x01", "\xFF", "&x;"}) {
+      SCOPED_TRACE(bad);
+      const XmlTests::Loaded broken = Load("<r v='" + a + bad + "'/>");
+      EXPECT_FALSE(broken.ok);
+      EXPECT_EQ(broken.column, 7 + k);
+      ASSERT_NE(broken.root, nullptr);
+      EXPECT_TRUE(broken.root->Attributes.empty());
+    }
+    const XmlTests::Loaded unterminated = Load("<r v='" + a);
+    EXPECT_FALSE(unterminated.ok);
+    EXPECT_EQ(unterminated.column, 7 + k);
+  }
+}
+
 // CDATA sections are read in blocks: what a section keeps, drops or refuses counts at any
 // offset, and so does its end.
 TEST(XmlTextReader, CdataBytesAtEveryOffset) {
