@@ -379,6 +379,8 @@ class TextReader {
   // Gives the innermost open element its texts (the one being read last) and children, and
   // closes it.
   void EndElement(XmlDetail::TreeBuilder& builder);
+  // The same for an element with children; apart, so that the common case saves no registers.
+  [[gnu::noinline]] void EndParent(XmlDetail::TreeBuilder& builder);
   // Closes every open element so, as a failure leaves them.
   void CloseAll(XmlDetail::TreeBuilder& builder);
   bool ReadTree(XmlTag*& root, XmlDetail::TreeBuilder& builder);
@@ -811,12 +813,15 @@ void TextReader::EndStartTag(XmlDetail::TreeBuilder& builder, XmlTag& tag) {
 }
 
 void TextReader::EndElement(XmlDetail::TreeBuilder& builder) {
-  if (open_.back().first_text == texts_.size() && open_.back().first_child == children_.size()) {
-    // Without children: the one text, straight from the room it was read into.
-    builder.SetText(*open_.back().tag, text_.Take());
-    open_.pop_back();
-    return;
-  }
+  // A child came with a text before it: without children, no texts are on the stack.
+  OpenElement& top = open_.back();
+  if (top.first_child != children_.size()) return EndParent(builder);
+  // The one text, straight from the room it was read into.
+  builder.SetText(*top.tag, text_.Take());
+  open_.pop_back();
+}
+
+void TextReader::EndParent(XmlDetail::TreeBuilder& builder) {
   const OpenElement top = open_.back();
   open_.pop_back();
   texts_.push_back(text_.view());
