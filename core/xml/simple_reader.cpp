@@ -721,32 +721,45 @@ Token TextReader::NextContent(bool preserve) {
 }
 
 Token TextReader::NextInTag() {
-  SkipBlanks();
-  const size_t start = pos_;
-  if (AtEnd()) return Simple(TokenKind::kEnd, start);
-  const unsigned char c = data_[pos_];
+  // Read through a local pointer: a byte read could otherwise be a read of the position,
+  // which would have to be stored before each.
+  const unsigned char* const data = data_;
+  const unsigned char* at = data + pos_;
+  while (IsBlank(*at)) ++at;  // the end marker is no blank
+  const size_t start = static_cast<size_t>(at - data);
+  pos_ = start;
+  if (start >= size_) return Simple(TokenKind::kEnd, start);
+  const unsigned char c = *at;
   if (c == '>') {
-    ++pos_;
+    pos_ = start + 1;
     return Simple(TokenKind::kTagEnd, start);
   }
-  if (c == '/' && data_[pos_ + 1] == '>' && pos_ + 1 < size_) {
-    pos_ += 2;
+  if (c == '/' && at[1] == '>' && start + 1 < size_) {
+    pos_ = start + 2;
     space_ = Space::kNone;
     return Simple(TokenKind::kEmptyEnd, start);
   }
   if (!IsNameStart(c)) return Fail(start);
-  Token token = Simple(TokenKind::kAssignment, start);
-  ReadName();
-  SkipBlanks();
-  if (AtEnd()) return Simple(TokenKind::kEnd, pos_);
-  if (data_[pos_] != '=') return Fail(pos_);
-  ++pos_;
-  SkipBlanks();
-  if (AtEnd()) return Simple(TokenKind::kEnd, pos_);
-  if (data_[pos_] != '"' && data_[pos_] != '\'') return Fail(pos_);
-  quote_ = data_[pos_];
-  ++pos_;
-  return token;
+  ++at;
+  while (IsNameByte(*at)) ++at;
+  const size_t name_end = static_cast<size_t>(at - data);
+  while (IsBlank(*at)) ++at;
+  size_t next = static_cast<size_t>(at - data);
+  name_begin_ = start;
+  name_size_ = name_end - start;
+  pos_ = next;
+  if (next >= size_) return Simple(TokenKind::kEnd, next);
+  if (*at != '=') return Fail(next);
+  ++at;
+  while (IsBlank(*at)) ++at;
+  next = static_cast<size_t>(at - data);
+  pos_ = next;
+  if (next >= size_) return Simple(TokenKind::kEnd, next);
+  const unsigned char quote = *at;
+  if (quote != '"' && quote != '\'') return Fail(next);
+  quote_ = quote;
+  pos_ = next + 1;
+  return Simple(TokenKind::kAssignment, start);
 }
 
 Token TextReader::NextInValue(unsigned char quote) {
