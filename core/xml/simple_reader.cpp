@@ -672,27 +672,37 @@ Token TextReader::NextContent(bool preserve) {
       if (IsControl(c)) return Fail(start);
       return Run(start, 0);
     }
-    const unsigned char next = data_[pos_ + 1];
-    if (IsNameStart(next) && pos_ + 1 < size_) {
+    // Tags are read through a local pointer, as in NextInTag.
+    const unsigned char* const data = data_;
+    const unsigned char next = data[start + 1];
+    if (IsNameStart(next) && start + 1 < size_) {
       // The pending space ends the text before the tag.
       if (space_ == Space::kPending) text_.push_back(u' ');
-      ++pos_;
-      Token token = Simple(TokenKind::kStartTag, start);
-      ReadName();
+      const unsigned char* at = data + start + 2;
+      while (IsNameByte(*at)) ++at;
+      name_begin_ = start + 1;
+      name_size_ = static_cast<size_t>(at - data) - (start + 1);
+      pos_ = static_cast<size_t>(at - data);
       space_ = Space::kSuppressed;
-      return token;
+      return Simple(TokenKind::kStartTag, start);
     }
     if (next == '/') {
-      pos_ += 2;
-      if (!IsNameStart(data_[pos_]) || AtEnd()) return Fail(start);
-      Token token = Simple(TokenKind::kEndTag, start);
-      ReadName();
-      SkipBlanks();
-      if (AtEnd()) return Simple(TokenKind::kEnd, pos_);
-      if (data_[pos_] != '>') return Fail(pos_);
-      ++pos_;
+      const size_t name = start + 2;
+      pos_ = name;
+      if (!IsNameStart(data[name]) || name >= size_) return Fail(start);
+      const unsigned char* at = data + name + 1;
+      while (IsNameByte(*at)) ++at;
+      const size_t name_end = static_cast<size_t>(at - data);
+      while (IsBlank(*at)) ++at;
+      const size_t after = static_cast<size_t>(at - data);
+      name_begin_ = name;
+      name_size_ = name_end - name;
+      pos_ = after;
+      if (after >= size_) return Simple(TokenKind::kEnd, after);
+      if (*at != '>') return Fail(after);
+      pos_ = after + 1;
       space_ = Space::kNone;
-      return token;
+      return Simple(TokenKind::kEndTag, start);
     }
     if (StartsWith("<![CDATA[")) {
       if (space_ == Space::kPending) {
