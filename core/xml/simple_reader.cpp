@@ -375,7 +375,7 @@ class TextReader {
   // True when the tag being read has an attribute `name` already.
   bool Duplicate(std::string_view name);
   // Gives the tag its attributes read so far.
-  void EndStartTag(XmlDetail::TreeBuilder& builder, XmlTag& tag);
+  [[gnu::always_inline]] inline void EndStartTag(XmlDetail::TreeBuilder& builder, XmlTag& tag);
   // Gives the innermost open element its texts (the one being read last) and children, and
   // closes it.
   void EndElement(XmlDetail::TreeBuilder& builder);
