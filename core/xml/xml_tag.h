@@ -555,7 +555,9 @@ class TreeBuilder {
     text->size_ = XmlText::Count(units.size());
     tag.Text.Borrow(text, 1);
   }
-  void SetAttributes(XmlTag& tag, std::pair<std::string_view, std::u16string_view>* items, size_t count) {
+  // Inline, as the reader sets the attributes of each tag in its loop.
+  [[gnu::always_inline]] void SetAttributes(XmlTag& tag, std::pair<std::string_view, std::u16string_view>* items,
+                                            size_t count) {
     if (count == 0) return;
     // Attributes mostly come in order already.
     bool ordered = true;
