@@ -148,6 +148,35 @@ TEST(XmlTextReader, FailuresReportTheirLineAndColumn) {
   }
 }
 
+// Tags cut short by the input's end, or broken just before it, stop where the reader saw
+// the end or the byte that does not fit.
+TEST(XmlTextReader, TagsCutShortStopAtTheirLastByte) {
+  struct Case {
+    const char* document;
+    uint32_t column;
+  };
+  const Case cases[] = {
+      {"<r></r", 7},  {"<r></r  ", 9}, {"<r></r x>", 8}, {"<r></", 4},     {"<r></ r>", 4}, {"<r a", 5},
+      {"<r a ", 6},   {"<r a=", 6},    {"<r a= ", 7},    {"<r a=x'1'/>", 6}, {"<r/", 3},      {"<r /", 4},
+      {"<r a='1'", 9}, {"<r a='1' ", 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.document);
+    const XmlTests::Loaded loaded = Load(c.document);
+    EXPECT_FALSE(loaded.ok);
+    EXPECT_EQ(loaded.line, 1u);
+    EXPECT_EQ(loaded.column, c.column);
+  }
+  const std::string name(5000, 'n');
+  const XmlTests::Loaded long_names = Load("<" + name + " " + name + "='v'\t></" + name + "\r\n>");
+  ASSERT_TRUE(long_names.ok);
+  EXPECT_EQ(long_names.root->Name, name);
+  EXPECT_EQ(long_names.root->getString(name, u""), u"v");
+  const XmlTests::Loaded cut = Load("<" + name);
+  EXPECT_FALSE(cut.ok);
+  EXPECT_EQ(cut.column, 5002u);
+}
+
 TEST(XmlTextReader, NulBeforeTheEndFails) {
   XmlTests::Loaded loaded = Load(std::string("<r>a\0b</r>", 10));
   EXPECT_FALSE(loaded.ok);
