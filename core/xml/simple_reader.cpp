@@ -92,18 +92,16 @@ bool SameInputName(std::string_view a, std::string_view b) {
 }
 
 // UTF-16 units being read, in room that grows without being filled first: the arena's room
-// for texts, so that a finished text stays where it was written. One text is written at a
-// time: a text being written is taken or cleared before another begins.
+// for texts, so that a finished text stays where it was written. The reader writes one text
+// at a time through one of these, the only user of the arena's room for texts: the room left
+// after a text is taken stays for the next.
 class Units {
  public:
   void Attach(XmlDetail::TagArena& arena) { arena_ = &arena; }
   size_t size() const { return size_; }
   std::u16string_view view() const { return {data_, size_}; }
-  // Forgets the units; the room goes back to the arena.
-  void clear() {
-    data_ = nullptr;
-    size_ = room_ = 0;
-  }
+  // Forgets the units; their room stays for the next text.
+  void clear() { size_ = 0; }
   // Drops units back to `size` (no more than there are).
   void resize(size_t size) { size_ = size; }
   void push_back(char16_t unit) {
@@ -130,13 +128,17 @@ class Units {
     return true;
   }
   char16_t* End() { return data_ + size_; }
+  // Units that fit after the last one without new room.
+  size_t RoomLeft() const { return room_ - size_; }
   // Takes the units written into the room up to `end`.
   void Advance(const char16_t* end) { size_ = static_cast<size_t>(end - data_); }
   // The units, made the arena's; valid while a tag of the arena lives.
   std::u16string_view Take() {
     const std::u16string_view units = view();
-    if (size_ != 0) arena_->TakeUnits(size_);
-    clear();
+    arena_->TakeUnits(size_);
+    data_ += size_;
+    room_ -= size_;
+    size_ = 0;
     return units;
   }
 
@@ -299,8 +301,8 @@ class TextReader {
   // A piece begins: the pending space goes first. Returns the text's size before it, to
   // undo a piece that fails.
   size_t BeginPiece() {
-    const size_t old_size = text_->size();
-    if (space_ == Space::kPending) text_->push_back(u' ');
+    const size_t old_size = text_.size();
+    if (space_ == Space::kPending) text_.push_back(u' ');
     return old_size;
   }
   Token EndPiece(size_t start) {
@@ -308,7 +310,7 @@ class TextReader {
     return Simple(TokenKind::kText, start);
   }
   Token Undo(size_t old_size, Token token) {
-    text_->resize(old_size);
+    text_.resize(old_size);
     return token;
   }
   void ReadName() {
@@ -354,10 +356,13 @@ class TextReader {
   [[gnu::always_inline]] inline Token NextContent(bool preserve);
   Token NextInTag();
   Token NextInValue(unsigned char quote);
+  // A value whose closing quote is in its first block, with only ASCII bytes before it and
+  // no white space, reference or '<': read with its quote; false (nothing read) otherwise.
+  [[gnu::always_inline]] inline bool ShortValue(unsigned char quote);
   Token Reference(size_t start);
   Token Cdata(size_t start);
-  // A run begins; a pending space goes first.
-  Token Run(size_t start, unsigned char quote);
+  // A run begins; a pending space goes first. Inline: most runs end in their first block.
+  [[gnu::always_inline]] inline Token Run(size_t start, unsigned char quote);
   [[gnu::noinline]] Token RunAfterSpace(size_t start, unsigned char quote);
   // The ASCII bytes of a run from the reading position, `old_size` units of the text before
   // the piece; kMayGrow when the text's room may need to grow.
@@ -370,10 +375,12 @@ class TextReader {
   // True when the tag being read has an attribute `name` already.
   bool Duplicate(std::string_view name);
   // Gives the tag its attributes read so far.
-  void EndStartTag(XmlDetail::TreeBuilder& builder, XmlTag& tag);
+  [[gnu::always_inline]] inline void EndStartTag(XmlDetail::TreeBuilder& builder, XmlTag& tag);
   // Gives the innermost open element its texts (the one being read last) and children, and
   // closes it.
   void EndElement(XmlDetail::TreeBuilder& builder);
+  // The same for an element with children; apart, so that the common case saves no registers.
+  [[gnu::noinline]] void EndParent(XmlDetail::TreeBuilder& builder);
   // Closes every open element so, as a failure leaves them.
   void CloseAll(XmlDetail::TreeBuilder& builder);
   bool ReadTree(XmlTag*& root, XmlDetail::TreeBuilder& builder);
@@ -387,12 +394,11 @@ class TextReader {
   size_t name_begin_ = 0;
   size_t name_size_ = 0;
   unsigned char quote_ = 0;
-  // Where text pieces go: the open element's last text or the attribute value being read.
-  Units* text_ = nullptr;
+  // Where text pieces go: the open element's last text or the attribute value being read
+  // (the element's text is empty then, as the start tag took what came before it).
+  Units text_;
   // Attributes are being read: the innermost open element has no lists yet.
   bool in_tag_ = false;
-  Units content_;
-  Units value_;
   // The elements being read, their finished texts (in the arena) and children.
   std::vector<OpenElement> open_;
   std::vector<std::u16string_view> texts_;
@@ -449,7 +455,7 @@ Token TextReader::Reference(size_t start) {
   if (length != 0) {
     pos_ += length;
     BeginPiece();
-    text_->push_back(unit);
+    text_.push_back(unit);
     return EndPiece(start);
   }
   if (!StartsWith("&#")) return Fail(start);
@@ -476,7 +482,7 @@ Token TextReader::Reference(size_t start) {
   if (digits == 0 || data_[i] != ';' || i >= size_) return Fail(start);
   pos_ = i + 1;
   BeginPiece();
-  AppendCodePoint(*text_, value);
+  AppendCodePoint(text_, value);
   return EndPiece(start);
 }
 
@@ -484,6 +490,33 @@ Token TextReader::Cdata(size_t start) {
   pos_ += 9;  // "<![CDATA["
   const size_t old_size = BeginPiece();
   for (;;) {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time are widened into the text: ASCII bytes but controls, with tab
+    // and line feed, go as they are; the others stop the block (the end marker among them).
+    const __m128i control = _mm_set1_epi8(0x1F);
+    const __m128i bracket = _mm_set1_epi8(']');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (;;) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + pos_));
+      const __m128i controls = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, tab), _mm_cmpeq_epi8(bytes, lf)),
+                                                _mm_cmpeq_epi8(_mm_max_epu8(bytes, control), control));
+      const unsigned stops = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(controls, _mm_cmpeq_epi8(bytes, bracket)), bytes)));
+      char16_t* o = text_.Room(16);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+      if (stops == 0) {
+        text_.Advance(o + 16);
+        pos_ += 16;
+        continue;
+      }
+      const unsigned ascii = static_cast<unsigned>(__builtin_ctz(stops));
+      text_.Advance(o + ascii);
+      pos_ += ascii;
+      break;
+    }
+#endif
     if (AtEnd()) return Undo(old_size, Simple(TokenKind::kEnd, pos_));
     if (StartsWith("]]>")) {
       pos_ += 3;
@@ -493,7 +526,7 @@ Token TextReader::Cdata(size_t start) {
     if (c == '\r') {
       ++pos_;
     } else if (c == '\t' || c == '\n' || c == ']') {
-      text_->push_back(c);
+      text_.push_back(c);
       ++pos_;
     } else if (c < 0x20) {
       return Undo(old_size, Fail(pos_));
@@ -501,7 +534,7 @@ Token TextReader::Cdata(size_t start) {
       const size_t begin = pos_;
       SkipCdataRun();
       size_t bad = 0;
-      if (!DecodeUtf8(data_, begin, pos_, *text_, bad)) return Undo(old_size, Fail(bad));
+      if (!DecodeUtf8(data_, begin, pos_, text_, bad)) return Undo(old_size, Fail(bad));
     }
   }
   return EndPiece(start);
@@ -510,7 +543,29 @@ Token TextReader::Cdata(size_t start) {
 Token TextReader::Run(size_t start, unsigned char quote) {
 #if defined(__SSE2__)
   if (space_ == Space::kPending) return RunAfterSpace(start, quote);
-  return RunBlocks<false>(start, text_->size(), quote);
+  // A run that ends in its first block at a byte other than a space, with no byte beyond
+  // ASCII before: widened here, as RunBlocks would.
+  if (text_.RoomLeft() >= 16) {
+    const __m128i blank = _mm_set1_epi8(0x20);
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + pos_));
+    const unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(bytes, blank), blank), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<'))),
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')),
+                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(quote == 0 ? '<' : quote)))))));
+    const unsigned stops = ends | static_cast<unsigned>(_mm_movemask_epi8(bytes));
+    if (stops != 0) {
+      const unsigned ascii = static_cast<unsigned>(__builtin_ctz(stops));
+      if (((ends >> ascii) & 1) != 0 && data_[pos_ + ascii] != ' ') {
+        char16_t* o = text_.End();
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+        text_.Advance(o + ascii);
+        pos_ += ascii;
+        return EndPiece(start);
+      }
+    }
+  }
+  return RunBlocks<false>(start, text_.size(), quote);
 #else
   return RunPastAscii(start, BeginPiece(), quote);
 #endif
@@ -544,22 +599,22 @@ Token TextReader::RunBlocks(size_t start, size_t old_size, unsigned char quote) 
     const unsigned lone = spaces & ~(ends >> 1) & 0x7FFFu;
     ends &= ~lone;
     const unsigned stops = ends | static_cast<unsigned>(_mm_movemask_epi8(bytes));
-    const size_t size = text_->size();
+    const size_t size = text_.size();
     // When a new block is needed the rest goes on where room is made, so that this loop
     // makes no call but its last and saves no registers.
-    if (!kMayGrow && !text_->RoomInBlock(16)) return RunBlocks<true>(start, old_size, quote);
-    char16_t* o = kMayGrow ? text_->Room(16) : text_->End();
+    if (!kMayGrow && !text_.RoomInBlock(16)) return RunBlocks<true>(start, old_size, quote);
+    char16_t* o = kMayGrow ? text_.Room(16) : text_.End();
     _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
     if (stops == 0) {
       // The piece that fails begins at the last lone space: what came before it stays.
       if (lone != 0) old_size = size + (31 - static_cast<unsigned>(__builtin_clz(lone)));
-      text_->Advance(o + 16);
+      text_.Advance(o + 16);
       pos_ += 16;
       continue;
     }
     const unsigned ascii = static_cast<unsigned>(__builtin_ctz(stops));
-    text_->Advance(o + ascii);
+    text_.Advance(o + ascii);
     pos_ += ascii;
     if (((ends >> ascii) & 1) != 0) return EndPiece(start);
     const unsigned before = lone & ((1u << ascii) - 1);
@@ -593,7 +648,7 @@ Token TextReader::RunPastAscii(size_t start, size_t old_size, unsigned char quot
   while (!kRunEnds.ends[data_[pos_]] && data_[pos_] != quote) ++pos_;
 #endif
   size_t bad = 0;
-  if (!DecodeUtf8(data_, begin, pos_, *text_, bad)) return Undo(old_size, Fail(bad));
+  if (!DecodeUtf8(data_, begin, pos_, text_, bad)) return Undo(old_size, Fail(bad));
   return EndPiece(start);
 }
 
@@ -606,7 +661,7 @@ Token TextReader::NextContent(bool preserve) {
       SkipBlanks();
       if (preserve) {
         BeginPiece();
-        text_->append(data_ + start, data_ + pos_);
+        text_.append(data_ + start, data_ + pos_);
         return EndPiece(start);
       }
       if (space_ == Space::kNone) space_ = Space::kPending;
@@ -617,27 +672,37 @@ Token TextReader::NextContent(bool preserve) {
       if (IsControl(c)) return Fail(start);
       return Run(start, 0);
     }
-    const unsigned char next = data_[pos_ + 1];
-    if (IsNameStart(next) && pos_ + 1 < size_) {
+    // Tags are read through a local pointer, as in NextInTag.
+    const unsigned char* const data = data_;
+    const unsigned char next = data[start + 1];
+    if (IsNameStart(next) && start + 1 < size_) {
       // The pending space ends the text before the tag.
-      if (space_ == Space::kPending) text_->push_back(u' ');
-      ++pos_;
-      Token token = Simple(TokenKind::kStartTag, start);
-      ReadName();
+      if (space_ == Space::kPending) text_.push_back(u' ');
+      const unsigned char* at = data + start + 2;
+      while (IsNameByte(*at)) ++at;
+      name_begin_ = start + 1;
+      name_size_ = static_cast<size_t>(at - data) - (start + 1);
+      pos_ = static_cast<size_t>(at - data);
       space_ = Space::kSuppressed;
-      return token;
+      return Simple(TokenKind::kStartTag, start);
     }
     if (next == '/') {
-      pos_ += 2;
-      if (!IsNameStart(data_[pos_]) || AtEnd()) return Fail(start);
-      Token token = Simple(TokenKind::kEndTag, start);
-      ReadName();
-      SkipBlanks();
-      if (AtEnd()) return Simple(TokenKind::kEnd, pos_);
-      if (data_[pos_] != '>') return Fail(pos_);
-      ++pos_;
+      const size_t name = start + 2;
+      pos_ = name;
+      if (!IsNameStart(data[name]) || name >= size_) return Fail(start);
+      const unsigned char* at = data + name + 1;
+      while (IsNameByte(*at)) ++at;
+      const size_t name_end = static_cast<size_t>(at - data);
+      while (IsBlank(*at)) ++at;
+      const size_t after = static_cast<size_t>(at - data);
+      name_begin_ = name;
+      name_size_ = name_end - name;
+      pos_ = after;
+      if (after >= size_) return Simple(TokenKind::kEnd, after);
+      if (*at != '>') return Fail(after);
+      pos_ = after + 1;
       space_ = Space::kNone;
-      return token;
+      return Simple(TokenKind::kEndTag, start);
     }
     if (StartsWith("<![CDATA[")) {
       if (space_ == Space::kPending) {
@@ -666,32 +731,45 @@ Token TextReader::NextContent(bool preserve) {
 }
 
 Token TextReader::NextInTag() {
-  SkipBlanks();
-  const size_t start = pos_;
-  if (AtEnd()) return Simple(TokenKind::kEnd, start);
-  const unsigned char c = data_[pos_];
+  // Read through a local pointer: a byte read could otherwise be a read of the position,
+  // which would have to be stored before each.
+  const unsigned char* const data = data_;
+  const unsigned char* at = data + pos_;
+  while (IsBlank(*at)) ++at;  // the end marker is no blank
+  const size_t start = static_cast<size_t>(at - data);
+  pos_ = start;
+  if (start >= size_) return Simple(TokenKind::kEnd, start);
+  const unsigned char c = *at;
   if (c == '>') {
-    ++pos_;
+    pos_ = start + 1;
     return Simple(TokenKind::kTagEnd, start);
   }
-  if (c == '/' && data_[pos_ + 1] == '>' && pos_ + 1 < size_) {
-    pos_ += 2;
+  if (c == '/' && at[1] == '>' && start + 1 < size_) {
+    pos_ = start + 2;
     space_ = Space::kNone;
     return Simple(TokenKind::kEmptyEnd, start);
   }
   if (!IsNameStart(c)) return Fail(start);
-  Token token = Simple(TokenKind::kAssignment, start);
-  ReadName();
-  SkipBlanks();
-  if (AtEnd()) return Simple(TokenKind::kEnd, pos_);
-  if (data_[pos_] != '=') return Fail(pos_);
-  ++pos_;
-  SkipBlanks();
-  if (AtEnd()) return Simple(TokenKind::kEnd, pos_);
-  if (data_[pos_] != '"' && data_[pos_] != '\'') return Fail(pos_);
-  quote_ = data_[pos_];
-  ++pos_;
-  return token;
+  ++at;
+  while (IsNameByte(*at)) ++at;
+  const size_t name_end = static_cast<size_t>(at - data);
+  while (IsBlank(*at)) ++at;
+  size_t next = static_cast<size_t>(at - data);
+  name_begin_ = start;
+  name_size_ = name_end - start;
+  pos_ = next;
+  if (next >= size_) return Simple(TokenKind::kEnd, next);
+  if (*at != '=') return Fail(next);
+  ++at;
+  while (IsBlank(*at)) ++at;
+  next = static_cast<size_t>(at - data);
+  pos_ = next;
+  if (next >= size_) return Simple(TokenKind::kEnd, next);
+  const unsigned char quote = *at;
+  if (quote != '"' && quote != '\'') return Fail(next);
+  quote_ = quote;
+  pos_ = next + 1;
+  return Simple(TokenKind::kAssignment, start);
 }
 
 Token TextReader::NextInValue(unsigned char quote) {
@@ -715,6 +793,31 @@ Token TextReader::NextInValue(unsigned char quote) {
   }
 }
 
+bool TextReader::ShortValue(unsigned char quote) {
+#if defined(__SSE2__)
+  if (text_.RoomLeft() < 16) return false;
+  const __m128i blank = _mm_set1_epi8(0x20);
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + pos_));
+  const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(bytes, blank), blank), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<'))),
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')), bytes),
+                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(quote)))))));
+  if (stops == 0) return false;
+  const unsigned ascii = static_cast<unsigned>(__builtin_ctz(stops));
+  if (data_[pos_ + ascii] != quote) return false;
+  char16_t* o = text_.End();
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+  text_.Advance(o + ascii);
+  pos_ += ascii + 1;
+  space_ = Space::kSuppressed;
+  return true;
+#else
+  (void)quote;
+  return false;
+#endif
+}
+
 bool TextReader::Duplicate(std::string_view name) {
   if (attributes_.size() < kAttributesCompared) {
     for (const auto& attribute : attributes_)
@@ -733,16 +836,19 @@ void TextReader::EndStartTag(XmlDetail::TreeBuilder& builder, XmlTag& tag) {
 }
 
 void TextReader::EndElement(XmlDetail::TreeBuilder& builder) {
-  if (open_.back().first_text == texts_.size() && open_.back().first_child == children_.size()) {
-    // Without children: the one text, straight from the room it was read into.
-    builder.SetText(*open_.back().tag, content_.Take());
-    open_.pop_back();
-    return;
-  }
+  // A child came with a text before it: without children, no texts are on the stack.
+  OpenElement& top = open_.back();
+  if (top.first_child != children_.size()) return EndParent(builder);
+  // The one text, straight from the room it was read into.
+  builder.SetText(*top.tag, text_.Take());
+  open_.pop_back();
+}
+
+void TextReader::EndParent(XmlDetail::TreeBuilder& builder) {
   const OpenElement top = open_.back();
   open_.pop_back();
-  texts_.push_back(content_.view());
-  content_.Take();
+  texts_.push_back(text_.view());
+  text_.Take();
   builder.SetTexts(*top.tag, texts_.data() + top.first_text, texts_.size() - top.first_text);
   texts_.resize(top.first_text);
   builder.SetChildren(*top.tag, children_.data() + top.first_child, children_.size() - top.first_child);
@@ -750,18 +856,19 @@ void TextReader::EndElement(XmlDetail::TreeBuilder& builder) {
 }
 
 void TextReader::CloseAll(XmlDetail::TreeBuilder& builder) {
+  // In a tag the units are the value being read: the element's text is empty.
+  if (in_tag_) text_.clear();
   if (in_tag_ && !open_.empty()) EndStartTag(builder, *open_.back().tag);
   in_tag_ = false;
   while (!open_.empty()) {
     EndElement(builder);
-    if (!open_.empty()) content_.clear();
+    if (!open_.empty()) text_.clear();
   }
 }
 
 bool TextReader::Read(XmlTag*& root, XmlDetail::TagArena& arena) {
   XmlDetail::TreeBuilder builder(arena);
-  content_.Attach(arena);
-  value_.Attach(arena);
+  text_.Attach(arena);
   try {
     return ReadTree(root, builder);
   } catch (...) {
@@ -777,7 +884,6 @@ bool TextReader::Read(XmlTag*& root, XmlDetail::TagArena& arena) {
 bool TextReader::ReadTree(XmlTag*& root, XmlDetail::TreeBuilder& builder) {
   if (size_ >= 3 && data_[0] == 0xEF && data_[1] == 0xBB && data_[2] == 0xBF) pos_ = 3;
   // Text outside the root is refused, so what lands here is never kept.
-  text_ = &content_;
   Token token = NextContent(false);
   bool& in_tag = in_tag_;
   in_tag = true;
@@ -789,7 +895,7 @@ bool TextReader::ReadTree(XmlTag*& root, XmlDetail::TreeBuilder& builder) {
     return false;
   };
   if (token.kind != TokenKind::kStartTag) return fail(token.start);
-  content_.clear();
+  text_.clear();
   root = builder.NewTag(LastName());
   open_.push_back({root, LastName(), false, 0, 0});
   while (!open_.empty()) {
@@ -811,20 +917,20 @@ bool TextReader::ReadTree(XmlTag*& root, XmlDetail::TreeBuilder& builder) {
       const std::string_view name = LastName();
       if (Duplicate(name)) return fail(tag_token.start);
       // A value that fails leaves no attribute behind.
-      value_.clear();
-      text_ = &value_;
-      for (;;) {
-        const Token piece = NextInValue(quote_);
-        if (piece.kind == TokenKind::kTagEnd) break;
-        if (piece.kind != TokenKind::kText) return fail(piece.start);
+      text_.clear();
+      if (!ShortValue(quote_)) {
+        for (;;) {
+          const Token piece = NextInValue(quote_);
+          if (piece.kind == TokenKind::kTagEnd) break;
+          if (piece.kind != TokenKind::kText) return fail(piece.start);
+        }
       }
-      attributes_.emplace_back(name, value_.view());
-      const std::u16string_view value = value_.Take();
+      attributes_.emplace_back(name, text_.view());
+      const std::u16string_view value = text_.Take();
       if (!names_.empty()) names_.insert(name);
       if (name == "xml:space" && value == u"preserve") top.preserve = true;
       continue;
     }
-    text_ = &content_;
     const Token next = NextContent(top.preserve);
     switch (next.kind) {
       case TokenKind::kText:
@@ -834,8 +940,8 @@ bool TextReader::ReadTree(XmlTag*& root, XmlDetail::TreeBuilder& builder) {
         XmlTag* child = builder.NewTag(LastName());
         child->Parent = top.tag;
         const bool preserve = top.preserve;
-        texts_.push_back(content_.view());
-        content_.Take();
+        texts_.push_back(text_.view());
+        text_.Take();
         children_.push_back(child);
         // Made in place, member by member.
         OpenElement& open = open_.emplace_back();
@@ -859,7 +965,6 @@ bool TextReader::ReadTree(XmlTag*& root, XmlDetail::TreeBuilder& builder) {
         return fail(next.start);
     }
   }
-  text_ = &content_;
   token = NextContent(false);
   if (token.kind != TokenKind::kEnd) return fail(token.start);
   stop_ = size_;

@@ -260,10 +260,9 @@ class XmlList {
 
  private:
   friend class XmlDetail::TreeBuilder;
-  // Makes this a list over items placed at `items` that outlive it (the arena's); it
-  // destroys them but frees nothing.
+  // Makes this empty list without storage (a new tag's) a list over items placed at `items`
+  // that outlive it (the arena's); it destroys them but frees nothing.
   void Borrow(T* items, size_t size) {
-    Release();
     data_ = items;
     size_ = Count(size);
   }
@@ -544,9 +543,9 @@ class TreeBuilder {
   }
   // A copy of `units` in the arena, valid while a tag of the arena lives.
   std::u16string_view NewUnits(std::u16string_view units);
-  // The tag's lists, made in the arena from `count` items: children, texts (each over units
-  // that the arena holds) and attributes (ordered here by name; the names must be unique, and
-  // each is followed by at least 15 readable bytes).
+  // The lists of a tag made by NewTag, each set once, made in the arena from `count` items:
+  // children, texts (each over units that the arena holds) and attributes (ordered here by
+  // name; the names must be unique, and each is followed by at least 15 readable bytes).
   void SetChildren(XmlTag& tag, XmlTag* const* items, size_t count);
   void SetTexts(XmlTag& tag, const std::u16string_view* items, size_t count);
   // The same for the one text of a tag without children.
@@ -556,7 +555,9 @@ class TreeBuilder {
     text->size_ = XmlText::Count(units.size());
     tag.Text.Borrow(text, 1);
   }
-  void SetAttributes(XmlTag& tag, std::pair<std::string_view, std::u16string_view>* items, size_t count) {
+  // Inline, as the reader sets the attributes of each tag in its loop.
+  [[gnu::always_inline]] void SetAttributes(XmlTag& tag, std::pair<std::string_view, std::u16string_view>* items,
+                                            size_t count) {
     if (count == 0) return;
     // Attributes mostly come in order already.
     bool ordered = true;

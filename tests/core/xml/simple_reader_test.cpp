@@ -148,6 +148,35 @@ TEST(XmlTextReader, FailuresReportTheirLineAndColumn) {
   }
 }
 
+// Tags cut short by the input's end, or broken just before it, stop where the reader saw
+// the end or the byte that does not fit.
+TEST(XmlTextReader, TagsCutShortStopAtTheirLastByte) {
+  struct Case {
+    const char* document;
+    uint32_t column;
+  };
+  const Case cases[] = {
+      {"<r></r", 7},  {"<r></r  ", 9}, {"<r></r x>", 8}, {"<r></", 4},     {"<r></ r>", 4}, {"<r a", 5},
+      {"<r a ", 6},   {"<r a=", 6},    {"<r a= ", 7},    {"<r a=x'1'/>", 6}, {"<r/", 3},      {"<r /", 4},
+      {"<r a='1'", 9}, {"<r a='1' ", 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.document);
+    const XmlTests::Loaded loaded = Load(c.document);
+    EXPECT_FALSE(loaded.ok);
+    EXPECT_EQ(loaded.line, 1u);
+    EXPECT_EQ(loaded.column, c.column);
+  }
+  const std::string name(5000, 'n');
+  const XmlTests::Loaded long_names = Load("<" + name + " " + name + "='v'\t></" + name + "\r\n>");
+  ASSERT_TRUE(long_names.ok);
+  EXPECT_EQ(long_names.root->Name, name);
+  EXPECT_EQ(long_names.root->getString(name, u""), u"v");
+  const XmlTests::Loaded cut = Load("<" + name);
+  EXPECT_FALSE(cut.ok);
+  EXPECT_EQ(cut.column, 5002u);
+}
+
 TEST(XmlTextReader, NulBeforeTheEndFails) {
   XmlTests::Loaded loaded = Load(std::string("<r>a\0b</r>", 10));
   EXPECT_FALSE(loaded.ok);
@@ -331,6 +360,79 @@ TEST(XmlTextReader, LongRunsEndAndFailAtEveryOffset) {
     const XmlTests::Loaded control = Load("<r>" + a + "\x01" + b + "</r>");
     EXPECT_FALSE(control.ok);
     EXPECT_EQ(control.column, 4 + k);
+  }
+}
+
+// Short values are read in one block: their end, and what breaks them, count at any offset
+// of it and just past it.
+TEST(XmlTextReader, ShortValuesEndAndFailAtEveryOffset) {
+  for (size_t k = 0; k < 20; ++k) {
+    SCOPED_TRACE(k);
+    const std::string a(k, 'a');
+    const Common::String wa(k, u'a');
+    const XmlTests::Loaded plain = Load("<r v='" + a + "' w=\"" + a + "\"/>");
+    ASSERT_TRUE(plain.ok);
+    EXPECT_EQ(plain.root->getString("v", u"-"), wa);
+    EXPECT_EQ(plain.root->getString("w", u"-"), wa);
+    const XmlTests::Loaded spaced = Load("<r v='" + a + " ' w='" + a + "\t\tb'/>");
+    ASSERT_TRUE(spaced.ok);
+    EXPECT_EQ(spaced.root->getString("v", u"-"), wa);
+    EXPECT_EQ(spaced.root->getString("w", u"-"), k == 0 ? Common::String(u"b") : wa + u" b");
+    const XmlTests::Loaded other_quote = Load("<r v='" + a + "\"'/>");
+    ASSERT_TRUE(other_quote.ok);
+    EXPECT_EQ(other_quote.root->getString("v", u"-"), wa + u"\"");
+    const XmlTests::Loaded accented = Load("<r v='" + a + "\xC3\xA9'/>");
+    ASSERT_TRUE(accented.ok);
+    EXPECT_EQ(accented.root->getString("v", u"-"), wa + u"\u00E9");
+    for (const char* bad : {"<", "\x01", "\xFF", "&x;"}) {
+      SCOPED_TRACE(bad);
+      const XmlTests::Loaded broken = Load("<r v='" + a + bad + "'/>");
+      EXPECT_FALSE(broken.ok);
+      EXPECT_EQ(broken.column, 7 + k);
+      ASSERT_NE(broken.root, nullptr);
+      EXPECT_TRUE(broken.root->Attributes.empty());
+    }
+    const XmlTests::Loaded unterminated = Load("<r v='" + a);
+    EXPECT_FALSE(unterminated.ok);
+    EXPECT_EQ(unterminated.column, 7 + k);
+  }
+}
+
+// CDATA sections are read in blocks: what a section keeps, drops or refuses counts at any
+// offset, and so does its end.
+TEST(XmlTextReader, CdataBytesAtEveryOffset) {
+  struct Case {
+    const char* bytes;
+    const char16_t* kept;  // nullptr: the section fails at the bytes
+  };
+  const Case cases[] = {
+      {"\r\n", u"\n"},  {"\t", u"\t"},       {"]", u"]"},           {"]]", u"]]"},
+      {"]>", u"]>"},     {"\xC3\xA9", u"\u00E9"}, {"\xF0\x9F\x98\x80", u"\xD83D\xDE00"},
+      {"\x01", nullptr}, {"\xFF", nullptr},     {"\xC3(", nullptr},
+  };
+  for (size_t k = 0; k < 40; ++k) {
+    const std::string a(k, 'a'), b(40 - k, 'b');
+    const Common::String wa(k, u'a'), wb(40 - k, u'b');
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << k << " " << c.bytes);
+      const XmlTests::Loaded loaded = Load("<r><![CDATA[" + a + c.bytes + b + "]]></r>");
+      if (c.kept == nullptr) {
+        EXPECT_FALSE(loaded.ok);
+        EXPECT_EQ(loaded.line, 1u);
+        EXPECT_EQ(loaded.column, 13 + k);
+        ASSERT_NE(loaded.root, nullptr);
+        EXPECT_EQ(loaded.root->Text[0], u"");
+      } else {
+        ASSERT_TRUE(loaded.ok);
+        EXPECT_EQ(loaded.root->Text[0], wa + c.kept + wb);
+      }
+    }
+    SCOPED_TRACE(k);
+    const XmlTests::Loaded ended = Load("<r>x <![CDATA[" + a + "]]>y</r>");
+    ASSERT_TRUE(ended.ok);
+    EXPECT_EQ(ended.root->Text[0], u"x " + wa + u"y");
+    EXPECT_FALSE(Load("<r><![CDATA[" + a).ok);
+    EXPECT_FALSE(Load("<r><![CDATA[" + a + "]]").ok);
   }
 }
 
