@@ -339,6 +339,10 @@ void NoteArenaOutsideMemory() noexcept {
   if (UnitArena* arena = t_state.arena) arena->Change();
 }
 
+bool InUnitArena(const void* block, const UnitArena* arena) noexcept { return ArenaOf(block) == arena; }
+
+void MarkUnitArenaChanged(UnitArena* arena) noexcept { arena->Change(); }
+
 std::size_t UnitArenaChunksHeld() noexcept { return g_arena_chunks_held.load(std::memory_order_relaxed); }
 
 void* AllocateUnitBlock(std::size_t size) {
@@ -424,6 +428,8 @@ void ReleaseUnitArena(void*, void (*)(void*)) noexcept {}
 void NoteArenaChange(const void*) noexcept {}
 void NoteArenaDrop(const void*) noexcept {}
 void NoteArenaOutsideMemory() noexcept {}
+bool InUnitArena(const void*, const UnitArena*) noexcept { return false; }
+void MarkUnitArenaChanged(UnitArena*) noexcept {}
 std::size_t UnitArenaChunksHeld() noexcept { return 0; }
 
 void* AllocateUnitBlock(std::size_t size) { return ::operator new(size == 0 ? 1 : size); }

@@ -106,6 +106,12 @@ void NoteArenaDrop(const void* block) noexcept;
 // release would not free: the tree is then destroyed as any other.
 void NoteArenaOutsideMemory() noexcept;
 
+// Whether `block`, a block of an in-memory object that some arena's tree made, lies in `arena`.
+bool InUnitArena(const void* block, const UnitArena* arena) noexcept;
+// The tree of `arena` holds something its one-step release would not free, or lost something:
+// it is destroyed as any other.
+void MarkUnitArenaChanged(UnitArena* arena) noexcept;
+
 // Chunks held by arenas that are not yet freed, on all threads; for tests and measurements.
 std::size_t UnitArenaChunksHeld() noexcept;
 

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <new>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -22,6 +24,8 @@
 #include "enterprise/common/lyx/composite_value.h"
 #include "enterprise/common/lyx/composite_value_holder.h"
 #include "enterprise/common/lyx/detail/composite_cast.h"
+#include "enterprise/common/lyx/detail/in_memory_dispatch.h"
+#include "enterprise/common/lyx/detail/unit_allocation.h"
 #include "enterprise/common/lyx/in_memory_unit_factory.h"
 #include "enterprise/common/lyx/module_error.h"
 #include "enterprise/common/lyx/null_visitor.h"
@@ -30,6 +34,7 @@
 #include "enterprise/common/lyx/serialize/message_formatting.h"
 #include "enterprise/common/lyx/serialize/serialization_names.h"
 #include "enterprise/common/lyx/static_name.h"
+#include "enterprise/common/lyx/object.h"
 #include "enterprise/common/lyx/trait_holder.h"
 #include "enterprise/common/lyx/trait_utilities.h"
 #include "enterprise/common/lyx/unit.h"
@@ -106,26 +111,152 @@ bool IsInMemory(const Construction::UnitFactory& factory) {
   return typeid(factory) == typeid(Construction::InMemoryUnitFactory);
 }
 
+using ::Lyx::Detail::UnitArena;
+using ::Lyx::Detail::UnitArenaScope;
+
+// A tree is made in an arena from this many units on: its chunks are then mostly filled, while
+// many small trees kept apart would each hold a chunk.
+constexpr size_t kArenaFromUnits = 128;
+
+// The arena of `tree` when `unit` is one of its units, else null: outside units get nothing
+// of it, so that they never hold a block that goes with the arena.
+[[gnu::always_inline]] inline UnitArena* ArenaOf(const Detail::TreeArena& tree, const View::Unit& unit) {
+  if (tree.arena == nullptr || unit.ArenaBits() == 0) return nullptr;
+  // Without units of other arenas taken in, every unit of an arena is of this one.
+  if (!tree.foreign) return tree.arena;
+  return ::Lyx::Detail::InUnitArena(&unit, tree.arena) ? tree.arena : nullptr;
+}
+
+// The arena for a unit about to be made for `tree`, once the tree has enough units.
+UnitArena* ArenaForNew(Detail::TreeArena& tree) {
+  if (tree.arena == nullptr && tree.enabled && ++tree.units >= kArenaFromUnits) {
+    tree.arena = ::Lyx::Detail::NewUnitArena();
+  }
+  return tree.arena;
+}
+
+// Has the one-step release of `arena` run `destroy(object)`; when that cannot be recorded, the
+// tree is destroyed as any other instead.
+void AddCleanup(UnitArena* arena, void* object, void (*destroy)(void*)) noexcept {
+  try {
+    ::Lyx::Detail::AddArenaCleanup(arena, object, destroy);
+  } catch (...) {
+    ::Lyx::Detail::MarkUnitArenaChanged(arena);
+  }
+}
+
+template <typename T>
+void AddDestructor(UnitArena* arena, T& object) noexcept {
+  AddCleanup(arena, &object, [](void* cleaned) { static_cast<T*>(cleaned)->~T(); });
+}
+
+// An outside unit or property that a holder of the arena's tree takes over: the one-step release
+// deletes it.
+template <typename T>
+void HoldOutside(UnitArena* arena, T* object) noexcept {
+  AddCleanup(arena, object, [](void* held) { delete static_cast<T*>(held); });
+}
+
+// Whether the text of a name lies inside the name itself (a short text that it owns).
+bool FitsInside(const StaticName& name) {
+  const auto text = reinterpret_cast<uintptr_t>(name.GetText());
+  const auto begin = reinterpret_cast<uintptr_t>(&name);
+  return text >= begin && text < begin + sizeof(StaticName);
+}
+
+// A name of the arena's tree whose copied text lies outside it.
+void AdoptName(UnitArena* arena, const StaticName& name) noexcept {
+  if (!name.OwnsText() || FitsInside(name)) return;
+  AddDestructor(arena, const_cast<StaticName&>(name));
+}
+
+// Joins a unit made in `arena` to it and registers what its value holds outside it.
+template <typename H>
+void Adopt(UnitArena* arena, Object<H>& unit) noexcept {
+  ::Lyx::Detail::UnitArenaAccess::Join(unit);
+  H& value = unit.ValueForBuilding();
+  if constexpr (std::is_same_v<H, ComplexValueHolder<Common::String>>) {
+    if (value.Get().capacity() > Common::String().capacity()) AddDestructor(arena, value);
+  } else if constexpr (std::is_same_v<H, ComplexValueHolder<ByteArray>>) {
+    if (value.Get().capacity() != 0) AddDestructor(arena, value);
+  } else if constexpr (std::is_same_v<H, ComplexValueHolder<Common::Error>>) {
+    AddDestructor(arena, value);
+  }
+}
+
+void AdoptUnit(UnitArena* arena, Construction::Unit& unit) noexcept {
+  ::Lyx::Detail::WithObject(unit, [arena](const auto& object) {
+    Adopt(arena, const_cast<std::remove_cvref_t<decltype(object)>&>(object));
+  });
+}
+
+// A new unit of `tree` that the factory's `make()` makes: in the tree's arena once it has one.
+template <typename Make>
+std::unique_ptr<Construction::Unit> MakeTreeUnit(Detail::TreeArena& tree, Make make) {
+  UnitArena* arena = ArenaForNew(tree);
+  std::unique_ptr<Construction::Unit> unit;
+  {
+    const UnitArenaScope scope(arena);
+    unit = make();
+  }
+  if (arena != nullptr) AdoptUnit(arena, *unit);
+  return unit;
+}
+
 // Adds the trait `name` whose value is an Object<H> made from `args`, or the factory's unit
-// `make()` for other factories.
+// `make()` for other factories. `arena` is that of `unit`, and the caller's scope is it.
 template <typename H, typename Make, typename... A>
-void AddMadeTrait(Construction::Unit& unit, const StaticName& name, const Construction::UnitFactory& factory,
-                  Make make, A&&... args) {
-  if (IsInMemory(factory)) {
-    unit.GetTraits().Add(TraitHolder::With<H>(name, std::forward<A>(args)...));
+void AddMadeTraitIn(Construction::Unit& unit, const StaticName& name, const Construction::UnitFactory& factory,
+                    UnitArena* arena, Make make, A&&... args) {
+  if (!IsInMemory(factory)) {
+    Util::AddTrait(unit, name, make(), factory);
     return;
   }
-  Util::AddTrait(unit, name, make(), factory);
+  std::unique_ptr<TraitHolder> trait = TraitHolder::With<H>(name, std::forward<A>(args)...);
+  if (arena != nullptr) {
+    Adopt(arena, static_cast<Object<H>&>(trait->MutableValue()));
+    AdoptName(arena, trait->Name());
+  }
+  unit.GetTraits().Add(std::move(trait));
+}
+
+template <typename H, typename Make, typename... A>
+void AddMadeTrait(Construction::Unit& unit, const StaticName& name, const Construction::UnitFactory& factory,
+                  Detail::TreeArena& tree, Make make, A&&... args) {
+  UnitArena* arena = IsInMemory(factory) ? ArenaOf(tree, unit) : nullptr;
+  const UnitArenaScope scope(arena);
+  AddMadeTraitIn<H>(unit, name, factory, arena, make, std::forward<A>(args)...);
+}
+
+// Adds the trait `name` with the unit `value`. A unit of the arena's tree that would go into an
+// outside unit goes as a copy; an outside unit that goes into the tree is held for its release.
+void AttachTrait(Construction::Unit& unit, const StaticName& name, std::unique_ptr<Construction::Unit> value,
+                 const Construction::UnitFactory& factory, Detail::TreeArena& tree) {
+  UnitArena* arena = ArenaOf(tree, unit);
+  if (arena == nullptr) {
+    if (value != nullptr && ArenaOf(tree, *value) != nullptr) value = Util::Copy(*value, factory);
+    Util::AddTrait(unit, name, std::move(value), factory);
+    return;
+  }
+  Construction::Unit* outside = value != nullptr && ArenaOf(tree, *value) == nullptr ? value.get() : nullptr;
+  {
+    const UnitArenaScope scope(arena);
+    std::unique_ptr<TraitHolder> trait = std::make_unique<TraitHolder>(name, std::move(value));
+    AdoptName(arena, trait->Name());
+    unit.GetTraits().Add(std::move(trait));
+  }
+  if (outside != nullptr) HoldOutside(arena, outside);
 }
 
 void AddTextTrait(Construction::Unit& unit, const StaticName& name, const Common::String& text,
-                  const Construction::UnitFactory& factory) {
+                  const Construction::UnitFactory& factory, Detail::TreeArena& tree) {
   AddMadeTrait<ComplexValueHolder<Common::String>>(
-      unit, name, factory, [&] { return factory.CreateString(text); }, text);
+      unit, name, factory, tree, [&] { return factory.CreateString(text); }, text);
 }
 
-void AddNilTrait(Construction::Unit& unit, const StaticName& name, const Construction::UnitFactory& factory) {
-  AddMadeTrait<NilValueHolder>(unit, name, factory, [&] { return factory.CreateNil(); });
+void AddNilTrait(Construction::Unit& unit, const StaticName& name, const Construction::UnitFactory& factory,
+                 Detail::TreeArena& tree) {
+  AddMadeTrait<NilValueHolder>(unit, name, factory, tree, [&] { return factory.CreateNil(); });
 }
 
 // One trait of a meta-information list, its name and text converted.
@@ -168,18 +299,24 @@ const std::vector<PreparedTrait>* Prepare(const MetaInfo& info) {
   return &slot.traits;
 }
 
-void AddMetaTraits(Construction::Unit& unit, const MetaInfo& info, const Construction::UnitFactory& factory) {
+// `arena` is that of `unit`.
+void AddMetaTraits(Construction::Unit& unit, const MetaInfo& info, const Construction::UnitFactory& factory,
+                   Detail::TreeArena& tree, UnitArena* arena) {
   if (info == nullptr) return;
   if (const std::vector<PreparedTrait>* prepared = Prepare(info)) {
+    if (prepared->empty()) return;
+    const UnitArenaScope scope(arena);
     for (const PreparedTrait& trait : *prepared) {
       if (trait.nil) {
-        AddNilTrait(unit, trait.name, factory);
+        AddMadeTraitIn<NilValueHolder>(unit, trait.name, factory, arena, [&] { return factory.CreateNil(); });
       } else {
-        AddTextTrait(unit, trait.name, trait.text, factory);
+        AddMadeTraitIn<ComplexValueHolder<Common::String>>(
+            unit, trait.name, factory, arena, [&] { return factory.CreateString(trait.text); }, trait.text);
       }
     }
     return;
   }
+  // Another kind of trait is reported by outside code: out of the arena's scope.
   for (const ::Serialization::MetaInfoTrait& entry : *info) {
     const std::string_view kind(entry.ValueKind == nullptr ? "" : entry.ValueKind);
     std::unique_ptr<Construction::Unit> value;
@@ -191,13 +328,13 @@ void AddMetaTraits(Construction::Unit& unit, const MetaInfo& info, const Constru
       Common::SafeAssert("false && \"Unknown trait value type!\"", __FILE__, 151);
       continue;
     }
-    Util::AddTrait(unit, RoundTripName(entry.Name), std::move(value), factory);
+    AttachTrait(unit, RoundTripName(entry.Name), std::move(value), factory, tree);
   }
 }
 
 void AddStringTrait(Construction::Unit& unit, const StaticName& name, std::string_view text,
-                    const Construction::UnitFactory& factory) {
-  AddTextTrait(unit, name, WidenName(text), factory);
+                    const Construction::UnitFactory& factory, Detail::TreeArena& tree) {
+  AddTextTrait(unit, name, WidenName(text), factory, tree);
 }
 
 // The construction array of an array unit, or null.
@@ -212,22 +349,37 @@ class ArrayCaster final : public Construction::NullVisitor {
 
 namespace Detail {
 
-void AddKeyTraits(Construction::Unit& unit, const Key& key, const Construction::UnitFactory& factory) {
+TreeArena::~TreeArena() { ::Lyx::Detail::DeleteUnitArena(arena); }
+
+namespace {
+
+void AddTraitsOfKey(Construction::Unit& unit, const Key& key, const Construction::UnitFactory& factory,
+                    TreeArena& tree) {
+  if (key.Flags == 0 && key.TypeInfo == nullptr && key.FieldInfo == nullptr) return;
+  UnitArena* arena = IsInMemory(factory) ? ArenaOf(tree, unit) : nullptr;
   if (key.Flags != 0) {
     const unsigned long long flags = key.Flags;
-    AddMadeTrait<ScalarValueHolder<unsigned long long>>(
-        unit, Names::kVersionTrait, factory, [&] { return factory.CreateQWord(flags); }, flags);
+    const UnitArenaScope scope(arena);
+    AddMadeTraitIn<ScalarValueHolder<unsigned long long>>(
+        unit, Names::kVersionTrait, factory, arena, [&] { return factory.CreateQWord(flags); }, flags);
   }
-  AddMetaTraits(unit, key.TypeInfo, factory);
-  AddMetaTraits(unit, key.FieldInfo, factory);
+  AddMetaTraits(unit, key.TypeInfo, factory, tree, arena);
+  AddMetaTraits(unit, key.FieldInfo, factory, tree, arena);
+}
+
+}  // namespace
+
+void AddKeyTraits(Construction::Unit& unit, const Key& key, const Construction::UnitFactory& factory) {
+  TreeArena none;
+  AddTraitsOfKey(unit, key, factory, none);
 }
 
 // One open object whose kind is known. It turns what is written into it into one unit and
 // hands that unit to its parent when the object closes.
 class ProcessingNode {
  public:
-  ProcessingNode(ProcessingNode* parent, Key key, const Construction::UnitFactory& factory)
-      : parent_(parent), key_(std::move(key)), factory_(&factory) {}
+  ProcessingNode(ProcessingNode* parent, Key key, const Construction::UnitFactory& factory, TreeArena& tree)
+      : parent_(parent), key_(std::move(key)), factory_(&factory), tree_(&tree) {}
   virtual ~ProcessingNode() = default;
   ProcessingNode(const ProcessingNode&) = delete;
   ProcessingNode& operator=(const ProcessingNode&) = delete;
@@ -256,15 +408,44 @@ class ProcessingNode {
     if (unit_ == nullptr) {
       ThrowSerializerError(Common::Texts::kLyxSerializerObjectWithoutValue, key_.Name, "", "Finalize", 214);
     }
-    AddKeyTraits(*unit_, key_, *factory_);
+    AddTraitsOfKey(*unit_, key_, *factory_, *tree_);
     parent_->Process(key_, std::move(unit_));
   }
 
  protected:
+  // A new unit of the tree that the factory's `make()` makes: in the tree's arena once it has one.
+  template <typename Make>
+  std::unique_ptr<Construction::Unit> MakeUnit(Make make) {
+    return MakeTreeUnit(*tree_, make);
+  }
+  std::unique_ptr<Construction::Unit> MakeNil() {
+    return MakeUnit([this] { return factory_->CreateNil(); });
+  }
+  // Sets a property of `unit`'s composite `value`, the `member` it takes over: an outside one is
+  // held for the arena's release.
+  void SetProperty(Construction::Unit& unit, Construction::CompositeValue& value, const StaticName& name,
+                   std::unique_ptr<Construction::Unit> member) {
+    UnitArena* arena = ArenaOf(*tree_, unit);
+    if (arena == nullptr) {
+      if (member != nullptr && ArenaOf(*tree_, *member) != nullptr) member = Util::Copy(*member, *factory_);
+      value.Set(factory_->CreateProperty(name, std::move(member)));
+      return;
+    }
+    Construction::Unit* outside = member != nullptr && ArenaOf(*tree_, *member) == nullptr ? member.get() : nullptr;
+    {
+      const UnitArenaScope scope(arena);
+      std::unique_ptr<PropertyHolder> property = std::make_unique<PropertyHolder>(name, std::move(member));
+      AdoptName(arena, property->Name());
+      value.Set(std::move(property));
+    }
+    if (outside != nullptr) HoldOutside(arena, outside);
+  }
+
   ProcessingNode* parent_;
   Key key_;
   std::unique_ptr<Construction::Unit> unit_;
   const Construction::UnitFactory* factory_;
+  TreeArena* tree_;
 };
 
 namespace {
@@ -279,8 +460,8 @@ class BridgeNode final : public ProcessingNode {
 
 class CompositeNode final : public ProcessingNode {
  public:
-  CompositeNode(ProcessingNode* parent, Key key, const Construction::UnitFactory& factory)
-      : ProcessingNode(parent, std::move(key), factory) {
+  CompositeNode(ProcessingNode* parent, Key key, const Construction::UnitFactory& factory, TreeArena& tree)
+      : ProcessingNode(parent, std::move(key), factory, tree) {
     // Records rarely have more members; one block instead of one per doubling.
     members_.reserve(kMembersReserved);
   }
@@ -303,20 +484,29 @@ class CompositeNode final : public ProcessingNode {
 
   void Finalize() override {
     if (!CollapsePolymorph()) {
-      std::unique_ptr<Construction::Unit> composite = factory_->CreateComposite();
+      std::unique_ptr<Construction::Unit> composite = MakeUnit([this] { return factory_->CreateComposite(); });
       Construction::CompositeValue* value = ::Lyx::Detail::AsComposite(*composite);
+      UnitArena* arena = ArenaOf(*tree_, *composite);
       // In name order each property is appended without a search; of one name the later
-      // member still replaces the earlier.
-      if (CompositeValueHolder* holder = CompositeValueHolder::From(*value)) holder->Reserve(members_.size());
+      // member still replaces the earlier. With room for all, no property is moved.
+      CompositeValueHolder* holder = CompositeValueHolder::From(*value);
+      if (holder != nullptr) {
+        const UnitArenaScope scope(arena);
+        holder->Reserve(members_.size());
+      }
       const bool in_memory = IsInMemory(*factory_);
       if (members_.size() <= kSortedInPlace) {
         // A record's few members: their positions are sorted, the members stay where they are.
         std::array<uint8_t, kSortedInPlace> order;
         SortPositions(order.data());
-        for (size_t i = 0; i < members_.size(); ++i) SetMember(*value, members_[order[i]], in_memory);
+        for (size_t i = 0; i < members_.size(); ++i) SetMember(*value, members_[order[i]], in_memory, arena);
       } else {
         SortMembers();
-        for (Member& member : members_) SetMember(*value, member, in_memory);
+        for (Member& member : members_) SetMember(*value, member, in_memory, arena);
+      }
+      // A replaced property was deleted, maybe with an outside unit held for the release.
+      if (arena != nullptr && holder->Properties().size() != members_.size()) {
+        ::Lyx::Detail::MarkUnitArenaChanged(arena);
       }
       members_.clear();
       unit_ = std::move(composite);
@@ -334,11 +524,30 @@ class CompositeNode final : public ProcessingNode {
     const StaticName& Name() const { return property != nullptr ? property->Name() : name; }
   };
 
-  // An in-memory property takes the member's name over instead of copying it.
-  void SetMember(Construction::CompositeValue& value, Member& member, bool in_memory) const {
+  // An in-memory property takes the member's name over instead of copying it. In a composite
+  // of the arena's tree, outside members are held for its release.
+  void SetMember(Construction::CompositeValue& value, Member& member, bool in_memory, UnitArena* arena) const {
     if (member.property != nullptr) {
+      PropertyHolder* outside = arena != nullptr && ArenaOf(*tree_, member.property->GetValue()) == nullptr
+                                    ? member.property.get()
+                                    : nullptr;
       value.Set(std::move(member.property));
+      if (outside != nullptr) HoldOutside(arena, outside);
+    } else if (arena != nullptr) {
+      Construction::Unit* outside =
+          member.unit != nullptr && ArenaOf(*tree_, *member.unit) == nullptr ? member.unit.get() : nullptr;
+      std::unique_ptr<PropertyHolder> property;
+      {
+        const UnitArenaScope scope(arena);
+        property = std::make_unique<PropertyHolder>(std::move(member.name), std::move(member.unit));
+      }
+      AdoptName(arena, property->Name());
+      value.Set(std::move(property));
+      if (outside != nullptr) HoldOutside(arena, outside);
     } else if (in_memory) {
+      if (member.unit != nullptr && ArenaOf(*tree_, *member.unit) != nullptr) {
+        member.unit = Util::Copy(*member.unit, *factory_);
+      }
       value.Set(std::make_unique<PropertyHolder>(std::move(member.name), std::move(member.unit)));
     } else {
       value.Set(factory_->CreateProperty(member.name, std::move(member.unit)));
@@ -377,7 +586,7 @@ class CompositeNode final : public ProcessingNode {
     if (class_id == nullptr || object == nullptr || object->unit == nullptr) return false;
     if (::Lyx::Detail::AsComposite(*object->unit) == nullptr) return false;
     std::unique_ptr<Construction::Unit> result = std::move(object->unit);
-    Util::AddTrait(*result, Names::kIsPolymorphTrait, std::move(class_id->unit), *factory_);
+    AttachTrait(*result, Names::kIsPolymorphTrait, std::move(class_id->unit), *factory_, *tree_);
     members_.clear();
     unit_ = std::move(result);
     return true;
@@ -402,11 +611,28 @@ class ContainerNode final : public ProcessingNode {
   }
 
   void Finalize() override {
-    std::unique_ptr<Construction::Unit> array = factory_->CreateArray();
-    AddStringTrait(*array, Names::kIsContainerTrait, key_.Name, *factory_);
-    ArrayCaster caster;
-    array->Accept(caster);
-    for (std::unique_ptr<Construction::Unit>& element : elements_) caster.found->PushBack(std::move(element));
+    std::unique_ptr<Construction::Unit> array = MakeUnit([this] { return factory_->CreateArray(); });
+    AddStringTrait(*array, Names::kIsContainerTrait, key_.Name, *factory_, *tree_);
+    if (UnitArena* arena = ArenaOf(*tree_, *array)) {
+      // With room for all, no element is moved; outside elements are held for the release.
+      ArrayValueHolder& holder = static_cast<Object<ArrayValueHolder>&>(*array).ValueForBuilding();
+      {
+        const UnitArenaScope scope(arena);
+        holder.Reserve(elements_.size());
+      }
+      for (std::unique_ptr<Construction::Unit>& element : elements_) {
+        Construction::Unit* outside = ArenaOf(*tree_, *element) == nullptr ? element.get() : nullptr;
+        holder.PushBack(std::move(element));
+        if (outside != nullptr) HoldOutside(arena, outside);
+      }
+    } else {
+      ArrayCaster caster;
+      array->Accept(caster);
+      for (std::unique_ptr<Construction::Unit>& element : elements_) {
+        if (ArenaOf(*tree_, *element) != nullptr) element = Util::Copy(*element, *factory_);
+        caster.found->PushBack(std::move(element));
+      }
+    }
     elements_.clear();
     unit_ = std::move(array);
     ProcessingNode::Finalize();
@@ -436,9 +662,9 @@ class OptionalTypeNode final : public ProcessingNode {
     }
     if (unit != nullptr && Util::HasTrait(*unit, Names::kIsOptionalTrait)) {
       // An optional inside an optional keeps its own marks one level down.
-      std::unique_ptr<Construction::Unit> composite = factory_->CreateComposite();
-      ::Lyx::Detail::AsComposite(*composite)->Set(factory_->CreateProperty(Names::kValueProperty, std::move(unit)));
-      Util::AddFlagTrait(*composite, Names::kIsRecursiveTrait, *factory_);
+      std::unique_ptr<Construction::Unit> composite = MakeUnit([this] { return factory_->CreateComposite(); });
+      SetProperty(*composite, *::Lyx::Detail::AsComposite(*composite), Names::kValueProperty, std::move(unit));
+      AddNilTrait(*composite, Names::kIsRecursiveTrait, *factory_, *tree_);
       value_ = std::move(composite);
       return;
     }
@@ -446,10 +672,10 @@ class OptionalTypeNode final : public ProcessingNode {
   }
 
   void Finalize() override {
-    std::unique_ptr<Construction::Unit> value = value_ != nullptr ? std::move(value_) : factory_->CreateNil();
-    AddStringTrait(*value, Names::kIsOptionalTrait, key_.Name, *factory_);
+    std::unique_ptr<Construction::Unit> value = value_ != nullptr ? std::move(value_) : MakeNil();
+    AddStringTrait(*value, Names::kIsOptionalTrait, key_.Name, *factory_, *tree_);
     // Without a flag member no flag trait is added.
-    if (flag_unit_ != nullptr) Util::AddTrait(*value, *flag_name_, std::move(flag_unit_), *factory_);
+    if (flag_unit_ != nullptr) AttachTrait(*value, *flag_name_, std::move(flag_unit_), *factory_, *tree_);
     unit_ = std::move(value);
     ProcessingNode::Finalize();
   }
@@ -477,9 +703,11 @@ class SmartPtrNode final : public ProcessingNode {
 
   void Finalize() override {
     std::unique_ptr<Construction::Unit> object =
-        object_unit_ != nullptr ? std::move(object_unit_) : factory_->CreateNil();
-    AddStringTrait(*object, Names::kIsReferenceTrait, key_.Name, *factory_);
-    if (class_unit_ != nullptr) Util::AddTrait(*object, Names::kIsPolymorphTrait, std::move(class_unit_), *factory_);
+        object_unit_ != nullptr ? std::move(object_unit_) : MakeNil();
+    AddStringTrait(*object, Names::kIsReferenceTrait, key_.Name, *factory_, *tree_);
+    if (class_unit_ != nullptr) {
+      AttachTrait(*object, Names::kIsPolymorphTrait, std::move(class_unit_), *factory_, *tree_);
+    }
     unit_ = std::move(object);
     ProcessingNode::Finalize();
   }
@@ -509,10 +737,10 @@ class RawPtrNode final : public ProcessingNode {
   }
 
   void Finalize() override {
-    std::unique_ptr<Construction::Unit> value = value_unit_ != nullptr ? std::move(value_unit_) : factory_->CreateNil();
-    AddStringTrait(*value, Names::kIsReferenceTrait, Names::kRawPtr, *factory_);
+    std::unique_ptr<Construction::Unit> value = value_unit_ != nullptr ? std::move(value_unit_) : MakeNil();
+    AddStringTrait(*value, Names::kIsReferenceTrait, Names::kRawPtr, *factory_, *tree_);
     // Without a mark member no "ptr_mark" trait is added.
-    if (mark_unit_ != nullptr) Util::AddTrait(*value, Names::kPtrMarkTrait, std::move(mark_unit_), *factory_);
+    if (mark_unit_ != nullptr) AttachTrait(*value, Names::kPtrMarkTrait, std::move(mark_unit_), *factory_, *tree_);
     unit_ = std::move(value);
     ProcessingNode::Finalize();
   }
@@ -571,20 +799,20 @@ const NodeTable& GetNodeTable() {
 }  // namespace
 
 std::unique_ptr<ProcessingNode> MakeNode(NodeKind kind, ProcessingNode* parent, Key&& key,
-                                         const Construction::UnitFactory& factory) {
+                                         const Construction::UnitFactory& factory, TreeArena& tree) {
   switch (kind) {
     case NodeKind::kComposite:
-      return std::make_unique<CompositeNode>(parent, std::move(key), factory);
+      return std::make_unique<CompositeNode>(parent, std::move(key), factory, tree);
     case NodeKind::kBridge:
-      return std::make_unique<BridgeNode>(parent, std::move(key), factory);
+      return std::make_unique<BridgeNode>(parent, std::move(key), factory, tree);
     case NodeKind::kContainer:
-      return std::make_unique<ContainerNode>(parent, std::move(key), factory);
+      return std::make_unique<ContainerNode>(parent, std::move(key), factory, tree);
     case NodeKind::kOptional:
-      return std::make_unique<OptionalTypeNode>(parent, std::move(key), factory);
+      return std::make_unique<OptionalTypeNode>(parent, std::move(key), factory, tree);
     case NodeKind::kSmartPtr:
-      return std::make_unique<SmartPtrNode>(parent, std::move(key), factory);
+      return std::make_unique<SmartPtrNode>(parent, std::move(key), factory, tree);
     case NodeKind::kRawPtr:
-      return std::make_unique<RawPtrNode>(parent, std::move(key), factory);
+      return std::make_unique<RawPtrNode>(parent, std::move(key), factory, tree);
   }
   return nullptr;
 }
@@ -592,11 +820,12 @@ std::unique_ptr<ProcessingNode> MakeNode(NodeKind kind, ProcessingNode* parent, 
 }  // namespace Detail
 
 LYXSerializer::LYXSerializer(const Construction::UnitFactory& factory, std::unique_ptr<Construction::Unit>& slot)
-    : root_(std::make_unique<Detail::BridgeNode>(nullptr, Key("", false), factory)),
+    : root_(std::make_unique<Detail::BridgeNode>(nullptr, Key("", false), factory, tree_)),
       pending_key_("", false),
       slot_(&slot),
       factory_(&factory),
       in_memory_(IsInMemory(factory)) {
+  tree_.enabled = in_memory_;
   RegisterInterface(Names::kLyxAwareSerializerType, static_cast<LyxAwareSerializer*>(this));
 }
 
@@ -613,7 +842,7 @@ void LYXSerializer::PushNode(Detail::NodeKind kind, K&& key) {
     spare.pop_back();
     node->Reopen(&Parent(), std::forward<K>(key));
   } else {
-    node = Detail::MakeNode(kind, &Parent(), Key(std::forward<K>(key)), *factory_);
+    node = Detail::MakeNode(kind, &Parent(), Key(std::forward<K>(key)), *factory_, tree_);
   }
   stack_.push_back(std::move(node));
 }
@@ -626,11 +855,36 @@ void LYXSerializer::OpenPending(PendingNode kind) {
   has_pending_ = false;
 }
 
+template <typename Make>
+std::unique_ptr<Construction::Unit> LYXSerializer::MakeUnit(Make make) {
+  return MakeTreeUnit(tree_, make);
+}
+
+std::unique_ptr<Construction::Unit> LYXSerializer::Close(std::unique_ptr<Construction::Unit> root) noexcept {
+  UnitArena* arena = tree_.arena;
+  const bool in_arena = root != nullptr && ArenaOf(tree_, *root) != nullptr;
+  tree_.arena = nullptr;
+  tree_.units = 0;
+  tree_.foreign = false;
+  if (arena == nullptr) return root;
+  if (in_arena) {
+    ::Lyx::Detail::WithObject(*root, [](const auto& object) {
+      ::Lyx::Detail::UnitArenaAccess::MakeRoot(const_cast<std::remove_cvref_t<decltype(object)>&>(object));
+    });
+    ::Lyx::Detail::SealUnitArena(arena);
+  } else {
+    // An outside root holds nothing of the arena, and no node holds anything: all that was made
+    // in it is deleted already.
+    ::Lyx::Detail::DeleteUnitArena(arena);
+  }
+  return root;
+}
+
 void LYXSerializer::Hand(const Key& key, std::unique_ptr<Construction::Unit> unit) {
-  Detail::AddKeyTraits(*unit, key, *factory_);
+  Detail::AddTraitsOfKey(*unit, key, *factory_, tree_);
   OpenPending(key.Name.empty() ? PendingNode::kBridge : PendingNode::kComposite);
   if (stack_.empty()) {
-    *slot_ = std::move(unit);
+    *slot_ = Close(std::move(unit));
     return;
   }
   stack_.back()->Process(key, std::move(unit));
@@ -644,11 +898,20 @@ void LYXSerializer::HandValue(const Key& key, const V& value, Make make) {
                                   : !stack_.empty() && stack_.back()->Kind() == Detail::NodeKind::kComposite);
   const std::string_view name = key.Name;
   if (!composite_member || name == Names::kClassId || name == Names::kObject) {
-    Hand(key, make());
+    Hand(key, MakeUnit(make));
     return;
   }
-  std::unique_ptr<PropertyHolder> property = PropertyHolder::WithOwnedName<H>(name, value);
-  Detail::AddKeyTraits(property->GetValue(), key, *factory_);
+  UnitArena* arena = ArenaForNew(tree_);
+  std::unique_ptr<PropertyHolder> property;
+  {
+    const UnitArenaScope scope(arena);
+    property = PropertyHolder::WithOwnedName<H>(name, value);
+  }
+  if (arena != nullptr) {
+    Adopt(arena, static_cast<Object<H>&>(property->GetValue()));
+    AdoptName(arena, property->Name());
+  }
+  Detail::AddTraitsOfKey(property->GetValue(), key, *factory_, tree_);
   OpenPending(PendingNode::kComposite);
   static_cast<Detail::CompositeNode&>(*stack_.back()).ProcessProperty(std::move(property));
 }
@@ -664,7 +927,9 @@ void LYXSerializer::Write(const Key& key, uint8_t value) {
 void LYXSerializer::Write(const Key& key, const Common::Guid& value) {
   HandValue<ComplexValueHolder<Common::Guid>>(key, value, [&] { return factory_->CreateGuid(value); });
 }
-void LYXSerializer::Write(const Key& key, const Common::Error& value) { Hand(key, factory_->CreateError(value)); }
+void LYXSerializer::Write(const Key& key, const Common::Error& value) {
+  Hand(key, MakeUnit([&] { return factory_->CreateError(value); }));
+}
 void LYXSerializer::Write(const Key& key, const std::u16string& value) {
   HandValue<ComplexValueHolder<Common::String>>(key, value, [&] { return factory_->CreateString(value); });
 }
@@ -703,27 +968,31 @@ void LYXSerializer::Write(const Key& key, const uint16_t& value) {
   const unsigned short word = value;
   HandValue<ScalarValueHolder<unsigned short>>(key, word, [&] { return factory_->CreateWord(value); });
 }
-void LYXSerializer::Write(const Key& key, const std::vector<uint8_t>& value) { Hand(key, factory_->CreateBlob(value)); }
+void LYXSerializer::Write(const Key& key, const std::vector<uint8_t>& value) {
+  Hand(key, MakeUnit([&] { return factory_->CreateBlob(value); }));
+}
 
 void LYXSerializer::Write(const Key& key, const ::Serialization::SharedBlob& value) {
   // Null Data holds no bytes whatever Size says.
   if (value.Size == 0 || value.Data == nullptr) {
-    Hand(key, factory_->CreateBlob(ByteArray()));
+    Hand(key, MakeUnit([&] { return factory_->CreateBlob(ByteArray()); }));
     return;
   }
-  Hand(key, factory_->CreateBlob(ByteArray(value.Data.get(), value.Data.get() + value.Size)));
+  ByteArray bytes(value.Data.get(), value.Data.get() + value.Size);
+  Hand(key, MakeUnit([&] { return factory_->CreateBlob(bytes); }));
 }
 
 void LYXSerializer::WriteUnit(const Key& key, const View::Unit* unit) {
   if (unit == nullptr) {
-    std::unique_ptr<Construction::Unit> empty = factory_->CreateNil();
-    Util::AddFlagTrait(*empty, Names::kIsEmptyTrait, *factory_);
+    std::unique_ptr<Construction::Unit> empty = MakeUnit([this] { return factory_->CreateNil(); });
+    AddNilTrait(*empty, Names::kIsEmptyTrait, *factory_, tree_);
     Hand(key, std::move(empty));
     return;
   }
+  // Outside code reads the source: the copy is made out of the tree's arena.
   std::unique_ptr<Construction::Unit> copy = Util::Copy(*unit, *factory_);
   // A source that visits no value copies to nothing; it is written as a nil unit.
-  if (copy == nullptr) copy = factory_->CreateNil();
+  if (copy == nullptr) copy = MakeUnit([this] { return factory_->CreateNil(); });
   Hand(key, std::move(copy));
 }
 
@@ -732,6 +1001,8 @@ void LYXSerializer::TakeUnit(const Key& key, std::unique_ptr<Construction::Unit>
     WriteUnit(key, nullptr);
     return;
   }
+  // A tree of another arena: units of an arena are then told apart by their chunks.
+  if (unit->ArenaBits() != 0) tree_.foreign = true;
   Hand(key, std::move(unit));
 }
 
@@ -766,10 +1037,14 @@ void LYXSerializer::EndObject(const Key&) {
     std::unique_ptr<Detail::ProcessingNode> done = std::move(stack_.back());
     stack_.pop_back();
     // Nodes are kept for the next objects of their kind: no node and member list made per object.
-    spare_[static_cast<size_t>(done->Kind())].push_back(std::move(done));
+    // One that finds no room is dropped, so that the outermost unit is still handed over.
+    try {
+      spare_[static_cast<size_t>(done->Kind())].push_back(std::move(done));
+    } catch (const std::bad_alloc&) {
+    }
     if (!stack_.empty()) return;
   }
-  std::unique_ptr<Construction::Unit> result = root_->TakeUnit();
+  std::unique_ptr<Construction::Unit> result = Close(root_->TakeUnit());
   if (result.get() != slot_->get()) *slot_ = std::move(result);
 }
 

@@ -27,9 +27,30 @@
 #include "enterprise/serialize/key.h"
 #include "enterprise/serialize/serializer.h"
 
+namespace Lyx::Detail {
+struct UnitArena;
+}  // namespace Lyx::Detail
+
 namespace Lyx::Serialization {
 namespace Detail {
 class ProcessingNode;
+// The unit arena of the tree being made with the in-memory factory: opened once the tree has
+// enough units, and owned by the tree's root once the tree is handed over. Only the serializer's
+// own making of units and of what they hold takes blocks from it, never outside code.
+struct TreeArena {
+  TreeArena() = default;
+  // Frees an arena whose tree was not handed over; everything made in it is destroyed by then.
+  ~TreeArena();
+  TreeArena(const TreeArena&) = delete;
+  TreeArena& operator=(const TreeArena&) = delete;
+
+  ::Lyx::Detail::UnitArena* arena = nullptr;
+  // Units made for the tree while it has no arena.
+  size_t units = 0;
+  bool enabled = false;
+  // Whether a unit of another arena was taken into the tree.
+  bool foreign = false;
+};
 // The kinds of open objects.
 enum class NodeKind { kComposite, kBridge, kContainer, kOptional, kSmartPtr, kRawPtr };
 inline constexpr size_t kNodeKinds = 6;
@@ -93,7 +114,14 @@ class LYXSerializer final : public LyxAwareSerializer {
   // the unit is made in its property's block.
   template <typename H, typename V, typename Make>
   void HandValue(const ::Serialization::Key& key, const V& value, Make make);
+  // A unit the factory's `make()` makes for the tree.
+  template <typename Make>
+  std::unique_ptr<Construction::Unit> MakeUnit(Make make);
+  // The tree whose root is `root` is handed over: the root takes the tree's arena.
+  std::unique_ptr<Construction::Unit> Close(std::unique_ptr<Construction::Unit> root) noexcept;
 
+  // First, so that it goes after every node and whatever they hold.
+  Detail::TreeArena tree_;
   std::vector<std::unique_ptr<Detail::ProcessingNode>> stack_;
   // Finished nodes by kind, of each at most as many as were open at once.
   std::array<std::vector<std::unique_ptr<Detail::ProcessingNode>>, Detail::kNodeKinds> spare_;
