@@ -17,7 +17,7 @@ namespace {
 
 struct RegistryText {
   std::string bytes;              // the text as the registry writes it
-  std::unique_ptr<XmlTag> tree;   // the same document read
+  std::unique_ptr<XmlTag> tree;   // the same document, as the registry calls built it
   size_t elements = 0;
 };
 
