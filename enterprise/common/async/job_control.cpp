@@ -299,11 +299,11 @@ void JobControl::Cancel() {
         if (!Move(STATE_COMPLETED_EARLY, STATE_COMPLETED_EARLY_CANCEL_PENDING)) continue;
         return;
       case STATE_FINISHING:
-        // The run being finished is not affected; the cancel applies to the next one, once the
-        // finishing thread has left 10 (it does so before it calls out). Only that thread moves
-        // out of 10, with a plain store.
-        AwaitFinishing();
-        continue;
+        // The run being finished is not affected; the cancel applies to the next one. This
+        // move is the last touch: once the finishing thread leaves 10, its handler may free
+        // the object, so waiting for it would read freed memory.
+        if (!Move(STATE_FINISHING, STATE_CANCEL_SCHEDULED_WAIT_ALL)) continue;
+        return;
       default:
         // 8 and 9 belong to the Cancel that moved 1 to 8: the run may end, and the object be
         // freed, under it at any moment.
@@ -349,12 +349,12 @@ void JobControl::FinishRun(const Common::Error& result) {
   }
   // Taken before the state leaves 10: afterwards another Perform may already use the field.
   const std::shared_ptr<Job> job = std::move(job_);
-  // In 10 no other thread moves the state (they wait for this move), so a store makes it; the
-  // release hands the fields, as left here, to the next run's Perform or Cancel.
-  if (Allowed(STATE_FINISHING, STATE_BEGIN) && state_.load(std::memory_order_relaxed) == STATE_FINISHING) {
-    state_.store(STATE_BEGIN, std::memory_order_release);
-  } else if (state_.load() != STATE_CANCEL_SCHEDULED_WAIT_ALL) {
-    Report("State() == STATE_CANCEL_SCHEDULED_WAIT_ALL && \"State logic broken.\"", __LINE__);
+  // A Cancel may move 10 to 3 meanwhile (the cancel kept for the next run): then the state stays.
+  uint32_t expected = STATE_FINISHING;
+  if (!Allowed(STATE_FINISHING, STATE_BEGIN) || !state_.compare_exchange_strong(expected, STATE_BEGIN)) {
+    if (state_.load() != STATE_CANCEL_SCHEDULED_WAIT_ALL) {
+      Report("State() == STATE_CANCEL_SCHEDULED_WAIT_ALL && \"State logic broken.\"", __LINE__);
+    }
   }
   // Only locals from here: the handler may free this object.
   SafeFinishRun(handler, result);
