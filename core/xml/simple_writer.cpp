@@ -132,6 +132,20 @@ uint32_t PairValue(std::u16string_view text, size_t i) {
   return 0x10000 + ((static_cast<uint32_t>(text[i]) - 0xD800) << 10) + (static_cast<uint32_t>(text[i + 1]) - 0xDC00);
 }
 
+// Writes the two or three UTF-8 bytes of a unit from 0x80 up that is no surrogate at `o` and
+// returns the end.
+[[gnu::always_inline]] inline char* PutUtf8Wide(char* o, uint32_t c) {
+  if (c < 0x800) {
+    o[0] = static_cast<char>(0xC0 | (c >> 6));
+    o[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return o + 2;
+  }
+  o[0] = static_cast<char>(0xE0 | (c >> 12));
+  o[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  o[2] = static_cast<char>(0x80 | (c & 0x3F));
+  return o + 3;
+}
+
 // Writes the four UTF-8 bytes of a code point past the 16-bit range at `o` and returns the end.
 char* PutUtf8Pair(char* o, uint32_t v) {
   o[0] = static_cast<char>(0xF0 | (v >> 18));
@@ -179,13 +193,8 @@ char* PutCdataUnits(char* o, std::u16string_view text) {
         o = PutLiteral(o, "\r\n");
       } else if (c < 0x80) {
         *o++ = static_cast<char>(c);
-      } else if (c < 0x800) {
-        *o++ = static_cast<char>(0xC0 | (c >> 6));
-        *o++ = static_cast<char>(0x80 | (c & 0x3F));
       } else if (!IsHighSurrogate(static_cast<char16_t>(c))) {
-        *o++ = static_cast<char>(0xE0 | (c >> 12));
-        *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        *o++ = static_cast<char>(0x80 | (c & 0x3F));
+        o = PutUtf8Wide(o, c);
       } else {
         o = PutUtf8Pair(o, PairValue(text, i++));
       }
@@ -385,13 +394,8 @@ char* PutEscapedAny(char* o, std::u16string_view text, bool attribute) {
       if (c < 0x80) {
         if (!plain[c]) break;
         *o++ = static_cast<char>(c);
-      } else if (c < 0x800) {
-        *o++ = static_cast<char>(0xC0 | (c >> 6));
-        *o++ = static_cast<char>(0x80 | (c & 0x3F));
       } else if ((c < 0xD800 || c > 0xDFFF) && c < 0xFFFE) {
-        *o++ = static_cast<char>(0xE0 | (c >> 12));
-        *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        *o++ = static_cast<char>(0x80 | (c & 0x3F));
+        o = PutUtf8Wide(o, c);
       } else {
         break;
       }
